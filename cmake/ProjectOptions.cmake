@@ -1,0 +1,28 @@
+# Compiler settings shared by every target of the project.
+
+add_library(tiefmark_options INTERFACE)
+target_compile_options(tiefmark_options INTERFACE -Wall -Wextra -Wpedantic
+  $<$<BOOL:${TIEFMARK_WERROR}>:-Werror>)
+
+if(TIEFMARK_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer
+                      -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+# tiefmark_add_test(NAME SOURCES... LIBS ... [LABELS ...])
+# One GoogleTest executable registered with CTest. Tests labelled "unit"
+# also run in the sanitizer build.
+function(tiefmark_add_test name)
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} tiefmark_options GTest::gtest GTest::gtest_main)
+  target_compile_definitions(${name} PRIVATE
+    TIEFMARK_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+    TIEFMARK_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  if(NOT T_LABELS)
+    set(T_LABELS unit)
+  endif()
+  gtest_discover_tests(${name} PROPERTIES LABELS "${T_LABELS}"
+    DISCOVERY_TIMEOUT 60)
+endfunction()
