@@ -1,0 +1,21 @@
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace cad {
+
+// The leading-number rule of the C library's atoi: white space skipped, an
+// optional sign, decimal digits; the rest is ignored; 0 without digits.
+// Values outside the 32-bit range clamp to its ends.
+std::int32_t LeadingInteger(std::string_view text);
+
+// The leading-number rule of strtod for decimal numbers: white space skipped,
+// an optional sign, digits with an optional decimal point and an optional
+// exponent; the rest is ignored; 0 without a number. The decimal point is
+// always '.', whatever the process locale. Rounding is exact (std::from_chars).
+// Infinity, NaN and hexadecimal forms are not numbers here; magnitudes beyond
+// the double range clamp to the largest finite value, tiny ones give zero.
+double LeadingReal(std::string_view text);
+
+}  // namespace cad
