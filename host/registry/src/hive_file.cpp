@@ -1,0 +1,276 @@
+#include "hive_file.h"
+
+#include <cctype>
+#include <cstdio>
+
+namespace cad::detail {
+
+namespace {
+
+constexpr std::string_view kHeader = "Windows Registry Editor Version 5.00";
+
+bool IsHex(char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; }
+
+std::string_view StripCr(std::string_view line) {
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    return line;
+}
+
+// Reads a quoted string starting at text[pos] == '"'; on success pos is just
+// behind the closing quote.
+bool ReadQuoted(std::string_view text, std::size_t& pos, std::string& out, std::string& why) {
+    out.clear();
+    ++pos;
+    while (pos < text.size()) {
+        char c = text[pos++];
+        if (c == '"') return true;
+        if (c == '\\') {
+            if (pos >= text.size()) break;
+            char e = text[pos++];
+            if (e != '\\' && e != '"') {
+                why = std::string("unknown escape \\") + e + " in a quoted string";
+                return false;
+            }
+            out += e;
+        } else {
+            out += c;
+        }
+    }
+    why = "quoted string without its closing quote";
+    return false;
+}
+
+void WriteQuoted(std::string& out, std::string_view text) {
+    out += '"';
+    for (char c : text) {
+        if (c == '\\' || c == '"') out += '\\';
+        out += c;
+    }
+    out += '"';
+}
+
+void WriteKey(std::string& out, const HiveKey& key, const std::string& path, bool isRoot) {
+    if (!isRoot || !key.values.empty()) {
+        out += '[';
+        out += path;
+        out += "]\r\n";
+        for (const HiveValue& value : key.values) {
+            if (value.name.empty()) {
+                out += '@';
+            } else {
+                WriteQuoted(out, value.name);
+            }
+            out += '=';
+            switch (value.kind) {
+            case HiveValue::Kind::Text: WriteQuoted(out, value.text); break;
+            case HiveValue::Kind::Dword: {
+                char buffer[16];
+                std::snprintf(buffer, sizeof buffer, "dword:%08x", static_cast<unsigned>(value.dword));
+                out += buffer;
+                break;
+            }
+            case HiveValue::Kind::Raw: out += value.raw; break;
+            }
+            out += "\r\n";
+        }
+        out += "\r\n";
+    }
+    for (const auto& [folded, sub] : key.subKeys) {
+        WriteKey(out, *sub, path + "\\" + sub->name, false);
+    }
+}
+
+}  // namespace
+
+std::string FoldName(std::string_view name) {
+    std::string folded(name);
+    for (std::size_t i = 0; i < folded.size(); ++i) {
+        unsigned char c = static_cast<unsigned char>(folded[i]);
+        if (c >= 'A' && c <= 'Z') {
+            folded[i] = static_cast<char>(c + 32);
+        } else if (c == 0xC3 && i + 1 < folded.size()) {
+            // U+00C0..U+00DE without U+00D7 (multiplication sign).
+            unsigned char d = static_cast<unsigned char>(folded[i + 1]);
+            if (d >= 0x80 && d <= 0x9E && d != 0x97) folded[i + 1] = static_cast<char>(d + 0x20);
+            ++i;
+        }
+    }
+    return folded;
+}
+
+std::size_t Utf16Length(std::string_view text) {
+    std::size_t units = 0;
+    for (char ch : text) {
+        unsigned char c = static_cast<unsigned char>(ch);
+        if ((c & 0xC0) != 0x80) ++units;
+        if (c >= 0xF0) ++units;  // a surrogate pair
+    }
+    return units;
+}
+
+const HiveValue* HiveKey::findValue(std::string_view valueName) const {
+    std::string folded = FoldName(valueName);
+    for (const HiveValue& value : values) {
+        if (FoldName(value.name) == folded) return &value;
+    }
+    return nullptr;
+}
+
+HiveValue& HiveKey::valueForWriting(std::string_view valueName) {
+    std::string folded = FoldName(valueName);
+    for (HiveValue& value : values) {
+        if (FoldName(value.name) == folded) return value;
+    }
+    values.push_back(HiveValue{std::string(valueName), HiveValue::Kind::Text, {}, 0, {}});
+    return values.back();
+}
+
+std::vector<std::string> HiveData::SplitPath(std::string_view path) {
+    std::vector<std::string> names;
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        std::size_t end = path.find('\\', start);
+        if (end == std::string_view::npos) end = path.size();
+        if (end > start) names.emplace_back(path.substr(start, end - start));
+        start = end + 1;
+    }
+    return names;
+}
+
+const HiveKey* HiveData::find(const std::vector<std::string>& names) const {
+    const HiveKey* key = &root;
+    for (const std::string& name : names) {
+        auto it = key->subKeys.find(FoldName(name));
+        if (it == key->subKeys.end()) return nullptr;
+        key = it->second.get();
+    }
+    return key;
+}
+
+HiveKey& HiveData::findOrCreate(const std::vector<std::string>& names) {
+    HiveKey* key = &root;
+    for (const std::string& name : names) {
+        auto& slot = key->subKeys[FoldName(name)];
+        if (!slot) {
+            slot = std::make_unique<HiveKey>();
+            slot->name = name;
+        }
+        key = slot.get();
+    }
+    return *key;
+}
+
+bool ParseHive(std::string_view text, HiveData& hive, ParseError& error) {
+    if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+
+    HiveKey* current = nullptr;
+    int lineNumber = 0;
+    bool headerSeen = false;
+    std::size_t pos = 0;
+    auto fail = [&](std::string what) {
+        error.line = lineNumber;
+        error.what = std::move(what);
+        return false;
+    };
+
+    while (pos < text.size()) {
+        std::size_t end = text.find('\n', pos);
+        if (end == std::string_view::npos) end = text.size();
+        std::string_view line = StripCr(text.substr(pos, end - pos));
+        pos = end + 1;
+        ++lineNumber;
+
+        if (!headerSeen) {
+            if (line != kHeader) return fail("expected the first line \"" + std::string(kHeader) + "\"");
+            headerSeen = true;
+            continue;
+        }
+        if (line.empty() || line.front() == ';') continue;
+
+        if (line.front() == '[') {
+            if (line.back() != ']') return fail("key line without its closing \"]\"");
+            std::string_view path = line.substr(1, line.size() - 2);
+            if (!path.empty() && path.front() == '-') return fail("a deletion entry has no place in a stored hive");
+            std::string_view hiveName = path.substr(0, path.find('\\'));
+            if (FoldName(hiveName) != FoldName(hive.hiveName)) {
+                return fail("key outside " + hive.hiveName + ": [" + std::string(path) + "]");
+            }
+            path.remove_prefix(hiveName.size());
+            current = &hive.findOrCreate(HiveData::SplitPath(path));
+            continue;
+        }
+
+        if (current == nullptr) return fail("value before the first key");
+
+        std::string name;
+        std::size_t at = 0;
+        std::string why;
+        if (line.front() == '@') {
+            at = 1;
+        } else if (line.front() == '"') {
+            if (!ReadQuoted(line, at, name, why)) return fail(why);
+        } else {
+            return fail("expected a key in [...], a value \"name\"=... or @=...");
+        }
+        if (at >= line.size() || line[at] != '=') return fail("expected \"=\" after the value name");
+        ++at;
+        std::string_view data = line.substr(at);
+
+        HiveValue value;
+        value.name = name;
+        if (!data.empty() && data.front() == '"') {
+            std::size_t q = 0;
+            if (!ReadQuoted(data, q, value.text, why)) return fail(why);
+            if (q != data.size()) return fail("text after the closing quote of a value");
+            value.kind = HiveValue::Kind::Text;
+        } else if (data.substr(0, 6) == "dword:") {
+            std::string_view digits = data.substr(6);
+            if (digits.empty() || digits.size() > 8) return fail("a dword value needs 1 to 8 hex digits");
+            std::uint32_t number = 0;
+            for (char c : digits) {
+                if (!IsHex(c)) return fail("a dword value needs 1 to 8 hex digits");
+                number = number * 16 + static_cast<std::uint32_t>(std::isdigit(static_cast<unsigned char>(c))
+                                                                     ? c - '0'
+                                                                     : (std::tolower(static_cast<unsigned char>(c)) - 'a' + 10));
+            }
+            value.kind = HiveValue::Kind::Dword;
+            value.dword = number;
+        } else if (data.substr(0, 3) == "hex") {
+            // Other types are kept as they stand, continuation lines included.
+            value.kind = HiveValue::Kind::Raw;
+            value.raw = std::string(data);
+            while (!value.raw.empty() && value.raw.back() == '\\') {
+                if (pos >= text.size()) return fail("a continued value ends with the file");
+                end = text.find('\n', pos);
+                if (end == std::string_view::npos) end = text.size();
+                std::string_view next = StripCr(text.substr(pos, end - pos));
+                pos = end + 1;
+                ++lineNumber;
+                value.raw += "\r\n";
+                value.raw += next;
+            }
+        } else if (data == "-") {
+            return fail("a deletion entry has no place in a stored hive");
+        } else {
+            return fail("unknown value data \"" + std::string(data) + "\"");
+        }
+
+        HiveValue& slot = current->valueForWriting(name);
+        slot = std::move(value);
+    }
+    if (!headerSeen) {
+        lineNumber = 1;
+        return fail("empty file, expected the first line \"" + std::string(kHeader) + "\"");
+    }
+    return true;
+}
+
+std::string WriteHive(const HiveData& hive) {
+    std::string out;
+    out += kHeader;
+    out += "\r\n\r\n";
+    WriteKey(out, hive.root, hive.hiveName, true);
+    return out;
+}
+
+}  // namespace cad::detail

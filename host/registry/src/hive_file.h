@@ -1,0 +1,61 @@
+#pragma once
+
+// The in-memory form of one hive and its text file (registry export format).
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace cad::detail {
+
+// Case folding for key and value names: ASCII and the Latin-1 letters.
+std::string FoldName(std::string_view name);
+
+// Length of a UTF-8 text in UTF-16 code units.
+std::size_t Utf16Length(std::string_view text);
+
+struct HiveValue {
+    enum class Kind { Text, Dword, Raw };
+    std::string name;
+    Kind kind = Kind::Text;
+    std::string text;        // Text
+    std::uint32_t dword = 0; // Dword
+    std::string raw;         // Raw: everything after "=" as it stood in the file
+};
+
+struct HiveKey {
+    std::string name;  // as first created
+    std::vector<HiveValue> values;
+    std::map<std::string, std::unique_ptr<HiveKey>> subKeys;  // by folded name
+
+    const HiveValue* findValue(std::string_view name) const;
+    HiveValue& valueForWriting(std::string_view name);
+};
+
+struct HiveData {
+    std::string hiveName;  // "HKEY_CURRENT_USER"
+    HiveKey root;
+
+    // Splits a backslash path into its names; empty names are skipped.
+    static std::vector<std::string> SplitPath(std::string_view path);
+
+    const HiveKey* find(const std::vector<std::string>& names) const;
+    HiveKey& findOrCreate(const std::vector<std::string>& names);
+};
+
+struct ParseError {
+    int line = 0;
+    std::string what;
+};
+
+// Parses the whole text of a hive file. Returns false and fills `error` when
+// the text is not a registry export of this hive.
+bool ParseHive(std::string_view text, HiveData& hive, ParseError& error);
+
+// Writes the hive in the export format, keys in registry order.
+std::string WriteHive(const HiveData& hive);
+
+}  // namespace cad::detail
