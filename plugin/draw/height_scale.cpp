@@ -1,0 +1,75 @@
+#include "draw/height_scale.h"
+
+#include <cmath>
+
+namespace chvt {
+
+namespace {
+
+// Blocks or labels shorter than this (drawing units) are rounding residue.
+constexpr double kNegligible = 1e-9;
+
+bool Usable(double v) { return std::isfinite(v) && v > 0; }
+
+}  // namespace
+
+double HeightBarLabelStep(double labelTextHeightMm, int lengthScale, double exaggeration,
+                          double preferredStep) {
+    const double needed = (labelTextHeightMm + 1) * lengthScale / 1000.0 / exaggeration;
+    if (preferredStep > needed && preferredStep > 0) return preferredStep;
+    for (double candidate : {0.5, 1.0, 2.0, 5.0, 10.0}) {
+        if (candidate > needed) return candidate;
+    }
+    return 100;
+}
+
+int HeightBarLabelDecimals(double step) { return step < 1 ? 1 : 0; }
+
+std::vector<HeightBarBlock> HeightBarBlocks(const HeightBarGeometry& bar, double blockHeight) {
+    std::vector<HeightBarBlock> blocks;
+    const double unit = blockHeight * bar.exaggeration;
+    if (!Usable(unit) || !(bar.top > bar.base)) return blocks;
+    // Index of the block (counted from the anchor) that holds the base.
+    const long long first = static_cast<long long>(std::floor((bar.base - bar.anchorY) / unit + kNegligible));
+    for (long long k = first;; ++k) {
+        const double low = k == first ? bar.base : bar.anchorY + static_cast<double>(k) * unit;
+        if (low >= bar.top - kNegligible) break;
+        double high = bar.anchorY + static_cast<double>(k + 1) * unit;
+        if (high > bar.top - kNegligible) high = bar.top;
+        blocks.push_back({low, high, k % 2 == 0});
+    }
+    return blocks;
+}
+
+std::vector<HeightBarMark> HeightBarMarks(const HeightBarGeometry& bar, double step) {
+    std::vector<HeightBarMark> marks;
+    const double unit = step * bar.exaggeration;
+    if (!Usable(unit) || !(bar.top > bar.base)) return marks;
+    const long long first =
+        static_cast<long long>(std::floor((bar.base - bar.anchorY) / unit + kNegligible)) + 1;
+    const long long last = static_cast<long long>(std::floor((bar.top - bar.anchorY) / unit + kNegligible));
+    for (long long i = first; i <= last; ++i) {
+        marks.push_back({bar.anchorY + static_cast<double>(i) * unit,
+                         bar.anchorHeight + static_cast<double>(i) * step});
+    }
+    return marks;
+}
+
+std::vector<std::pair<double, double>> GuideSpansUnderLine(const std::vector<double>& crossingX,
+                                                           bool referenceStartsAbove,
+                                                           double width, bool noCrossingUnder) {
+    std::vector<std::pair<double, double>> spans;
+    if (crossingX.empty()) {
+        if (noCrossingUnder) spans.emplace_back(0.0, width);
+        return spans;
+    }
+    std::vector<double> ends;
+    ends.reserve(crossingX.size() + 2);
+    if (referenceStartsAbove) ends.push_back(0.0);
+    ends.insert(ends.end(), crossingX.begin(), crossingX.end());
+    ends.push_back(width);
+    for (std::size_t k = 0; k + 1 < ends.size(); k += 2) spans.emplace_back(ends[k], ends[k + 1]);
+    return spans;
+}
+
+}  // namespace chvt
