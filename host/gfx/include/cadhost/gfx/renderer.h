@@ -1,0 +1,48 @@
+#pragma once
+// Draws a block's entities with Qt's painter: the one renderer behind the
+// graphics views, the desktop view and picture export.
+
+#include <cadhost/geom/matrix3d.h>
+
+#include <cstdint>
+#include <memory>
+
+class QPainter;
+class QImage;
+
+namespace cad {
+
+class BlockRecord;
+class Database;
+
+struct RenderOptions {
+  // 0xRRGGBB; decides the colour of ACI 7 (black on light, white on dark).
+  std::uint32_t background = 0xFFFFFF;
+  double penWidth = 1.0;  // device pixels
+  bool antialiasing = true;
+};
+
+// Colour of an AutoCAD Color Index entry 1..255 as 0xRRGGBB; 7 (and 255's
+// neighbours aside) follows the background as RenderOptions says.
+std::uint32_t AciColor(int index, std::uint32_t background = 0xFFFFFF);
+
+class BlockRenderer {
+ public:
+  BlockRenderer();
+  ~BlockRenderer();
+  BlockRenderer(const BlockRenderer&) = delete;
+  BlockRenderer& operator=(const BlockRenderer&) = delete;
+
+  // Draws every entity of block. worldToDevice maps drawing coordinates to
+  // device pixels with y up (as GsView gives it); the painter's device is
+  // deviceHeight pixels high. Entities colour 0 (by block) take inheritedColor
+  // (7 at the top level); layers that are off are not drawn.
+  void draw(QPainter& painter, const BlockRecord& block, const Matrix3d& worldToDevice, int deviceHeight,
+            const RenderOptions& options = {});
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace cad
