@@ -1,0 +1,164 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "cadhost/db/entities.h"
+#include "cadhost/db/geometry.h"
+#include "cadhost/db/object.h"
+#include "cadhost/db/object_id.h"
+#include "cadhost/db/result.h"
+#include "cadhost/db/tables.h"
+#include "cadhost/db/typed_value.h"
+
+namespace cad {
+
+// The path of the host's own metric linetype library "acadiso.lin", found next
+// to the host's libraries (share/cadhost/acadiso.lin).
+std::filesystem::path DefaultLinetypeFile();
+
+// One drawing: its header variables, symbol tables, blocks with their
+// entities, and the objects of its named objects dictionary. Made empty with
+// CreateDefault or read from a DXF file; the drawing owns every object added
+// to it, and an ObjectId of it stays valid while it lives.
+//
+//     auto db = cad::Database::CreateDefault();
+//     auto line = std::make_unique<cad::Line>(cad::Point3d{0, 0, 0}, cad::Point3d{10, 0, 0});
+//     db->modelSpace().append(std::move(line));
+//     if (auto saved = db->SaveDxf("out.dxf"); !saved) report(saved.error().describe());
+class Database {
+public:
+    ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    // The default drawing: layer "0", linetypes "ByBlock", "ByLayer" and
+    // "Continuous", text style "Standard", "*Model_Space" and "*Paper_Space"
+    // with their layouts, the named objects dictionary, metric header values.
+    static std::unique_ptr<Database> CreateDefault();
+    // Reads an ASCII DXF drawing (R12 to 2018). On a malformed or truncated
+    // file the error names the file, the line and what was expected, and no
+    // drawing is made.
+    static Result<std::unique_ptr<Database>> ReadDxf(const std::filesystem::path& path);
+    // The same from text in memory; `name` stands for the file in errors.
+    static Result<std::unique_ptr<Database>> ReadDxfText(std::string_view text, std::string_view name);
+
+    // Writes the drawing as DXF 2013 (AC1027), UTF-8, to a temporary file
+    // beside `path` that then replaces it: an existing file is never left
+    // half-written.
+    Result<void> SaveDxf(const std::filesystem::path& path) const;
+    // The DXF text SaveDxf writes.
+    std::string WriteDxfText() const;
+
+    LayerTable& layers() { return *layers_; }
+    LinetypeTable& linetypes() { return *linetypes_; }
+    TextStyleTable& textStyles() { return *textStyles_; }
+    BlockTable& blocks() { return *blocks_; }
+    RecordTable& viewports() { return *viewports_; }
+    RecordTable& views() { return *views_; }
+    RecordTable& ucss() { return *ucss_; }
+    RecordTable& appIds() { return *appIds_; }
+    RecordTable& dimStyles() { return *dimStyles_; }
+    const LayerTable& layers() const { return *layers_; }
+    const LinetypeTable& linetypes() const { return *linetypes_; }
+    const TextStyleTable& textStyles() const { return *textStyles_; }
+    const BlockTable& blocks() const { return *blocks_; }
+
+    ObjectId modelSpaceId() const;
+    ObjectId paperSpaceId() const;
+    BlockRecord& modelSpace();
+    ObjectId namedObjectsDictionaryId() const;
+    Dictionary& namedObjectsDictionary();
+
+    // The object with this id when it exists, is not erased and is a T;
+    // nullptr otherwise (also for an id of another drawing).
+    template <class T = DbObject>
+    T* get(ObjectId id) const
+    {
+        return dynamic_cast<T*>(findObject(id));
+    }
+    ObjectId idOf(std::uint64_t handle) const { return ObjectId(this, handle); }
+
+    // Header variables. A variable holds one or more typed values ($EXTMIN
+    // one point, $ACADVER one text, ...). Every variable of a file read is
+    // kept and written back; $ACADVER, $HANDSEED and $DWGCODEPAGE are the
+    // writer's.
+    double ltscale() const;
+    void setLtscale(double scale);
+    int dimzin() const;
+    void setDimzin(int value);
+    const TypedValues* headerVariable(std::string_view name) const;
+    void setHeaderVariable(std::string_view name, TypedValues values);
+    std::vector<std::string> headerVariableNames() const;
+
+    // Recomputes the extents of model space (from the entities' geometric
+    // extents), stores them in $EXTMIN/$EXTMAX and gives them back; an empty
+    // box when model space holds nothing with extents.
+    Extents3d extents();
+
+    // Loads the linetype `name` (ignoring case) from a linetype file in the
+    // ".lin" text format; false when the file cannot be read or does not
+    // define it. True, with nothing changed, when the drawing already has it.
+    bool loadLinetype(const std::filesystem::path& linFile, std::string_view name);
+
+    // Adds an object to the OBJECTS section with the given owner (for
+    // dictionary entries use Dictionary::setAt). Gives its new id.
+    ObjectId addObject(std::unique_ptr<DbObject> object, ObjectId owner);
+
+    // The handle the next new object gets ($HANDSEED).
+    std::uint64_t handseed() const { return nextHandle_; }
+
+    // Everything of the OBJECTS section, in order (erased ones left out).
+    std::vector<DbObject*> objects() const;
+
+private:
+    Database();
+    friend class BlockRecord;
+    friend class SymbolTableBase;
+    friend class Dictionary;
+    friend class dxf::Reader;
+    friend class dxf::Writer;
+    friend struct dxf::ObjectAccess;
+
+    DbObject* findObject(ObjectId id) const;
+    // Gives the object its drawing and a new handle (when it has none yet),
+    // and makes it findable.
+    void adopt(DbObject& object, std::uint64_t owner);
+    void adoptEntity(Entity& entity, std::uint64_t owner);
+    void registerHandle(DbObject& object);
+    std::uint64_t newHandle() { return nextHandle_++; }
+
+    struct HeaderVariable {
+        std::string name;
+        TypedValues values;
+    };
+
+    std::vector<HeaderVariable> header_;
+    std::vector<std::vector<RawTag>> classes_;
+    std::unique_ptr<SymbolTable<SymbolRecord>> viewports_, views_, ucss_, appIds_, dimStyles_;
+    std::unique_ptr<LinetypeTable> linetypes_;
+    std::unique_ptr<LayerTable> layers_;
+    std::unique_ptr<TextStyleTable> textStyles_;
+    std::unique_ptr<BlockTable> blocks_;
+    std::vector<std::unique_ptr<DbObject>> objects_;
+    // Sections other than the known ones (THUMBNAILIMAGE, ACDSDATA, ...),
+    // with their names, kept as read.
+    std::vector<std::pair<std::string, std::vector<RawTag>>> otherSections_;
+    std::unordered_map<std::uint64_t, DbObject*> index_;
+    std::uint64_t nextHandle_ = 1;
+    std::uint64_t namedObjectsHandle_ = 0;
+};
+
+template <class T>
+T* Dictionary::getAt(std::string_view name) const
+{
+    return database() ? database()->get<T>(getAt(name)) : nullptr;
+}
+
+}  // namespace cad

@@ -1,0 +1,294 @@
+#pragma once
+
+#include <array>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cadhost/db/geometry.h"
+#include "cadhost/db/object.h"
+
+namespace cad {
+
+// Colour indices with a meaning of their own.
+inline constexpr int kColorByBlock = 0;
+inline constexpr int kColorByLayer = 256;
+// Lineweights with a meaning of their own (else hundredths of a millimetre).
+inline constexpr int kLineweightByLayer = -1;
+inline constexpr int kLineweightByBlock = -2;
+inline constexpr int kLineweightDefault = -3;
+
+// Something drawn: it lies on a layer and has a colour, a linetype and a
+// lineweight. Made with std::make_unique and handed to BlockRecord::append,
+// which owns it from then on.
+class Entity : public DbObject {
+public:
+    // Null until set; an entity appended without a layer goes on layer "0".
+    ObjectId layerId() const { return layerId_; }
+    void setLayer(ObjectId id) { layerId_ = id; }
+    // 0 by block, 1..255 the colour index, 256 by layer (the default).
+    int colorIndex() const { return colorIndex_; }
+    void setColorIndex(int index) { colorIndex_ = index; }
+    // Null means by layer.
+    ObjectId linetypeId() const { return linetypeId_; }
+    void setLinetype(ObjectId id) { linetypeId_ = id; }
+    double linetypeScale() const { return linetypeScale_; }
+    void setLinetypeScale(double scale) { linetypeScale_ = scale; }
+    int lineweight() const { return lineweight_; }
+    void setLineweight(int weight) { lineweight_ = weight; }
+    bool isInvisible() const { return invisible_; }
+
+    // The box around the entity's geometry; an empty box for an entity
+    // without geometry of its own (an empty text, a kind not modelled).
+    virtual Extents3d geomExtents() const { return {}; }
+    // Moves, turns or scales the entity. False (and unchanged) when the kind
+    // cannot be transformed so, e.g. a kind not modelled or a text by a
+    // non-uniform scale.
+    virtual bool transformBy(const Matrix3d& matrix) = 0;
+    // A copy without handle or owner, with the same layer, colour, linetype,
+    // lineweight and extended data.
+    virtual std::unique_ptr<Entity> clone() const = 0;
+
+    // The points where this entity and `other` meet, neither extended, added
+    // to `points` in order along this entity. Lines and polylines (bulges
+    // included) are supported; false for other kinds.
+    bool intersectWith(const Entity& other, std::vector<Point3d>& points) const;
+
+protected:
+    Entity() = default;
+    void copyEntityFrom(const Entity& other);
+
+private:
+    friend struct dxf::ObjectAccess;
+    ObjectId layerId_;
+    int colorIndex_ = kColorByLayer;
+    ObjectId linetypeId_;
+    double linetypeScale_ = 1.0;
+    int lineweight_ = kLineweightByLayer;
+    bool invisible_ = false;
+    bool paperSpace_ = false;
+    // Entity groups not modelled (true colour, transparency, ...).
+    std::vector<RawTag> entityRaw_;
+    // Entities that follow this one in the file and belong to it (ATTRIB
+    // after INSERT, VERTEX after POLYLINE, and the closing SEQEND), as read.
+    std::vector<std::unique_ptr<Entity>> subEntities_;
+};
+
+class Line : public Entity {
+public:
+    Line() = default;
+    Line(Point3d start, Point3d end) : start_(start), end_(end) {}
+    std::string_view dxfName() const override { return "LINE"; }
+
+    Point3d startPoint() const { return start_; }
+    Point3d endPoint() const { return end_; }
+    void setStartPoint(Point3d p) { start_ = p; }
+    void setEndPoint(Point3d p) { end_ = p; }
+    double thickness() const { return thickness_; }
+    Vector3d normal() const { return normal_; }
+
+    Extents3d geomExtents() const override;
+    bool transformBy(const Matrix3d& matrix) override;
+    std::unique_ptr<Entity> clone() const override;
+
+private:
+    friend struct dxf::ObjectAccess;
+    Point3d start_{};
+    Point3d end_{};
+    double thickness_ = 0.0;
+    Vector3d normal_{0.0, 0.0, 1.0};
+    std::vector<RawTag> raw_;
+};
+
+// A lightweight polyline: vertices in the plane of its elevation, each with a
+// bulge (tangent of a quarter of the arc's angle to the next vertex, positive
+// counter-clockwise) and start and end widths (-1: the constant width).
+// The geometry is the plain PolylineData of cadhost_geom.
+class Polyline : public Entity {
+public:
+    using Vertex = PolylineVertex;
+
+    Polyline() = default;
+    // Room for `count` vertices; the vertices themselves are added.
+    explicit Polyline(std::size_t reserve) { data_.vertices.reserve(reserve); }
+    explicit Polyline(PolylineData data) : data_(std::move(data)) {}
+    std::string_view dxfName() const override { return "LWPOLYLINE"; }
+
+    const PolylineData& data() const { return data_; }
+    PolylineData& data() { return data_; }
+    const std::vector<Vertex>& vertices() const { return data_.vertices; }
+    std::size_t numVertices() const { return data_.vertices.size(); }
+    void addVertex(Point2d point, double bulge = 0.0, double startWidth = -1.0, double endWidth = -1.0)
+    {
+        data_.vertices.push_back({point, bulge, startWidth, endWidth, 0});
+    }
+    // Inserts before `index` (appends when index >= count).
+    void addVertexAt(std::size_t index, const Vertex& vertex);
+    // The vertex in world coordinates (elevation and normal applied).
+    Point3d vertexPoint(std::size_t index) const;
+
+    bool isClosed() const { return data_.closed; }
+    void setClosed(bool closed) { data_.closed = closed; }
+    double elevation() const { return data_.elevation; }
+    void setElevation(double z) { data_.elevation = z; }
+    double constantWidth() const { return data_.constantWidth; }
+    void setConstantWidth(double width) { data_.constantWidth = width; }
+    Vector3d normal() const { return data_.normal; }
+
+    // Vertex i lies at parameter i; nothing outside the polyline.
+    std::optional<Point3d> pointAtParameter(double parameter) const;
+    // The pieces between the given points, in order along the polyline, each
+    // with this polyline's layer, colour and other properties. Empty when a
+    // point does not lie on the polyline; one copy when no point cuts it.
+    std::vector<std::unique_ptr<Polyline>> split(const std::vector<Point3d>& points) const;
+    // Gives back spare room; the geometry stays as it is.
+    void minimizeMemory() { data_.vertices.shrink_to_fit(); }
+
+    Extents3d geomExtents() const override;
+    bool transformBy(const Matrix3d& matrix) override;
+    std::unique_ptr<Entity> clone() const override;
+
+private:
+    friend struct dxf::ObjectAccess;
+    PolylineData data_;
+    std::vector<RawTag> raw_;
+};
+
+// A filled area of three or four corners, in the DXF order: the fourth corner
+// lies diagonally opposite the first (a rectangle is 1, 2, 4, 3 going round).
+// With three corners the fourth equals the third.
+class Solid : public Entity {
+public:
+    Solid() = default;
+    Solid(Point3d a, Point3d b, Point3d c) : corners_{a, b, c, c} {}
+    Solid(Point3d a, Point3d b, Point3d c, Point3d d) : corners_{a, b, c, d} {}
+    std::string_view dxfName() const override { return "SOLID"; }
+
+    Point3d corner(int index) const { return corners_.at(static_cast<std::size_t>(index)); }
+    void setCorner(int index, Point3d p) { corners_.at(static_cast<std::size_t>(index)) = p; }
+
+    Extents3d geomExtents() const override;
+    bool transformBy(const Matrix3d& matrix) override;
+    std::unique_ptr<Entity> clone() const override;
+
+private:
+    friend struct dxf::ObjectAccess;
+    std::array<Point3d, 4> corners_{};
+    double thickness_ = 0.0;
+    Vector3d normal_{0.0, 0.0, 1.0};
+    std::vector<RawTag> raw_;
+};
+
+// One line of text. Left aligned on the base line (modes 0/0) it stands at
+// its position; in any other mode at its alignment point (both points for
+// aligned and fit).
+class Text : public Entity {
+public:
+    enum HorizontalMode { Left = 0, Center = 1, Right = 2, Aligned = 3, Middle = 4, Fit = 5 };
+    enum VerticalMode { Baseline = 0, Bottom = 1, VMiddle = 2, Top = 3 };
+
+    Text() = default;
+    std::string_view dxfName() const override { return "TEXT"; }
+
+    const std::string& textString() const { return text_; }
+    void setTextString(std::string text) { text_ = std::move(text); }
+    // Null means the drawing's "Standard".
+    ObjectId textStyleId() const { return styleId_; }
+    void setTextStyle(ObjectId id) { styleId_ = id; }
+    double height() const { return height_; }
+    void setHeight(double height) { height_ = height; }
+    double rotation() const { return rotation_; }
+    void setRotation(double radians) { rotation_ = radians; }
+    double widthFactor() const { return widthFactor_; }
+    void setWidthFactor(double factor) { widthFactor_ = factor; }
+    double oblique() const { return oblique_; }
+    void setOblique(double radians) { oblique_ = radians; }
+    int horizontalMode() const { return horizontalMode_; }
+    void setHorizontalMode(int mode) { horizontalMode_ = mode; }
+    int verticalMode() const { return verticalMode_; }
+    void setVerticalMode(int mode) { verticalMode_ = mode; }
+    Point3d position() const { return position_; }
+    void setPosition(Point3d p) { position_ = p; }
+    Point3d alignmentPoint() const { return alignment_; }
+    void setAlignmentPoint(Point3d p) { alignment_ = p; }
+    bool isLeftBaseline() const { return horizontalMode_ == Left && verticalMode_ == Baseline; }
+
+    // From the metrics of the style's font (the glyphs' ink), placed by the
+    // modes; nothing for an empty string.
+    Extents3d geomExtents() const override;
+    bool transformBy(const Matrix3d& matrix) override;
+    std::unique_ptr<Entity> clone() const override;
+
+private:
+    friend struct dxf::ObjectAccess;
+    std::string text_;
+    ObjectId styleId_;
+    double height_ = 2.5;
+    double rotation_ = 0.0;
+    double widthFactor_ = 1.0;
+    double oblique_ = 0.0;
+    int horizontalMode_ = Left;
+    int verticalMode_ = Baseline;
+    int generation_ = 0;
+    Point3d position_{};
+    Point3d alignment_{};
+    double thickness_ = 0.0;
+    Vector3d normal_{0.0, 0.0, 1.0};
+    std::vector<RawTag> raw_;
+};
+
+// An insertion of a block definition.
+class BlockReference : public Entity {
+public:
+    BlockReference() = default;
+    BlockReference(Point3d position, ObjectId blockId) : blockId_(blockId), position_(position) {}
+    std::string_view dxfName() const override { return "INSERT"; }
+
+    ObjectId blockId() const { return blockId_; }
+    void setBlock(ObjectId id) { blockId_ = id; }
+    Point3d position() const { return position_; }
+    void setPosition(Point3d p) { position_ = p; }
+    Vector3d scale() const { return scale_; }
+    void setScale(Vector3d scale) { scale_ = scale; }
+    double rotation() const { return rotation_; }
+    void setRotation(double radians) { rotation_ = radians; }
+
+    // Block coordinates to the coordinates the reference lies in.
+    Matrix3d blockTransform() const;
+    // Copies of the block's entities, transformed into place; they keep their
+    // layers and colours (by block stays by block). Entities that cannot be
+    // transformed so are left out. Empty when the block is missing.
+    std::vector<std::unique_ptr<Entity>> explode() const;
+
+    Extents3d geomExtents() const override;
+    bool transformBy(const Matrix3d& matrix) override;
+    std::unique_ptr<Entity> clone() const override;
+
+private:
+    friend struct dxf::ObjectAccess;
+    ObjectId blockId_;
+    Point3d position_{};
+    Vector3d scale_{1.0, 1.0, 1.0};
+    double rotation_ = 0.0;
+    Vector3d normal_{0.0, 0.0, 1.0};
+    std::vector<RawTag> raw_;
+};
+
+// An entity of a kind the database does not model, kept as read.
+class RawEntity : public Entity {
+public:
+    RawEntity(std::string dxfName, std::vector<RawTag> tags) : dxfName_(std::move(dxfName)), tags_(std::move(tags)) {}
+    std::string_view dxfName() const override { return dxfName_; }
+    const std::vector<RawTag>& tags() const { return tags_; }
+
+    bool transformBy(const Matrix3d&) override { return false; }
+    std::unique_ptr<Entity> clone() const override;
+
+private:
+    friend struct dxf::ObjectAccess;
+    std::string dxfName_;
+    std::vector<RawTag> tags_;
+};
+
+}  // namespace cad

@@ -1,0 +1,149 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cadhost/db/object_id.h"
+#include "cadhost/db/typed_value.h"
+
+namespace cad {
+
+class Database;
+
+namespace dxf {
+class Reader;
+class Writer;
+struct ObjectAccess;
+}  // namespace dxf
+
+// Everything a drawing holds is a DbObject: it has a handle (its id) once it
+// belongs to a drawing, an owner, and may be erased. An erased object stays in
+// memory until the drawing is closed (ids stay valid), but look-ups, `get`
+// and saving no longer see it.
+//
+// Objects are never closed: whoever holds a pointer to an object of a drawing
+// may use it while the drawing is open. The drawing owns every object that was
+// added to it.
+class DbObject {
+public:
+    virtual ~DbObject();
+    DbObject(const DbObject&) = delete;
+    DbObject& operator=(const DbObject&) = delete;
+
+    // The DXF name of the object's kind ("LINE", "DICTIONARY", ...).
+    virtual std::string_view dxfName() const = 0;
+
+    ObjectId id() const;
+    ObjectId ownerId() const;
+    Database* database() const { return database_; }
+    std::uint64_t handle() const { return handle_; }
+
+    bool isErased() const { return erased_; }
+    void erase() { erased_ = true; }
+
+    // The object's extension dictionary, when it has one.
+    ObjectId extensionDictionaryId() const;
+
+    // Extended data (group codes 1000 to 1071, each application's items led
+    // by a 1001 group with its name), exactly as read or set.
+    const std::vector<RawTag>& extendedData() const { return xdata_; }
+    void setExtendedData(std::vector<RawTag> tags) { xdata_ = std::move(tags); }
+
+protected:
+    DbObject() = default;
+    // Copies what a clone keeps: extended data; not the handle, owner or
+    // application groups (reactors and extension dictionary belong to the
+    // original).
+    void copyCommonFrom(const DbObject& other) { xdata_ = other.xdata_; }
+
+private:
+    friend class Database;
+    friend struct dxf::ObjectAccess;
+
+    Database* database_ = nullptr;
+    std::uint64_t handle_ = 0;
+    std::uint64_t ownerHandle_ = 0;
+    bool erased_ = false;
+    // Application groups ("102 {ACAD_REACTORS" ... "102 }") as read.
+    std::vector<RawTag> appData_;
+    std::vector<RawTag> xdata_;
+};
+
+// An object of a kind the database does not model, kept group for group
+// (everything after its handle and owner) and written back unchanged.
+class RawObject : public DbObject {
+public:
+    RawObject(std::string dxfName, std::vector<RawTag> tags)
+        : dxfName_(std::move(dxfName)), tags_(std::move(tags)) {}
+    std::string_view dxfName() const override { return dxfName_; }
+    const std::vector<RawTag>& tags() const { return tags_; }
+
+private:
+    std::string dxfName_;
+    std::vector<RawTag> tags_;
+};
+
+// A dictionary of the OBJECTS section: names to objects, in the order added.
+// Names are compared ignoring ASCII case, as the platform does.
+class Dictionary : public DbObject {
+public:
+    Dictionary() = default;
+    std::string_view dxfName() const override { return "DICTIONARY"; }
+
+    struct Entry {
+        std::string name;
+        ObjectId id;
+    };
+
+    // The object stored under `name`; null when there is none or it is erased.
+    ObjectId getAt(std::string_view name) const;
+    // The object stored under `name` when it exists and is a T.
+    template <class T>
+    T* getAt(std::string_view name) const;
+
+    // Adds `object` to the dictionary's drawing, owned by this dictionary, and
+    // stores it under `name`, replacing (and erasing) what was stored there.
+    // Null when the dictionary is not part of a drawing or `name` is empty.
+    ObjectId setAt(std::string_view name, std::unique_ptr<DbObject> object);
+
+    // Removes the entry (the object itself is erased). False when missing.
+    bool remove(std::string_view name);
+
+    // The entries whose objects are not erased, in order.
+    std::vector<Entry> entries() const;
+
+    // Duplicate record cloning flag (DXF 281), 1 (keep existing) by default.
+    int mergeStyle() const { return mergeStyle_; }
+    bool isHardOwner() const { return hardOwner_; }
+
+private:
+    friend struct dxf::ObjectAccess;
+    std::vector<Entry> entries_;
+    bool hardOwner_ = false;
+    int mergeStyle_ = 1;
+};
+
+// An extension record: a chain of typed items, kept exactly as set or read.
+class Xrecord : public DbObject {
+public:
+    Xrecord() = default;
+    explicit Xrecord(TypedValues items) : items_(std::move(items)) {}
+    std::string_view dxfName() const override { return "XRECORD"; }
+
+    const TypedValues& items() const { return items_; }
+    // Replaces the whole chain.
+    void setItems(TypedValues items) { items_ = std::move(items); }
+
+    // Duplicate record cloning flag (DXF 280), 1 (keep existing) by default.
+    int mergeStyle() const { return mergeStyle_; }
+
+private:
+    friend struct dxf::ObjectAccess;
+    TypedValues items_;
+    int mergeStyle_ = 1;
+};
+
+}  // namespace cad

@@ -1,0 +1,225 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cadhost/db/geometry.h"
+#include "cadhost/db/object.h"
+
+namespace cad {
+
+class Entity;
+
+// A record of a symbol table: a named object. Kinds that the database does
+// not model in detail (VPORT, VIEW, UCS, APPID, DIMSTYLE) are SymbolRecords
+// holding their groups as read.
+class SymbolRecord : public DbObject {
+public:
+    // A record of the given table kind ("APPID", ...) with its name.
+    SymbolRecord(std::string dxfName, std::string name) : dxfName_(std::move(dxfName)), name_(std::move(name)) {}
+    std::string_view dxfName() const override { return dxfName_; }
+
+    const std::string& name() const { return name_; }
+    void setName(std::string name) { name_ = std::move(name); }
+    // Standard flags (DXF 70).
+    int flags() const { return flags_; }
+    void setFlags(int flags) { flags_ = flags; }
+
+    // Groups of the record that are not modelled, as read.
+    const std::vector<RawTag>& rawTags() const { return raw_; }
+
+private:
+    friend struct dxf::ObjectAccess;
+    std::string dxfName_;
+    std::string name_;
+    int flags_ = 0;
+    std::vector<RawTag> raw_;
+};
+
+// A layer. Colour index 1..255 (a negative index in the file means the layer
+// is off; `isOff` tells and `colorIndex` gives the positive value).
+class LayerRecord : public SymbolRecord {
+public:
+    explicit LayerRecord(std::string name = {}) : SymbolRecord("LAYER", std::move(name)) {}
+
+    int colorIndex() const { return colorIndex_; }
+    void setColorIndex(int index) { colorIndex_ = index; }
+    bool isOff() const { return off_; }
+    void setOff(bool off) { off_ = off; }
+    // Null means the drawing's "Continuous".
+    ObjectId linetypeId() const { return linetypeId_; }
+    void setLinetype(ObjectId id) { linetypeId_ = id; }
+    bool isPlottable() const { return plottable_; }
+    void setPlottable(bool on) { plottable_ = on; }
+    // Plot style name; kept with the record (a drawing using named plot
+    // styles maps it to its ACAD_PLOTSTYLENAME dictionary).
+    const std::string& plotStyleName() const { return plotStyleName_; }
+    void setPlotStyleName(std::string name) { plotStyleName_ = std::move(name); }
+    // Lineweight in hundredths of a millimetre; -3 default, -2 by block, -1 by layer.
+    int lineweight() const { return lineweight_; }
+    void setLineweight(int weight) { lineweight_ = weight; }
+
+private:
+    friend struct dxf::ObjectAccess;
+    int colorIndex_ = 7;
+    bool off_ = false;
+    ObjectId linetypeId_;
+    bool plottable_ = true;
+    std::string plotStyleName_;
+    int lineweight_ = -3;
+};
+
+// A linetype: a repeating pattern of dashes (positive lengths), gaps
+// (negative) and dots (0), in drawing units.
+class LinetypeRecord : public SymbolRecord {
+public:
+    explicit LinetypeRecord(std::string name = {}) : SymbolRecord("LTYPE", std::move(name)) {}
+
+    struct Element {
+        double length = 0.0;
+        // Complex elements: flags (DXF 74), shape number or text index (75),
+        // style (340), scale (46), rotation (50), offsets (44, 45), text (9).
+        int flags = 0;
+        int shape = 0;
+        ObjectId styleId;
+        double scale = 1.0;
+        double rotation = 0.0;
+        double offsetX = 0.0;
+        double offsetY = 0.0;
+        std::string text;
+    };
+
+    const std::string& description() const { return description_; }
+    void setDescription(std::string text) { description_ = std::move(text); }
+    const std::vector<Element>& elements() const { return elements_; }
+    void setElements(std::vector<Element> elements) { elements_ = std::move(elements); }
+    // The sum of the absolute element lengths.
+    double patternLength() const;
+
+private:
+    friend struct dxf::ObjectAccess;
+    std::string description_;
+    std::vector<Element> elements_;
+};
+
+// A text style. The obliquing angle is in radians, as set; DXF stores degrees.
+class TextStyleRecord : public SymbolRecord {
+public:
+    explicit TextStyleRecord(std::string name = {}) : SymbolRecord("STYLE", std::move(name)) {}
+
+    const std::string& fontFile() const { return fontFile_; }
+    void setFontFile(std::string file) { fontFile_ = std::move(file); }
+    const std::string& bigFontFile() const { return bigFontFile_; }
+    void setBigFontFile(std::string file) { bigFontFile_ = std::move(file); }
+    // 0 means the height is given with each text.
+    double textSize() const { return textSize_; }
+    void setTextSize(double size) { textSize_ = size; }
+    double widthFactor() const { return widthFactor_; }
+    void setWidthFactor(double factor) { widthFactor_ = factor; }
+    double obliquingAngle() const { return obliquingAngle_; }
+    void setObliquingAngle(double radians) { obliquingAngle_ = radians; }
+    double priorSize() const { return priorSize_; }
+
+private:
+    friend struct dxf::ObjectAccess;
+    std::string fontFile_ = "txt";
+    std::string bigFontFile_;
+    double textSize_ = 0.0;
+    double widthFactor_ = 1.0;
+    double obliquingAngle_ = 0.0;
+    int generation_ = 0;
+    double priorSize_ = 2.5;
+};
+
+// A block definition: a named, ordered list of entities with a base point.
+// It may be made on its own (std::make_unique<BlockRecord>("NAME")), filled
+// and added to a drawing's block table later; until then it owns its
+// entities, which get their ids when the block is added.
+class BlockRecord : public SymbolRecord {
+public:
+    explicit BlockRecord(std::string name = {});
+    ~BlockRecord() override;
+
+    Point3d origin() const { return origin_; }
+    void setOrigin(Point3d origin) { origin_ = origin; }
+    bool isLayout() const;  // "*Model_Space", "*Paper_Space..."
+
+    // Appends the entity; the block owns it from now on. The id is null while
+    // the block is not part of a drawing, and for a null entity. An entity
+    // without a layer goes on layer "0" when the block is in a drawing.
+    ObjectId append(std::unique_ptr<Entity> entity);
+
+    // The entities that are not erased, in order.
+    std::vector<Entity*> entities() const;
+    std::vector<ObjectId> entityIds() const;
+    // Erases every entity of the block.
+    void eraseEntities();
+
+private:
+    friend class Database;
+    friend struct dxf::ObjectAccess;
+    Point3d origin_{};
+    std::vector<std::unique_ptr<Entity>> entities_;
+    // The BLOCK and ENDBLK groups that are not modelled, and their handles.
+    std::vector<RawTag> blockRaw_;
+    std::vector<RawTag> endRaw_;
+    std::uint64_t blockHandle_ = 0;
+    std::uint64_t endHandle_ = 0;
+    std::string description_;
+};
+
+// The records of one table, in the order added. Look-up ignores erased
+// records and compares names ignoring ASCII case.
+class SymbolTableBase : public DbObject {
+public:
+    explicit SymbolTableBase(std::string tableName) : tableName_(std::move(tableName)) {}
+    ~SymbolTableBase() override;
+    std::string_view dxfName() const override { return "TABLE"; }
+    // "LAYER", "LTYPE", ...
+    const std::string& tableName() const { return tableName_; }
+
+    ObjectId lookup(std::string_view name) const;
+    bool has(std::string_view name) const { return !lookup(name).isNull(); }
+    std::size_t size() const;  // records not erased
+
+protected:
+    SymbolRecord* findRecord(std::string_view name) const;
+    // Adds the record to the table and the table's drawing. Null when the name
+    // is empty or already taken by a record that is not erased.
+    ObjectId addRecord(std::unique_ptr<SymbolRecord> record);
+    std::vector<SymbolRecord*> liveRecords() const;
+
+private:
+    friend class Database;
+    friend struct dxf::ObjectAccess;
+    std::string tableName_;
+    std::vector<std::unique_ptr<SymbolRecord>> records_;
+    std::vector<RawTag> raw_;
+};
+
+template <class Record>
+class SymbolTable : public SymbolTableBase {
+public:
+    using SymbolTableBase::SymbolTableBase;
+
+    // The record named `name`, not erased; nullptr when there is none.
+    Record* find(std::string_view name) const { return static_cast<Record*>(findRecord(name)); }
+    ObjectId add(std::unique_ptr<Record> record) { return addRecord(std::move(record)); }
+    std::vector<Record*> records() const
+    {
+        std::vector<Record*> result;
+        for (SymbolRecord* r : liveRecords())
+            result.push_back(static_cast<Record*>(r));
+        return result;
+    }
+};
+
+using LayerTable = SymbolTable<LayerRecord>;
+using LinetypeTable = SymbolTable<LinetypeRecord>;
+using TextStyleTable = SymbolTable<TextStyleRecord>;
+using BlockTable = SymbolTable<BlockRecord>;
+using RecordTable = SymbolTable<SymbolRecord>;
+
+}  // namespace cad
