@@ -1,0 +1,53 @@
+#pragma once
+
+// The host's installation in the registry, and demand loading.
+//
+// The installation key lies below HKEY_LOCAL_MACHINE at
+//     Software\Autodesk\AutoCAD\R23.1\CADHOST-5001:407
+// with the values "ProductName" and "Language": the place where installed
+// hosts of this release are looked for. The same key below
+// HKEY_CURRENT_USER holds the demand-load entries of application modules:
+//     <installation key>\Applications\<module name>
+//         "DESCRIPTION"  text
+//         "LOADCTRLS"    dword  load flags (below)
+//         "LOADER"       text   path of the module file
+// At start the host loads every module whose LOADCTRLS has kLoadOnStartup.
+
+#include <cstdint>
+#include <string>
+
+#include "cadhost/registry/registry.h"
+
+namespace cad {
+
+class Session;
+
+inline constexpr const char* kInstallationVersionKey = "Software\\Autodesk\\AutoCAD\\R23.1";
+inline constexpr const char* kInstallationProductKey = "CADHOST-5001:407";
+inline constexpr const char* kInstallationProductName = "cadhost 5.0";
+inline constexpr const char* kInstallationLanguage = "Deutsch";
+
+// The installation key's path below its hive.
+std::string InstallationKeyPath();
+
+// Demand-load flags of LOADCTRLS (the platform's values).
+namespace LoadCtrls {
+inline constexpr std::uint32_t kOnProxyDetection = 0x01;
+inline constexpr std::uint32_t kOnStartup = 0x02;
+inline constexpr std::uint32_t kOnCommand = 0x04;
+inline constexpr std::uint32_t kOnRequest = 0x08;
+inline constexpr std::uint32_t kDisabled = 0x10;
+inline constexpr std::uint32_t kTransparent = 0x20;
+}  // namespace LoadCtrls
+
+// Writes the installation key (HKEY_LOCAL_MACHINE) when it or one of its
+// values is missing; leaves a present key alone. False with `message` when
+// the registry cannot be written.
+bool RegisterInstallation(Registry& registry, std::string& message);
+
+// Loads the modules registered for loading at start-up, in the registry's
+// order, and reports what it cannot do on the session's command line. Gives
+// the number of modules that failed to load.
+int LoadStartupModules(Session& session);
+
+}  // namespace cad

@@ -1,0 +1,177 @@
+#pragma once
+
+// The host session: one per process, reachable by every loaded module as
+// cad::Session::current(). It holds the drawing, the command line with its
+// input, the command stack, the system variables, the queue of expressions,
+// the loaded menu groups, the registry and the loaded modules.
+//
+//     cad::Session& session = *cad::Session::current();
+//     session.print("\nHallo");
+//     cad::Database& db = session.database();          // the working drawing
+//     session.command({std::string("._explode"), std::string("_l")});
+//
+// Commands run one at a time on the thread that created the session.
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cadhost/db/database.h"
+#include "cadhost/db/result.h"
+#include "cadhost/editor/command_line.h"
+#include "cadhost/editor/commands.h"
+#include "cadhost/editor/front_end.h"
+#include "cadhost/editor/host_value.h"
+#include "cadhost/editor/input.h"
+#include "cadhost/editor/menus.h"
+#include "cadhost/editor/modules.h"
+#include "cadhost/editor/system_variables.h"
+#include "cadhost/registry/registry.h"
+
+namespace cad {
+
+struct SessionOptions {
+    // The registry folder; empty: DefaultRegistryFolder().
+    std::filesystem::path registryFolder;
+    // How the session meets the user; null: a HeadlessFrontEnd.
+    std::unique_ptr<EditorFrontEnd> frontEnd;
+    // Where commands and answers come from; null: no input at all.
+    std::unique_ptr<InputSource> input;
+};
+
+enum class CommandCallStatus { Ok, UnknownCommand, Cancelled, Refused };
+
+class Session {
+public:
+    // Makes this the process's current session, with a new default drawing
+    // and the host's own commands. Throws std::logic_error while another
+    // session is current.
+    explicit Session(SessionOptions options = {});
+    // Unloads every module and ends the session.
+    ~Session();
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    // The current session, or null when there is none.
+    static Session* current();
+
+    // ---- Drawing -------------------------------------------------------
+    // The working drawing: the session's drawing unless a scope switched it.
+    Database& database();
+    // The drawing the session has open, whatever the working one is.
+    Database& drawing();
+    // The file the drawing came from or was last saved to; empty for a new one.
+    const std::filesystem::path& drawingPath() const { return drawingPath_; }
+    // Replaces the drawing with one read from a DXF file; on failure the
+    // current drawing stays and the error names the file and line.
+    Result<void> openDrawing(const std::filesystem::path& path);
+    // Replaces the drawing with a new default one.
+    void newDrawing();
+    // Saves the session's drawing as DXF; on success it belongs to `path`.
+    Result<void> saveDrawing(const std::filesystem::path& path);
+
+    // Makes another drawing the working drawing for the life of the scope
+    // (e.g. a dialog's preview drawing); restores the previous one.
+    class WorkingDatabaseScope {
+    public:
+        WorkingDatabaseScope(Session& session, Database& database);
+        ~WorkingDatabaseScope();
+        WorkingDatabaseScope(const WorkingDatabaseScope&) = delete;
+        WorkingDatabaseScope& operator=(const WorkingDatabaseScope&) = delete;
+
+    private:
+        Session& session_;
+        Database* previous_;
+    };
+
+    // ---- Command line and input ------------------------------------------
+    CommandLine& commandLine() { return commandLine_; }
+    // Prints on the command line as given ("\n" starts a new line).
+    void print(std::string_view text) { commandLine_.print(text); }
+    // The input prompts read from: during a command call the call's answers,
+    // otherwise the session's input (empty when none was given).
+    InputSource& input();
+    EditorFrontEnd& frontEnd() { return *frontEnd_; }
+    const NativeWindow* mainWindow() const { return frontEnd_->mainWindow(); }
+
+    // Prompts. Each prints its prompt, reads an answer and gives Cancel for
+    // "*Cancel*" or the end of the input.
+    PromptStatus getString(std::string_view prompt, std::string& answer);
+    PromptStatus getPoint(std::string_view prompt, Point3d& point);
+    // A file choice: the front end's dialog, or with FILEDIA 0 (and always
+    // headless) a prompt for the path. The default extension is added to a
+    // name without one; a path whose folder (or, when asked, whose file) does
+    // not exist is refused with a message and asked again.
+    PromptStatus getFileName(const FileDialogOptions& options, std::string& path);
+    MessageBoxResult messageBox(const MessageBoxOptions& options);
+
+    // ---- Commands ----------------------------------------------------------
+    CommandStack& commands() { return commands_; }
+    // Runs the command a typed name means, its prompts reading from input().
+    // An unknown name prints the host's answer and gives UnknownCommand.
+    CommandCallStatus execute(std::string_view typedName);
+    // Runs a command synchronously: the first item is the command name, the
+    // others answer its prompts in order; prompts beyond them see the end of
+    // input. CMDECHO 0 keeps the command's prompts off the command line. The
+    // command has finished when the call returns.
+    CommandCallStatus command(const HostValues& arguments);
+    // The command loop: evaluates queued expressions, then reads and runs
+    // commands from the input until it ends or QUIT. True when the input was
+    // read to its end (or QUIT), false when it could not be read.
+    bool run();
+    void requestQuit() { quitRequested_ = true; }
+    bool quitRequested() const { return quitRequested_; }
+    bool isCommandActive() const { return commandDepth_ > 0; }
+    // Marks the running command as cancelled (a prompt was cancelled).
+    void cancelCommand() { cancelled_ = true; }
+
+    // ---- System variables --------------------------------------------------
+    SystemVariables& variables() { return variables_; }
+
+    // ---- Expressions evaluated after loading ---------------------------------
+    // Queues an expression. Understood is a call of `command` with string
+    // arguments, (command "_.CUILOAD" "C:/a/b.cuix"), with the escapes \" \\
+    // \n \t \r; anything else is reported on the command line, never run.
+    void queueExpression(std::string expression);
+    // Evaluates and empties the queue (done by run() before each command and
+    // after demand loading).
+    void evaluateQueuedExpressions();
+
+    // ---- Menus -------------------------------------------------------------
+    bool isMenuGroupLoaded(std::string_view group) const;
+    // Loads a partial menu file; false with a message on the command line.
+    bool loadMenuFile(const std::filesystem::path& path);
+    const std::vector<MenuGroup>& menuGroups() const { return menuGroups_; }
+
+    // ---- Registry and modules ----------------------------------------------
+    Registry& registry() { return registry_; }
+    ModuleLoader& modules() { return *modules_; }
+
+private:
+    friend class WorkingDatabaseScope;
+    void registerHostCommands();
+    bool readAnswer(std::string_view prompt, std::string& answer);
+    CommandCallStatus runCommand(const Command& command);
+
+    CommandLine commandLine_;
+    std::unique_ptr<EditorFrontEnd> frontEnd_;
+    std::unique_ptr<InputSource> input_;
+    std::vector<InputSource*> callInputs_;  // answers of running command calls
+    std::unique_ptr<Database> drawing_;
+    Database* working_ = nullptr;
+    std::filesystem::path drawingPath_;
+    CommandStack commands_;
+    SystemVariables variables_;
+    Registry registry_;
+    std::vector<std::string> expressions_;
+    std::vector<MenuGroup> menuGroups_;
+    std::unique_ptr<ModuleLoader> modules_;
+    int commandDepth_ = 0;
+    bool cancelled_ = false;
+    bool quitRequested_ = false;
+};
+
+}  // namespace cad
