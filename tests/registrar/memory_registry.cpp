@@ -1,0 +1,123 @@
+#include "memory_registry.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace veltrup::testing {
+namespace {
+
+std::string Lower(std::string_view text) {
+    std::string lower(text);
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return lower;
+}
+
+// UTF-16 units of a UTF-8 text: a four-byte sequence takes two.
+std::size_t Utf16Length(std::string_view utf8) {
+    std::size_t units = 0;
+    for (unsigned char c : utf8) {
+        if ((c & 0xC0) != 0x80) units += c >= 0xF0 ? 2 : 1;
+    }
+    return units;
+}
+
+}  // namespace
+
+class MemoryRegistry::Key : public RegistryKey {
+public:
+    Key(MemoryRegistry& registry, int hive, std::string path, bool writable)
+        : registry_(registry), hive_(hive), path_(std::move(path)), writable_(writable) {}
+
+    std::optional<std::string> SubKeyName(std::size_t index) override {
+        const std::string prefix = path_ + "\\";
+        std::size_t seen = 0;
+        for (const auto& [path, data] : registry_.hives_[hive_]) {
+            if (path.size() <= prefix.size() || path.compare(0, prefix.size(), prefix) != 0) continue;
+            if (path.find('\\', prefix.size()) != std::string::npos) continue;
+            if (seen++ == index) return data.name.substr(data.name.rfind('\\') + 1);
+        }
+        return std::nullopt;
+    }
+
+    std::optional<std::string> QueryText(std::string_view name, std::size_t maxChars) override {
+        const KeyData& data = registry_.hives_[hive_].at(path_);
+        const auto found = data.values.find(Lower(name));
+        if (found == data.values.end()) return std::nullopt;
+        const auto* text = std::get_if<std::string>(&found->second);
+        if (!text || Utf16Length(*text) > maxChars) return std::nullopt;
+        return *text;
+    }
+
+    bool SetText(std::string_view name, std::string_view value) override {
+        if (!writable_) return false;
+        registry_.hives_[hive_].at(path_).values[Lower(name)] = std::string(value);
+        return true;
+    }
+
+    bool SetDword(std::string_view name, std::uint32_t value) override {
+        if (!writable_) return false;
+        registry_.hives_[hive_].at(path_).values[Lower(name)] = value;
+        return true;
+    }
+
+private:
+    MemoryRegistry& registry_;
+    int hive_;
+    std::string path_;  // lower case
+    bool writable_;
+};
+
+RegistryResult MemoryRegistry::OpenForRead(RegistryHive hive, std::string_view path,
+                                           std::unique_ptr<RegistryKey>& key) {
+    if (Fails(hive, path)) return RegistryResult::Failed;
+    if (!HasKey(hive, path)) return RegistryResult::NotFound;
+    key = std::make_unique<Key>(*this, Index(hive), Lower(path), false);
+    return RegistryResult::Ok;
+}
+
+RegistryResult MemoryRegistry::Create(RegistryHive hive, std::string_view path,
+                                      std::unique_ptr<RegistryKey>& key) {
+    ++createCalls;
+    if (Fails(hive, path)) return RegistryResult::Failed;
+    AddKey(hive, path);
+    key = std::make_unique<Key>(*this, Index(hive), Lower(path), true);
+    return RegistryResult::Ok;
+}
+
+void MemoryRegistry::AddKey(RegistryHive hive, std::string_view path) {
+    // Parents first, as the platform's registry has them.
+    for (std::size_t end = path.find('\\');; end = path.find('\\', end + 1)) {
+        const std::string_view part = path.substr(0, end);
+        hives_[Index(hive)].try_emplace(Lower(part), KeyData{std::string(part), {}});
+        if (end == std::string_view::npos) break;
+    }
+}
+
+void MemoryRegistry::SetValue(RegistryHive hive, std::string_view path, std::string_view name,
+                              RegistryValue value) {
+    AddKey(hive, path);
+    hives_[Index(hive)].at(Lower(path)).values[Lower(name)] = std::move(value);
+}
+
+bool MemoryRegistry::HasKey(RegistryHive hive, std::string_view path) const {
+    return hives_[Index(hive)].contains(Lower(path));
+}
+
+const RegistryValue* MemoryRegistry::Value(RegistryHive hive, std::string_view path,
+                                           std::string_view name) const {
+    const auto key = hives_[Index(hive)].find(Lower(path));
+    if (key == hives_[Index(hive)].end()) return nullptr;
+    const auto value = key->second.values.find(Lower(name));
+    return value == key->second.values.end() ? nullptr : &value->second;
+}
+
+void MemoryRegistry::FailKey(RegistryHive hive, std::string_view path) {
+    failing_.emplace(Index(hive), Lower(path));
+}
+
+bool MemoryRegistry::Fails(RegistryHive hive, std::string_view path) const {
+    return failing_.contains({Index(hive), Lower(path)});
+}
+
+}  // namespace veltrup::testing
