@@ -21,7 +21,7 @@ namespace cad {
 // - a text's extents are the exact box of its sheared, scaled outlines (the
 //   ink), in the text's own frame: origin at the left end of the base line, y
 //   up. Descenders go below 0. A text of blanks only spans its advance on the
-//   base line; an empty text has zero width (an empty box at the origin).
+//   base line; an empty text has zero width (the box is the origin itself).
 // Control codes of single-line texts are read as the host writes them:
 // "%%d" degree, "%%p" plus-minus, "%%c" diameter, "%%%" percent, "%%nnn" the
 // character of that code, "%%o"/"%%u" (over-/underline switches) draw
@@ -38,10 +38,12 @@ public:
     TextMetrics(const TextMetrics&) = delete;
     TextMetrics& operator=(const TextMetrics&) = delete;
 
-    // fontFile: a style's font file name (resolved with the resolver) or an
-    // absolute path of a font file. A font that cannot be loaded falls back to
-    // the resolver's fallback; with no font at all every character is a box
-    // 0.7 x 1 of the height (never an error).
+    // fontFile: a style's font file name, or a path that ResolveFontFile gave;
+    // either goes through the resolver (only the file name counts). A font
+    // that cannot be loaded falls back to the resolver's fallback; with no font
+    // at all every character is a box 0.7 x 1 of the height (never an error).
+    // A width factor that is not a positive number counts as 1, a non-finite
+    // height or oblique angle as 0.
     Extents3d textExtents(std::string_view fontFile, std::string_view text, double height,
                           double widthFactor = 1.0, double obliqueAngle = 0.0);
     // Font units to drawing units for a text of this height: height / capHeight.
