@@ -1,0 +1,221 @@
+#include "profile/profile_data.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string_view>
+#include <unordered_map>
+
+#include "cadhost/base/numbers.h"
+#include "cadhost/base/strings.h"
+#include "cadhost/base/text_file.h"
+#include "config/element_definitions.h"
+
+namespace chvt {
+
+ProfileData profileData;
+
+namespace {
+
+constexpr std::size_t kMaxLines = 6;
+
+// Length of the UTF-8 sequence that starts with `lead`: one character of the
+// 8-bit file.
+std::size_t CharacterLength(char lead) {
+    const auto b = static_cast<unsigned char>(lead);
+    return b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+}
+
+std::string_view DropFirstCharacter(std::string_view text) {
+    if (text.empty()) return text;
+    return text.substr(std::min(CharacterLength(text[0]), text.size()));
+}
+
+double ProfileNumber(std::string_view text) {
+    std::string number(text);
+    std::replace(number.begin(), number.end(), ',', '.');
+    return cad::LeadingReal(number);
+}
+
+struct ProfilePoint {
+    std::string name;
+    double station = 0.0;
+    double height = 0.0;
+};
+
+// kilometre, comma, name, tab, one skipped character, station, tab, height.
+ProfilePoint SplitPointLine(std::string_view line) {
+    ProfilePoint point;
+    if (auto comma = line.find(','); comma != std::string_view::npos) line.remove_prefix(comma + 1);
+    const auto tab = line.find('\t');
+    std::string_view name = tab == std::string_view::npos ? std::string_view() : line.substr(0, tab);
+    if (auto comma = name.find(','); comma != std::string_view::npos && comma > 0) name = name.substr(0, comma);
+    point.name = std::string(cad::TrimWhiteSpace(name));
+    line = tab == std::string_view::npos ? DropFirstCharacter(line) : DropFirstCharacter(line.substr(tab + 1));
+    const auto stationEnd = line.find('\t');
+    if (stationEnd == std::string_view::npos) {
+        point.height = ProfileNumber(cad::TrimWhiteSpace(line));
+    } else {
+        point.station = ProfileNumber(line.substr(0, stationEnd));
+        point.height = ProfileNumber(cad::TrimWhiteSpace(line.substr(stationEnd + 1)));
+    }
+    return point;
+}
+
+// First index of every station value, matched by exact equality of doubles:
+// -0.0 and 0.0 are one key; NaN equals nothing and is left out.
+class StationIndex {
+public:
+    explicit StationIndex(const std::vector<double>& stations) {
+        index_.reserve(stations.size());
+        for (std::size_t i = 0; i < stations.size(); ++i) {
+            if (!std::isnan(stations[i])) index_.emplace(Key(stations[i]), i);
+        }
+    }
+    std::optional<std::size_t> find(double station) const {
+        if (std::isnan(station)) return std::nullopt;
+        auto it = index_.find(Key(station));
+        if (it == index_.end()) return std::nullopt;
+        return it->second;
+    }
+
+private:
+    static double Key(double station) { return station == 0.0 ? 0.0 : station; }
+    std::unordered_map<double, std::size_t> index_;
+};
+
+}  // namespace
+
+void ClearProfileData() {
+    profileData.lineNames.clear();
+    profileData.stations.clear();
+    for (auto& line : profileData.heights) line.clear();
+    profileData.lineCount = 0;
+}
+
+bool ReadProfileFile(const std::string& path, ReadFailure* failure) {
+    std::string why;
+    auto reader = cad::TextFileReader::Open(path, &why);
+    if (!reader) return Fail(failure, path, 0, why);
+
+    // Every line that is not blank is one point. A physical line is taken
+    // whole, however long, so that a long line is not split into false
+    // points; and every line is kept, so that no point of a long file is lost.
+    std::vector<std::string> lines;
+    std::string line;
+    while (reader->ReadLine(line)) {
+        if (line != "\n" && !cad::TrimWhiteSpace(line).empty()) lines.push_back(std::move(line));
+    }
+
+    ProfileData& data = profileData;
+    data.kilometre.clear();
+    if (lines.empty()) return true;  // nothing to read: no line, no station
+
+    {
+        std::string_view first = lines.front();
+        std::string_view afterComma = first;
+        if (auto comma = first.find(','); comma != std::string_view::npos) {
+            data.kilometre = std::string(cad::TrimWhiteSpace(first.substr(0, comma)));
+            afterComma = first.substr(comma + 1);
+        }
+        const auto tab = afterComma.find('\t');
+        const std::string_view name =
+            tab == std::string_view::npos ? std::string_view() : afterComma.substr(0, tab);
+        data.lineNames.emplace_back(cad::TrimWhiteSpace(name));  // not cut at a comma
+    }
+
+    std::size_t k = 0;
+    double minimum = 0.0;  // of the reference line; exactly 0.0 counts as unset
+    std::optional<StationIndex> stationIndex;
+    for (std::size_t i = 0; i < lines.size() && k < kMaxLines;) {
+        const ProfilePoint point = SplitPointLine(lines[i]);
+        if (point.name != data.lineNames[k]) {
+            // The line ends; this kept line is the first point of the next one.
+            data.heights[k].resize(std::max(data.heights[k].size(), data.stations.size()), 0.0);
+            data.lineNames.push_back(point.name);
+            if (k == 0) {
+                ThinReferenceLine();
+                stationIndex.emplace(data.stations);
+            }
+            ++k;
+            continue;
+        }
+        if (k == 0) {
+            data.stations.push_back(point.station);
+            data.heights[0].push_back(point.height);
+            minimum = minimum == 0.0 ? point.height : std::min(minimum, point.height);
+        } else if (auto j = stationIndex->find(point.station)) {
+            std::vector<double>& heights = data.heights[k];
+            if (heights.size() < *j) heights.resize(*j, 0.0);
+            heights.push_back(point.height < minimum ? 0.0 : point.height);
+        }
+        ++i;
+    }
+
+    data.lineCount = 0;
+    while (static_cast<std::size_t>(data.lineCount) < kMaxLines && !data.heights[data.lineCount].empty()) {
+        ++data.lineCount;
+    }
+    for (std::int32_t l = 0; l < data.lineCount; ++l) {
+        auto& heights = data.heights[l];
+        if (heights.size() < data.stations.size()) heights.resize(data.stations.size(), 0.0);
+    }
+    HideLinesBelowReference();
+    return true;
+}
+
+void ThinReferenceLine() {
+    std::vector<double>& stations = profileData.stations;
+    std::vector<double>& heights = profileData.heights[0];
+    const std::size_t n = std::min(stations.size(), heights.size());
+    if (n < 3) return;
+    const double distance = currentElementDefinitions.thinningDistance;
+    const double angle = currentElementDefinitions.thinningAngle;
+    const double pi = 4.0 * std::atan(1.0);
+
+    // One pass that compacts in place: `kept` points stand before index
+    // `next`, which is the point under examination. After a removal the
+    // point that moves up is taken over without being examined.
+    std::size_t kept = 1;
+    std::size_t next = 1;
+    while (next + 1 < n) {
+        const double dx1 = stations[next] - stations[kept - 1];
+        const double dx2 = stations[next + 1] - stations[next];
+        bool remove = false;
+        if (dx1 < distance || dx2 < distance) {
+            const double s1 = std::atan((heights[next] - heights[kept - 1]) / dx1);
+            const double s2 = std::atan((heights[next + 1] - heights[next]) / dx2);
+            if ((s1 >= 0.0 && s2 >= 0.0) || (s1 < 0.0 && s2 < 0.0)) {
+                const double bend = std::fabs(s1 - s2) * 180.0 / pi;
+                remove = bend < angle;
+            }
+        }
+        if (remove) ++next;  // the point at `next` is dropped; its successor is not examined
+        stations[kept] = stations[next];
+        heights[kept] = heights[next];
+        ++kept;
+        ++next;
+    }
+    for (; next < n; ++next, ++kept) {
+        stations[kept] = stations[next];
+        heights[kept] = heights[next];
+    }
+    stations.resize(kept);
+    heights.resize(kept);
+}
+
+void HideLinesBelowReference() {
+    const std::vector<double>& reference = profileData.heights[0];
+    const std::size_t stationCount = std::min(profileData.stations.size(), reference.size());
+    for (std::int32_t k = 1; k < profileData.lineCount && k < static_cast<std::int32_t>(kMaxLines); ++k) {
+        std::vector<double>& line = profileData.heights[k];
+        const std::size_t n = std::min(stationCount, line.size());
+        for (std::size_t j = 0; j + 1 < n; ++j) {
+            if (line[j] > 0.0 && reference[j] > line[j] && reference[j + 1] > line[j + 1] &&
+                (j < 2 || reference[j - 1] > line[j - 1])) {
+                line[j] = 0.0;
+            }
+        }
+    }
+}
+
+}  // namespace chvt

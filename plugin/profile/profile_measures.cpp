@@ -1,0 +1,66 @@
+#include "profile/profile_measures.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "config/display_settings.h"
+#include "config/element_definitions.h"
+#include "profile/profile_data.h"
+
+namespace chvt {
+
+ProfileMeasures profileMeasures;
+
+namespace {
+
+// Truncation toward zero that stays defined for every double.
+std::int32_t TruncateToInt32(double value) {
+    constexpr double low = std::numeric_limits<std::int32_t>::min();
+    constexpr double high = std::numeric_limits<std::int32_t>::max();
+    if (std::isnan(value)) return 0;
+    if (value <= low) return std::numeric_limits<std::int32_t>::min();
+    if (value >= high) return std::numeric_limits<std::int32_t>::max();
+    return static_cast<std::int32_t>(value);
+}
+
+}  // namespace
+
+bool ComputeProfileMeasures() {
+    const ProfileData& data = profileData;
+    const std::size_t n = std::min(data.stations.size(), data.heights[0].size());
+    if (n == 0) return false;
+    ProfileMeasures& m = profileMeasures;
+
+    const std::vector<double>& reference = data.heights[0];
+    m.minHeight = m.maxHeight = reference[0];
+    for (std::size_t i = 1; i < n; ++i) {
+        m.minHeight = std::min(m.minHeight, reference[i]);
+        m.maxHeight = std::max(m.maxHeight, reference[i]);
+    }
+    // On further lines 0.0 means "no point": it cannot lower the minimum, but
+    // it does count for the maximum.
+    const auto lineCount = static_cast<std::size_t>(std::clamp(data.lineCount, 0, 6));
+    for (std::size_t k = 1; k < lineCount; ++k) {
+        const std::vector<double>& line = data.heights[k];
+        for (std::size_t i = 0; i < std::min(n, line.size()); ++i) {
+            const double h = line[i];
+            if (h < m.minHeight && h != 0.0) m.minHeight = h;
+            m.maxHeight = std::max(m.maxHeight, h);
+        }
+    }
+    m.profileHeight = m.maxHeight - m.minHeight;
+    m.profileLength = data.stations[n - 1] - data.stations[0];
+    return true;
+}
+
+bool ComputeAutoReferencePlane() {
+    if (profileData.stations.empty()) return false;
+    // The wanted paper distance below the lowest point, in metres of height.
+    const double below =
+        currentDisplaySettings.heightScale * currentElementDefinitions.layoutDistances[0] / 1000.0;
+    profileMeasures.referencePlaneHeight = TruncateToInt32(profileMeasures.minHeight - below);
+    return true;
+}
+
+}  // namespace chvt
