@@ -1,0 +1,87 @@
+#pragma once
+// Widgets of the Qt backend that Qt does not have as such: the static
+// control (text, picture, or a window for a graphics view) and the check
+// box whose text wraps.
+
+#include <cadhost/ui/dialog.h>
+
+#include <QCheckBox>
+#include <QFrame>
+#include <QImage>
+#include <QLabel>
+#include <QPixmap>
+#include <QWidget>
+
+namespace cad::qt {
+
+QCursor ToQCursor(CursorHandle cursor);
+
+class StaticWidget : public QFrame, public NativeWindow {
+  Q_OBJECT
+ public:
+  StaticWidget(const ControlTemplate& control, QWidget* parent);
+
+  void setText(const QString& text);
+  QString text() const { return text_; }
+  void setPixmap(const QPixmap& pixmap);
+
+  // The graphics view hook.
+  bool attach(PreviewEventHandler* handler);
+  void detach();
+  bool isAttached() const { return handler_ != nullptr; }
+  void setClassCursor(CursorHandle cursor);
+  CursorHandle classCursor() const { return classCursor_; }
+  void showCursor(CursorHandle cursor);
+  CursorHandle shownCursor() const { return shown_; }
+  void capture(bool on);
+  bool hasCapture() const { return capture_; }
+
+  // NativeWindow
+  PixelSize clientSize() const override;
+  void present(const PixelImage& frame) override;
+  void* toolkitHandle() const override { return const_cast<StaticWidget*>(this); }
+  const QImage& frame() const { return frame_; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
+
+ private:
+  const ControlTemplate& template_;
+  QString text_;
+  QPixmap pixmap_;
+  PreviewEventHandler* handler_ = nullptr;
+  CursorHandle classCursor_ = nullptr;
+  CursorHandle shown_ = nullptr;
+  bool capture_ = false;
+  bool painting_ = false;
+  QImage frame_;
+};
+
+// A check box with its text in a label beside it, so that a multi-line
+// check box wraps its text as the platform's does.
+class CheckBoxWidget : public QWidget {
+  Q_OBJECT
+ public:
+  CheckBoxWidget(const ControlTemplate& control, QWidget* parent);
+  QCheckBox* box() const { return box_; }
+  QLabel* label() const { return label_; }
+  void setText(const QString& text) { label_->setText(text); }
+  QString text() const { return label_->text(); }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  QCheckBox* box_;
+  QLabel* label_;
+};
+
+}  // namespace cad::qt
