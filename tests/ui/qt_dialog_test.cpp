@@ -19,20 +19,28 @@
 namespace cad::testing {
 namespace {
 
-QApplication& App() {
-  static int argc = 1;
-  static char name[] = "ui_qt_test";
-  static char* argv[] = {name, nullptr};
-  // Tests run without a display.
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  static QApplication app(argc, argv);
-  return app;
-}
+// One application for all tests, gone before main returns (Qt must not
+// outlive its own globals).
+class QtEnvironment : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    // Tests run without a display.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    app_ = std::make_unique<QApplication>(argc_, argv_);
+  }
+  void TearDown() override { app_.reset(); }
+
+ private:
+  int argc_ = 1;
+  char name_[11] = "ui_qt_test";
+  char* argv_[2] = {name_, nullptr};
+  std::unique_ptr<QApplication> app_;
+};
+const auto* const kQtEnvironment = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
 
 class QtDialogTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    App();
     RegisterTestResources();
     backend = std::make_shared<QtDialogBackend>();
     SetCurrentDialogBackend(backend);
