@@ -24,9 +24,9 @@ char32_t NextCodePoint(std::string_view s, std::size_t& i) {
     int extra = 0;
     char32_t cp = 0;
     char32_t minimum = 0;
-    if ((b0 & 0xE0) == 0xC0) { extra = 1; cp = b0 & 0x1F; minimum = 0x80; }
+    if ((b0 & 0xE0) == 0xC0 && b0 >= 0xC2) { extra = 1; cp = b0 & 0x1F; minimum = 0x80; }
     else if ((b0 & 0xF0) == 0xE0) { extra = 2; cp = b0 & 0x0F; minimum = 0x800; }
-    else if ((b0 & 0xF8) == 0xF0) { extra = 3; cp = b0 & 0x07; minimum = 0x10000; }
+    else if ((b0 & 0xF8) == 0xF0 && b0 <= 0xF4) { extra = 3; cp = b0 & 0x07; minimum = 0x10000; }
     else return kReplacement;
     for (int k = 0; k < extra; ++k) {
         if (i >= s.size() || (byte(i) & 0xC0) != 0x80) return kReplacement;
