@@ -16,11 +16,9 @@ constexpr double kHuge = std::numeric_limits<double>::max();
 
 PolylineIndex::PolylineIndex(PolylineData polyline) : polyline_(std::move(polyline)) {
     const std::size_t count = SegmentCount(polyline_);
-    segments_.reserve(count);
     boxes_.reserve(count);
     for (std::size_t i = 0; i < count; ++i) {
-        segments_.push_back(SegmentAt(polyline_, i));
-        const PolylineSegment& s = segments_.back();
+        const PolylineSegment s = SegmentAt(polyline_, i);
         if (!detail::IsUsable(s)) {
             boxes_.push_back({kHuge, kHuge, -kHuge, -kHuge});  // meets nothing
             continue;
@@ -150,12 +148,12 @@ std::vector<CurveIntersection> PolylineIndex::intersectWithLine(const Point2d& l
             if (!SegmentMeetsBox(lineStart, lineEnd, boxes_[i], slack)) continue;
             segmentHits.clear();
             segmentOverlaps.clear();
-            detail::IntersectSegments(segments_[i], line, tol, segmentHits, segmentOverlaps);
+            detail::IntersectSegments(SegmentAt(polyline_, i), line, tol, segmentHits, segmentOverlaps);
             AddSegmentHits(segmentHits, segmentOverlaps, static_cast<double>(i), 0.0, length, hits, overlaps);
         }
     }
     return detail::FinishIntersections(std::move(hits), std::move(overlaps), polyline_.closed,
-                                       static_cast<double>(segments_.size()), tol);
+                                       static_cast<double>(boxes_.size()), tol);
 }
 
 std::vector<CurveIntersection> PolylineIndex::intersectWith(const PolylineIndex& other, const Tolerance& tol) const {
@@ -179,11 +177,13 @@ std::vector<CurveIntersection> PolylineIndex::intersectWith(const PolylineIndex&
         if (aLeaf && bLeaf) {
             for (std::size_t i = a.first; i < a.first + a.count; ++i) {
                 if (!Overlap(boxes_[i], b.box, slack)) continue;
+                const PolylineSegment segment = SegmentAt(polyline_, i);
                 for (std::size_t j = b.first; j < b.first + b.count; ++j) {
                     if (!Overlap(boxes_[i], other.boxes_[j], slack)) continue;
                     segmentHits.clear();
                     segmentOverlaps.clear();
-                    detail::IntersectSegments(segments_[i], other.segments_[j], tol, segmentHits, segmentOverlaps);
+                    detail::IntersectSegments(segment, SegmentAt(other.polyline_, j), tol, segmentHits,
+                                              segmentOverlaps);
                     AddSegmentHits(segmentHits, segmentOverlaps, static_cast<double>(i), static_cast<double>(j), 1.0,
                                    hits, overlaps);
                 }
@@ -197,7 +197,7 @@ std::vector<CurveIntersection> PolylineIndex::intersectWith(const PolylineIndex&
         }
     }
     return detail::FinishIntersections(std::move(hits), std::move(overlaps), polyline_.closed,
-                                       static_cast<double>(segments_.size()), tol);
+                                       static_cast<double>(boxes_.size()), tol);
 }
 
 }  // namespace cad

@@ -24,9 +24,12 @@ double WidthAt(double startWidth, double endWidth, double constantWidth, double 
 // The piece between two parameters s < e; on a closed polyline e may run past
 // the end parameter, through vertex 0.
 PolylineData Piece(const PolylineData& polyline, double s, double e) {
-    PolylineData piece = polyline;
-    piece.vertices.clear();
-    piece.closed = false;
+    PolylineData piece;
+    piece.plinegen = polyline.plinegen;
+    piece.constantWidth = polyline.constantWidth;
+    piece.elevation = polyline.elevation;
+    piece.thickness = polyline.thickness;
+    piece.normal = polyline.normal;
     const std::size_t count = SegmentCount(polyline);
     const std::size_t n = polyline.vertices.size();
     double p = s;
@@ -37,16 +40,19 @@ PolylineData Piece(const PolylineData& polyline, double s, double e) {
         const double f0 = p - whole;
         const double f1 = segmentEnd - whole;
         const PolylineVertex& from = polyline.vertices[i];
+        p = segmentEnd;
+        if (f0 == 0.0 && f1 == 1.0) {  // a whole segment stays as it is
+            piece.vertices.push_back(from);
+            continue;
+        }
         const PolylineSegment segment = SegmentAt(polyline, i);
         PolylineVertex v;
         v.point = f0 == 0.0 ? from.point : segment.pointAt(f0);
         v.vertexId = f0 == 0.0 ? from.vertexId : 0;
         v.bulge = segment.isArc() ? std::tan(segment.sweep * (f1 - f0) / 4.0) : 0.0;
-        if (f0 == 0.0 && f1 == 1.0) v.bulge = from.bulge;
         v.startWidth = WidthAt(from.startWidth, from.endWidth, polyline.constantWidth, f0);
         v.endWidth = WidthAt(from.startWidth, from.endWidth, polyline.constantWidth, f1);
         piece.vertices.push_back(v);
-        p = segmentEnd;
     }
     const double whole = std::floor(e);
     PolylineVertex last;

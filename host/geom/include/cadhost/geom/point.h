@@ -16,7 +16,7 @@ struct Vector2d {
     constexpr Vector2d() = default;
     constexpr Vector2d(double x_, double y_) : x(x_), y(y_) {}
 
-    double length() const { return std::hypot(x, y); }
+    double length() const { return std::sqrt(x * x + y * y); }
     constexpr double lengthSqrd() const { return x * x + y * y; }
     // The unit vector in this direction; a zero vector stays zero.
     Vector2d normal() const {
@@ -32,7 +32,7 @@ struct Vector2d {
     double angle() const { return std::atan2(y, x); }
     bool isZeroLength(const Tolerance& tol = Tolerance()) const { return length() <= tol.equalVector; }
     bool isEqualTo(const Vector2d& v, const Tolerance& tol = Tolerance()) const {
-        return std::hypot(x - v.x, y - v.y) <= tol.equalVector;
+        return (*this - v).length() <= tol.equalVector;
     }
 
     constexpr Vector2d operator-() const { return {-x, -y}; }
@@ -55,7 +55,7 @@ struct Point2d {
     constexpr Point2d() = default;
     constexpr Point2d(double x_, double y_) : x(x_), y(y_) {}
 
-    double distanceTo(const Point2d& p) const { return std::hypot(x - p.x, y - p.y); }
+    double distanceTo(const Point2d& p) const { return (*this - p).length(); }
     bool isEqualTo(const Point2d& p, const Tolerance& tol = Tolerance()) const {
         return distanceTo(p) <= tol.equalPoint;
     }

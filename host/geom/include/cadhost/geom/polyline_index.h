@@ -20,7 +20,7 @@ public:
     explicit PolylineIndex(PolylineData polyline);
 
     const PolylineData& polyline() const { return polyline_; }
-    std::size_t segmentCount() const { return segments_.size(); }
+    std::size_t segmentCount() const { return boxes_.size(); }
 
     // Same contract as IntersectPolylines / IntersectPolylineWithLine: this
     // polyline is the first curve, results in order along it.
@@ -48,7 +48,6 @@ private:
     std::size_t build(std::size_t first, std::size_t count);
 
     PolylineData polyline_;
-    std::vector<PolylineSegment> segments_;
     std::vector<Box> boxes_;     // per segment; empty (NaN-free, inverted) for absent ones
     std::vector<Node> nodes_;    // nodes_[0] is the root when not empty
 };
