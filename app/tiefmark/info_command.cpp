@@ -1,0 +1,165 @@
+#include "info_command.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <iostream>
+#include <memory>
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include "config/display_settings.h"
+#include "config/element_definitions.h"
+#include "config/line_definitions.h"
+#include "installation.h"
+#include "profile/profile_data.h"
+#include "profile/profile_measures.h"
+#include "text_table.h"
+
+namespace tiefmark {
+namespace {
+
+struct InfoOptions {
+    std::string profile;
+    std::string install;
+    bool json = false;
+};
+
+// Label and colour of a line code as the drawing shows them; a code the line
+// definitions lack is "Unbekannt" in the first element colour (the colour of
+// layer 0 when that is "by layer").
+struct LineLook {
+    std::string label;
+    std::int32_t colorIndex = 0;
+    bool defined = false;
+};
+
+LineLook LookOf(const std::string& code) {
+    const auto& table = chvt::currentLineDefinitions;
+    if (auto row = chvt::FindLineDefinition(table, code)) {
+        return {table.labels[*row], table.colorIndices[*row], true};
+    }
+    const auto& elements = chvt::currentElementDefinitions;
+    const std::int32_t color = elements.colorIndices[0] == 256 ? elements.layers[0].colorIndex : elements.colorIndices[0];
+    return {"Unbekannt", color, false};
+}
+
+// Points a line has: every station for the reference line, the stations
+// with a height other than 0.0 for the others.
+std::size_t PointCount(std::size_t line) {
+    const auto& heights = chvt::profileData.heights[line];
+    if (line == 0) return heights.size();
+    return static_cast<std::size_t>(std::count_if(heights.begin(), heights.end(), [](double h) { return h != 0.0; }));
+}
+
+std::string Metres(double value) { return fmt::format("{:.2f} m", value); }
+
+void PrintText(const InfoOptions& options, bool measured) {
+    const auto& data = chvt::profileData;
+    const auto& measures = chvt::profileMeasures;
+    std::string out;
+    TextTable head({TextTable::Align::Left, TextTable::Align::Left});
+    head.addRow({"Profile file", options.profile});
+    head.addRow({"Installation", options.install});
+    head.addRow({"Kilometre", data.kilometre.empty() ? "(none)" : data.kilometre});
+    head.addRow({"Profile lines", std::to_string(data.lineCount)});
+    head.addRow({"Stations", std::to_string(data.stations.size())});
+    out += head.render("");
+
+    if (data.lineCount > 0) {
+        TextTable lines({TextTable::Align::Right, TextTable::Align::Left, TextTable::Align::Left,
+                         TextTable::Align::Right, TextTable::Align::Right});
+        lines.addRow({"#", "Code", "Label", "Colour", "Points"});
+        bool unknown = false;
+        for (std::int32_t k = 0; k < data.lineCount; ++k) {
+            const LineLook look = LookOf(data.lineNames[k]);
+            unknown = unknown || !look.defined;
+            lines.addRow({std::to_string(k), data.lineNames[k].empty() ? "\"\"" : data.lineNames[k],
+                          look.label + (look.defined ? "" : " *"), std::to_string(look.colorIndex),
+                          std::to_string(PointCount(static_cast<std::size_t>(k)))});
+        }
+        out += "\n" + lines.render();
+        if (unknown) out += fmt::format("  * code not in {}\n", chvt::kLineDefinitionsFileName);
+    }
+    // Names read but not drawn: a line without any matching point at the end,
+    // or a seventh line, at which reading stopped.
+    for (std::size_t k = static_cast<std::size_t>(data.lineCount); k < data.lineNames.size(); ++k) {
+        const char* why = k >= 6 ? "a seventh profile line, not read" : "no point at a station of the reference line";
+        out += fmt::format("  Line \"{}\": {}\n", data.lineNames[k], why);
+    }
+
+    if (measured) {
+        const auto& settings = chvt::currentDisplaySettings;
+        TextTable numbers({TextTable::Align::Left, TextTable::Align::Right, TextTable::Align::Left});
+        numbers.addRow({"First station", Metres(data.stations.front()), ""});
+        numbers.addRow({"Last station", Metres(data.stations.back()), ""});
+        numbers.addRow({"Lowest height", Metres(measures.minHeight), ""});
+        numbers.addRow({"Highest height", Metres(measures.maxHeight), ""});
+        numbers.addRow({"Length", Metres(measures.profileLength), ""});
+        numbers.addRow({"Height", Metres(measures.profileHeight), ""});
+        numbers.addRow({"Reference plane", fmt::format("{} m", measures.referencePlaneHeight),
+                        fmt::format("at height scale 1:{}, {:g} mm below the lowest point", settings.heightScale,
+                                    chvt::currentElementDefinitions.layoutDistances[0])});
+        out += "\n" + numbers.render("");
+    } else {
+        out += "\nThe file holds no point: there is nothing to measure.\n";
+    }
+    std::fwrite(out.data(), 1, out.size(), stdout);
+}
+
+void PrintJson(bool measured) {
+    const auto& data = chvt::profileData;
+    const auto& measures = chvt::profileMeasures;
+    nlohmann::ordered_json json;
+    json["kilometre"] = data.kilometre;
+    json["lineNames"] = data.lineNames;
+    json["lineCount"] = data.lineCount;
+    json["stations"] = data.stations;
+    json["heights"] = nlohmann::ordered_json::array();
+    for (std::int32_t k = 0; k < data.lineCount; ++k) json["heights"].push_back(data.heights[k]);
+    if (measured) {
+        json["measures"] = {{"minHeight", measures.minHeight},
+                            {"maxHeight", measures.maxHeight},
+                            {"profileLength", measures.profileLength},
+                            {"profileHeight", measures.profileHeight},
+                            {"referencePlaneHeight", measures.referencePlaneHeight}};
+    } else {
+        json["measures"] = nullptr;  // no station, nothing measured
+    }
+    std::cout << json.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << '\n';
+}
+
+int RunInfo(const InfoOptions& options) {
+    auto fail = [](const InputError& error) {
+        std::cerr << "tiefmark: " << error.message << '\n';
+        return 1;
+    };
+    if (auto error = LoadInstallation(options.install)) return fail(*error);
+    if (auto error = LoadProfile(options.profile)) return fail(*error);
+    // The measures need at least one station; the dialog computes them the same way.
+    const bool measured = chvt::ComputeProfileMeasures() && chvt::ComputeAutoReferencePlane();
+    if (options.json) {
+        PrintJson(measured);
+    } else {
+        PrintText(options, measured);
+    }
+    return 0;
+}
+
+}  // namespace
+
+void AddInfoCommand(CLI::App& app, int& status) {
+    auto options = std::make_shared<InfoOptions>();
+    options->install = DefaultInstallation();
+    CLI::App* info = app.add_subcommand(
+        "info", "Read a profile file with an installation's configuration and show what the system makes of it");
+    info->add_option("PROFILE", options->profile, "Profile file (.txt, .dat)")->required();
+    info->add_option("--install", options->install,
+                     "Installation folder whose System folder holds CHVTSettings.ini, CHVTProfiles.ini and "
+                     "CHVTLinedef.ini")
+        ->capture_default_str();
+    info->add_flag("--json", options->json, "Print one JSON object instead of text");
+    info->callback([options, &status] { status = RunInfo(*options); });
+}
+
+}  // namespace tiefmark

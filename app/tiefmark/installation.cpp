@@ -1,0 +1,47 @@
+#include "installation.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "cadhost/base/paths.h"
+#include "config/display_settings.h"
+#include "config/element_definitions.h"
+#include "config/install_path.h"
+#include "config/line_definitions.h"
+#include "profile/profile_data.h"
+
+namespace tiefmark {
+namespace {
+
+InputError Describe(const chvt::ReadFailure& failure) {
+    // The readers build paths with '\'; show them as this system writes them.
+    std::string message = cad::ToNativePath(failure.file).string();
+    if (failure.line > 0) message += ":" + std::to_string(failure.line);
+    return {message + ": " + failure.reason};
+}
+
+}  // namespace
+
+std::string DefaultInstallation() { return TIEFMARK_EXAMPLE_INSTALLATION; }
+
+std::optional<InputError> LoadInstallation(const std::string& folder) {
+    std::error_code error;
+    if (!std::filesystem::is_directory(cad::ToNativePath(folder), error)) {
+        return InputError{folder + ": the installation folder does not exist"};
+    }
+    chvt::installPath = folder;
+    chvt::ReadFailure failure;
+    if (!chvt::ReadSettingsFile(chvt::currentDisplaySettings, &failure)) return Describe(failure);
+    if (!chvt::ReadElementDefinitionsFile(chvt::currentElementDefinitions, &failure)) return Describe(failure);
+    if (!chvt::ReadLineDefinitionsFile(chvt::currentLineDefinitions, &failure)) return Describe(failure);
+    return std::nullopt;
+}
+
+std::optional<InputError> LoadProfile(const std::string& path) {
+    chvt::ClearProfileData();
+    chvt::ReadFailure failure;
+    if (!chvt::ReadProfileFile(path, &failure)) return Describe(failure);
+    return std::nullopt;
+}
+
+}  // namespace tiefmark
