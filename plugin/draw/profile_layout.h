@@ -1,0 +1,52 @@
+#pragma once
+
+#include <optional>
+
+namespace chvt {
+
+struct DisplaySettings;
+struct ElementDefinitions;
+struct ProfileData;
+struct ProfileMeasures;
+
+// Units of the profile drawing. One drawing unit is one metre of station;
+// `paper` turns millimetres on paper into drawing units and `exaggeration`
+// turns metres of height into drawing units.
+struct DrawingUnits {
+    double paper = 0;
+    double exaggeration = 0;
+};
+
+// The units for the chosen scales; nothing when a denominator is not
+// positive (such a scale cannot be drawn).
+std::optional<DrawingUnits> UnitsForScales(int lengthScale, int heightScale);
+
+// Where the parts of the drawing go, in drawing units of the block frame
+// (origin at the lower left corner of the label band).
+struct ProfileLayout {
+    double width = 0;
+    double height = 0;
+    double profileLeft = 0;
+    double profileBase = 0;
+    double titleBandHeight = 0;
+
+    // Derived values the drawing parts share.
+    double s = 0;          // paper factor
+    double e = 0;          // exaggeration of heights
+    int rows = 0;          // rows of the label band
+    double rowH = 0;       // height of one band row
+    double bandTop = 0;    // top of the label band
+    double yRef = 0;       // reference plane level
+    bool bandShown = false;
+};
+
+// The layout for the given records. The scales must be positive
+// (see UnitsForScales).
+ProfileLayout ComputeProfileLayout(const DisplaySettings& settings,
+                                   const ElementDefinitions& definitions,
+                                   const ProfileData& profile, const ProfileMeasures& measures);
+
+// The layout for the current records.
+ProfileLayout ComputeProfileLayout();
+
+}  // namespace chvt
