@@ -1,0 +1,130 @@
+// The Linux program as a user runs it: next to its Kaltor.ini, on a registry
+// folder given by CADHOST_REGISTRY in which a host installation is recorded.
+
+#include <cadhost/registry/registry.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "temp_folder.h"
+
+namespace veltrup {
+namespace {
+
+using testing::TempFolder;
+
+const std::string kInstallation = "Software\\Autodesk\\AutoCAD\\R23.1\\ACAD-5101:407";
+const std::string kRegistration = kInstallation + "\\Applications\\CHVTRinnwerk";
+
+std::string ReadFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream content;
+    content << in.rdbuf();
+    return content.str();
+}
+
+class VeltrupProgramTest : public ::testing::Test {
+protected:
+    VeltrupProgramTest() {
+        std::filesystem::create_directories(app());
+        std::filesystem::copy_file(VELTRUP_PROGRAM, app() / "Veltrup");
+        std::filesystem::copy_file(std::filesystem::path(TIEFMARK_SOURCE_DIR) / "examples" / "Kaltor.ini",
+                                   app() / "Kaltor.ini");
+        // As the host's installation records itself.
+        cad::Registry registry(folder.path() / "registry");
+        cad::RegistryKey key;
+        EXPECT_EQ(registry.createKey(cad::Hive::LocalMachine, kInstallation, key), cad::RegistryStatus::Ok);
+        key.writeString("ProductName", "AutoCAD 2020");
+        key.writeString("Language", "Deutsch");
+    }
+
+    std::filesystem::path app() const { return folder.path() / "app"; }
+
+    // Runs the program with `argument` and the dialog actions on its input;
+    // returns its exit code, its output in `output`.
+    int Run(const std::string& argument, const std::string& actions = "") {
+        folder.Write("actions.txt", actions);
+        const std::string command = "cd '" + folder.path().string() + "' && CADHOST_REGISTRY=registry " +
+                                    "VELTRUP_DIALOG=headless ./app/Veltrup " + argument +
+                                    " < actions.txt > output.txt 2>&1";
+        const int status = std::system(command.c_str());
+        output = ReadFile(folder.path() / "output.txt");
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    std::optional<std::string> Text(const std::string& path, const char* name) const {
+        cad::Registry registry(folder.path() / "registry");
+        cad::RegistryKey key;
+        std::string value;
+        if (registry.openKey(cad::Hive::CurrentUser, path, key) != cad::RegistryStatus::Ok ||
+            key.readString(name, value) != cad::RegistryStatus::Ok) {
+            return std::nullopt;
+        }
+        return value;
+    }
+
+    std::optional<std::uint32_t> Dword(const std::string& path, const char* name) const {
+        cad::Registry registry(folder.path() / "registry");
+        cad::RegistryKey key;
+        std::uint32_t value = 0;
+        if (registry.openKey(cad::Hive::CurrentUser, path, key) != cad::RegistryStatus::Ok ||
+            key.readDword(name, value) != cad::RegistryStatus::Ok) {
+            return std::nullopt;
+        }
+        return value;
+    }
+
+    bool UserHiveExists() const {
+        return std::filesystem::exists(folder.path() / "registry" / "HKEY_CURRENT_USER.reg");
+    }
+
+    TempFolder folder;
+    std::string output;
+};
+
+TEST_F(VeltrupProgramTest, DirectModeWritesTheDemandLoadKey) {
+    const std::string machine = ReadFile(folder.path() / "registry" / "HKEY_LOCAL_MACHINE.reg");
+    EXPECT_EQ(Run("D"), 0);
+    EXPECT_EQ(output, "");
+    EXPECT_EQ(Text(kRegistration, "DESCRIPTION"), "Tiefmark5.0-Wasserbauprofile");
+    EXPECT_EQ(Dword(kRegistration, "LOADCTRLS"), 2u);
+    EXPECT_EQ(Text(kRegistration, "LOADER"), (app() / "CHVTRinnwerk.arx").string());
+    EXPECT_EQ(ReadFile(folder.path() / "registry" / "HKEY_LOCAL_MACHINE.reg"), machine);
+
+    const std::string user = ReadFile(folder.path() / "registry" / "HKEY_CURRENT_USER.reg");
+    EXPECT_EQ(Run("d"), 0);
+    EXPECT_EQ(ReadFile(folder.path() / "registry" / "HKEY_CURRENT_USER.reg"), user);
+}
+
+TEST_F(VeltrupProgramTest, NormalModeWritesWhatTheUserChose) {
+    EXPECT_EQ(Run("", "dump\nclick 1\n"), 0);
+    EXPECT_NE(output.find("dialog 101 \"Lumar Kaltor 5 .0\""), std::string::npos) << output;
+    EXPECT_NE(output.find("list-box \"\" enabled visible items=1 selected=none"), std::string::npos) << output;
+    EXPECT_FALSE(Text(kRegistration, "LOADER"));
+
+    EXPECT_EQ(Run("N", "select 1000 \"AutoCAD 2020 - Deutsch\"\nclick 1\n"), 0);
+    EXPECT_TRUE(Text(kRegistration, "LOADER"));
+    // Registered now, so preselected next time.
+    EXPECT_EQ(Run("N", "dump\ncancel\n"), 0);
+    EXPECT_NE(output.find("items=1 selected=#0"), std::string::npos) << output;
+}
+
+TEST_F(VeltrupProgramTest, CancelAndOtherArgumentsWriteNothing) {
+    EXPECT_EQ(Run("R", "click 2\n"), 0);
+    EXPECT_EQ(Run("/R"), 0);
+    EXPECT_EQ(Run("X"), 0);
+    EXPECT_EQ(output, "");
+    EXPECT_FALSE(UserHiveExists());
+}
+
+TEST_F(VeltrupProgramTest, EndsSilentlyWithoutItsFile) {
+    std::filesystem::remove(app() / "Kaltor.ini");
+    EXPECT_EQ(Run("D"), 0);
+    EXPECT_EQ(output, "");
+    EXPECT_FALSE(UserHiveExists());
+}
+
+}  // namespace
+}  // namespace veltrup
