@@ -126,6 +126,9 @@ public:
     bool registerMdiAware(Module* module);
     bool isApplicationLocked(std::string_view name) const;
 
+    // How many loads failed in this session (the program's exit status).
+    int failedLoadCount() const { return failedLoads_; }
+
     Module* find(std::string_view nameOrPath) const;
     std::vector<Module*> modules() const;  // in load order
 
@@ -137,11 +140,13 @@ public:
     void addUnloadListener(std::function<void(const Module&)> listener);
 
 private:
+    LoadStatus loadModule(const std::filesystem::path& path, std::string& message);
     void close(std::unique_ptr<Module>& module);
 
     Session& session_;
     std::vector<std::unique_ptr<Module>> modules_;
     std::vector<std::function<void(const Module&)>> unloadListeners_;
+    int failedLoads_ = 0;
 };
 
 std::string_view DescribeLoadStatus(LoadStatus status);

@@ -133,8 +133,9 @@ public:
 
     // ---- Expressions evaluated after loading ---------------------------------
     // Queues an expression. Understood is a call of `command` with string
-    // arguments, (command "_.CUILOAD" "C:/a/b.cuix"), with the escapes \" \\
-    // \n \t \r; anything else is reported on the command line, never run.
+    // arguments, (command "_.CUILOAD" "C:/a/b.cuix"), with the escapes
+    // \" \\ \n \t \r inside texts; anything else is reported on the
+    // command line, never run.
     void queueExpression(std::string expression);
     // Evaluates and empties the queue (done by run() before each command and
     // after demand loading).

@@ -1,0 +1,52 @@
+// cadhost: the embedded CAD host as a program.
+//
+//   cadhost [DRAWING.dxf] --headless [--script FILE] [--registry DIR] [--save OUT.dxf]
+//   cadhost --register-installation [--registry DIR]
+
+#include <CLI/CLI.hpp>
+
+#include <cstdio>
+#include <string>
+
+#include "cadhost/editor/installation.h"
+#include "cadhost/registry/registry.h"
+#include "headless.h"
+
+int main(int argc, char** argv) {
+    CLI::App app{"cadhost: the embedded CAD host. Runs a drawing session, headless from a script."};
+    std::string drawing, script, registry, save;
+    bool headless = false;
+    bool registerInstallation = false;
+    app.add_option("drawing", drawing, "DXF drawing to open (a new drawing when none)");
+    app.add_flag("--headless", headless, "run without a window, commands from the script or standard input");
+    app.add_option("--script", script, "script file with commands and answers (default: standard input)");
+    app.add_option("--registry", registry,
+                   "registry folder (default: $CADHOST_REGISTRY, else ~/.config/cadhost/registry)");
+    app.add_option("--save", save, "save the drawing as DXF to this file when the script has ended");
+    app.add_flag("--register-installation", registerInstallation,
+                 "write the host's installation key into the registry and end");
+    CLI11_PARSE(app, argc, argv);
+
+    std::filesystem::path registryFolder = registry.empty() ? cad::DefaultRegistryFolder() : std::filesystem::path(registry);
+    if (registerInstallation) {
+        cad::Registry reg(registryFolder);
+        std::string message;
+        if (!cad::RegisterInstallation(reg, message)) {
+            std::fprintf(stderr, "cadhost: the installation key cannot be written: %s\n", message.c_str());
+            return 1;
+        }
+        std::printf("cadhost: installation key HKEY_LOCAL_MACHINE\\%s in %s\n", cad::InstallationKeyPath().c_str(),
+                    reg.hiveFile(cad::Hive::LocalMachine).c_str());
+        return 0;
+    }
+    if (!headless) {
+        std::fprintf(stderr, "cadhost: the desktop front end is not available in this build; use --headless\n");
+        return 2;
+    }
+    cadhost::HeadlessOptions options;
+    if (!drawing.empty()) options.drawing = drawing;
+    if (!script.empty()) options.script = script;
+    if (!save.empty()) options.saveAs = save;
+    options.registryFolder = registryFolder;
+    return cadhost::RunHeadless(options);
+}

@@ -1,0 +1,180 @@
+#include "host_commands.h"
+
+#include <cstdlib>
+
+#include "cadhost/editor/session.h"
+
+namespace cad {
+
+namespace {
+
+bool IsLastSelection(std::string answer) {
+    for (char& c : answer) {
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+    }
+    if (!answer.empty() && answer.front() == '_') answer.erase(0, 1);
+    return answer == "L" || answer == "LAST" || answer == "LETZTES";
+}
+
+const FileDialogOptions& DrawingFileOptions(bool save) {
+    static const FileDialogOptions open = [] {
+        FileDialogOptions o;
+        o.title = "Zeichnungsdatei öffnen:";
+        o.filter = "Zeichnung (*.dxf)|*.dxf|";
+        o.defaultExtension = "dxf";
+        o.fileMustExist = true;
+        return o;
+    }();
+    static const FileDialogOptions saveAs = [] {
+        FileDialogOptions o;
+        o.title = "Zeichnung speichern unter:";
+        o.filter = "Zeichnung (*.dxf)|*.dxf|";
+        o.defaultExtension = "dxf";
+        o.save = true;
+        return o;
+    }();
+    return save ? saveAs : open;
+}
+
+void SaveAs(Session& session) {
+    std::string path;
+    if (session.getFileName(DrawingFileOptions(true), path) != PromptStatus::Ok) return;
+    if (Result<void> saved = session.saveDrawing(path); !saved) {
+        session.print("\nZeichnung nicht gespeichert: " + saved.error().describe());
+        session.cancelCommand();
+    }
+}
+
+void Open(Session& session) {
+    std::string path;
+    if (session.getFileName(DrawingFileOptions(false), path) != PromptStatus::Ok) return;
+    if (Result<void> opened = session.openDrawing(path); !opened) {
+        session.print("\nZeichnung nicht geöffnet: " + opened.error().describe());
+        session.cancelCommand();
+    }
+}
+
+void Save(Session& session) {
+    if (session.drawingPath().empty()) {
+        SaveAs(session);
+        return;
+    }
+    if (Result<void> saved = session.saveDrawing(session.drawingPath()); !saved) {
+        session.print("\nZeichnung nicht gespeichert: " + saved.error().describe());
+        session.cancelCommand();
+    }
+}
+
+// Explodes the last entity of model space. Only the selection "L" (last) is
+// understood; an empty answer selects nothing.
+void Explode(Session& session) {
+    std::string answer;
+    while (true) {
+        PromptStatus status = session.getString("\nObjekte wählen: ", answer);
+        if (status != PromptStatus::Ok) return;
+        if (IsLastSelection(answer)) break;
+        session.print("\n*Ungültige Auswahl* Erwartet wird L (das zuletzt erstellte Objekt).");
+    }
+    Database& db = session.database();
+    BlockRecord& modelSpace = db.modelSpace();
+    std::vector<Entity*> entities = modelSpace.entities();
+    if (entities.empty()) {
+        session.commandLine().printPrompt("\n0 gefunden");
+        return;
+    }
+    session.commandLine().printPrompt("\n1 gefunden");
+    auto* reference = dynamic_cast<BlockReference*>(entities.back());
+    if (reference == nullptr) {
+        session.print("\n1 Objekt konnte nicht aufgelöst werden.");
+        return;
+    }
+    std::vector<std::unique_ptr<Entity>> parts = reference->explode();
+    for (auto& part : parts) modelSpace.append(std::move(part));
+    reference->erase();
+}
+
+void CuiLoad(Session& session) {
+    std::string path;
+    if (session.getString("\nName der Anpassungsdatei: ", path) != PromptStatus::Ok) return;
+    if (!session.loadMenuFile(path)) session.cancelCommand();
+}
+
+void AppLoad(Session& session) {
+    std::string path;
+    if (session.getString("\nName der Anwendungsdatei: ", path) != PromptStatus::Ok) return;
+    std::string message;
+    LoadStatus status = session.modules().load(path, message);
+    if (status == LoadStatus::Ok) return;
+    session.print("\nAnwendung nicht geladen: " + message);
+    session.cancelCommand();
+}
+
+void AppUnload(Session& session) {
+    std::string name;
+    if (session.getString("\nName der Anwendung: ", name) != PromptStatus::Ok) return;
+    std::string message;
+    if (session.modules().unload(name, message) == UnloadStatus::Ok) return;
+    session.print("\nAnwendung nicht entladen: " + message);
+    session.cancelCommand();
+}
+
+// SETVAR NAME VALUE: the value is read in the variable's own type.
+void SetVar(Session& session) {
+    std::string name;
+    if (session.getString("\nName der Variablen: ", name) != PromptStatus::Ok) return;
+    std::optional<HostValue> current = session.variables().get(name);
+    if (!current) {
+        session.print("\nUnbekannte Variable \"" + name + "\".");
+        session.cancelCommand();
+        return;
+    }
+    std::string text;
+    if (session.getString("\nNeuen Wert für " + name + " eingeben <" + ToAnswerText(*current) + ">: ", text) !=
+        PromptStatus::Ok) {
+        return;
+    }
+    HostValue value = text;
+    bool ok = true;
+    char* end = nullptr;
+    if (std::holds_alternative<std::int16_t>(*current)) {
+        long number = std::strtol(text.c_str(), &end, 10);
+        ok = *end == '\0' && number >= INT16_MIN && number <= INT16_MAX;
+        value = static_cast<std::int16_t>(number);
+    } else if (std::holds_alternative<double>(*current)) {
+        value = std::strtod(text.c_str(), &end);
+        ok = *end == '\0';
+    } else if (std::holds_alternative<Point3d>(*current)) {
+        std::optional<Point3d> point = ParsePoint(text);
+        ok = point.has_value();
+        if (point) value = *point;
+    }
+    VariableStatus status = ok ? session.variables().set(name, value) : VariableStatus::WrongType;
+    if (status != VariableStatus::Ok) {
+        session.print("\nWert \"" + text + "\" für " + name + " ungültig.");
+        session.cancelCommand();
+    }
+}
+
+}  // namespace
+
+void RegisterHostCommands(Session& session) {
+    struct Entry {
+        const char* name;
+        void (*function)(Session&);
+    };
+    static const Entry entries[] = {
+        {"OPEN", Open},       {"NEW", [](Session& s) { s.newDrawing(); }},
+        {"SAVE", Save},       {"SAVEAS", SaveAs},
+        {"QUIT", [](Session& s) { s.requestQuit(); }},
+        {"EXPLODE", Explode}, {"CUILOAD", CuiLoad},
+        {"APPLOAD", AppLoad}, {"APPUNLOAD", AppUnload},
+        {"SETVAR", SetVar},
+    };
+    for (const Entry& entry : entries) {
+        auto function = entry.function;
+        session.commands().add(kHostCommandGroup, entry.name, entry.name, CommandFlags::kModal,
+                               [&session, function] { function(session); });
+    }
+}
+
+}  // namespace cad

@@ -1,0 +1,146 @@
+#include "cadhost/editor/input.h"
+
+#include <fstream>
+#include <sstream>
+
+namespace cad {
+
+namespace {
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+std::optional<std::string> NextLineOf(const std::string& text, std::size_t& pos) {
+    if (pos >= text.size()) return std::nullopt;
+    std::size_t end = text.find('\n', pos);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(pos, end - pos);
+    pos = end + 1;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    return line;
+}
+
+}  // namespace
+
+InputSource::~InputSource() = default;
+
+bool InputSource::fillLine() {
+    while (true) {
+        if (haveLine_) {
+            while (pos_ < line_.size() && IsBlank(line_[pos_])) ++pos_;
+            if (pos_ < line_.size()) return true;
+            haveLine_ = false;
+        }
+        std::optional<std::string> line = readLine();
+        if (!line) return false;
+        ++lineNumber_;
+        line_ = std::move(*line);
+        pos_ = 0;
+        haveLine_ = true;
+        std::size_t first = line_.find_first_not_of(" \t");
+        if (first == std::string::npos || line_[first] == ';') haveLine_ = false;
+    }
+}
+
+std::optional<std::string> InputSource::nextToken() {
+    if (!fillLine()) return std::nullopt;
+    std::string token;
+    if (line_[pos_] == '"') {
+        ++pos_;
+        while (pos_ < line_.size() && line_[pos_] != '"') {
+            if (line_[pos_] == '\\' && pos_ + 1 < line_.size() && (line_[pos_ + 1] == '"' || line_[pos_ + 1] == '\\')) {
+                ++pos_;
+            }
+            token += line_[pos_++];
+        }
+        if (pos_ < line_.size()) ++pos_;  // the closing quote
+        return token;
+    }
+    std::size_t start = pos_;
+    while (pos_ < line_.size() && !IsBlank(line_[pos_])) ++pos_;
+    return line_.substr(start, pos_ - start);
+}
+
+std::optional<std::string> InputSource::nextLine() {
+    if (haveLine_) {
+        while (pos_ < line_.size() && IsBlank(line_[pos_])) ++pos_;
+        if (pos_ < line_.size()) {
+            std::string rest = line_.substr(pos_);
+            while (!rest.empty() && IsBlank(rest.back())) rest.pop_back();
+            haveLine_ = false;
+            return rest;
+        }
+        haveLine_ = false;
+    }
+    std::optional<std::string> line = readLine();
+    if (line) ++lineNumber_;
+    return line;
+}
+
+void InputSource::discardLine() { haveLine_ = false; }
+
+bool InputSource::atEnd() { return !fillLine(); }
+
+std::string InputSource::location() const { return name_ + ":" + std::to_string(lineNumber_); }
+
+StreamInput::StreamInput(std::istream& stream, std::string name) : InputSource(std::move(name)), stream_(stream) {}
+
+std::optional<std::string> StreamInput::readLine() {
+    std::string line;
+    if (!std::getline(stream_, line)) return std::nullopt;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    return line;
+}
+
+std::unique_ptr<FileInput> FileInput::Open(const std::filesystem::path& path, std::string& error) {
+    std::error_code code;
+    if (std::filesystem::is_directory(path, code)) {
+        error = path.string() + ": is a folder, not a script file";
+        return nullptr;
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = path.string() + ": cannot be read";
+        return nullptr;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (in.bad()) {
+        error = path.string() + ": cannot be read";
+        return nullptr;
+    }
+    std::string content = text.str();
+    if (content.rfind("\xEF\xBB\xBF", 0) == 0) content.erase(0, 3);
+    return std::unique_ptr<FileInput>(new FileInput(path.string(), std::move(content)));
+}
+
+FileInput::FileInput(std::string name, std::string text) : InputSource(std::move(name)), text_(std::move(text)) {}
+
+std::optional<std::string> FileInput::readLine() { return NextLineOf(text_, pos_); }
+
+TextInput::TextInput(std::string text, std::string name) : InputSource(std::move(name)), text_(std::move(text)) {}
+
+std::optional<std::string> TextInput::readLine() { return NextLineOf(text_, pos_); }
+
+AnswerInput::AnswerInput(std::deque<std::string> answers, std::string name)
+    : InputSource(std::move(name)), answers_(std::move(answers)) {}
+
+std::optional<std::string> AnswerInput::readLine() {
+    if (answers_.empty()) return std::nullopt;
+    std::string answer = QuoteToken(answers_.front());
+    answers_.pop_front();
+    return answer;
+}
+
+std::string QuoteToken(std::string_view token) {
+    bool plain = !token.empty() && token.front() != ';' && token.find_first_of(" \t\"") == std::string_view::npos;
+    if (plain) return std::string(token);
+    std::string quoted = "\"";
+    for (char c : token) {
+        if (c == '"' || c == '\\') quoted += '\\';
+        quoted += c;
+    }
+    quoted += '"';
+    return quoted;
+}
+
+}  // namespace cad

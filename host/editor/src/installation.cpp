@@ -1,0 +1,83 @@
+#include "cadhost/editor/installation.h"
+
+#include "cadhost/editor/session.h"
+
+namespace cad {
+
+std::string InstallationKeyPath() {
+    return std::string(kInstallationVersionKey) + "\\" + kInstallationProductKey;
+}
+
+bool RegisterInstallation(Registry& registry, std::string& message) {
+    RegistryKey key;
+    std::string value;
+    if (registry.openKey(Hive::LocalMachine, InstallationKeyPath(), key) == RegistryStatus::Ok &&
+        key.readString("ProductName", value) == RegistryStatus::Ok &&
+        key.readString("Language", value) == RegistryStatus::Ok) {
+        return true;
+    }
+    RegistryStatus status = registry.createKey(Hive::LocalMachine, InstallationKeyPath(), key);
+    if (status != RegistryStatus::Ok) {
+        message = registry.message();
+        return false;
+    }
+    for (auto [name, text] : {std::pair{"ProductName", kInstallationProductName},
+                              std::pair{"Language", kInstallationLanguage}}) {
+        if (key.readString(name, value) == RegistryStatus::Ok) continue;
+        if (key.writeString(name, text) != RegistryStatus::Ok) {
+            message = key.message();
+            return false;
+        }
+    }
+    return true;
+}
+
+int LoadStartupModules(Session& session) {
+    const std::string applications = InstallationKeyPath() + "\\Applications";
+    RegistryKey key;
+    RegistryStatus status = session.registry().openKey(Hive::CurrentUser, applications, key);
+    if (status == RegistryStatus::NotFound) return 0;
+    if (status != RegistryStatus::Ok) {
+        session.print("\nAnwendungen können nicht aus der Registrierung gelesen werden: " +
+                      session.registry().message());
+        return 1;
+    }
+    int failures = 0;
+    std::string name;
+    for (std::size_t index = 0; key.subKeyName(index, name) == RegistryStatus::Ok; ++index) {
+        RegistryKey entry;
+        if (session.registry().openKey(Hive::CurrentUser, applications + "\\" + name, entry) != RegistryStatus::Ok) {
+            session.print("\nAnwendung \"" + name + "\": " + session.registry().message());
+            ++failures;
+            continue;
+        }
+        std::uint32_t flags = 0;
+        if (entry.readDword("LOADCTRLS", flags) != RegistryStatus::Ok) {
+            session.print("\nAnwendung \"" + name + "\": LOADCTRLS fehlt oder ist keine Zahl; nicht geladen.");
+            continue;
+        }
+        if ((flags & LoadCtrls::kDisabled) != 0 || (flags & LoadCtrls::kOnStartup) == 0) {
+            if ((flags & (LoadCtrls::kOnCommand | LoadCtrls::kOnRequest | LoadCtrls::kOnProxyDetection)) != 0 &&
+                (flags & LoadCtrls::kDisabled) == 0) {
+                session.print("\nAnwendung \"" + name + "\": Laden bei Bedarf (LOADCTRLS " + std::to_string(flags) +
+                              ") wird nicht unterstützt; nicht geladen.");
+            }
+            continue;
+        }
+        std::string loader;
+        if (entry.readString("LOADER", loader) != RegistryStatus::Ok || loader.empty()) {
+            session.print("\nAnwendung \"" + name + "\": LOADER fehlt; nicht geladen.");
+            ++failures;
+            continue;
+        }
+        std::string message;
+        if (session.modules().load(loader, message) != LoadStatus::Ok) {
+            session.print("\nAnwendung \"" + name + "\" nicht geladen: " + message);
+            ++failures;
+        }
+    }
+    session.evaluateQueuedExpressions();
+    return failures;
+}
+
+}  // namespace cad

@@ -1,0 +1,220 @@
+#include "cadhost/editor/modules.h"
+
+#include <dlfcn.h>
+
+#include <algorithm>
+#include <atomic>
+
+#include "cadhost/editor/session.h"
+
+namespace cad {
+
+namespace {
+
+bool SameName(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+               return lower(x) == lower(y);
+           });
+}
+
+std::uintptr_t NextModuleId() {
+    static std::atomic<std::uintptr_t> next{1};
+    return next++;
+}
+
+std::string HexVersion(int version) {
+    char buffer[16];
+    std::snprintf(buffer, sizeof buffer, "0x%X", static_cast<unsigned>(version));
+    return buffer;
+}
+
+}  // namespace
+
+std::string_view DescribeLoadStatus(LoadStatus status) {
+    switch (status) {
+    case LoadStatus::Ok: return "loaded";
+    case LoadStatus::AlreadyLoaded: return "already loaded";
+    case LoadStatus::NotFound: return "file not found";
+    case LoadStatus::NotAModule: return "not an application module";
+    case LoadStatus::WrongApiVersion: return "built for another host version";
+    case LoadStatus::InitialisationFailed: return "initialisation failed";
+    }
+    return "failed";
+}
+
+Module::~Module() = default;
+
+int Module::send(AppMessage message) {
+    if (entryPoint_ == nullptr) return static_cast<int>(AppResult::Error);
+    return entryPoint_(static_cast<int>(message), &packet_);
+}
+
+ModuleLoader::ModuleLoader(Session& session) : session_(session) {}
+
+ModuleLoader::~ModuleLoader() { unloadAll(); }
+
+void ModuleLoader::close(std::unique_ptr<Module>& module) {
+    for (const auto& listener : unloadListeners_) listener(*module);
+    session_.commands().removeModule(module.get());
+    if (module->library_ != nullptr) ::dlclose(module->library_);
+    module->library_ = nullptr;
+    module->entryPoint_ = nullptr;
+}
+
+LoadStatus ModuleLoader::load(const std::filesystem::path& path, std::string& message) {
+    LoadStatus status = loadModule(path, message);
+    if (status != LoadStatus::Ok && status != LoadStatus::AlreadyLoaded) ++failedLoads_;
+    return status;
+}
+
+LoadStatus ModuleLoader::loadModule(const std::filesystem::path& path, std::string& message) {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error)) {
+        message = path.string() + ": " + std::string(DescribeLoadStatus(LoadStatus::NotFound));
+        return LoadStatus::NotFound;
+    }
+    std::string name = path.filename().string();
+    if (find(name) != nullptr) {
+        message = name + ": " + std::string(DescribeLoadStatus(LoadStatus::AlreadyLoaded));
+        return LoadStatus::AlreadyLoaded;
+    }
+    // A path without a folder would make the dynamic linker search its own
+    // library path instead of the file named.
+    std::filesystem::path file = path.has_parent_path() ? path : std::filesystem::path(".") / path;
+    void* library = ::dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (library == nullptr) {
+        const char* why = ::dlerror();
+        message = path.string() + ": " + std::string(DescribeLoadStatus(LoadStatus::NotAModule)) + ": " +
+                  (why != nullptr ? why : "cannot be loaded");
+        return LoadStatus::NotAModule;
+    }
+    auto version = reinterpret_cast<ApiVersionFunction>(::dlsym(library, "acrxGetApiVersion"));
+    auto entry = reinterpret_cast<EntryPointFunction>(::dlsym(library, "acrxEntryPoint"));
+    if (version == nullptr || entry == nullptr) {
+        ::dlclose(library);
+        message = path.string() + ": " + std::string(DescribeLoadStatus(LoadStatus::NotAModule)) +
+                  ": it does not export acrxGetApiVersion and acrxEntryPoint";
+        return LoadStatus::NotAModule;
+    }
+    int apiVersion = version();
+    if ((apiVersion >> 16) != (kHostApiVersion >> 16)) {
+        ::dlclose(library);
+        message = path.string() + ": " + std::string(DescribeLoadStatus(LoadStatus::WrongApiVersion)) + " (" +
+                  HexVersion(apiVersion) + ", this host is " + HexVersion(kHostApiVersion) + ")";
+        return LoadStatus::WrongApiVersion;
+    }
+
+    std::unique_ptr<Module> module(new Module());
+    module->name_ = name;
+    module->path_ = path;
+    module->library_ = library;
+    module->entryPoint_ = entry;
+    module->apiVersion_ = apiVersion;
+    module->id_ = NextModuleId();
+    module->packet_.module = module.get();
+    module->packet_.session = &session_;
+    modules_.push_back(std::move(module));
+    Module* loaded = modules_.back().get();
+
+    int result = loaded->send(AppMessage::Initialise);
+    if (result != static_cast<int>(AppResult::Ok)) {
+        // The module is not initialised: it gets no unload message.
+        auto it = std::find_if(modules_.begin(), modules_.end(), [&](const auto& m) { return m.get() == loaded; });
+        close(*it);
+        modules_.erase(it);
+        message = path.string() + ": " + std::string(DescribeLoadStatus(LoadStatus::InitialisationFailed)) +
+                  " (answer " + std::to_string(result) + ")";
+        return LoadStatus::InitialisationFailed;
+    }
+    loaded->send(AppMessage::LoadDrawing);
+    message.clear();
+    return LoadStatus::Ok;
+}
+
+UnloadStatus ModuleLoader::unload(std::string_view nameOrPath, std::string& message) {
+    Module* module = find(nameOrPath);
+    if (module == nullptr) {
+        message = std::string(nameOrPath) + ": not loaded";
+        return UnloadStatus::NotLoaded;
+    }
+    if (!module->unlocked_) {
+        message = module->name() + ": the module does not allow unloading";
+        return UnloadStatus::NotUnlockable;
+    }
+    if (module->locked_) {
+        message = module->name() + ": the module is locked and cannot be unloaded";
+        return UnloadStatus::Locked;
+    }
+    module->send(AppMessage::UnloadDrawing);
+    module->send(AppMessage::Unload);
+    auto it = std::find_if(modules_.begin(), modules_.end(), [&](const auto& m) { return m.get() == module; });
+    close(*it);
+    modules_.erase(it);
+    message.clear();
+    return UnloadStatus::Ok;
+}
+
+void ModuleLoader::unloadAll() {
+    while (!modules_.empty()) {
+        std::unique_ptr<Module>& module = modules_.back();
+        module->send(AppMessage::Quit);
+        module->send(AppMessage::Unload);
+        close(module);
+        modules_.pop_back();
+    }
+}
+
+bool ModuleLoader::unlockApplication(Module* module) {
+    if (module == nullptr || find(module->name()) != module) return false;
+    module->unlocked_ = true;
+    return true;
+}
+
+bool ModuleLoader::lockApplication(Module* module) {
+    if (module == nullptr || find(module->name()) != module) return false;
+    module->locked_ = true;
+    return true;
+}
+
+bool ModuleLoader::unlockLockedApplication(Module* module) {
+    if (module == nullptr || find(module->name()) != module) return false;
+    module->locked_ = false;
+    return true;
+}
+
+bool ModuleLoader::registerMdiAware(Module* module) {
+    if (module == nullptr || find(module->name()) != module) return false;
+    module->mdiAware_ = true;
+    return true;
+}
+
+bool ModuleLoader::isApplicationLocked(std::string_view name) const {
+    Module* module = find(name);
+    return module != nullptr && module->locked_;
+}
+
+Module* ModuleLoader::find(std::string_view nameOrPath) const {
+    std::string name = std::filesystem::path(nameOrPath).filename().string();
+    for (const auto& module : modules_) {
+        if (SameName(module->name(), name)) return module.get();
+    }
+    return nullptr;
+}
+
+std::vector<Module*> ModuleLoader::modules() const {
+    std::vector<Module*> list;
+    for (const auto& module : modules_) list.push_back(module.get());
+    return list;
+}
+
+void ModuleLoader::broadcast(AppMessage message) {
+    // A module may not unload others while it is told; copy the list.
+    for (Module* module : modules()) module->send(message);
+}
+
+void ModuleLoader::addUnloadListener(std::function<void(const Module&)> listener) {
+    unloadListeners_.push_back(std::move(listener));
+}
+
+}  // namespace cad

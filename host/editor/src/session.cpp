@@ -1,0 +1,282 @@
+#include "cadhost/editor/session.h"
+
+#include <stdexcept>
+
+#include "expression.h"
+#include "host_commands.h"
+#include "prompts.h"
+
+namespace cad {
+
+namespace {
+
+Session* g_current = nullptr;
+
+std::unique_ptr<InputSource> NoInput() { return std::make_unique<TextInput>("", "keine Eingabe"); }
+
+}  // namespace
+
+Session::Session(SessionOptions options)
+    : frontEnd_(options.frontEnd ? std::move(options.frontEnd) : std::make_unique<HeadlessFrontEnd>()),
+      input_(options.input ? std::move(options.input) : NoInput()),
+      drawing_(Database::CreateDefault()),
+      variables_(*this),
+      registry_(options.registryFolder.empty() ? DefaultRegistryFolder() : options.registryFolder) {
+    if (g_current != nullptr) throw std::logic_error("a host session is already running in this process");
+    working_ = drawing_.get();
+    modules_ = std::make_unique<ModuleLoader>(*this);
+    registerHostCommands();
+    g_current = this;
+}
+
+Session::~Session() {
+    modules_->unloadAll();
+    g_current = nullptr;
+}
+
+Session* Session::current() { return g_current; }
+
+void Session::registerHostCommands() { RegisterHostCommands(*this); }
+
+// ---- Drawing ---------------------------------------------------------------
+
+Database& Session::database() { return *working_; }
+Database& Session::drawing() { return *drawing_; }
+
+Result<void> Session::openDrawing(const std::filesystem::path& path) {
+    auto read = Database::ReadDxf(path);
+    if (!read) return read.error();
+    modules_->broadcast(AppMessage::UnloadDrawing);
+    bool workingIsDrawing = working_ == drawing_.get();
+    drawing_ = std::move(read).value();
+    if (workingIsDrawing) working_ = drawing_.get();
+    drawingPath_ = path;
+    modules_->broadcast(AppMessage::LoadDrawing);
+    return {};
+}
+
+void Session::newDrawing() {
+    modules_->broadcast(AppMessage::UnloadDrawing);
+    bool workingIsDrawing = working_ == drawing_.get();
+    drawing_ = Database::CreateDefault();
+    if (workingIsDrawing) working_ = drawing_.get();
+    drawingPath_.clear();
+    modules_->broadcast(AppMessage::LoadDrawing);
+}
+
+Result<void> Session::saveDrawing(const std::filesystem::path& path) {
+    Result<void> saved = drawing_->SaveDxf(path);
+    if (saved) drawingPath_ = path;
+    return saved;
+}
+
+Session::WorkingDatabaseScope::WorkingDatabaseScope(Session& session, Database& database)
+    : session_(session), previous_(session.working_) {
+    session.working_ = &database;
+}
+
+Session::WorkingDatabaseScope::~WorkingDatabaseScope() { session_.working_ = previous_; }
+
+// ---- Input and prompts -------------------------------------------------------
+
+InputSource& Session::input() { return callInputs_.empty() ? *input_ : *callInputs_.back(); }
+
+bool Session::readAnswer(std::string_view prompt, std::string& answer) {
+    commandLine_.printPrompt(prompt);
+    std::optional<std::string> token = input().nextToken();
+    if (!token || IsCancelAnswer(*token)) {
+        commandLine_.print("*Abbruch*");
+        cancelCommand();
+        return false;
+    }
+    commandLine_.printPrompt(*token);
+    answer = std::move(*token);
+    return true;
+}
+
+PromptStatus Session::getString(std::string_view prompt, std::string& answer) {
+    std::string text;
+    if (!readAnswer(prompt, text)) return PromptStatus::Cancel;
+    answer = std::move(text);
+    return answer.empty() ? PromptStatus::None : PromptStatus::Ok;
+}
+
+PromptStatus Session::getPoint(std::string_view prompt, Point3d& point) {
+    commandLine_.printPrompt(prompt);
+    PromptStatus status = frontEnd_->getPoint(*this, point);
+    if (status == PromptStatus::Cancel) {
+        commandLine_.print("*Abbruch*");
+        cancelCommand();
+    } else if (status == PromptStatus::Ok) {
+        variables_.set("LASTPOINT", HostValue(point));
+    }
+    return status;
+}
+
+PromptStatus Session::getFileName(const FileDialogOptions& options, std::string& path) {
+    if (variables_.getShort("FILEDIA", 1) == 0) return PromptForFileName(*this, options, path);
+    std::optional<std::string> chosen = frontEnd_->selectFile(*this, options);
+    if (!chosen) return PromptStatus::Cancel;
+    path = std::move(*chosen);
+    return PromptStatus::Ok;
+}
+
+MessageBoxResult Session::messageBox(const MessageBoxOptions& options) { return frontEnd_->messageBox(*this, options); }
+
+bool IsCancelAnswer(const std::string& answer) {
+    static const std::string cancel = "*cancel*";
+    if (answer.size() != cancel.size()) return false;
+    for (std::size_t i = 0; i < answer.size(); ++i) {
+        char c = answer[i];
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+        if (c != cancel[i]) return false;
+    }
+    return true;
+}
+
+PromptStatus PromptForFileName(Session& session, const FileDialogOptions& options, std::string& path) {
+    std::string prompt = "\n" + options.title;
+    if (!prompt.empty() && prompt.back() != ':') prompt += ':';
+    prompt += ' ';
+    std::string extension = options.defaultExtension;
+    if (extension.rfind("*.", 0) == 0) extension.erase(0, 2);
+    if (!extension.empty() && extension.front() == '.') extension.erase(0, 1);
+    while (true) {
+        std::string answer;
+        PromptStatus status = session.getString(prompt, answer);
+        if (status != PromptStatus::Ok) return PromptStatus::Cancel;
+        std::filesystem::path chosen(answer);
+        if (!chosen.has_extension() && !extension.empty()) chosen += "." + extension;
+        std::error_code error;
+        std::filesystem::path folder = chosen.has_parent_path() ? chosen.parent_path() : std::filesystem::path(".");
+        if (options.pathMustExist && !std::filesystem::is_directory(folder, error)) {
+            session.print("\nPfad nicht gefunden: \"" + folder.string() + "\"");
+            continue;
+        }
+        if (options.fileMustExist && !std::filesystem::is_regular_file(chosen, error)) {
+            session.print("\nDatei nicht gefunden: \"" + chosen.string() + "\"");
+            continue;
+        }
+        path = chosen.string();
+        return PromptStatus::Ok;
+    }
+}
+
+// ---- Commands ------------------------------------------------------------------
+
+CommandCallStatus Session::runCommand(const Command& command) {
+    ++commandDepth_;
+    bool outerCancelled = cancelled_;
+    cancelled_ = false;
+    try {
+        command.function();
+    } catch (const std::exception& error) {
+        print("\nFehler im Befehl " + command.globalName + ": " + error.what());
+        cancelled_ = true;
+    } catch (...) {
+        print("\nFehler im Befehl " + command.globalName);
+        cancelled_ = true;
+    }
+    CommandCallStatus status = cancelled_ ? CommandCallStatus::Cancelled : CommandCallStatus::Ok;
+    cancelled_ = outerCancelled;
+    --commandDepth_;
+    return status;
+}
+
+CommandCallStatus Session::execute(std::string_view typedName) {
+    const Command* command = commands_.find(typedName);
+    if (command == nullptr) {
+        print("\nUnbekannter Befehl \"" + std::string(StripCommandPrefixes(typedName)) +
+              "\".  Drücken Sie F1 für Hilfe.");
+        return CommandCallStatus::UnknownCommand;
+    }
+    // The function may remove its own command (an unload): keep it alive.
+    Command running = *command;
+    return runCommand(running);
+}
+
+CommandCallStatus Session::command(const HostValues& arguments) {
+    if (arguments.empty() || !std::holds_alternative<std::string>(arguments.front())) {
+        print("\nBefehlsaufruf ohne Befehlsnamen.");
+        return CommandCallStatus::Refused;
+    }
+    std::deque<std::string> answers;
+    for (std::size_t i = 1; i < arguments.size(); ++i) answers.push_back(ToAnswerText(arguments[i]));
+    AnswerInput input(std::move(answers));
+
+    bool echoed = commandLine_.promptsEchoed();
+    if (variables_.getShort("CMDECHO", 1) == 0) commandLine_.setPromptsEchoed(false);
+    const std::string& name = std::get<std::string>(arguments.front());
+    commandLine_.printPrompt("\nBefehl: " + name);
+    callInputs_.push_back(&input);
+    CommandCallStatus status = execute(name);
+    callInputs_.pop_back();
+    commandLine_.setPromptsEchoed(echoed);
+    return status;
+}
+
+bool Session::run() {
+    evaluateQueuedExpressions();
+    while (!quitRequested_) {
+        std::optional<std::string> name = input_->nextToken();
+        if (!name) break;
+        if (name->empty()) continue;
+        print("\nBefehl: " + *name);
+        if (execute(*name) == CommandCallStatus::UnknownCommand) input_->discardLine();
+        evaluateQueuedExpressions();
+    }
+    print("\n");
+    return true;
+}
+
+// ---- Expressions -------------------------------------------------------------------
+
+void Session::queueExpression(std::string expression) { expressions_.push_back(std::move(expression)); }
+
+void Session::evaluateQueuedExpressions() {
+    while (!expressions_.empty()) {
+        std::string expression = std::move(expressions_.front());
+        expressions_.erase(expressions_.begin());
+        std::string why;
+        std::optional<std::vector<std::string>> call = ParseCommandExpression(expression, why);
+        if (!call) {
+            print("\nAusdruck wird nicht ausgewertet (" + why + "): " + expression);
+            continue;
+        }
+        HostValues arguments(call->begin(), call->end());
+        command(arguments);
+    }
+}
+
+// ---- Menus ---------------------------------------------------------------------------
+
+bool Session::isMenuGroupLoaded(std::string_view group) const {
+    for (const MenuGroup& loaded : menuGroups_) {
+        if (loaded.name.size() != group.size()) continue;
+        bool same = true;
+        for (std::size_t i = 0; i < group.size() && same; ++i) {
+            auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+            same = lower(loaded.name[i]) == lower(group[i]);
+        }
+        if (same) return true;
+    }
+    return false;
+}
+
+bool Session::loadMenuFile(const std::filesystem::path& path) {
+    std::string error;
+    std::optional<MenuGroup> group = ReadMenuFile(path, error);
+    if (!group) {
+        print("\nAnpassungsdatei kann nicht geladen werden: " + error);
+        return false;
+    }
+    if (isMenuGroupLoaded(group->name)) {
+        print("\nDie Anpassungsgruppe \"" + group->name + "\" ist bereits geladen.");
+        return false;
+    }
+    print("\nAnpassungsgruppe \"" + group->name + "\" erfolgreich geladen.");
+    menuGroups_.push_back(std::move(*group));
+    return true;
+}
+
+}  // namespace cad

@@ -1,0 +1,158 @@
+// The cadhost program end to end: a headless script on a real drawing, and
+// the exit status and messages of what can go wrong.
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "cadhost/db/database.h"
+#include "cadhost/editor/installation.h"
+#include "cadhost/registry/registry.h"
+#include "test_support.h"
+
+namespace {
+
+using cadtest::Contains;
+using cadtest::TempFolder;
+
+struct Run {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string ReadAll(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::string Quote(const std::string& text) {
+    std::string quoted = "'";
+    for (char c : text) {
+        if (c == '\'') quoted += "'\\''"; else quoted += c;
+    }
+    return quoted + "'";
+}
+
+Run RunCadhost(const TempFolder& folder, const std::string& arguments) {
+    std::filesystem::path out = folder.path() / "stdout.txt";
+    std::filesystem::path err = folder.path() / "stderr.txt";
+    std::string command = Quote(CADHOST_PROGRAM) + " " + arguments + " --registry " +
+                          Quote((folder.path() / "registry").string()) + " < /dev/null > " + Quote(out.string()) +
+                          " 2> " + Quote(err.string());
+    int raw = std::system(command.c_str());
+    Run run;
+    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    run.out = ReadAll(out);
+    run.err = ReadAll(err);
+    return run;
+}
+
+// A drawing whose last entity is a reference to a block of a red line on
+// layer "KANTE" and a line by layer.
+std::filesystem::path WriteDrawingWithBlockReference(const TempFolder& folder) {
+    auto db = cad::Database::CreateDefault();
+    auto layer = std::make_unique<cad::LayerRecord>("KANTE");
+    layer->setColorIndex(5);
+    cad::ObjectId layerId = db->layers().add(std::move(layer));
+    auto block = std::make_unique<cad::BlockRecord>("PROFIL");
+    auto red = std::make_unique<cad::Line>(cad::Point3d(0, 0, 0), cad::Point3d(1, 0, 0));
+    red->setLayer(layerId);
+    red->setColorIndex(1);
+    block->append(std::move(red));
+    auto byLayer = std::make_unique<cad::Line>(cad::Point3d(0, 0, 0), cad::Point3d(0, 2, 0));
+    byLayer->setLayer(layerId);
+    block->append(std::move(byLayer));
+    cad::ObjectId blockId = db->blocks().add(std::move(block));
+    db->modelSpace().append(std::make_unique<cad::Line>(cad::Point3d(-5, -5, 0), cad::Point3d(-6, -6, 0)));
+    db->modelSpace().append(std::make_unique<cad::BlockReference>(cad::Point3d(10, 20, 0), blockId));
+    std::filesystem::path file = folder.path() / "input.dxf";
+    EXPECT_TRUE(db->SaveDxf(file).ok());
+    return file;
+}
+
+TEST(CadhostProgram, HeadlessScriptOpensLoadsRunsExplodesAndSaves) {
+    TempFolder folder;
+    std::filesystem::path input = WriteDrawingWithBlockReference(folder);
+    std::filesystem::path script = folder.write(
+        "run.scr", std::string("; load the module, greet, explode the block reference\n"
+                               "APPLOAD \"") + TEST_MODULE + "\"\nTESTHELLO Welt\n_.EXPLODE _L\nNOSUCHCOMMAND\n");
+    std::filesystem::path output = folder.path() / "output.dxf";
+    std::string before = ReadAll(input);
+
+    Run run = RunCadhost(folder, Quote(input.string()) + " --headless --script " + Quote(script.string()) +
+                                     " --save " + Quote(output.string()));
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_TRUE(Contains(run.out, "** Testmodul geladen")) << run.out;
+    EXPECT_TRUE(Contains(run.out, "Hallo Welt, CMDECHO=1"));
+    EXPECT_TRUE(Contains(run.out, "Objekte wählen: _L"));
+    EXPECT_TRUE(Contains(run.out, "Unbekannter Befehl \"NOSUCHCOMMAND\""));
+    EXPECT_TRUE(Contains(run.out, "** Testmodul entladen **")) << "modules are unloaded at the end";
+    EXPECT_EQ(ReadAll(input), before) << "the opened drawing is not written";
+
+    auto saved = cad::Database::ReadDxf(output);
+    ASSERT_TRUE(saved.ok()) << saved.error().describe();
+    cad::Database& db = *saved.value();
+    std::vector<cad::Entity*> entities = db.modelSpace().entities();
+    ASSERT_EQ(entities.size(), 3u);
+    cad::ObjectId layer = db.layers().lookup("KANTE");
+    auto* first = dynamic_cast<cad::Line*>(entities[1]);
+    auto* second = dynamic_cast<cad::Line*>(entities[2]);
+    ASSERT_TRUE(first && second) << "the block reference was replaced by its lines";
+    EXPECT_EQ(first->layerId(), layer);
+    EXPECT_EQ(first->colorIndex(), 1);
+    EXPECT_EQ(second->layerId(), layer);
+    EXPECT_EQ(second->colorIndex(), cad::kColorByLayer);
+    EXPECT_DOUBLE_EQ(first->startPoint().x, 10.0);
+    EXPECT_DOUBLE_EQ(second->endPoint().y, 22.0);
+
+    // The first start wrote the installation key where registrars look.
+    cad::Registry registry(folder.path() / "registry");
+    cad::RegistryKey key;
+    EXPECT_EQ(registry.openKey(cad::Hive::LocalMachine, cad::InstallationKeyPath(), key), cad::RegistryStatus::Ok);
+}
+
+TEST(CadhostProgram, FailuresEndNonZeroWithAMessageAndTouchNothing) {
+    TempFolder folder;
+    std::filesystem::path bad = folder.write("bad.dxf", "  0\nSECTION\n  2\nENTITIES\n  0\nLINE\n 10\nnot a number\n");
+    std::filesystem::path script = folder.write("ok.scr", "SETVAR FILEDIA 0\n");
+    std::filesystem::path loadsMissing = folder.write("missing.scr", "APPLOAD missing/None.arx\n");
+    std::filesystem::path output = folder.path() / "never.dxf";
+    struct Case {
+        std::string arguments;
+        int status;
+        std::string message;
+    };
+    const Case cases[] = {
+        {Quote(bad.string()) + " --headless --script " + Quote(script.string()), 1, bad.string() + ":"},
+        {"--headless --script " + Quote((folder.path() / "none.scr").string()), 1, "none.scr: cannot be read"},
+        {"--headless --script " + Quote(loadsMissing.string()) + " --save " + Quote(output.string()), 1,
+         "could not be loaded; the drawing was not saved"},
+        {"--script " + Quote(script.string()), 2, "desktop front end is not available"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        Run run = RunCadhost(folder, c.arguments);
+        EXPECT_EQ(run.status, c.status) << run.out << run.err;
+        EXPECT_TRUE(Contains(run.err, c.message)) << run.err;
+        EXPECT_FALSE(std::filesystem::exists(output));
+    }
+}
+
+TEST(CadhostProgram, BadRegistryFileIsReportedAndKept) {
+    TempFolder folder;
+    std::filesystem::create_directories(folder.path() / "registry");
+    std::string text = "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software]\r\n\"broken\r\n";
+    std::filesystem::path hive = folder.write("registry/HKEY_CURRENT_USER.reg", text);
+    std::filesystem::path script = folder.write("ok.scr", "SETVAR FILEDIA 0\n");
+    Run run = RunCadhost(folder, "--headless --script " + Quote(script.string()));
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(Contains(run.out, hive.string() + ":4: ")) << run.out;
+    EXPECT_EQ(ReadAll(hive), text);
+}
+
+}  // namespace

@@ -1,0 +1,172 @@
+#include <gtest/gtest.h>
+
+#include "cadhost/editor/installation.h"
+#include "cadhost/editor/session.h"
+#include "test_support.h"
+
+namespace {
+
+using cadtest::Contains;
+using cadtest::MakeSession;
+using cadtest::TempFolder;
+
+// The test module reads its folder from the registry and queues the loading
+// of "test.cuix" in it.
+void InstallTestModuleFolder(const TempFolder& folder) {
+    folder.write("test.cuix", "cadhost-menu 1\ngroup TEST_MENU\nmenu \"Test\"\nitem \"Hallo\" \"TESTHELLO\"\nend\n");
+    cad::Registry registry(folder.path() / "registry");
+    cad::RegistryKey key;
+    ASSERT_EQ(registry.createKey(cad::Hive::LocalMachine, "Software\\Testmodule", key), cad::RegistryStatus::Ok);
+    ASSERT_EQ(key.writeString("InstallPath", folder.path().string()), cad::RegistryStatus::Ok);
+}
+
+TEST(Modules, LoadRunAndUnloadThroughTheHostCommands) {
+    TempFolder folder;
+    InstallTestModuleFolder(folder);
+    auto session = MakeSession(folder, std::string("APPLOAD \"") + TEST_MODULE +
+                                           "\"\nTESTHELLO Welt\nAPPUNLOAD TestModule.arx\nTESTHELLO\n");
+    ASSERT_TRUE(session->run());
+    const std::string& text = session->commandLine().text();
+    EXPECT_TRUE(Contains(text, "\n** Testmodul geladen (" + folder.path().string() + ") **")) << text;
+    EXPECT_TRUE(Contains(text, "\n[testmodule] Nachricht 3")) << "the drawing-load message follows initialisation";
+    EXPECT_TRUE(session->isMenuGroupLoaded("TEST_MENU")) << "the queued CUILOAD ran after loading";
+    EXPECT_LT(text.find("Testmodul geladen"), text.find("\"TEST_MENU\" erfolgreich geladen"));
+    EXPECT_TRUE(Contains(text, "\nHallo Welt, CMDECHO=1"));
+    EXPECT_TRUE(Contains(text, "\n[testmodule] Nachricht 4\n** Testmodul entladen **"));
+    EXPECT_TRUE(Contains(text, "\nUnbekannter Befehl \"TESTHELLO\".  Drücken Sie F1 für Hilfe."))
+        << "the unloaded module's command is gone";
+    EXPECT_TRUE(session->modules().modules().empty());
+}
+
+TEST(Modules, LoadFailuresLeaveNothingLoaded) {
+    TempFolder folder;
+    std::filesystem::path notAModule = folder.write("Broken.arx", "not a shared library");
+    auto session = MakeSession(folder);
+    struct Case {
+        std::string path;
+        cad::LoadStatus status;
+        std::string message;
+    };
+    const Case cases[] = {
+        {OLD_TEST_MODULE, cad::LoadStatus::WrongApiVersion, "built for another host version (0x160000, this host is 0x170000)"},
+        {FAILING_TEST_MODULE, cad::LoadStatus::InitialisationFailed, "initialisation failed (answer 3)"},
+        {notAModule.string(), cad::LoadStatus::NotAModule, "not an application module"},
+        {(folder.path() / "Missing.arx").string(), cad::LoadStatus::NotFound, "file not found"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        std::string message;
+        EXPECT_EQ(session->modules().load(c.path, message), c.status);
+        EXPECT_EQ(message.rfind(c.path + ": ", 0), 0u) << message;
+        EXPECT_TRUE(Contains(message, c.message)) << message;
+        EXPECT_TRUE(session->modules().modules().empty());
+    }
+    EXPECT_EQ(session->commands().find("TESTHELLO"), nullptr);
+    EXPECT_FALSE(Contains(session->commandLine().text(), "Testmodul entladen"))
+        << "a module that failed its initialisation gets no unload message";
+}
+
+TEST(Modules, DynamicLinkerRefusesToUnloadALockedModule) {
+    TempFolder folder;
+    auto session = MakeSession(folder);
+    std::string message;
+    ASSERT_EQ(session->modules().load(LOCKED_TEST_MODULE, message), cad::LoadStatus::Ok) << message;
+    EXPECT_EQ(session->modules().load(LOCKED_TEST_MODULE, message), cad::LoadStatus::AlreadyLoaded);
+    cad::Module* module = session->modules().find("lockedtestmodule.arx");
+    ASSERT_NE(module, nullptr);
+    EXPECT_TRUE(module->isUnlocked());
+    EXPECT_TRUE(module->isLocked());
+    EXPECT_TRUE(module->isMdiAware());
+    EXPECT_NE(module->id(), 0u);
+    EXPECT_EQ(module->apiVersion(), cad::kHostApiVersion);
+
+    EXPECT_EQ(session->modules().unload("LockedTestModule.arx", message), cad::UnloadStatus::Locked);
+    EXPECT_TRUE(Contains(message, "locked"));
+    EXPECT_NE(session->commands().find("TESTHELLO"), nullptr) << "its commands stay";
+    EXPECT_EQ(session->modules().unload("Other.arx", message), cad::UnloadStatus::NotLoaded);
+
+    // At the end of the session even a locked module is told and closed.
+    session.reset();
+}
+
+TEST(Modules, PlacementJigAndExplodeThroughACommandCall) {
+    TempFolder folder;
+    auto session = MakeSession(folder, std::string("APPLOAD \"") + TEST_MODULE + "\"\n"
+                                       "TESTPLACE\nnonsense\n0,0\n"  // no change at the start position
+                                       "TESTPLACE *Cancel*\n"
+                                       "TESTPLACE 100,50\n");
+    ASSERT_TRUE(session->run());
+    const std::string& text = session->commandLine().text();
+    EXPECT_TRUE(Contains(text, "\nPunkt erforderlich (x,y oder x,y,z): \"nonsense\" in test.scr:3")) << text;
+    EXPECT_TRUE(Contains(text, "\nPlatziert bei 0,0,0 nach 0 Aktualisierung(en)"));
+    EXPECT_TRUE(Contains(text, "*Abbruch*\nPlatzierung abgebrochen"));
+    EXPECT_TRUE(Contains(text, "\nPlatziert bei 100,50,0 nach 1 Aktualisierung(en)"));
+    EXPECT_FALSE(Contains(text, "Objekte wählen")) << "CMDECHO 0 keeps the explode's prompts off";
+    EXPECT_EQ(session->variables().getShort("CMDECHO"), 1) << "restored";
+
+    cad::Database& db = session->drawing();
+    std::vector<cad::Entity*> entities = db.modelSpace().entities();
+    ASSERT_EQ(entities.size(), 4u) << "two placements of two lines each, no block reference";
+    cad::ObjectId layer = db.layers().lookup("TESTLAYER");
+    for (cad::Entity* entity : entities) {
+        ASSERT_NE(dynamic_cast<cad::Line*>(entity), nullptr);
+        EXPECT_EQ(entity->layerId(), layer);
+        EXPECT_EQ(entity->colorIndex(), cad::kColorByLayer);
+    }
+    auto* moved = static_cast<cad::Line*>(entities[2]);
+    EXPECT_DOUBLE_EQ(moved->startPoint().x, 100.0);
+    EXPECT_DOUBLE_EQ(moved->endPoint().x, 110.0);
+    EXPECT_DOUBLE_EQ(moved->startPoint().y, 50.0);
+    EXPECT_EQ(db.blocks().find("TEST_BLOCK"), nullptr) << "the placed blocks were erased";
+}
+
+TEST(Modules, CommandCallEchoFollowsCmdecho) {
+    TempFolder folder;
+    auto session = MakeSession(folder);
+    session->command({std::string("SETVAR"), std::string("DIMZIN"), std::int16_t{8}});
+    EXPECT_TRUE(Contains(session->commandLine().text(), "Neuen Wert für DIMZIN eingeben <0>: 8"));
+    EXPECT_EQ(session->variables().getShort("DIMZIN"), 8);
+    session->commandLine().clear();
+    session->variables().setShort("CMDECHO", 0);
+    EXPECT_EQ(session->command({std::string("_.SETVAR"), std::string("LTSCALE"), 0.5}), cad::CommandCallStatus::Ok);
+    EXPECT_DOUBLE_EQ(session->drawing().ltscale(), 0.5);
+    EXPECT_EQ(session->commandLine().text(), "");
+    EXPECT_EQ(session->command({std::string("SETVAR"), std::string("DIMZIN")}), cad::CommandCallStatus::Cancelled)
+        << "a prompt beyond the arguments sees the end of input";
+    EXPECT_EQ(session->command({std::string("NOSUCH")}), cad::CommandCallStatus::UnknownCommand);
+    EXPECT_EQ(session->command({std::int16_t{1}}), cad::CommandCallStatus::Refused);
+}
+
+TEST(Modules, DemandLoadingAtStartFromTheRegistrarsKeys) {
+    TempFolder folder;
+    cad::Registry registry(folder.path() / "registry");
+    const std::string applications = cad::InstallationKeyPath() + "\\Applications\\";
+    struct Entry {
+        const char* name;
+        std::uint32_t flags;
+        std::string loader;
+    };
+    const Entry entries[] = {
+        {"TestModule", 2, TEST_MODULE},
+        {"OnCommand", 4, TEST_MODULE},
+        {"Disabled", 0x12, TEST_MODULE},
+        {"Gone", 2, (folder.path() / "Gone.arx").string()},
+    };
+    for (const Entry& entry : entries) {
+        cad::RegistryKey key;
+        ASSERT_EQ(registry.createKey(cad::Hive::CurrentUser, applications + entry.name, key), cad::RegistryStatus::Ok);
+        key.writeString("DESCRIPTION", entry.name);
+        key.writeDword("LOADCTRLS", entry.flags);
+        key.writeString("LOADER", entry.loader);
+    }
+    auto session = MakeSession(folder);
+    EXPECT_EQ(cad::LoadStartupModules(*session), 1);
+    const std::string& text = session->commandLine().text();
+    ASSERT_EQ(session->modules().modules().size(), 1u);
+    EXPECT_EQ(session->modules().modules()[0]->name(), "TestModule.arx");
+    EXPECT_TRUE(Contains(text, "\"OnCommand\": Laden bei Bedarf (LOADCTRLS 4) wird nicht unterstützt")) << text;
+    EXPECT_FALSE(Contains(text, "\"Disabled\""));
+    EXPECT_TRUE(Contains(text, "\"Gone\" nicht geladen: " + (folder.path() / "Gone.arx").string() + ": file not found"));
+}
+
+}  // namespace

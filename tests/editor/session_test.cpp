@@ -1,0 +1,209 @@
+#include <gtest/gtest.h>
+
+#include "cadhost/editor/installation.h"
+#include "cadhost/editor/session.h"
+#include "test_support.h"
+
+namespace {
+
+using cadtest::Contains;
+using cadtest::MakeSession;
+using cadtest::TempFolder;
+
+TEST(Session, IsTheOneCurrentSessionOfTheProcess) {
+    TempFolder folder;
+    EXPECT_EQ(cad::Session::current(), nullptr);
+    {
+        auto session = MakeSession(folder);
+        EXPECT_EQ(cad::Session::current(), session.get());
+        EXPECT_THROW(MakeSession(folder), std::logic_error);
+        EXPECT_EQ(cad::Session::current(), session.get());
+    }
+    EXPECT_EQ(cad::Session::current(), nullptr);
+}
+
+TEST(Session, UnknownCommandIsAnsweredAndTheScriptGoesOn) {
+    TempFolder folder;
+    auto session = MakeSession(folder, "FROBNICATE with answers\n_.setvar FILEDIA 0\n");
+    EXPECT_TRUE(session->run());
+    EXPECT_TRUE(Contains(session->commandLine().text(),
+                         "\nUnbekannter Befehl \"FROBNICATE\".  Drücken Sie F1 für Hilfe."));
+    EXPECT_FALSE(Contains(session->commandLine().text(), "\"with\"")) << "the rest of the line is dropped";
+    EXPECT_EQ(session->variables().getShort("FILEDIA"), 0);
+}
+
+TEST(Session, SystemVariablesHaveTypesRangesAndHomes) {
+    TempFolder folder;
+    auto session = MakeSession(folder);
+    cad::SystemVariables& vars = session->variables();
+    using cad::HostValue;
+    using cad::VariableStatus;
+    struct Case {
+        const char* name;
+        HostValue value;
+        VariableStatus status;
+    };
+    const Case cases[] = {
+        {"CMDECHO", HostValue(std::int16_t{0}), VariableStatus::Ok},
+        {"cmdecho", HostValue(std::int16_t{2}), VariableStatus::OutOfRange},
+        {"CMDECHO", HostValue(1.0), VariableStatus::WrongType},
+        {"DIMZIN", HostValue(std::int16_t{8}), VariableStatus::Ok},
+        {"DIMZIN", HostValue(std::int16_t{16}), VariableStatus::OutOfRange},
+        {"LTSCALE", HostValue(0.015), VariableStatus::Ok},
+        {"LTSCALE", HostValue(0.0), VariableStatus::OutOfRange},
+        {"LTSCALE", HostValue(std::string("2")), VariableStatus::WrongType},
+        {"CLAYER", HostValue(std::string("0")), VariableStatus::Ok},
+        {"CLAYER", HostValue(std::string("NO SUCH LAYER")), VariableStatus::OutOfRange},
+        {"DWGNAME", HostValue(std::string("x.dxf")), VariableStatus::ReadOnly},
+        {"CMDACTIVE", HostValue(std::int16_t{1}), VariableStatus::ReadOnly},
+        {"NOSUCHVAR", HostValue(std::int16_t{1}), VariableStatus::Unknown},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(vars.set(c.name, c.value), c.status);
+    }
+    EXPECT_EQ(vars.getShort("CMDECHO"), 0);
+    EXPECT_EQ(session->drawing().dimzin(), 8) << "DIMZIN lives in the drawing";
+    EXPECT_DOUBLE_EQ(session->drawing().ltscale(), 0.015);
+    EXPECT_FALSE(vars.get("NOSUCHVAR").has_value());
+    EXPECT_EQ(std::get<std::string>(*vars.get("DWGNAME")), "Zeichnung1.dxf");
+
+    // A drawing of the session's own keeps its variables when another is working.
+    auto preview = cad::Database::CreateDefault();
+    {
+        cad::Session::WorkingDatabaseScope scope(*session, *preview);
+        EXPECT_EQ(&session->database(), preview.get());
+        EXPECT_EQ(vars.setShort("DIMZIN", 0), VariableStatus::Ok);
+    }
+    EXPECT_EQ(&session->database(), &session->drawing());
+    EXPECT_EQ(session->drawing().dimzin(), 8);
+    EXPECT_EQ(preview->dimzin(), 0);
+}
+
+TEST(Session, QueuedExpressionsRunOnlyTheCommandForm) {
+    TempFolder folder;
+    folder.write("menu.cuix", "cadhost-menu 1\ngroup TEST_MENU\nmenu \"Test\"\n  item \"Hallo\" \"TESTHELLO\"\nend\n");
+    auto session = MakeSession(folder);
+    std::string menu = (folder.path() / "menu.cuix").string();
+    session->queueExpression("(command \"_.CUILOAD\" \"" + menu + "\")");
+    session->queueExpression("(vl-file-delete \"" + menu + "\")");
+    session->queueExpression("(command \"_.SETVAR\" \"FILEDIA\" (+ 0 0))");
+    session->queueExpression("(command \"_.SETVAR\" \"CLAYER\" \"0\") (command \"QUIT\")");
+    session->queueExpression("(COMMAND \"SETVAR\"\n \"DIMZIN\"\t\"8\")");
+    session->queueExpression("(command \"SETVAR\" \"CLAYER\" \"a\\qb\")");
+    EXPECT_FALSE(session->isMenuGroupLoaded("test_menu"));
+    session->evaluateQueuedExpressions();
+
+    const std::string& text = session->commandLine().text();
+    EXPECT_TRUE(session->isMenuGroupLoaded("test_menu"));
+    ASSERT_EQ(session->menuGroups().size(), 1u);
+    EXPECT_EQ(session->menuGroups()[0].menus.at(0).items.at(0).macro, "TESTHELLO");
+    EXPECT_TRUE(std::filesystem::exists(menu)) << "another function is never run";
+    EXPECT_TRUE(Contains(text, "\nAusdruck wird nicht ausgewertet (only the function command is evaluated): (vl-file"));
+    EXPECT_TRUE(Contains(text, "(only text arguments in double quotes are evaluated)"));
+    EXPECT_TRUE(Contains(text, "(more than one expression)"));
+    EXPECT_TRUE(Contains(text, "(unknown escape \\q)"));
+    EXPECT_FALSE(session->quitRequested());
+    EXPECT_EQ(session->variables().getShort("FILEDIA"), 1);
+    EXPECT_EQ(session->variables().getShort("DIMZIN"), 8);
+
+    // The same menu group a second time is refused by the host.
+    session->queueExpression("(command \"_.CUILOAD\" \"" + menu + "\")");
+    session->evaluateQueuedExpressions();
+    EXPECT_TRUE(Contains(session->commandLine().text(), "\"TEST_MENU\" ist bereits geladen"));
+    EXPECT_EQ(session->menuGroups().size(), 1u);
+}
+
+TEST(Menus, MalformedMenuFileNamesFileAndLine) {
+    TempFolder folder;
+    struct Case {
+        const char* text;
+        int line;
+    };
+    const Case cases[] = {
+        {"", 1},
+        {"menu file\n", 1},
+        {"cadhost-menu 1\nmenu \"A\"\nend\n", 2},
+        {"cadhost-menu 1\ngroup G\nitem \"a\" \"b\"\n", 3},
+        {"cadhost-menu 1\ngroup G\nmenu \"A\n", 3},
+        {"cadhost-menu 1\ngroup G\nmenu \"A\"\n  item \"x\"\n", 4},
+        {"cadhost-menu 1\ngroup G\nmenu \"A\"\n", 3},
+        {"cadhost-menu 1\ngroup G\nend\n", 3},
+        {"cadhost-menu 1\ngroup G\ntoolbar \"T\"\n", 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::filesystem::path file = folder.write("bad.cuix", c.text);
+        std::string error;
+        EXPECT_FALSE(cad::ReadMenuFile(file, error).has_value());
+        EXPECT_EQ(error.rfind(file.string() + ":" + std::to_string(c.line) + ": ", 0), 0u) << error;
+    }
+    std::string error;
+    EXPECT_FALSE(cad::ReadMenuFile(folder.path() / "missing.cuix", error));
+    EXPECT_TRUE(Contains(error, "missing.cuix: cannot be read"));
+}
+
+TEST(Session, FileChoiceOnTheCommandLine) {
+    TempFolder folder;
+    std::string base = folder.path().string();
+    auto session = MakeSession(folder, base + "/no/such/folder/a\n" + base + "/profile\n\"\"\n");
+    cad::FileDialogOptions options;
+    options.title = "Profildatei zum Öffnen auswählen:";
+    options.filter = "Wasserbau Profildatei (*.txt,*.dat)|*.txt;*.dat|";
+    options.defaultExtension = "*.txt";
+    std::string path;
+    ASSERT_EQ(session->getFileName(options, path), cad::PromptStatus::Ok);
+    EXPECT_EQ(path, base + "/profile.txt") << "the default extension is added";
+    const std::string& text = session->commandLine().text();
+    EXPECT_TRUE(Contains(text, "\nProfildatei zum Öffnen auswählen: "));
+    EXPECT_TRUE(Contains(text, "\nPfad nicht gefunden: \"" + base + "/no/such/folder\""));
+    EXPECT_EQ(session->getFileName(options, path), cad::PromptStatus::Cancel) << "an empty answer cancels";
+    EXPECT_EQ(session->getFileName(options, path), cad::PromptStatus::Cancel) << "so does the end of input";
+}
+
+TEST(Session, MessageBoxesArePrintedLoggedAndAnsweredAtOnce) {
+    TempFolder folder;
+    auto session = MakeSession(folder);
+    cad::MessageBoxOptions box;
+    box.caption = "CHVT Tiefmark 5.0";
+    box.text = "Fehler beim Öffnen des Registrierungsschlüssels.";
+    box.icon = cad::MessageBoxIcon::Stop;
+    EXPECT_EQ(session->messageBox(box), cad::MessageBoxResult::Ok);
+    box.buttons = cad::MessageBoxButtons::YesNo;
+    box.icon = cad::MessageBoxIcon::Question;
+    box.text = "Weiter?";
+    EXPECT_EQ(session->messageBox(box), cad::MessageBoxResult::Yes);
+    EXPECT_EQ(session->commandLine().text(),
+              "\n[CHVT Tiefmark 5.0] Fehler: Fehler beim Öffnen des Registrierungsschlüssels."
+              "\n[CHVT Tiefmark 5.0] Frage: Weiter?");
+    auto& headless = dynamic_cast<cad::HeadlessFrontEnd&>(session->frontEnd());
+    ASSERT_EQ(headless.messageBoxes().size(), 2u);
+    EXPECT_EQ(headless.messageBoxes()[0].icon, cad::MessageBoxIcon::Stop);
+    EXPECT_EQ(session->mainWindow(), nullptr);
+}
+
+TEST(Installation, KeyIsWrittenOnceWhereInstallationsAreLookedFor) {
+    TempFolder folder;
+    cad::Registry registry(folder.path() / "registry");
+    std::string message;
+    ASSERT_TRUE(cad::RegisterInstallation(registry, message)) << message;
+    cad::RegistryKey key;
+    ASSERT_EQ(registry.openKey(cad::Hive::LocalMachine, "Software\\Autodesk\\AutoCAD\\R23.1", key),
+              cad::RegistryStatus::Ok);
+    EXPECT_EQ(key.subKeyNames(), std::vector<std::string>{cad::kInstallationProductKey});
+    ASSERT_EQ(registry.openKey(cad::Hive::LocalMachine, cad::InstallationKeyPath(), key), cad::RegistryStatus::Ok);
+    std::string product, language;
+    EXPECT_EQ(key.readString("ProductName", product, 255), cad::RegistryStatus::Ok);
+    EXPECT_EQ(key.readString("Language", language, 255), cad::RegistryStatus::Ok);
+
+    // A user's own value is kept on a second run.
+    cad::RegistryKey writer;
+    ASSERT_EQ(registry.createKey(cad::Hive::LocalMachine, cad::InstallationKeyPath(), writer), cad::RegistryStatus::Ok);
+    ASSERT_EQ(writer.writeString("Language", "English"), cad::RegistryStatus::Ok);
+    ASSERT_TRUE(cad::RegisterInstallation(registry, message));
+    ASSERT_EQ(registry.openKey(cad::Hive::LocalMachine, cad::InstallationKeyPath(), key), cad::RegistryStatus::Ok);
+    EXPECT_EQ(key.readString("Language", language), cad::RegistryStatus::Ok);
+    EXPECT_EQ(language, "English");
+}
+
+}  // namespace
