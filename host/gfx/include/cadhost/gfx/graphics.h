@@ -135,7 +135,8 @@ class GsDevice {
   virtual ~GsDevice();
 
   NativeWindow& window() const { return *window_; }
-  // The pixel size of the drawing area; also follows the window on update.
+  // The pixel size of the drawing area: the window's when the device was
+  // made, then what onSize says (the window's owner passes its resizes on).
   void onSize(PixelSize size);
   PixelSize size() const { return size_; }
 

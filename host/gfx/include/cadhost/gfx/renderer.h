@@ -40,8 +40,9 @@ class BlockRenderer {
   void draw(QPainter& painter, const BlockRecord& block, const Matrix3d& worldToDevice, int deviceHeight,
             const RenderOptions& options = {});
 
+  struct Impl;  // caches of fonts and glyph outlines, kept between frames
+
  private:
-  struct Impl;
   std::unique_ptr<Impl> impl_;
 };
 

@@ -1,0 +1,384 @@
+#include <cadhost/gfx/renderer.h>
+
+#include <cadhost/db/database.h>
+#include <cadhost/db/entities.h>
+#include <cadhost/db/tables.h>
+#include <cadhost/text/font_resolver.h>
+#include <cadhost/text/text_extents.h>
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QPen>
+#include <QRawFont>
+#include <QTransform>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace cad {
+
+namespace {
+
+constexpr int kMaxNesting = 16;  // deeper references (or a block inserting itself) are not drawn
+
+bool EqualsNoCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+QColor ToQColor(std::uint32_t rgb) { return QColor::fromRgb((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF); }
+
+// What an entity inherits from the reference that inserts its block.
+struct Inherited {
+  int color = 7;                               // for colour 0 (by block)
+  const LinetypeRecord* linetype = nullptr;    // for linetype "ByBlock"; null = continuous
+  const LayerRecord* layer = nullptr;          // for entities on layer "0"
+};
+
+struct Style {
+  QColor color;
+  const LinetypeRecord* linetype = nullptr;
+  double linetypeScale = 1.0;
+  const LayerRecord* layer = nullptr;
+  int colorIndex = 7;
+};
+
+}  // namespace
+
+struct BlockRenderer::Impl {
+  struct Font {
+    bool valid = false;
+    QRawFont raw;
+    double capHeight = 700.0;  // font units
+    std::unordered_map<quint32, QPainterPath> glyphs;
+  };
+
+  Font& font(const std::string& styleFontFile) {
+    auto it = fonts.find(styleFontFile);
+    if (it != fonts.end()) return it->second;
+    Font& font = fonts[styleFontFile];
+    const std::string path = ResolveFontFile(styleFontFile);
+    const FontScale scale = metrics.fontScale(styleFontFile);
+    if (!path.empty() && scale.unitsPerEm > 0) {
+      // One pixel of this raw font is one font unit: glyph outlines come in
+      // font units, as the text extents measure them.
+      font.raw = QRawFont(QString::fromStdString(path), scale.unitsPerEm, QFont::PreferNoHinting);
+      font.valid = font.raw.isValid();
+      font.capHeight = scale.capHeight > 0 ? scale.capHeight : 0.7 * scale.unitsPerEm;
+    }
+    return font;
+  }
+
+  const QPainterPath& glyph(Font& font, quint32 index) {
+    auto it = font.glyphs.find(index);
+    if (it == font.glyphs.end()) it = font.glyphs.emplace(index, font.raw.pathForGlyph(index)).first;
+    return it->second;
+  }
+
+  TextMetrics metrics;
+  std::unordered_map<std::string, Font> fonts;
+  std::vector<QPointF> points;
+};
+
+namespace {
+
+class Painter {
+ public:
+  Painter(BlockRenderer::Impl& impl, QPainter& painter, const Database* db, int deviceHeight,
+          const RenderOptions& options)
+      : impl_(impl), painter_(painter), db_(db), height_(deviceHeight), options_(options) {}
+
+  void drawBlock(const BlockRecord& block, const Matrix3d& toDevice, const Inherited& inherited, int depth) {
+    if (depth > kMaxNesting) return;
+    const double pixelsPerUnit = toDevice.scale();
+    for (const Entity* entity : block.entities()) {
+      if (entity->isInvisible()) continue;
+      const auto style = resolve(*entity, inherited);
+      if (!style) continue;
+      if (const auto* line = dynamic_cast<const Line*>(entity)) {
+        setPen(*style, pixelsPerUnit);
+        painter_.drawLine(map(toDevice, line->startPoint()), map(toDevice, line->endPoint()));
+      } else if (const auto* polyline = dynamic_cast<const Polyline*>(entity)) {
+        drawPolyline(*polyline, toDevice, *style, pixelsPerUnit);
+      } else if (const auto* solid = dynamic_cast<const Solid*>(entity)) {
+        drawSolid(*solid, toDevice, *style);
+      } else if (const auto* text = dynamic_cast<const Text*>(entity)) {
+        drawText(*text, toDevice, *style);
+      } else if (const auto* reference = dynamic_cast<const BlockReference*>(entity)) {
+        const auto* child = db_ ? db_->get<BlockRecord>(reference->blockId()) : nullptr;
+        if (!child || child == &block) continue;
+        Inherited next{style->colorIndex, style->linetype, style->layer};
+        drawBlock(*child, toDevice * reference->blockTransform(), next, depth + 1);
+      }
+    }
+  }
+
+ private:
+  QPointF map(const Matrix3d& toDevice, const Point3d& p) const {
+    const Point3d d = toDevice * p;
+    return {d.x, height_ - d.y};
+  }
+
+  const LayerRecord* layerOf(const Entity& entity) {
+    if (!db_) return nullptr;
+    if (entity.layerId() != lastLayerId_) {
+      lastLayerId_ = entity.layerId();
+      lastLayer_ = db_->get<LayerRecord>(lastLayerId_);
+    }
+    return lastLayer_;
+  }
+
+  const LinetypeRecord* linetypeOf(ObjectId id) const { return db_ && id ? db_->get<LinetypeRecord>(id) : nullptr; }
+
+  // Colour, linetype and layer as the entity shows them; nothing when its
+  // layer is off or frozen.
+  std::optional<Style> resolve(const Entity& entity, const Inherited& inherited) {
+    Style style;
+    style.layer = layerOf(entity);
+    if (style.layer && style.layer->name() == "0" && inherited.layer) style.layer = inherited.layer;
+    if (style.layer && (style.layer->isOff() || (style.layer->flags() & 1) != 0)) return std::nullopt;
+
+    int color = entity.colorIndex();
+    if (color == kColorByLayer) color = style.layer ? style.layer->colorIndex() : 7;
+    if (color == kColorByBlock) color = inherited.color;
+    style.colorIndex = color;
+    style.color = ToQColor(AciColor(color, options_.background));
+
+    const LinetypeRecord* linetype = linetypeOf(entity.linetypeId());
+    if (!linetype || EqualsNoCase(linetype->name(), "ByLayer"))
+      linetype = style.layer ? linetypeOf(style.layer->linetypeId()) : nullptr;
+    else if (EqualsNoCase(linetype->name(), "ByBlock"))
+      linetype = inherited.linetype;
+    if (linetype && (EqualsNoCase(linetype->name(), "ByLayer") || EqualsNoCase(linetype->name(), "ByBlock")))
+      linetype = nullptr;
+    style.linetype = linetype;
+    style.linetypeScale = entity.linetypeScale() * (db_ ? db_->ltscale() : 1.0);
+    return style;
+  }
+
+  void setPen(const Style& style, double pixelsPerUnit, double width = 0.0) {
+    QPen pen(style.color);
+    pen.setCosmetic(true);
+    const double penWidth = std::max(options_.penWidth, width);
+    pen.setWidthF(penWidth);
+    pen.setCapStyle(Qt::FlatCap);
+    pen.setJoinStyle(Qt::RoundJoin);
+    if (style.linetype) applyPattern(pen, *style.linetype, style.linetypeScale * pixelsPerUnit / penWidth);
+    painter_.setPen(pen);
+    painter_.setBrush(Qt::NoBrush);
+  }
+
+  // Dash patterns from the linetype's elements, in pen widths. A pattern
+  // that would come out denser than a few pixels is drawn continuous, as
+  // CAD programs do.
+  static void applyPattern(QPen& pen, const LinetypeRecord& linetype, double scale) {
+    struct Piece {
+      bool dash;
+      double length;
+    };
+    std::vector<Piece> pieces;
+    double total = 0.0;
+    for (const auto& element : linetype.elements()) {
+      const double length = std::abs(element.length) * scale;
+      const Piece piece{element.length >= 0.0, element.length == 0.0 ? 0.5 : length};
+      total += piece.length;
+      if (!pieces.empty() && pieces.back().dash == piece.dash)
+        pieces.back().length += piece.length;
+      else
+        pieces.push_back(piece);
+    }
+    if (pieces.size() < 2 || !(total >= 3.0) || !std::isfinite(total)) return;
+    double offset = 0.0;
+    if (pieces.size() > 2 && pieces.front().dash == pieces.back().dash) {
+      // The pattern starts inside its merged first piece.
+      offset = pieces.back().length;
+      pieces.front().length += pieces.back().length;
+      pieces.pop_back();
+    }
+    if (!pieces.front().dash) {
+      offset += total - pieces.front().length;
+      std::rotate(pieces.begin(), pieces.begin() + 1, pieces.end());
+    }
+    if (pieces.size() % 2 != 0) return;
+    QList<qreal> pattern;
+    for (const Piece& piece : pieces) pattern.push_back(std::max(piece.length, 0.01));
+    pen.setDashPattern(pattern);
+    pen.setDashOffset(std::fmod(offset, total));
+  }
+
+  void drawPolyline(const Polyline& polyline, const Matrix3d& toDevice, const Style& style, double pixelsPerUnit) {
+    const auto& vertices = polyline.vertices();
+    if (vertices.empty()) return;
+    auto& points = impl_.points;
+    points.clear();
+    const double z = polyline.elevation();
+    const std::size_t n = vertices.size();
+    const std::size_t segments = polyline.isClosed() ? n : n - 1;
+    points.push_back(map(toDevice, Point3d(vertices[0].point, z)));
+    for (std::size_t i = 0; i < segments; ++i) {
+      const auto& from = vertices[i];
+      const auto& to = vertices[(i + 1) % n];
+      if (from.bulge != 0.0 && std::isfinite(from.bulge)) addArc(from.point, to.point, from.bulge, z, toDevice,
+                                                                 pixelsPerUnit);
+      points.push_back(map(toDevice, Point3d(to.point, z)));
+    }
+    const double width = polyline.constantWidth() > 0.0 ? polyline.constantWidth() * pixelsPerUnit : 0.0;
+    setPen(style, pixelsPerUnit, width);
+    if (points.size() == 1)
+      painter_.drawPoint(points.front());
+    else
+      painter_.drawPolyline(points.data(), static_cast<int>(points.size()));
+  }
+
+  // The inner points of the arc from a to b with this bulge (the tangent of a
+  // quarter of its angle, positive counter-clockwise).
+  void addArc(const Point2d& a, const Point2d& b, double bulge, double z, const Matrix3d& toDevice,
+              double pixelsPerUnit) {
+    const Vector2d chord = b - a;
+    const double length = chord.length();
+    if (length <= 0.0) return;
+    const Point2d middle = a + chord * 0.5;
+    const Point2d centre = middle + chord.perpVector() * ((1.0 - bulge * bulge) / (4.0 * bulge));
+    const double radius = length * (1.0 + bulge * bulge) / (4.0 * std::abs(bulge));
+    const double start = (a - centre).angle();
+    const double sweep = 4.0 * std::atan(bulge);
+    // Chords no farther than a quarter pixel from the arc.
+    const double radiusPixels = std::max(radius * pixelsPerUnit, 0.25);
+    const double step = 2.0 * std::acos(std::max(-1.0, 1.0 - 0.25 / radiusPixels));
+    const int count = std::clamp(static_cast<int>(std::ceil(std::abs(sweep) / std::max(step, 1e-3))), 1, 512);
+    for (int i = 1; i < count; ++i) {
+      const double angle = start + sweep * i / count;
+      impl_.points.push_back(map(toDevice, Point3d(centre.x + radius * std::cos(angle),
+                                                   centre.y + radius * std::sin(angle), z)));
+    }
+  }
+
+  void drawSolid(const Solid& solid, const Matrix3d& toDevice, const Style& style) {
+    // Corners in the file's order 1-2-4-3 go round the outline as 1-2-3-4.
+    const QPointF outline[4] = {map(toDevice, solid.corner(0)), map(toDevice, solid.corner(1)),
+                                map(toDevice, solid.corner(3)), map(toDevice, solid.corner(2))};
+    QPen pen(style.color);
+    pen.setCosmetic(true);
+    pen.setWidthF(options_.penWidth);
+    painter_.setPen(pen);
+    painter_.setBrush(style.color);
+    painter_.drawPolygon(outline, 4);
+    painter_.setBrush(Qt::NoBrush);
+  }
+
+  void drawText(const Text& text, const Matrix3d& toDevice, const Style& style) {
+    if (text.textString().empty() || !(text.height() > 0.0)) return;
+    std::string fontFile = "txt";
+    const auto* textStyle = db_ ? db_->get<TextStyleRecord>(text.textStyleId()) : nullptr;
+    if (textStyle) fontFile = textStyle->fontFile();
+    const double height = text.height();
+    const double widthFactor = text.widthFactor() > 0.0 ? text.widthFactor() : 1.0;
+    const Extents3d frame = TextExtents(fontFile, text.textString(), height, widthFactor, text.oblique());
+    if (frame.isEmpty()) return;
+
+    // Placement as the drawing's text extents have it.
+    Point3d anchor = text.position();
+    double angle = text.rotation();
+    double stretchX = 1.0, stretchY = 1.0, dx = 0.0, dy = 0.0;
+    const double width = frame.maxPoint().x;
+    const int horizontal = text.horizontalMode();
+    if (horizontal == Text::Aligned || horizontal == Text::Fit) {
+      const Vector3d along = text.alignmentPoint() - text.position();
+      const double distance = std::hypot(along.x, along.y);
+      if (distance > 0.0 && width > 0.0) {
+        angle = std::atan2(along.y, along.x);
+        stretchX = distance / width;
+        if (horizontal == Text::Aligned) stretchY = stretchX;
+      }
+    } else if (!text.isLeftBaseline()) {
+      anchor = text.alignmentPoint();
+      const double left = std::min(0.0, frame.minPoint().x);
+      if (horizontal == Text::Center || horizontal == Text::Middle) dx = -(left + width) / 2.0;
+      if (horizontal == Text::Right) dx = -width;
+      if (horizontal == Text::Middle) {
+        dy = -height / 2.0;
+      } else {
+        switch (text.verticalMode()) {
+          case Text::Bottom: dy = -frame.minPoint().y; break;
+          case Text::VMiddle: dy = -height / 2.0; break;
+          case Text::Top: dy = -height; break;
+          default: break;
+        }
+      }
+    }
+    const QTransform rotate(std::cos(angle), std::sin(angle), -std::sin(angle), std::cos(angle), anchor.x, anchor.y);
+    const QTransform device(toDevice(0, 0), -toDevice(1, 0), toDevice(0, 1), -toDevice(1, 1),
+                            toDevice(0, 3) + toDevice(0, 2) * anchor.z,
+                            height_ - (toDevice(1, 3) + toDevice(1, 2) * anchor.z));
+    const QTransform frameToDevice = rotate * device;
+
+    // Texts too small to read are drawn as a stroke along their base line.
+    const double pixelHeight = height * stretchY * toDevice.scale();
+    if (pixelHeight < 2.0) {
+      QPen pen(style.color);
+      pen.setCosmetic(true);
+      painter_.setPen(pen);
+      const QPointF from = frameToDevice.map(QPointF(dx * stretchX, dy));
+      const QPointF to = frameToDevice.map(QPointF((width + dx) * stretchX, dy));
+      painter_.drawLine(from, to);
+      return;
+    }
+
+    BlockRenderer::Impl::Font& font = impl_.font(fontFile);
+    if (!font.valid) {
+      painter_.setPen(QPen(style.color, 0));
+      painter_.setTransform(frameToDevice);
+      painter_.drawRect(QRectF(QPointF(frame.minPoint().x + dx, frame.minPoint().y + dy),
+                               QPointF(frame.maxPoint().x + dx, frame.maxPoint().y + dy)));
+      painter_.resetTransform();
+      return;
+    }
+    const std::u32string codes = DecodeTextString(text.textString());
+    const QString string = QString::fromUcs4(codes.data(), static_cast<qsizetype>(codes.size()));
+    const QList<quint32> glyphs = font.raw.glyphIndexesForString(string);
+    const QList<QPointF> advances = font.raw.advancesForGlyphIndexes(glyphs, QRawFont::SeparateAdvances);
+    const double scale = height / font.capHeight;
+    const double shear = std::tan(text.oblique());
+    painter_.setPen(Qt::NoPen);
+    painter_.setBrush(style.color);
+    double pen = 0.0;  // font units
+    for (qsizetype i = 0; i < glyphs.size(); ++i) {
+      // Outlines are in font units with y down; the text frame has y up.
+      const QTransform glyph(stretchX * scale * widthFactor, 0.0, -stretchX * scale * shear, -stretchY * scale,
+                             stretchX * (pen * scale * widthFactor + dx), dy);
+      painter_.setTransform(glyph * frameToDevice);
+      painter_.drawPath(impl_.glyph(font, glyphs[i]));
+      if (i < advances.size()) pen += advances[i].x();
+    }
+    painter_.resetTransform();
+    painter_.setBrush(Qt::NoBrush);
+  }
+
+  BlockRenderer::Impl& impl_;
+  QPainter& painter_;
+  const Database* db_;
+  int height_;
+  const RenderOptions& options_;
+  ObjectId lastLayerId_;
+  const LayerRecord* lastLayer_ = nullptr;
+};
+
+}  // namespace
+
+BlockRenderer::BlockRenderer() : impl_(std::make_unique<Impl>()) {}
+BlockRenderer::~BlockRenderer() = default;
+
+void BlockRenderer::draw(QPainter& painter, const BlockRecord& block, const Matrix3d& worldToDevice, int deviceHeight,
+                         const RenderOptions& options) {
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing, options.antialiasing);
+  Painter(*impl_, painter, block.database(), deviceHeight, options).drawBlock(block, worldToDevice, {}, 0);
+  painter.restore();
+}
+
+}  // namespace cad
