@@ -57,9 +57,10 @@ public:
 
 protected:
     Entity() = default;
-    void copyEntityFrom(const Entity& other);
+    Entity(const Entity& other);
 
 private:
+    friend class Database;
     friend struct dxf::ObjectAccess;
     ObjectId layerId_;
     int colorIndex_ = kColorByLayer;

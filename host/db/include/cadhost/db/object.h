@@ -30,7 +30,6 @@ struct ObjectAccess;
 class DbObject {
 public:
     virtual ~DbObject();
-    DbObject(const DbObject&) = delete;
     DbObject& operator=(const DbObject&) = delete;
 
     // The DXF name of the object's kind ("LINE", "DICTIONARY", ...).
@@ -54,10 +53,10 @@ public:
 
 protected:
     DbObject() = default;
-    // Copies what a clone keeps: extended data; not the handle, owner or
+    // A copy keeps the extended data; not the drawing, handle, owner or
     // application groups (reactors and extension dictionary belong to the
     // original).
-    void copyCommonFrom(const DbObject& other) { xdata_ = other.xdata_; }
+    DbObject(const DbObject& other) : xdata_(other.xdata_) {}
 
 private:
     friend class Database;
@@ -82,6 +81,7 @@ public:
     const std::vector<RawTag>& tags() const { return tags_; }
 
 private:
+    friend struct dxf::ObjectAccess;
     std::string dxfName_;
     std::vector<RawTag> tags_;
 };

@@ -53,8 +53,10 @@ public:
     void setLinetype(ObjectId id) { linetypeId_ = id; }
     bool isPlottable() const { return plottable_; }
     void setPlottable(bool on) { plottable_ = on; }
-    // Plot style name; kept with the record (a drawing using named plot
-    // styles maps it to its ACAD_PLOTSTYLENAME dictionary).
+    // Plot style name. Drawings of the host plot by colour, where a layer's
+    // plot style name has no effect; it is kept while the drawing is open
+    // and not written to the file (the layer's plot style handle, group 390,
+    // of a file read is written back as read).
     const std::string& plotStyleName() const { return plotStyleName_; }
     void setPlotStyleName(std::string name) { plotStyleName_ = std::move(name); }
     // Lineweight in hundredths of a millimetre; -3 default, -2 by block, -1 by layer.
@@ -159,6 +161,7 @@ public:
 
 private:
     friend class Database;
+    friend class SymbolTableBase;
     friend struct dxf::ObjectAccess;
     Point3d origin_{};
     std::vector<std::unique_ptr<Entity>> entities_;
@@ -193,6 +196,7 @@ protected:
 
 private:
     friend class Database;
+    friend class dxf::Reader;
     friend struct dxf::ObjectAccess;
     std::string tableName_;
     std::vector<std::unique_ptr<SymbolRecord>> records_;

@@ -1,0 +1,160 @@
+#include "cadhost/db/database.h"
+
+#include <dlfcn.h>
+
+#include "names.h"
+
+namespace cad {
+
+std::filesystem::path DefaultLinetypeFile()
+{
+    // The library lies in <prefix>/lib (or lib/<multiarch>); the file in
+    // <prefix>/share/cadhost.
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<void*>(&DefaultLinetypeFile), &info) && info.dli_fname) {
+        std::error_code ec;
+        std::filesystem::path dir = std::filesystem::weakly_canonical(info.dli_fname, ec).parent_path();
+        for (int up = 0; up < 3 && !dir.empty(); ++up, dir = dir.parent_path()) {
+            const std::filesystem::path candidate = dir / "share" / "cadhost" / "acadiso.lin";
+            if (std::filesystem::exists(candidate, ec))
+                return candidate;
+        }
+    }
+    return "acadiso.lin";
+}
+
+Database::Database()
+{
+    const auto makeTable = [this](auto& table, const char* name) {
+        table = std::make_unique<typename std::remove_reference_t<decltype(table)>::element_type>(name);
+        adopt(*table, 0);
+    };
+    makeTable(viewports_, "VPORT");
+    makeTable(linetypes_, "LTYPE");
+    makeTable(layers_, "LAYER");
+    makeTable(textStyles_, "STYLE");
+    makeTable(views_, "VIEW");
+    makeTable(ucss_, "UCS");
+    makeTable(appIds_, "APPID");
+    makeTable(dimStyles_, "DIMSTYLE");
+    makeTable(blocks_, "BLOCK_RECORD");
+}
+
+Database::~Database() = default;
+
+void Database::registerHandle(DbObject& object)
+{
+    index_[object.handle_] = &object;
+    if (object.handle_ >= nextHandle_)
+        nextHandle_ = object.handle_ + 1;
+}
+
+void Database::adopt(DbObject& object, std::uint64_t owner)
+{
+    object.database_ = this;
+    if (object.handle_ == 0 || index_.count(object.handle_))
+        object.handle_ = newHandle();
+    object.ownerHandle_ = owner;
+    registerHandle(object);
+}
+
+void Database::adoptEntity(Entity& entity, std::uint64_t owner)
+{
+    adopt(entity, owner);
+    if (entity.layerId().isNull() || entity.layerId().database() != this)
+        entity.setLayer(layers_->lookup("0"));
+    for (auto& sub : entity.subEntities_)
+        adopt(*sub, entity.handle());
+}
+
+DbObject* Database::findObject(ObjectId id) const
+{
+    if (id.database() != this)
+        return nullptr;
+    const auto it = index_.find(id.handle());
+    if (it == index_.end() || it->second->isErased())
+        return nullptr;
+    return it->second;
+}
+
+ObjectId Database::modelSpaceId() const { return blocks_->lookup("*Model_Space"); }
+ObjectId Database::paperSpaceId() const { return blocks_->lookup("*Paper_Space"); }
+BlockRecord& Database::modelSpace() { return *blocks_->find("*Model_Space"); }
+ObjectId Database::namedObjectsDictionaryId() const { return ObjectId(this, namedObjectsHandle_); }
+Dictionary& Database::namedObjectsDictionary() { return *get<Dictionary>(namedObjectsDictionaryId()); }
+
+ObjectId Database::addObject(std::unique_ptr<DbObject> object, ObjectId owner)
+{
+    if (!object)
+        return {};
+    DbObject& added = *object;
+    adopt(added, owner.database() == this ? owner.handle() : 0);
+    objects_.push_back(std::move(object));
+    return added.id();
+}
+
+std::vector<DbObject*> Database::objects() const
+{
+    std::vector<DbObject*> result;
+    for (const auto& o : objects_)
+        if (!o->isErased())
+            result.push_back(o.get());
+    return result;
+}
+
+const TypedValues* Database::headerVariable(std::string_view name) const
+{
+    for (const HeaderVariable& v : header_)
+        if (SameName(v.name, name))
+            return &v.values;
+    return nullptr;
+}
+
+void Database::setHeaderVariable(std::string_view name, TypedValues values)
+{
+    for (HeaderVariable& v : header_)
+        if (SameName(v.name, name)) {
+            v.values = std::move(values);
+            return;
+        }
+    header_.push_back({std::string(name), std::move(values)});
+}
+
+std::vector<std::string> Database::headerVariableNames() const
+{
+    std::vector<std::string> names;
+    for (const HeaderVariable& v : header_)
+        names.push_back(v.name);
+    return names;
+}
+
+double Database::ltscale() const
+{
+    const TypedValues* v = headerVariable("$LTSCALE");
+    return v && !v->empty() ? v->front().real() : 1.0;
+}
+
+void Database::setLtscale(double scale) { setHeaderVariable("$LTSCALE", {TypedValue(40, scale)}); }
+
+int Database::dimzin() const
+{
+    const TypedValues* v = headerVariable("$DIMZIN");
+    return v && !v->empty() ? static_cast<int>(v->front().integer()) : 0;
+}
+
+void Database::setDimzin(int value) { setHeaderVariable("$DIMZIN", {TypedValue(70, value)}); }
+
+Extents3d Database::extents()
+{
+    Extents3d box;
+    if (const BlockRecord* space = blocks_->find("*Model_Space"))
+        for (const Entity* e : space->entities())
+            box.addExtents(e->geomExtents());
+    if (!box.isEmpty()) {
+        setHeaderVariable("$EXTMIN", {TypedValue(10, box.minPoint())});
+        setHeaderVariable("$EXTMAX", {TypedValue(10, box.maxPoint())});
+    }
+    return box;
+}
+
+}  // namespace cad

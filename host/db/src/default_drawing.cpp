@@ -1,0 +1,176 @@
+// What every drawing holds: the standard records, the named objects
+// dictionary and the layouts of model and paper space. A drawing read from a
+// file is completed with whatever it lacks, so that what is written opens in
+// any CAD program; the default drawing is an empty one completed so.
+
+#include "dxf_io.h"
+#include "names.h"
+
+namespace cad::dxf {
+
+using A = ObjectAccess;
+
+namespace {
+
+std::vector<RawTag> Tags(std::initializer_list<std::pair<int, std::string>> list)
+{
+    std::vector<RawTag> tags;
+    for (const auto& [code, value] : list)
+        tags.push_back({code, value});
+    return tags;
+}
+
+std::vector<RawTag> LayoutTags(std::string_view name, bool model, int tabOrder, std::uint64_t blockRecord,
+                               std::uint64_t viewport)
+{
+    std::vector<RawTag> t = Tags({{100, "AcDbPlotSettings"}, {1, ""}, {2, "none_device"}, {4, "ISO_A3_(420.00_x_297.00_MM)"},
+                                  {6, ""}, {40, "7.5"}, {41, "20.0"}, {42, "7.5"}, {43, "20.0"}, {44, "420.0"},
+                                  {45, "297.0"}, {46, "0.0"}, {47, "0.0"}, {48, "0.0"}, {49, "0.0"},
+                                  {140, "0.0"}, {141, "0.0"}, {142, "1.0"}, {143, "1.0"},
+                                  {70, model ? "1712" : "688"}, {72, "1"}, {73, "0"}, {74, model ? "0" : "5"},
+                                  {7, ""}, {75, "16"}, {76, "0"}, {77, "2"}, {78, "300"}, {147, "1.0"},
+                                  {148, "0.0"}, {149, "0.0"}, {100, "AcDbLayout"}, {1, std::string(name)},
+                                  {70, "1"}, {71, std::to_string(tabOrder)}, {10, "0.0"}, {20, "0.0"},
+                                  {11, "420.0"}, {21, "297.0"}, {12, "0.0"}, {22, "0.0"}, {32, "0.0"},
+                                  {14, "1e+20"}, {24, "1e+20"}, {34, "1e+20"}, {15, "-1e+20"}, {25, "-1e+20"},
+                                  {35, "-1e+20"}, {146, "0.0"}, {13, "0.0"}, {23, "0.0"}, {33, "0.0"},
+                                  {16, "1.0"}, {26, "0.0"}, {36, "0.0"}, {17, "0.0"}, {27, "1.0"}, {37, "0.0"},
+                                  {76, "0"}});
+    t.push_back({330, FormatHandle(blockRecord)});
+    t.push_back({331, FormatHandle(viewport)});
+    return t;
+}
+
+std::uint64_t RawHandle(const std::vector<RawTag>& tags, int code)
+{
+    for (const RawTag& t : tags)
+        if (t.code == code) {
+            try {
+                return std::stoull(t.value, nullptr, 16);
+            } catch (...) {
+                return 0;
+            }
+        }
+    return 0;
+}
+
+Dictionary& EnsureDictionary(Database& db, Dictionary& parent, std::string_view name)
+{
+    if (Dictionary* d = parent.getAt<Dictionary>(name))
+        return *d;
+    parent.setAt(name, std::make_unique<Dictionary>());
+    return *parent.getAt<Dictionary>(name);
+    (void)db;
+}
+
+}  // namespace
+
+void EnsureStandardObjects(Database& db)
+{
+    // Records every drawing has.
+    if (!db.linetypes().has("ByBlock"))
+        db.linetypes().add(std::make_unique<LinetypeRecord>("ByBlock"));
+    if (!db.linetypes().has("ByLayer"))
+        db.linetypes().add(std::make_unique<LinetypeRecord>("ByLayer"));
+    if (!db.linetypes().has("Continuous")) {
+        auto continuous = std::make_unique<LinetypeRecord>("Continuous");
+        continuous->setDescription("Solid line");
+        db.linetypes().add(std::move(continuous));
+    }
+    if (!db.layers().has("0")) {
+        auto zero = std::make_unique<LayerRecord>("0");
+        zero->setLinetype(db.linetypes().lookup("Continuous"));
+        db.layers().add(std::move(zero));
+    }
+    for (LayerRecord* layer : db.layers().records())
+        if (layer->linetypeId().isNull() || !db.get<LinetypeRecord>(layer->linetypeId()))
+            layer->setLinetype(db.linetypes().lookup("Continuous"));
+    if (!db.textStyles().has("Standard"))
+        db.textStyles().add(std::make_unique<TextStyleRecord>("Standard"));
+    if (!db.appIds().has("ACAD"))
+        db.appIds().add(std::make_unique<SymbolRecord>("APPID", "ACAD"));
+    if (!db.dimStyles().has("Standard"))
+        db.dimStyles().add(std::make_unique<SymbolRecord>("DIMSTYLE", "Standard"));
+    auto& dimRaw = A::raw(db.dimStyles());
+    bool dimMarker = false;
+    for (const RawTag& t : dimRaw)
+        dimMarker = dimMarker || (t.code == 100 && t.value == "AcDbDimStyleTable");
+    if (!dimMarker)
+        dimRaw.insert(dimRaw.begin(), {{100, "AcDbDimStyleTable"}, {71, "1"}});
+    if (!db.viewports().has("*Active")) {
+        auto active = std::make_unique<SymbolRecord>("VPORT", "*Active");
+        A::raw(*active) = Tags({{10, "0.0"}, {20, "0.0"}, {11, "1.0"}, {21, "1.0"}, {12, "210.0"},
+                                {22, "148.5"}, {13, "0.0"}, {23, "0.0"}, {14, "10.0"}, {24, "10.0"},
+                                {15, "10.0"}, {25, "10.0"}, {16, "0.0"}, {26, "0.0"}, {36, "1.0"},
+                                {17, "0.0"}, {27, "0.0"}, {37, "0.0"}, {40, "297.0"}, {41, "1.5"},
+                                {42, "50.0"}, {43, "0.0"}, {44, "0.0"}, {50, "0.0"}, {51, "0.0"},
+                                {71, "0"}, {72, "1000"}, {73, "1"}, {74, "3"}, {75, "0"}, {76, "0"},
+                                {77, "0"}, {78, "0"}, {281, "0"}, {65, "1"}, {110, "0.0"}, {120, "0.0"},
+                                {130, "0.0"}, {111, "1.0"}, {121, "0.0"}, {131, "0.0"}, {112, "0.0"},
+                                {122, "1.0"}, {132, "0.0"}, {79, "0"}, {146, "0.0"}});
+        db.viewports().add(std::move(active));
+    }
+    if (!db.blocks().has("*Model_Space"))
+        db.blocks().add(std::make_unique<BlockRecord>("*Model_Space"));
+    if (!db.blocks().has("*Paper_Space"))
+        db.blocks().add(std::make_unique<BlockRecord>("*Paper_Space"));
+
+    // The named objects dictionary, first of the OBJECTS section.
+    if (!db.get<Dictionary>(db.namedObjectsDictionaryId())) {
+        const ObjectId root = db.addObject(std::make_unique<Dictionary>(), ObjectId());
+        A::namedObjectsHandle(db) = root.handle();
+    }
+    Dictionary& root = db.namedObjectsDictionary();
+    EnsureDictionary(db, root, "ACAD_GROUP");
+    Dictionary& layouts = EnsureDictionary(db, root, "ACAD_LAYOUT");
+
+    // Model and paper space each have a layout that points back to them.
+    const auto ensureLayout = [&](BlockRecord& block, std::string_view name, bool model, int tabOrder) {
+        auto& raw = A::raw(block);
+        const std::uint64_t current = RawHandle(raw, 340);
+        if (current && db.get(ObjectId(&db, current)))
+            return;
+        std::string layoutName(name);
+        for (int n = 1; !layouts.getAt(layoutName).isNull(); ++n)
+            layoutName = std::string(name) + std::to_string(n);
+        const std::uint64_t viewport = model ? db.viewports().lookup("*Active").handle() : 0;
+        const ObjectId id = layouts.setAt(
+            layoutName, std::make_unique<RawObject>("LAYOUT", LayoutTags(layoutName, model, tabOrder,
+                                                                         block.handle(), viewport)));
+        std::erase_if(raw, [](const RawTag& t) { return t.code == 340; });
+        raw.insert(raw.begin(), RawTag{340, FormatHandle(id.handle())});
+    };
+    ensureLayout(*db.blocks().find("*Model_Space"), "Model", true, 0);
+    ensureLayout(*db.blocks().find("*Paper_Space"), "Layout", false, 1);
+}
+
+}  // namespace cad::dxf
+
+namespace cad {
+
+std::unique_ptr<Database> Database::CreateDefault()
+{
+    std::unique_ptr<Database> db(new Database());
+    // Metric defaults, as a drawing started from the host's ISO template.
+    db->setHeaderVariable("$INSBASE", {TypedValue(10, Point3d(0, 0, 0))});
+    db->setHeaderVariable("$EXTMIN", {TypedValue(10, Point3d(1e20, 1e20, 1e20))});
+    db->setHeaderVariable("$EXTMAX", {TypedValue(10, Point3d(-1e20, -1e20, -1e20))});
+    db->setHeaderVariable("$LIMMIN", {TypedValue(10, 0.0), TypedValue(20, 0.0)});
+    db->setHeaderVariable("$LIMMAX", {TypedValue(10, 420.0), TypedValue(20, 297.0)});
+    db->setHeaderVariable("$LTSCALE", {TypedValue(40, 1.0)});
+    db->setHeaderVariable("$TEXTSIZE", {TypedValue(40, 2.5)});
+    db->setHeaderVariable("$TEXTSTYLE", {TypedValue(7, "Standard")});
+    db->setHeaderVariable("$CLAYER", {TypedValue(8, "0")});
+    db->setHeaderVariable("$CELTYPE", {TypedValue(6, "ByLayer")});
+    db->setHeaderVariable("$DIMSTYLE", {TypedValue(2, "Standard")});
+    db->setHeaderVariable("$DIMZIN", {TypedValue(70, 8)});
+    db->setHeaderVariable("$LUNITS", {TypedValue(70, 2)});
+    db->setHeaderVariable("$LUPREC", {TypedValue(70, 4)});
+    db->setHeaderVariable("$MEASUREMENT", {TypedValue(70, 1)});
+    dxf::EnsureStandardObjects(*db);
+    db->classes_.push_back({{1, "LAYOUT"}, {2, "AcDbLayout"}, {3, "ObjectDBX Classes"}, {90, "0"},
+                            {91, "2"}, {280, "0"}, {281, "0"}});
+    return db;
+}
+
+}  // namespace cad

@@ -1,0 +1,200 @@
+#pragma once
+
+// What the DXF reader and writer share: access to the objects' stored parts
+// and the group-code table of each modelled kind. Each kind is declared once
+// (dxf_schema.cpp) as its subclass markers and fields; reading dispatches a
+// group to the field of its code, writing goes through the fields in order.
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "cadhost/db/database.h"
+#include "dxf_tags.h"
+
+namespace cad::dxf {
+
+class ReadContext;
+class WriteContext;
+
+template <class T>
+struct Field {
+    int code = 0;
+    // 1 for a single group; 2 or 3 for a point (code, code + 10, code + 20).
+    int span = 1;
+    void (*read)(T&, const Tag&, ReadContext&) = nullptr;
+    // Null for a group written by another field (the y of a vertex, ...).
+    void (*write)(const T&, TagWriter&, const WriteContext&) = nullptr;
+};
+
+template <class T>
+struct Subclass {
+    std::string_view marker;
+    std::vector<Field<T>> fields;
+};
+
+template <class T>
+class Schema {
+public:
+    Schema(std::string_view dxfName, std::vector<Subclass<T>> subclasses)
+        : dxfName_(dxfName), subclasses_(std::move(subclasses))
+    {
+        dispatch_.fill(nullptr);
+        for (const Subclass<T>& s : subclasses_)
+            for (const Field<T>& f : s.fields)
+                for (int i = 0; i < f.span; ++i)
+                    if (f.code + 10 * i < static_cast<int>(dispatch_.size()))
+                        dispatch_[static_cast<std::size_t>(f.code + 10 * i)] = &f;
+    }
+
+    std::string_view dxfName() const { return dxfName_; }
+    const std::vector<Subclass<T>>& subclasses() const { return subclasses_; }
+    const Field<T>* field(int code) const
+    {
+        return code >= 0 && code < static_cast<int>(dispatch_.size()) ? dispatch_[static_cast<std::size_t>(code)]
+                                                                       : nullptr;
+    }
+    bool knowsMarker(std::string_view marker) const
+    {
+        for (const Subclass<T>& s : subclasses_)
+            if (s.marker == marker)
+                return true;
+        return false;
+    }
+    void write(const T& object, TagWriter& w, const WriteContext& ctx) const
+    {
+        for (const Subclass<T>& s : subclasses_) {
+            if (!s.marker.empty())
+                w.text(100, s.marker);
+            for (const Field<T>& f : s.fields)
+                if (f.write)
+                    f.write(object, w, ctx);
+        }
+    }
+
+private:
+    std::string_view dxfName_;
+    std::vector<Subclass<T>> subclasses_;
+    std::array<const Field<T>*, 1072> dispatch_{};
+};
+
+// Reads names to ids while a file is read; remembers references that could
+// not be resolved yet (a block defined further on, a layer missing from the
+// table) for the end of reading.
+class ReadContext {
+public:
+    explicit ReadContext(Database& db) : db(db) {}
+
+    ObjectId layer(std::string_view name, DbObject& user);
+    ObjectId linetype(std::string_view name, DbObject& user);
+    ObjectId textStyle(std::string_view name, DbObject& user);
+    ObjectId block(std::string_view name, DbObject& user);
+    ObjectId reference(std::uint64_t handle) const { return ObjectId(&db, handle); }
+
+    struct Pending {
+        DbObject* user;
+        int kind;  // 0 layer, 1 linetype, 2 text style, 3 block
+        std::string name;
+    };
+    std::vector<Pending> pending;
+    Database& db;
+
+private:
+    ObjectId find(int kind, std::string_view name, DbObject& user);
+    std::unordered_map<std::string, ObjectId> cache_[4];
+    std::string lastName_[4];
+    ObjectId lastId_[4];
+};
+
+// Ids to names while a file is written.
+class WriteContext {
+public:
+    explicit WriteContext(const Database& db) : db(db) {}
+    // The name of the record, or the fallback when it is missing or erased.
+    std::string_view nameOf(ObjectId id, std::string_view fallback) const;
+    const Database& db;
+    // The entity being written lies in paper space.
+    bool onPaper = false;
+};
+
+struct ObjectAccess {
+    static std::uint64_t& handle(DbObject& o) { return o.handle_; }
+    static std::uint64_t& owner(DbObject& o) { return o.ownerHandle_; }
+    static std::uint64_t handle(const DbObject& o) { return o.handle_; }
+    static std::uint64_t owner(const DbObject& o) { return o.ownerHandle_; }
+    static Database*& database(DbObject& o) { return o.database_; }
+    static std::vector<RawTag>& appData(DbObject& o) { return o.appData_; }
+    static const std::vector<RawTag>& appData(const DbObject& o) { return o.appData_; }
+    static std::vector<RawTag>& xdata(DbObject& o) { return o.xdata_; }
+
+    static std::vector<RawTag>& entityRaw(Entity& e) { return e.entityRaw_; }
+    static std::vector<std::unique_ptr<Entity>>& subEntities(Entity& e) { return e.subEntities_; }
+    static const std::vector<std::unique_ptr<Entity>>& subEntities(const Entity& e) { return e.subEntities_; }
+    static bool& paperSpace(Entity& e) { return e.paperSpace_; }
+
+    static std::vector<RawTag>& raw(SymbolRecord& r) { return r.raw_; }
+    static std::vector<RawTag>& raw(SymbolTableBase& t) { return t.raw_; }
+    static const std::vector<RawTag>& raw(const SymbolTableBase& t) { return t.raw_; }
+    static std::vector<std::unique_ptr<SymbolRecord>>& records(SymbolTableBase& t) { return t.records_; }
+    static const std::vector<std::unique_ptr<SymbolRecord>>& records(const SymbolTableBase& t)
+    {
+        return t.records_;
+    }
+    static std::vector<std::unique_ptr<Entity>>& entities(BlockRecord& b) { return b.entities_; }
+    static const std::vector<std::unique_ptr<Entity>>& entities(const BlockRecord& b) { return b.entities_; }
+    static std::vector<RawTag>& blockRaw(BlockRecord& b) { return b.blockRaw_; }
+    static const std::vector<RawTag>& blockRaw(const BlockRecord& b) { return b.blockRaw_; }
+    static std::vector<RawTag>& endRaw(BlockRecord& b) { return b.endRaw_; }
+    static const std::vector<RawTag>& endRaw(const BlockRecord& b) { return b.endRaw_; }
+    static std::uint64_t& blockHandle(BlockRecord& b) { return b.blockHandle_; }
+    static std::uint64_t& endHandle(BlockRecord& b) { return b.endHandle_; }
+    static std::uint64_t blockHandle(const BlockRecord& b) { return b.blockHandle_; }
+    static std::uint64_t endHandle(const BlockRecord& b) { return b.endHandle_; }
+
+    static std::vector<Dictionary::Entry>& entries(Dictionary& d) { return d.entries_; }
+    static const std::vector<Dictionary::Entry>& entries(const Dictionary& d) { return d.entries_; }
+    static bool& hardOwner(Dictionary& d) { return d.hardOwner_; }
+    static int& mergeStyle(Dictionary& d) { return d.mergeStyle_; }
+    static TypedValues& items(Xrecord& x) { return x.items_; }
+    static int& mergeStyle(Xrecord& x) { return x.mergeStyle_; }
+    static std::vector<RawTag>& tags(RawObject& o) { return o.tags_; }
+    static std::vector<RawTag>& tags(RawEntity& o) { return o.tags_; }
+
+    // Group-code tables of the modelled kinds.
+    static const Schema<Entity>& entitySchema();
+    static const Schema<Line>& lineSchema();
+    static const Schema<Polyline>& polylineSchema();
+    static const Schema<Solid>& solidSchema();
+    static const Schema<Text>& textSchema();
+    static const Schema<BlockReference>& insertSchema();
+    static const Schema<LayerRecord>& layerSchema();
+    static const Schema<LinetypeRecord>& linetypeSchema();
+    static const Schema<TextStyleRecord>& styleSchema();
+    static const Schema<BlockRecord>& blockRecordSchema();
+    static const Schema<SymbolRecord>& recordSchema();
+
+    // Raw groups a modelled kind keeps besides its fields.
+    template <class T>
+    static std::vector<RawTag>& rawOf(T& object)
+    {
+        return object.raw_;
+    }
+    template <class T>
+    static const std::vector<RawTag>& rawOf(const T& object)
+    {
+        return object.raw_;
+    }
+    static std::uint64_t& namedObjectsHandle(Database& db) { return db.namedObjectsHandle_; }
+};
+
+// The subclass marker of a symbol table record kind ("AcDbLayerTableRecord").
+std::string_view RecordMarker(std::string_view table);
+
+// Completes a drawing with every table, record and object a CAD program
+// expects (layer "0", "Standard", layouts, the named objects dictionary, ...).
+void EnsureStandardObjects(Database& db);
+
+}  // namespace cad::dxf

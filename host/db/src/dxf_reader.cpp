@@ -1,0 +1,825 @@
+// Reads an ASCII DXF file into a drawing. Sections, tables, blocks, entities
+// and objects are taken apart here; the groups of each modelled kind go
+// through its table in dxf_schema.cpp; everything else is kept raw.
+
+#include <algorithm>
+#include <fstream>
+
+#include "cadhost/base/cp1252.h"
+#include "dxf_io.h"
+#include "names.h"
+
+namespace cad::dxf {
+
+using A = ObjectAccess;
+
+// ---- ReadContext ---------------------------------------------------------
+
+ObjectId ReadContext::find(int kind, std::string_view name, DbObject& user)
+{
+    if (name == lastName_[kind] && !lastId_[kind].isNull())
+        return lastId_[kind];
+    const std::string key = UpperName(name);
+    auto it = cache_[kind].find(key);
+    ObjectId id;
+    if (it != cache_[kind].end()) {
+        id = it->second;
+    } else {
+        switch (kind) {
+        case 0: id = db.layers().lookup(name); break;
+        case 1: id = db.linetypes().lookup(name); break;
+        case 2: id = db.textStyles().lookup(name); break;
+        default: id = db.blocks().lookup(name); break;
+        }
+        if (!id.isNull())
+            cache_[kind].emplace(key, id);
+    }
+    if (id.isNull()) {
+        pending.push_back({&user, kind, std::string(name)});
+        return {};
+    }
+    lastName_[kind] = std::string(name);
+    lastId_[kind] = id;
+    return id;
+}
+
+ObjectId ReadContext::layer(std::string_view name, DbObject& user) { return find(0, name, user); }
+ObjectId ReadContext::linetype(std::string_view name, DbObject& user) { return find(1, name, user); }
+ObjectId ReadContext::textStyle(std::string_view name, DbObject& user) { return find(2, name, user); }
+ObjectId ReadContext::block(std::string_view name, DbObject& user) { return find(3, name, user); }
+
+namespace {
+
+RawTag ToRaw(const Tag& t) { return RawTag{t.code, std::string(t.value)}; }
+
+bool IsFollower(std::string_view type) { return type == "ATTRIB" || type == "VERTEX" || type == "SEQEND"; }
+
+}  // namespace
+
+// ---- Reader --------------------------------------------------------------
+
+class Reader {
+public:
+    Reader(std::string_view text, Database& db) : tagger_(text), ctx_(db), db_(db) {}
+
+    void read();
+    void finish();
+
+private:
+    // The groups of one object after its "0 TYPE" group.
+    void collect();
+    Tag expectZero(std::string_view what);
+    void expect(const Tag& t, int code, std::string_view value);
+
+    void readHeader();
+    void readClasses();
+    void readTables();
+    void readTable(std::string_view name, std::uint64_t tableHandle);
+    void readBlocks();
+    void readEntities(BlockRecord* model, BlockRecord* paper);
+    void readObjects();
+    void readOtherSection(std::string name);
+
+    // Handle, application groups, owner and extended data of an object; the
+    // remaining groups go to `groups(tag, marker)`, subclass markers to
+    // `marker(tag)`.
+    template <class Groups, class Markers>
+    void decode(DbObject& o, int handleCode, Groups&& groups, Markers&& marker);
+    void decodeRecord(SymbolRecord& record, std::string_view table);
+    std::unique_ptr<Entity> readEntity(std::string_view type, int line);
+    template <class T>
+    std::unique_ptr<Entity> readModelled(const Schema<T>& schema);
+    std::unique_ptr<DbObject> readObject(std::string_view type, int line);
+    void parseItems(std::size_t from, TypedValues& out);
+    TypedValue typed(const Tag& t) const;
+    void keep(DbObject& o);
+
+    Tagger tagger_;
+    ReadContext ctx_;
+    Database& db_;
+    std::vector<Tag> tags_;
+    std::vector<DbObject*> needHandle_;
+    bool sawObjects_ = false;
+};
+
+Tag Reader::expectZero(std::string_view what)
+{
+    Tag t = tagger_.take(std::string(what).c_str());
+    if (t.code != 0)
+        throw ParseError{t.line, "expected group code 0 (" + std::string(what) + "), found group code " +
+                                     std::to_string(t.code)};
+    return t;
+}
+
+void Reader::expect(const Tag& t, int code, std::string_view value)
+{
+    if (t.code != code || (!value.empty() && t.value != value))
+        throw ParseError{t.line, "expected group " + std::to_string(code) + " \"" + std::string(value) +
+                                     "\", found group " + std::to_string(t.code) + " \"" + std::string(t.value) +
+                                     "\""};
+}
+
+void Reader::collect()
+{
+    tags_.clear();
+    Tag t;
+    while (tagger_.peek(t) && t.code != 0) {
+        tagger_.next(t);
+        tags_.push_back(t);
+    }
+}
+
+void Reader::keep(DbObject& o)
+{
+    std::uint64_t& h = A::handle(o);
+    A::database(o) = &db_;
+    if (h == 0 || db_.index_.count(h)) {
+        h = 0;
+        needHandle_.push_back(&o);
+        return;
+    }
+    db_.registerHandle(o);
+}
+
+TypedValue Reader::typed(const Tag& t) const
+{
+    switch (KindOfCode(t.code)) {
+    case ValueKind::Real: return TypedValue(t.code, t.real());
+    case ValueKind::Integer: return TypedValue(t.code, t.integer());
+    case ValueKind::Reference: return TypedValue(t.code, ObjectId(&db_, t.handle()));
+    case ValueKind::Point: return TypedValue(t.code, t.real());
+    default: return TypedValue(t.code, std::string(t.value));
+    }
+}
+
+void Reader::parseItems(std::size_t i, TypedValues& out)
+{
+    for (; i < tags_.size(); ++i) {
+        const Tag& t = tags_[i];
+        if (KindOfCode(t.code) == ValueKind::Point && i + 2 < tags_.size() && tags_[i + 1].code == t.code + 10 &&
+            tags_[i + 2].code == t.code + 20) {
+            out.emplace_back(t.code, Point3d(t.real(), tags_[i + 1].real(), tags_[i + 2].real()));
+            i += 2;
+        } else {
+            out.push_back(typed(t));
+        }
+    }
+}
+
+template <class Groups, class Markers>
+void Reader::decode(DbObject& o, int handleCode, Groups&& groups, Markers&& marker)
+{
+    bool seenMarker = false;
+    bool ownerSet = false;
+    std::string_view current;
+    for (std::size_t i = 0; i < tags_.size(); ++i) {
+        const Tag& t = tags_[i];
+        if (t.code >= 1000) {
+            auto& x = A::xdata(o);
+            for (; i < tags_.size(); ++i)
+                x.push_back(ToRaw(tags_[i]));
+            break;
+        }
+        if (!seenMarker) {
+            if (t.code == handleCode) {
+                A::handle(o) = t.handle();
+                continue;
+            }
+            if (t.code == 102 && !t.value.empty() && t.value.front() == '{') {
+                auto& app = A::appData(o);
+                for (; i < tags_.size(); ++i) {
+                    app.push_back(ToRaw(tags_[i]));
+                    if (tags_[i].code == 102 && tags_[i].value == "}")
+                        break;
+                }
+                if (i == tags_.size())
+                    throw ParseError{t.line, "application group \"" + std::string(t.value) +
+                                                 "\" is not closed by 102 \"}\""};
+                continue;
+            }
+            if (t.code == 330 && !ownerSet) {
+                A::owner(o) = t.handle();
+                ownerSet = true;
+                continue;
+            }
+        }
+        if (t.code == 100) {
+            seenMarker = true;
+            current = t.value;
+            marker(t);
+            continue;
+        }
+        groups(t, current);
+    }
+}
+
+template <class T>
+std::unique_ptr<Entity> Reader::readModelled(const Schema<T>& schema)
+{
+    auto e = std::make_unique<T>();
+    T& entity = *e;
+    const Schema<Entity>& common = A::entitySchema();
+    decode(
+        entity, 5,
+        [&](const Tag& t, std::string_view marker) {
+            if (marker.empty() || marker == "AcDbEntity") {
+                if (const Field<Entity>* f = common.field(t.code)) {
+                    f->read(entity, t, ctx_);
+                    return;
+                }
+                if (marker == "AcDbEntity") {
+                    A::entityRaw(entity).push_back(ToRaw(t));
+                    return;
+                }
+            }
+            if (const Field<T>* f = schema.field(t.code))
+                f->read(entity, t, ctx_);
+            else
+                A::rawOf(entity).push_back(ToRaw(t));
+        },
+        [&](const Tag& t) {
+            if (t.value != "AcDbEntity" && !schema.knowsMarker(t.value))
+                A::rawOf(entity).push_back(ToRaw(t));
+        });
+    return e;
+}
+
+std::unique_ptr<Entity> Reader::readEntity(std::string_view type, int)
+{
+    collect();
+    if (type == "LINE")
+        return readModelled(A::lineSchema());
+    if (type == "LWPOLYLINE")
+        return readModelled(A::polylineSchema());
+    if (type == "SOLID")
+        return readModelled(A::solidSchema());
+    if (type == "TEXT")
+        return readModelled(A::textSchema());
+    if (type == "INSERT")
+        return readModelled(A::insertSchema());
+    auto e = std::make_unique<RawEntity>(std::string(type), std::vector<RawTag>());
+    RawEntity& raw = *e;
+    auto& tags = A::tags(raw);
+    decode(
+        raw, 5, [&](const Tag& t, std::string_view) { tags.push_back(ToRaw(t)); },
+        [&](const Tag& t) { tags.push_back(ToRaw(t)); });
+    return e;
+}
+
+void Reader::decodeRecord(SymbolRecord& record, std::string_view table)
+{
+    const std::string_view marker = RecordMarker(table);
+    const auto generic = [&](auto& r, const auto& schema) {
+        decode(
+            r, table == "DIMSTYLE" ? 105 : 5,
+            [&](const Tag& t, std::string_view) {
+                if (const auto* f = schema.field(t.code))
+                    f->read(r, t, ctx_);
+                else
+                    A::raw(r).push_back(ToRaw(t));
+            },
+            [&](const Tag& t) {
+                if (t.value != "AcDbSymbolTableRecord" && t.value != marker)
+                    A::raw(r).push_back(ToRaw(t));
+            });
+    };
+    if (auto* layer = dynamic_cast<LayerRecord*>(&record))
+        generic(*layer, A::layerSchema());
+    else if (auto* ltype = dynamic_cast<LinetypeRecord*>(&record))
+        generic(*ltype, A::linetypeSchema());
+    else if (auto* style = dynamic_cast<TextStyleRecord*>(&record))
+        generic(*style, A::styleSchema());
+    else if (auto* block = dynamic_cast<BlockRecord*>(&record))
+        generic(*block, A::blockRecordSchema());
+    else
+        generic(record, A::recordSchema());
+}
+
+void Reader::read()
+{
+    Tag t;
+    while (true) {
+        if (!tagger_.next(t))
+            return;  // A file may end without EOF after its last section.
+        if (t.code == 0 && t.value == "EOF")
+            break;
+        expect(t, 0, "SECTION");
+        const Tag name = tagger_.take("the section name (group 2)");
+        expect(name, 2, "");
+        if (name.value == "HEADER")
+            readHeader();
+        else if (name.value == "CLASSES")
+            readClasses();
+        else if (name.value == "TABLES")
+            readTables();
+        else if (name.value == "BLOCKS")
+            readBlocks();
+        else if (name.value == "ENTITIES")
+            readEntities(db_.blocks().find("*Model_Space"), db_.blocks().find("*Paper_Space"));
+        else if (name.value == "OBJECTS")
+            readObjects();
+        else
+            readOtherSection(std::string(name.value));
+    }
+}
+
+void Reader::readHeader()
+{
+    Tag t = tagger_.take("a header variable (group 9) or 0 ENDSEC");
+    while (!(t.code == 0 && t.value == "ENDSEC")) {
+        expect(t, 9, "");
+        const std::string name(t.value);
+        collect();
+        TypedValues values;
+        parseItems(0, values);
+        db_.header_.push_back({name, std::move(values)});
+        t = tagger_.take("a header variable (group 9) or 0 ENDSEC");
+    }
+}
+
+void Reader::readClasses()
+{
+    Tag t = expectZero("CLASS or ENDSEC");
+    while (t.value != "ENDSEC") {
+        expect(t, 0, "CLASS");
+        collect();
+        std::vector<RawTag> raw;
+        for (const Tag& g : tags_)
+            raw.push_back(ToRaw(g));
+        db_.classes_.push_back(std::move(raw));
+        t = expectZero("CLASS or ENDSEC");
+    }
+}
+
+void Reader::readTables()
+{
+    Tag t = expectZero("TABLE or ENDSEC");
+    while (t.value != "ENDSEC") {
+        expect(t, 0, "TABLE");
+        const Tag name = tagger_.take("the table name (group 2)");
+        expect(name, 2, "");
+        // The table's own groups: handle, owner, count and the rest.
+        collect();
+        SymbolTableBase* table = nullptr;
+        const std::string_view n = name.value;
+        if (n == "VPORT") table = db_.viewports_.get();
+        else if (n == "LTYPE") table = db_.linetypes_.get();
+        else if (n == "LAYER") table = db_.layers_.get();
+        else if (n == "STYLE") table = db_.textStyles_.get();
+        else if (n == "VIEW") table = db_.views_.get();
+        else if (n == "UCS") table = db_.ucss_.get();
+        else if (n == "APPID") table = db_.appIds_.get();
+        else if (n == "DIMSTYLE") table = db_.dimStyles_.get();
+        else if (n == "BLOCK_RECORD") table = db_.blocks_.get();
+        if (!table)
+            throw ParseError{name.line, "unknown table \"" + std::string(n) + "\""};
+        auto& raw = A::raw(*table);
+        raw.clear();
+        decode(
+            *table, 5,
+            [&](const Tag& g, std::string_view) {
+                if (g.code != 70)
+                    raw.push_back(ToRaw(g));
+            },
+            [&](const Tag& g) {
+                if (g.value != "AcDbSymbolTable")
+                    raw.push_back(ToRaw(g));
+            });
+        keep(*table);
+        readTable(n, A::handle(*table));
+        t = expectZero("TABLE or ENDSEC");
+    }
+}
+
+void Reader::readTable(std::string_view name, std::uint64_t)
+{
+    SymbolTableBase* table = nullptr;
+    if (name == "VPORT") table = db_.viewports_.get();
+    else if (name == "LTYPE") table = db_.linetypes_.get();
+    else if (name == "LAYER") table = db_.layers_.get();
+    else if (name == "STYLE") table = db_.textStyles_.get();
+    else if (name == "VIEW") table = db_.views_.get();
+    else if (name == "UCS") table = db_.ucss_.get();
+    else if (name == "APPID") table = db_.appIds_.get();
+    else if (name == "DIMSTYLE") table = db_.dimStyles_.get();
+    else table = db_.blocks_.get();
+    while (true) {
+        const Tag t = expectZero("a table record or ENDTAB");
+        if (t.value == "ENDTAB")
+            return;
+        if (t.value != name)
+            throw ParseError{t.line, "expected a " + std::string(name) + " record or ENDTAB in the " +
+                                         std::string(name) + " table, found \"" + std::string(t.value) + "\""};
+        std::unique_ptr<SymbolRecord> record;
+        if (name == "LAYER") record = std::make_unique<LayerRecord>();
+        else if (name == "LTYPE") record = std::make_unique<LinetypeRecord>();
+        else if (name == "STYLE") record = std::make_unique<TextStyleRecord>();
+        else if (name == "BLOCK_RECORD") record = std::make_unique<BlockRecord>();
+        else record = std::make_unique<SymbolRecord>(std::string(name), std::string());
+        collect();
+        decodeRecord(*record, name);
+        if (record->name().empty() && name != "DIMSTYLE")
+            throw ParseError{t.line, "the " + std::string(name) + " record has no name (group 2)"};
+        // Two records of one name: the first stands, as CAD programs do; a
+        // later one is kept under a name of its own so that nothing is lost.
+        SymbolRecord& kept = *record;
+        if (table->findRecord(kept.name())) {
+            std::string base = kept.name() + "$";
+            int n = 1;
+            while (table->findRecord(base + std::to_string(n)))
+                ++n;
+            kept.setName(base + std::to_string(n));
+        }
+        A::records(*table).push_back(std::move(record));
+        keep(kept);
+        A::owner(kept) = A::handle(*table);
+    }
+}
+
+void Reader::readBlocks()
+{
+    Tag t = expectZero("BLOCK or ENDSEC");
+    while (t.value != "ENDSEC") {
+        expect(t, 0, "BLOCK");
+        collect();
+        std::uint64_t blockHandle = 0, recordHandle = 0;
+        std::string name;
+        Point3d origin;
+        std::vector<RawTag> raw;
+        bool markers = false;
+        for (const Tag& g : tags_) {
+            switch (g.code) {
+            case 5: blockHandle = g.handle(); break;
+            case 330: if (!markers) { recordHandle = g.handle(); break; } raw.push_back(ToRaw(g)); break;
+            case 2: name = std::string(g.value); break;
+            case 3: break;
+            case 10: origin.x = g.real(); break;
+            case 20: origin.y = g.real(); break;
+            case 30: origin.z = g.real(); break;
+            case 100: markers = true; break;
+            default: raw.push_back(ToRaw(g));
+            }
+        }
+        if (name.empty())
+            throw ParseError{t.line, "the BLOCK has no name (group 2)"};
+        if (SameName(name, "$MODEL_SPACE"))
+            name = "*Model_Space";
+        else if (SameName(name, "$PAPER_SPACE"))
+            name = "*Paper_Space";
+        BlockRecord* block = nullptr;
+        if (recordHandle)
+            block = db_.get<BlockRecord>(ObjectId(&db_, recordHandle));
+        if (!block)
+            block = db_.blocks().find(name);
+        if (!block) {
+            auto made = std::make_unique<BlockRecord>(name);
+            block = made.get();
+            A::records(db_.blocks()).push_back(std::move(made));
+            A::database(*block) = &db_;
+            needHandle_.push_back(block);
+        }
+        block->setOrigin(origin);
+        A::blockRaw(*block) = std::move(raw);
+        A::blockHandle(*block) = blockHandle;
+
+        // The block's entities, up to ENDBLK.
+        Entity* previous = nullptr;
+        while (true) {
+            const Tag e = expectZero("an entity or ENDBLK");
+            if (e.value == "ENDBLK")
+                break;
+            if (e.value == "ENDSEC" || e.value == "EOF" || e.value == "BLOCK")
+                throw ParseError{e.line, "block \"" + name + "\" is not closed by ENDBLK"};
+            std::unique_ptr<Entity> entity = readEntity(e.value, e.line);
+            keep(*entity);
+            if (previous && IsFollower(e.value)) {
+                A::subEntities(*previous).push_back(std::move(entity));
+                continue;
+            }
+            previous = entity.get();
+            A::entities(*block).push_back(std::move(entity));
+        }
+        collect();
+        std::vector<RawTag> endRaw;
+        for (const Tag& g : tags_) {
+            if (g.code == 5)
+                A::endHandle(*block) = g.handle();
+            else if (g.code != 330 && g.code != 100)
+                endRaw.push_back(ToRaw(g));
+        }
+        A::endRaw(*block) = std::move(endRaw);
+        t = expectZero("BLOCK or ENDSEC");
+    }
+}
+
+void Reader::readEntities(BlockRecord* model, BlockRecord* paper)
+{
+    if (!model) {
+        auto made = std::make_unique<BlockRecord>("*Model_Space");
+        model = made.get();
+        A::records(db_.blocks()).push_back(std::move(made));
+        A::database(*model) = &db_;
+        needHandle_.push_back(model);
+    }
+    Entity* previous = nullptr;
+    A::entities(*model).reserve(1024);
+    while (true) {
+        const Tag e = expectZero("an entity or ENDSEC");
+        if (e.value == "ENDSEC")
+            return;
+        if (e.value == "EOF" || e.value == "SECTION")
+            throw ParseError{e.line, "the ENTITIES section is not closed by ENDSEC"};
+        std::unique_ptr<Entity> entity = readEntity(e.value, e.line);
+        keep(*entity);
+        if (previous && IsFollower(e.value)) {
+            A::subEntities(*previous).push_back(std::move(entity));
+            continue;
+        }
+        previous = entity.get();
+        bool onPaper = A::paperSpace(*entity);
+        if (!onPaper && dynamic_cast<RawEntity*>(entity.get())) {
+            for (const RawTag& r : A::tags(static_cast<RawEntity&>(*entity)))
+                if (r.code == 67) {
+                    onPaper = r.value.find('1') != std::string::npos;
+                    break;
+                }
+        }
+        if (paper && (onPaper || A::owner(*entity) == A::handle(*paper)) && A::handle(*paper) != 0)
+            A::entities(*paper).push_back(std::move(entity));
+        else
+            A::entities(*model).push_back(std::move(entity));
+    }
+}
+
+std::unique_ptr<DbObject> Reader::readObject(std::string_view type, int)
+{
+    collect();
+    if (type == "DICTIONARY") {
+        bool plain = true, soft = false, hard = false;
+        for (const Tag& g : tags_) {
+            if (g.code == 350) soft = true;
+            if (g.code == 360) hard = true;
+            if (g.code >= 1000)
+                break;
+            if (g.code != 5 && g.code != 102 && g.code != 330 && g.code != 100 && g.code != 280 && g.code != 281 &&
+                g.code != 3 && g.code != 350 && g.code != 360 && !(g.code >= 300 && g.code <= 369))
+                plain = false;
+        }
+        if (plain && !(soft && hard)) {
+            auto d = std::make_unique<Dictionary>();
+            Dictionary& dict = *d;
+            std::string pendingName;
+            bool havePending = false;
+            bool simple = true;
+            decode(
+                dict, 5,
+                [&](const Tag& g, std::string_view) {
+                    switch (g.code) {
+                    case 280: A::hardOwner(dict) = g.integer() != 0; break;
+                    case 281: A::mergeStyle(dict) = g.int32(); break;
+                    case 3: pendingName = std::string(g.value); havePending = true; break;
+                    case 350:
+                    case 360:
+                        if (!havePending) { simple = false; break; }
+                        A::entries(dict).push_back({pendingName, ObjectId(&db_, g.handle())});
+                        havePending = false;
+                        break;
+                    default: simple = false;
+                    }
+                },
+                [&](const Tag& g) { if (g.value != "AcDbDictionary") simple = false; });
+            if (hard && !A::hardOwner(dict))
+                simple = false;
+            if (simple && !havePending)
+                return d;
+        }
+    }
+    if (type == "XRECORD") {
+        auto x = std::make_unique<Xrecord>();
+        Xrecord& xr = *x;
+        bool simple = true;
+        std::size_t itemsFrom = tags_.size();
+        // Items begin after the subclass marker (and its cloning flag).
+        for (std::size_t i = 0; i < tags_.size(); ++i)
+            if (tags_[i].code == 100 && tags_[i].value == "AcDbXrecord") {
+                itemsFrom = i + 1;
+                if (itemsFrom < tags_.size() && tags_[itemsFrom].code == 280) {
+                    A::mergeStyle(xr) = tags_[itemsFrom].int32();
+                    ++itemsFrom;
+                }
+                break;
+            }
+        if (itemsFrom <= tags_.size()) {
+            std::vector<Tag> all = std::move(tags_);
+            tags_.assign(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(std::min(itemsFrom, all.size())));
+            decode(
+                xr, 5, [&](const Tag& g, std::string_view) { if (g.code != 280) simple = false; },
+                [&](const Tag&) {});
+            tags_ = std::move(all);
+            parseItems(itemsFrom, A::items(xr));
+            if (simple)
+                return x;
+        }
+    }
+    auto o = std::make_unique<RawObject>(std::string(type), std::vector<RawTag>());
+    RawObject& raw = *o;
+    auto& tags = A::tags(raw);
+    decode(
+        raw, 5, [&](const Tag& g, std::string_view) { tags.push_back(ToRaw(g)); },
+        [&](const Tag& g) { tags.push_back(ToRaw(g)); });
+    return o;
+}
+
+void Reader::readObjects()
+{
+    sawObjects_ = true;
+    while (true) {
+        const Tag t = expectZero("an object or ENDSEC");
+        if (t.value == "ENDSEC")
+            return;
+        if (t.value == "EOF" || t.value == "SECTION")
+            throw ParseError{t.line, "the OBJECTS section is not closed by ENDSEC"};
+        std::unique_ptr<DbObject> object = readObject(t.value, t.line);
+        keep(*object);
+        if (db_.namedObjectsHandle_ == 0 && dynamic_cast<Dictionary*>(object.get()))
+            db_.namedObjectsHandle_ = A::handle(*object);
+        db_.objects_.push_back(std::move(object));
+    }
+}
+
+void Reader::readOtherSection(std::string name)
+{
+    std::vector<RawTag> raw;
+    while (true) {
+        const Tag t = tagger_.take("0 ENDSEC");
+        if (t.code == 0 && t.value == "ENDSEC")
+            break;
+        if (t.code == 0 && t.value == "EOF")
+            throw ParseError{t.line, "section " + name + " is not closed by ENDSEC"};
+        raw.push_back(ToRaw(t));
+    }
+    db_.otherSections_.emplace_back(std::move(name), std::move(raw));
+}
+
+void Reader::finish()
+{
+    for (SymbolTableBase* table : {static_cast<SymbolTableBase*>(db_.viewports_.get()),
+                                   static_cast<SymbolTableBase*>(db_.linetypes_.get()),
+                                   static_cast<SymbolTableBase*>(db_.layers_.get()),
+                                   static_cast<SymbolTableBase*>(db_.textStyles_.get()),
+                                   static_cast<SymbolTableBase*>(db_.views_.get()),
+                                   static_cast<SymbolTableBase*>(db_.ucss_.get()),
+                                   static_cast<SymbolTableBase*>(db_.appIds_.get()),
+                                   static_cast<SymbolTableBase*>(db_.dimStyles_.get()),
+                                   static_cast<SymbolTableBase*>(db_.blocks_.get())})
+        if (A::handle(*table) == 0)
+            needHandle_.push_back(table);
+    for (DbObject* o : needHandle_) {
+        A::handle(*o) = db_.newHandle();
+        db_.registerHandle(*o);
+    }
+    // The root dictionary found by its handle may have been a later one.
+    if (const TypedValues* seed = db_.headerVariable("$HANDSEED"))
+        if (!seed->empty() && seed->front().id().handle() > db_.nextHandle_)
+            db_.nextHandle_ = seed->front().id().handle();
+
+    // Owners follow from where the objects stand.
+    const auto own = [&](SymbolTableBase& table) {
+        A::owner(table) = 0;
+        for (auto& r : A::records(table)) {
+            A::owner(*r) = A::handle(table);
+            A::database(*r) = &db_;
+        }
+    };
+    own(*db_.viewports_); own(*db_.linetypes_); own(*db_.layers_); own(*db_.textStyles_); own(*db_.views_);
+    own(*db_.ucss_); own(*db_.appIds_); own(*db_.dimStyles_); own(*db_.blocks_);
+    for (auto& r : A::records(*db_.blocks_)) {
+        auto& block = static_cast<BlockRecord&>(*r);
+        if (!A::blockHandle(block)) A::blockHandle(block) = db_.newHandle();
+        if (!A::endHandle(block)) A::endHandle(block) = db_.newHandle();
+        for (auto& e : A::entities(block)) {
+            A::owner(*e) = A::handle(block);
+            for (auto& sub : A::subEntities(*e))
+                A::owner(*sub) = A::handle(*e);
+        }
+    }
+
+    // References by name that were not found while reading.
+    for (const ReadContext::Pending& p : ctx_.pending) {
+        ObjectId id;
+        switch (p.kind) {
+        case 0:
+            id = db_.layers().lookup(p.name);
+            if (id.isNull())
+                id = db_.layers().add(std::make_unique<LayerRecord>(p.name));
+            if (auto* e = dynamic_cast<Entity*>(p.user)) e->setLayer(id);
+            break;
+        case 1:
+            id = db_.linetypes().lookup(p.name);
+            if (auto* e = dynamic_cast<Entity*>(p.user)) e->setLinetype(id);
+            if (auto* l = dynamic_cast<LayerRecord*>(p.user)) l->setLinetype(id);
+            break;
+        case 2:
+            id = db_.textStyles().lookup(p.name);
+            if (auto* t = dynamic_cast<Text*>(p.user)) t->setTextStyle(id);
+            break;
+        default:
+            id = db_.blocks().lookup(p.name);
+            if (id.isNull())
+                id = db_.blocks().add(std::make_unique<BlockRecord>(p.name));
+            if (auto* b = dynamic_cast<BlockReference*>(p.user)) b->setBlock(id);
+            break;
+        }
+    }
+
+    EnsureStandardObjects(db_);
+}
+
+}  // namespace cad::dxf
+
+namespace cad {
+
+namespace {
+
+// The version a file says it is, from its $ACADVER (empty when none).
+std::string_view VersionOf(std::string_view text)
+{
+    const std::size_t at = text.substr(0, 1 << 16).find("$ACADVER");
+    if (at == std::string_view::npos)
+        return {};
+    std::size_t p = text.find('\n', at);
+    if (p == std::string_view::npos) return {};
+    p = text.find('\n', p + 1);
+    if (p == std::string_view::npos) return {};
+    std::size_t end = text.find('\n', p + 1);
+    std::string_view v = text.substr(p + 1, end == std::string_view::npos ? std::string_view::npos : end - p - 1);
+    while (!v.empty() && (v.back() == '\r' || v.back() == ' '))
+        v.remove_suffix(1);
+    while (!v.empty() && v.front() == ' ')
+        v.remove_prefix(1);
+    return v;
+}
+
+}  // namespace
+
+Result<std::unique_ptr<Database>> Database::ReadDxfText(std::string_view input, std::string_view name)
+{
+    const std::string file(name);
+    if (input.substr(0, 18) == "AutoCAD Binary DXF")
+        return Error{file, 1, "binary DXF is not supported; save the drawing as ASCII DXF"};
+    // Files before 2007 are 8-bit text of their code page (taken as 1252);
+    // later ones are UTF-8.
+    std::string decoded;
+    const std::string_view version = VersionOf(input);
+    if (!IsValidUtf8(input) && (version.empty() || version < "AC1021")) {
+        decoded = DecodeCp1252(input);
+        input = decoded;
+    } else if (!IsValidUtf8(input)) {
+        return Error{file, 0, "the text is not valid UTF-8, as a drawing of version " + std::string(version) +
+                                  " must be"};
+    }
+    std::unique_ptr<Database> db(new Database());
+    // Handles come from the file; tables it lacks get theirs at the end.
+    for (SymbolTableBase* table : {static_cast<SymbolTableBase*>(db->viewports_.get()),
+                                   static_cast<SymbolTableBase*>(db->linetypes_.get()),
+                                   static_cast<SymbolTableBase*>(db->layers_.get()),
+                                   static_cast<SymbolTableBase*>(db->textStyles_.get()),
+                                   static_cast<SymbolTableBase*>(db->views_.get()),
+                                   static_cast<SymbolTableBase*>(db->ucss_.get()),
+                                   static_cast<SymbolTableBase*>(db->appIds_.get()),
+                                   static_cast<SymbolTableBase*>(db->dimStyles_.get()),
+                                   static_cast<SymbolTableBase*>(db->blocks_.get())})
+        dxf::ObjectAccess::handle(*table) = 0;
+    db->index_.clear();
+    db->nextHandle_ = 1;
+    try {
+        dxf::Reader reader(input, *db);
+        reader.read();
+        reader.finish();
+    } catch (const dxf::ParseError& e) {
+        return Error{file, e.line, e.message};
+    } catch (const std::bad_alloc&) {
+        return Error{file, 0, "not enough memory to read the drawing"};
+    }
+    return db;
+}
+
+Result<std::unique_ptr<Database>> Database::ReadDxf(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return Error{path.string(), 0, "cannot open the file for reading"};
+    std::string text;
+    in.seekg(0, std::ios::end);
+    const std::streamoff size = in.tellg();
+    if (size < 0)
+        return Error{path.string(), 0, "cannot read the file"};
+    text.resize(static_cast<std::size_t>(size));
+    in.seekg(0);
+    in.read(text.data(), size);
+    if (!in)
+        return Error{path.string(), 0, "cannot read the file"};
+    return ReadDxfText(text, path.string());
+}
+
+}  // namespace cad

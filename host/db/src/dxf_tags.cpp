@@ -1,0 +1,237 @@
+#include "dxf_tags.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace cad::dxf {
+
+namespace {
+
+std::string_view TrimSpaces(std::string_view v)
+{
+    while (!v.empty() && (v.front() == ' ' || v.front() == '\t'))
+        v.remove_prefix(1);
+    while (!v.empty() && (v.back() == ' ' || v.back() == '\t'))
+        v.remove_suffix(1);
+    return v;
+}
+
+std::string Quote(std::string_view v)
+{
+    if (v.size() > 40)
+        return "\"" + std::string(v.substr(0, 40)) + "...\"";
+    return "\"" + std::string(v) + "\"";
+}
+
+}  // namespace
+
+double Tag::real() const
+{
+    const std::string_view v = TrimSpaces(value);
+    double result = 0.0;
+    const char* first = v.data();
+    const char* last = v.data() + v.size();
+    if (first != last && *first == '+')
+        ++first;
+    const auto [end, ec] = std::from_chars(first, last, result);
+    if (ec != std::errc() || end != last || v.empty()) {
+        // Out-of-range values such as 1e999 read as infinity elsewhere; a
+        // drawing must not carry them.
+        throw ParseError{line + 1, "expected a real number for group code " + std::to_string(code) +
+                                       ", found " + Quote(value)};
+    }
+    return result;
+}
+
+std::int64_t Tag::integer() const
+{
+    const std::string_view v = TrimSpaces(value);
+    std::int64_t result = 0;
+    const char* first = v.data();
+    const char* last = v.data() + v.size();
+    if (first != last && *first == '+')
+        ++first;
+    auto [end, ec] = std::from_chars(first, last, result);
+    if (ec == std::errc() && end != last && *end == '.') {
+        // Some writers put integers as "1.0"; accept a zero fraction.
+        const char* p = end + 1;
+        while (p != last && *p == '0')
+            ++p;
+        if (p == last)
+            end = last;
+    }
+    if (ec != std::errc() || end != last || v.empty())
+        throw ParseError{line + 1, "expected an integer for group code " + std::to_string(code) + ", found " +
+                                       Quote(value)};
+    return result;
+}
+
+std::uint64_t Tag::handle() const
+{
+    const std::string_view v = TrimSpaces(value);
+    if (v.empty())
+        return 0;
+    std::uint64_t result = 0;
+    const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), result, 16);
+    if (ec != std::errc() || end != v.data() + v.size())
+        throw ParseError{line + 1, "expected a hexadecimal handle for group code " + std::to_string(code) +
+                                       ", found " + Quote(value)};
+    return result;
+}
+
+Tagger::Tagger(std::string_view text) : text_(text)
+{
+    // A byte order mark is no part of the first group.
+    if (text_.substr(0, 3) == "\xEF\xBB\xBF")
+        pos_ = 3;
+}
+
+bool Tagger::parse(Tag& tag)
+{
+    // Blank lines between groups are tolerated only at the very end.
+    std::size_t probe = pos_;
+    while (probe < text_.size() && (text_[probe] == ' ' || text_[probe] == '\t' || text_[probe] == '\r' ||
+                                    text_[probe] == '\n'))
+        ++probe;
+    if (probe >= text_.size())
+        return false;
+
+    const auto readLine = [this]() -> std::string_view {
+        const std::size_t start = pos_;
+        const void* nl = std::memchr(text_.data() + start, '\n', text_.size() - start);
+        std::size_t end;
+        if (nl) {
+            end = static_cast<std::size_t>(static_cast<const char*>(nl) - text_.data());
+            pos_ = end + 1;
+        } else {
+            end = text_.size();
+            pos_ = end;
+        }
+        ++line_;
+        std::string_view l = text_.substr(start, end - start);
+        if (!l.empty() && l.back() == '\r')
+            l.remove_suffix(1);
+        return l;
+    };
+
+    const std::string_view codeText = TrimSpaces(readLine());
+    tag.line = line_;
+    int code = 0;
+    const auto [end, ec] = std::from_chars(codeText.data(), codeText.data() + codeText.size(), code);
+    if (ec != std::errc() || end != codeText.data() + codeText.size() || codeText.empty() || code < 0)
+        throw ParseError{line_, "expected a group code (an integer), found " + Quote(codeText)};
+    if (pos_ >= text_.size() && (text_.empty() || text_.back() != '\n'))
+        throw ParseError{line_, "unexpected end of file: the value of group code " + std::to_string(code) +
+                                    " is missing"};
+    if (pos_ >= text_.size())
+        throw ParseError{line_ + 1, "unexpected end of file: the value of group code " + std::to_string(code) +
+                                        " is missing"};
+    tag.code = code;
+    tag.value = readLine();
+    return true;
+}
+
+bool Tagger::peek(Tag& tag)
+{
+    if (!hasPeeked_) {
+        if (!parse(peeked_))
+            return false;
+        hasPeeked_ = true;
+    }
+    tag = peeked_;
+    return true;
+}
+
+bool Tagger::next(Tag& tag)
+{
+    if (hasPeeked_) {
+        hasPeeked_ = false;
+        tag = peeked_;
+        return true;
+    }
+    return parse(tag);
+}
+
+Tag Tagger::take(const char* expected)
+{
+    Tag tag;
+    if (!next(tag))
+        throw ParseError{line_ + 1, std::string("unexpected end of file, expected ") + expected};
+    return tag;
+}
+
+void TagWriter::writeCode(int code)
+{
+    char buffer[16];
+    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, code);
+    (void)ec;
+    const auto length = static_cast<std::size_t>(end - buffer);
+    // Right-aligned in three columns, as CAD programs write them.
+    if (length < 3)
+        out_.append(3 - length, ' ');
+    out_.append(buffer, length);
+    out_.push_back('\n');
+}
+
+void TagWriter::real(int code, double value)
+{
+    writeCode(code);
+    char buffer[64];
+    if (!std::isfinite(value))
+        value = 0.0;
+    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
+    (void)ec;
+    bool hasMark = false;
+    for (const char* p = buffer; p != end; ++p)
+        if (*p == '.' || *p == 'e' || *p == 'E') {
+            hasMark = true;
+            break;
+        }
+    out_.append(buffer, static_cast<std::size_t>(end - buffer));
+    if (!hasMark)
+        out_.append(".0");
+    out_.push_back('\n');
+}
+
+void TagWriter::integer(int code, std::int64_t value)
+{
+    writeCode(code);
+    char buffer[32];
+    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
+    (void)ec;
+    out_.append(buffer, static_cast<std::size_t>(end - buffer));
+    out_.push_back('\n');
+}
+
+void TagWriter::handle(int code, std::uint64_t value)
+{
+    writeCode(code);
+    char buffer[32];
+    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, 16);
+    (void)ec;
+    for (char* p = buffer; p != end; ++p)
+        if (*p >= 'a' && *p <= 'f')
+            *p = static_cast<char>(*p - 'a' + 'A');
+    out_.append(buffer, static_cast<std::size_t>(end - buffer));
+    out_.push_back('\n');
+}
+
+std::string FormatReal(double value)
+{
+    TagWriter w;
+    w.real(0, value);
+    std::string s = w.str().substr(4);
+    s.pop_back();
+    return s;
+}
+
+std::string FormatHandle(std::uint64_t value)
+{
+    TagWriter w;
+    w.handle(0, value);
+    std::string s = w.str().substr(4);
+    s.pop_back();
+    return s;
+}
+
+}  // namespace cad::dxf

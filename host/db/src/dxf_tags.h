@@ -1,0 +1,96 @@
+#pragma once
+
+// The DXF tag layer: groups (code, value) in and out of ASCII DXF text. It
+// knows nothing of sections, tables or entities.
+
+#include <charconv>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "cadhost/geom/point.h"
+
+namespace cad::dxf {
+
+// A malformed group: the line it was found on and what was expected.
+struct ParseError {
+    int line = 0;
+    std::string message;
+};
+
+// One group as read: the value is a view into the text being read.
+struct Tag {
+    int code = -1;
+    std::string_view value;
+    int line = 0;  // line of the group code
+
+    // The value as a number; throws ParseError naming the line.
+    double real() const;
+    std::int64_t integer() const;
+    int int32() const { return static_cast<int>(integer()); }
+    std::uint64_t handle() const;  // hexadecimal; 0 for an empty value
+};
+
+// Reads groups one after the other from the whole text of a file.
+class Tagger {
+public:
+    explicit Tagger(std::string_view text);
+
+    // The next group without taking it; false at the end of the text.
+    bool peek(Tag& tag);
+    // Takes the next group; false at the end of the text.
+    bool next(Tag& tag);
+    // Takes the next group, which must exist: otherwise "unexpected end".
+    Tag take(const char* expected);
+    int line() const { return line_; }
+
+private:
+    bool parse(Tag& tag);
+
+    std::string_view text_;
+    std::size_t pos_ = 0;
+    int line_ = 0;  // lines consumed so far
+    bool hasPeeked_ = false;
+    Tag peeked_;
+};
+
+// Writes groups into a growing text, numbers with std::to_chars.
+class TagWriter {
+public:
+    TagWriter() { out_.reserve(1 << 20); }
+
+    void text(int code, std::string_view value)
+    {
+        writeCode(code);
+        out_.append(value);
+        out_.push_back('\n');
+    }
+    void real(int code, double value);
+    void integer(int code, std::int64_t value);
+    void handle(int code, std::uint64_t value);
+    // Codes code, code + 10 and code + 20 (the last left out for 2D).
+    void point(int code, const Point3d& p)
+    {
+        real(code, p.x);
+        real(code + 10, p.y);
+        real(code + 20, p.z);
+    }
+    void point2(int code, const Point2d& p)
+    {
+        real(code, p.x);
+        real(code + 10, p.y);
+    }
+
+    std::string& str() { return out_; }
+
+private:
+    void writeCode(int code);
+    std::string out_;
+};
+
+// Formats a real as DXF readers expect it: shortest form that reads back to
+// the same value, always with a decimal point or an exponent.
+std::string FormatReal(double value);
+std::string FormatHandle(std::uint64_t value);
+
+}  // namespace cad::dxf

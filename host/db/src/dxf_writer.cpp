@@ -1,0 +1,389 @@
+// Writes a drawing as DXF 2013 (AC1027) in UTF-8.
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "dxf_io.h"
+#include "names.h"
+
+namespace cad::dxf {
+
+using A = ObjectAccess;
+
+std::string_view WriteContext::nameOf(ObjectId id, std::string_view fallback) const
+{
+    if (const SymbolRecord* r = db.get<SymbolRecord>(id))
+        return r->name();
+    return fallback;
+}
+
+class Writer {
+public:
+    explicit Writer(const Database& db) : db_(db), ctx_(db) {}
+    std::string write();
+
+private:
+    void header();
+    void classes();
+    void tables();
+    void table(const SymbolTableBase& t);
+    void blocks();
+    void entitiesSection();
+    void objects();
+    void start(const DbObject& o, std::string_view type, int handleCode = 5);
+    void raw(const std::vector<RawTag>& tags);
+    void xdata(const DbObject& o) { raw(o.extendedData()); }
+    void entity(const Entity& e);
+    void typedValue(const TypedValue& v);
+    template <class T>
+    void modelled(const T& e, const Schema<T>& schema);
+
+    const Database& db_;
+    WriteContext ctx_;
+    TagWriter w_;
+};
+
+void Writer::raw(const std::vector<RawTag>& tags)
+{
+    for (const RawTag& t : tags)
+        w_.text(t.code, t.value);
+}
+
+void Writer::start(const DbObject& o, std::string_view type, int handleCode)
+{
+    w_.text(0, type);
+    w_.handle(handleCode, A::handle(o));
+    raw(A::appData(o));
+    w_.handle(330, A::owner(o));
+}
+
+void Writer::typedValue(const TypedValue& v)
+{
+    if (const auto* s = std::get_if<std::string>(&v.value))
+        w_.text(v.code, *s);
+    else if (const auto* d = std::get_if<double>(&v.value))
+        w_.real(v.code, *d);
+    else if (const auto* i = std::get_if<std::int64_t>(&v.value))
+        w_.integer(v.code, *i);
+    else if (const auto* p = std::get_if<Point3d>(&v.value))
+        w_.point(v.code, *p);
+    else if (const auto* id = std::get_if<ObjectId>(&v.value))
+        w_.handle(v.code, id->handle());
+}
+
+std::string Writer::write()
+{
+    header();
+    classes();
+    tables();
+    blocks();
+    entitiesSection();
+    objects();
+    for (const auto& [name, tags] : db_.otherSections_) {
+        w_.text(0, "SECTION");
+        w_.text(2, name);
+        raw(tags);
+        w_.text(0, "ENDSEC");
+    }
+    w_.text(0, "EOF");
+    return std::move(w_.str());
+}
+
+void Writer::header()
+{
+    w_.text(0, "SECTION");
+    w_.text(2, "HEADER");
+    w_.text(9, "$ACADVER");
+    w_.text(1, "AC1027");
+    w_.text(9, "$DWGCODEPAGE");
+    w_.text(3, "ANSI_1252");
+    for (const auto& v : db_.header_) {
+        if (SameName(v.name, "$ACADVER") || SameName(v.name, "$DWGCODEPAGE") || SameName(v.name, "$HANDSEED"))
+            continue;
+        w_.text(9, v.name);
+        for (const TypedValue& value : v.values)
+            typedValue(value);
+    }
+    w_.text(9, "$HANDSEED");
+    w_.handle(5, db_.nextHandle_);
+    w_.text(0, "ENDSEC");
+}
+
+void Writer::classes()
+{
+    w_.text(0, "SECTION");
+    w_.text(2, "CLASSES");
+    for (const auto& c : db_.classes_) {
+        w_.text(0, "CLASS");
+        raw(c);
+    }
+    w_.text(0, "ENDSEC");
+}
+
+void Writer::tables()
+{
+    w_.text(0, "SECTION");
+    w_.text(2, "TABLES");
+    table(*db_.viewports_);
+    table(*db_.linetypes_);
+    table(*db_.layers_);
+    table(*db_.textStyles_);
+    table(*db_.views_);
+    table(*db_.ucss_);
+    table(*db_.appIds_);
+    table(*db_.dimStyles_);
+    table(*db_.blocks_);
+    w_.text(0, "ENDSEC");
+}
+
+void Writer::table(const SymbolTableBase& t)
+{
+    const std::string& name = t.tableName();
+    w_.text(0, "TABLE");
+    w_.text(2, name);
+    w_.handle(5, A::handle(t));
+    raw(A::appData(t));
+    w_.handle(330, 0);
+    w_.text(100, "AcDbSymbolTable");
+    w_.integer(70, static_cast<std::int64_t>(t.size()));
+    raw(A::raw(t));
+    xdata(t);
+    const int handleCode = name == "DIMSTYLE" ? 105 : 5;
+    for (const auto& r : A::records(t)) {
+        if (r->isErased())
+            continue;
+        start(*r, name, handleCode);
+        w_.text(100, "AcDbSymbolTableRecord");
+        if (const auto* layer = dynamic_cast<const LayerRecord*>(r.get())) {
+            A::layerSchema().write(*layer, w_, ctx_);
+        } else if (const auto* ltype = dynamic_cast<const LinetypeRecord*>(r.get())) {
+            A::linetypeSchema().write(*ltype, w_, ctx_);
+        } else if (const auto* style = dynamic_cast<const TextStyleRecord*>(r.get())) {
+            A::styleSchema().write(*style, w_, ctx_);
+        } else if (const auto* block = dynamic_cast<const BlockRecord*>(r.get())) {
+            A::blockRecordSchema().write(*block, w_, ctx_);
+        } else {
+            w_.text(100, RecordMarker(name));
+            A::recordSchema().write(*r, w_, ctx_);
+        }
+        raw(r->rawTags());
+        xdata(*r);
+    }
+    w_.text(0, "ENDTAB");
+}
+
+void Writer::blocks()
+{
+    w_.text(0, "SECTION");
+    w_.text(2, "BLOCKS");
+    for (const BlockRecord* block : db_.blocks_->records()) {
+        const bool paper = SameName(block->name(), "*Paper_Space");
+        const auto& braw = A::blockRaw(*block);
+        const auto rawValue = [&](int code, std::string_view fallback) -> std::string_view {
+            for (const RawTag& t : braw)
+                if (t.code == code)
+                    return t.value;
+            return fallback;
+        };
+        w_.text(0, "BLOCK");
+        w_.handle(5, A::blockHandle(*block));
+        w_.handle(330, A::handle(*block));
+        w_.text(100, "AcDbEntity");
+        if (paper)
+            w_.integer(67, 1);
+        w_.text(8, rawValue(8, "0"));
+        w_.text(100, "AcDbBlockBegin");
+        w_.text(2, block->name());
+        w_.text(70, rawValue(70, "0"));
+        w_.point(10, block->origin());
+        w_.text(3, block->name());
+        w_.text(1, rawValue(1, ""));
+        for (const RawTag& t : braw)
+            if (t.code != 8 && t.code != 70 && t.code != 1 && t.code != 67)
+                w_.text(t.code, t.value);
+        if (!block->isLayout()) {
+            ctx_.onPaper = false;
+            for (const auto& e : A::entities(*block))
+                if (!e->isErased())
+                    entity(*e);
+        }
+        w_.text(0, "ENDBLK");
+        w_.handle(5, A::endHandle(*block));
+        w_.handle(330, A::handle(*block));
+        w_.text(100, "AcDbEntity");
+        if (paper)
+            w_.integer(67, 1);
+        bool layerWritten = false;
+        for (const RawTag& t : A::endRaw(*block))
+            if (t.code == 8) {
+                w_.text(8, t.value);
+                layerWritten = true;
+            }
+        if (!layerWritten)
+            w_.text(8, "0");
+        w_.text(100, "AcDbBlockEnd");
+        for (const RawTag& t : A::endRaw(*block))
+            if (t.code != 8 && t.code != 67)
+                w_.text(t.code, t.value);
+    }
+    w_.text(0, "ENDSEC");
+}
+
+template <class T>
+void Writer::modelled(const T& e, const Schema<T>& schema)
+{
+    start(e, schema.dxfName());
+    w_.text(100, "AcDbEntity");
+    const Schema<Entity>& common = A::entitySchema();
+    for (const Field<Entity>& f : common.subclasses().front().fields)
+        f.write(e, w_, ctx_);
+    raw(A::entityRaw(const_cast<T&>(e)));
+    schema.write(e, w_, ctx_);
+    raw(A::rawOf(e));
+    xdata(e);
+}
+
+void Writer::entity(const Entity& e)
+{
+    if (const auto* line = dynamic_cast<const Line*>(&e))
+        modelled(*line, A::lineSchema());
+    else if (const auto* pline = dynamic_cast<const Polyline*>(&e))
+        modelled(*pline, A::polylineSchema());
+    else if (const auto* text = dynamic_cast<const Text*>(&e))
+        modelled(*text, A::textSchema());
+    else if (const auto* solid = dynamic_cast<const Solid*>(&e))
+        modelled(*solid, A::solidSchema());
+    else if (const auto* insert = dynamic_cast<const BlockReference*>(&e))
+        modelled(*insert, A::insertSchema());
+    else if (const auto* rawEntity = dynamic_cast<const RawEntity*>(&e)) {
+        start(e, rawEntity->dxfName());
+        raw(rawEntity->tags());
+        xdata(e);
+    }
+    for (const auto& sub : A::subEntities(e))
+        entity(*sub);
+}
+
+void Writer::entitiesSection()
+{
+    w_.text(0, "SECTION");
+    w_.text(2, "ENTITIES");
+    if (const BlockRecord* model = db_.blocks_->find("*Model_Space")) {
+        ctx_.onPaper = false;
+        for (const auto& e : A::entities(*model))
+            if (!e->isErased())
+                entity(*e);
+    }
+    if (const BlockRecord* paper = db_.blocks_->find("*Paper_Space")) {
+        ctx_.onPaper = true;
+        for (const auto& e : A::entities(*paper))
+            if (!e->isErased())
+                entity(*e);
+        ctx_.onPaper = false;
+    }
+    w_.text(0, "ENDSEC");
+}
+
+void Writer::objects()
+{
+    w_.text(0, "SECTION");
+    w_.text(2, "OBJECTS");
+    const DbObject* root = db_.get(db_.namedObjectsDictionaryId());
+    std::vector<const DbObject*> order;
+    if (root)
+        order.push_back(root);
+    for (const auto& o : db_.objects_)
+        if (!o->isErased() && o.get() != root)
+            order.push_back(o.get());
+    for (const DbObject* o : order) {
+        if (const auto* dict = dynamic_cast<const Dictionary*>(o)) {
+            start(*dict, "DICTIONARY");
+            w_.text(100, "AcDbDictionary");
+            if (dict->isHardOwner())
+                w_.integer(280, 1);
+            w_.integer(281, dict->mergeStyle());
+            const int code = dict->isHardOwner() ? 360 : 350;
+            for (const Dictionary::Entry& entry : dict->entries()) {
+                w_.text(3, entry.name);
+                w_.handle(code, entry.id.handle());
+            }
+        } else if (const auto* xrecord = dynamic_cast<const Xrecord*>(o)) {
+            start(*xrecord, "XRECORD");
+            w_.text(100, "AcDbXrecord");
+            w_.integer(280, xrecord->mergeStyle());
+            for (const TypedValue& v : xrecord->items())
+                typedValue(v);
+        } else if (const auto* rawObject = dynamic_cast<const RawObject*>(o)) {
+            start(*rawObject, rawObject->dxfName());
+            raw(rawObject->tags());
+        } else {
+            continue;
+        }
+        xdata(*o);
+    }
+    w_.text(0, "ENDSEC");
+}
+
+}  // namespace cad::dxf
+
+namespace cad {
+
+std::string Database::WriteDxfText() const
+{
+    return dxf::Writer(*this).write();
+}
+
+Result<void> Database::SaveDxf(const std::filesystem::path& path) const
+{
+    const std::string file = path.string();
+    std::string text;
+    try {
+        text = WriteDxfText();
+    } catch (const std::bad_alloc&) {
+        return Error{file, 0, "not enough memory to write the drawing"};
+    }
+    // A temporary file beside the target, renamed over it when complete.
+    std::filesystem::path dir = path.parent_path();
+    if (dir.empty())
+        dir = ".";
+    std::string temp = (dir / ("." + path.filename().string() + ".XXXXXX")).string();
+    const int fd = mkstemp(temp.data());
+    if (fd < 0)
+        return Error{file, 0, std::string("cannot create a temporary file beside it: ") + std::strerror(errno)};
+    const char* p = text.data();
+    std::size_t left = text.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, p, left);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            const int err = errno;
+            ::close(fd);
+            ::unlink(temp.c_str());
+            return Error{file, 0, std::string("cannot write the drawing: ") + std::strerror(err)};
+        }
+        p += n;
+        left -= static_cast<std::size_t>(n);
+    }
+    // The new file gets the usual permissions of a user's file.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::fchmod(fd, 0666 & ~mask);
+    if (::fsync(fd) != 0 || ::close(fd) != 0) {
+        const int err = errno;
+        ::unlink(temp.c_str());
+        return Error{file, 0, std::string("cannot write the drawing: ") + std::strerror(err)};
+    }
+    if (std::rename(temp.c_str(), file.c_str()) != 0) {
+        const int err = errno;
+        ::unlink(temp.c_str());
+        return Error{file, 0, std::string("cannot replace the file: ") + std::strerror(err)};
+    }
+    return {};
+}
+
+}  // namespace cad

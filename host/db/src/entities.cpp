@@ -1,0 +1,389 @@
+#include <algorithm>
+#include <cmath>
+
+#include "cadhost/db/database.h"
+#include "cadhost/db/entities.h"
+
+#ifdef CADHOST_DB_WITH_TEXT
+#include "cadhost/text/text_extents.h"
+#endif
+
+namespace cad {
+
+namespace {
+
+bool IsZAxis(const Vector3d& n) { return n.x == 0.0 && n.y == 0.0 && n.z > 0.0; }
+
+Point3d ToWorld(const Vector3d& normal, const Point3d& ocs)
+{
+    return IsZAxis(normal) ? ocs : Matrix3d::planeToWorld(normal) * ocs;
+}
+
+Point3d ToPlane(const Vector3d& normal, const Point3d& world)
+{
+    if (IsZAxis(normal))
+        return world;
+    const auto inverse = Matrix3d::planeToWorld(normal).inverse();
+    return inverse ? *inverse * world : world;
+}
+
+// The normal a plane entity has after the transform; mirroring keeps it
+// pointing to the side the entity is seen from.
+Vector3d TransformNormal(const Matrix3d& m, const Vector3d& normal)
+{
+    Vector3d n = (m * normal).normal();
+    if (n.isZeroLength())
+        return normal;
+    return n;
+}
+
+}  // namespace
+
+Entity::Entity(const Entity& other)
+    : DbObject(other),
+      layerId_(other.layerId_),
+      colorIndex_(other.colorIndex_),
+      linetypeId_(other.linetypeId_),
+      linetypeScale_(other.linetypeScale_),
+      lineweight_(other.lineweight_),
+      invisible_(other.invisible_),
+      paperSpace_(false),
+      entityRaw_(other.entityRaw_)
+{
+    for (const auto& sub : other.subEntities_)
+        subEntities_.push_back(sub->clone());
+}
+
+// ---- intersections -----------------------------------------------------
+
+namespace {
+
+struct CurveView {
+    const Line* line = nullptr;
+    const Polyline* polyline = nullptr;
+};
+
+CurveView ViewOf(const Entity& e)
+{
+    return {dynamic_cast<const Line*>(&e), dynamic_cast<const Polyline*>(&e)};
+}
+
+}  // namespace
+
+bool Entity::intersectWith(const Entity& other, std::vector<Point3d>& points) const
+{
+    const CurveView a = ViewOf(*this);
+    const CurveView b = ViewOf(other);
+    if ((!a.line && !a.polyline) || (!b.line && !b.polyline))
+        return false;
+
+    if (a.polyline) {
+        const PolylineData& pa = a.polyline->data();
+        const auto place = [&](const std::vector<CurveIntersection>& hits) {
+            for (const CurveIntersection& hit : hits)
+                points.push_back(ToWorld(pa.normal, Point3d(hit.point, pa.elevation)));
+        };
+        if (b.polyline) {
+            const PolylineData& pb = b.polyline->data();
+            if (!(pa.normal.isEqualTo(pb.normal)))
+                return false;
+            place(IntersectPolylines(pa, pb));
+        } else {
+            const Point3d s = ToPlane(pa.normal, b.line->startPoint());
+            const Point3d e = ToPlane(pa.normal, b.line->endPoint());
+            place(IntersectPolylineWithLine(pa, s.convert2d(), e.convert2d()));
+        }
+        return true;
+    }
+
+    // This is a line: order the points along it.
+    const Point3d s = a.line->startPoint();
+    const Point3d e = a.line->endPoint();
+    const double length = s.distanceTo(e);
+    const auto alongLine = [&](double distance) {
+        const double t = length > 0.0 ? distance / length : 0.0;
+        return s + (e - s) * t;
+    };
+    if (b.polyline) {
+        const PolylineData& pb = b.polyline->data();
+        const Point3d ps = ToPlane(pb.normal, s);
+        const Point3d pe = ToPlane(pb.normal, e);
+        std::vector<CurveIntersection> hits = IntersectPolylineWithLine(pb, ps.convert2d(), pe.convert2d());
+        std::stable_sort(hits.begin(), hits.end(), [](const CurveIntersection& x, const CurveIntersection& y) {
+            return x.secondParameter < y.secondParameter;
+        });
+        for (const CurveIntersection& hit : hits)
+            points.push_back(ToWorld(pb.normal, Point3d(hit.point, pb.elevation)));
+    } else {
+        const std::vector<CurveIntersection> hits = IntersectLines(
+            s.convert2d(), e.convert2d(), b.line->startPoint().convert2d(), b.line->endPoint().convert2d());
+        for (const CurveIntersection& hit : hits)
+            points.push_back(alongLine(hit.firstParameter));
+    }
+    return true;
+}
+
+// ---- Line -------------------------------------------------------------
+
+Extents3d Line::geomExtents() const { return Extents3d(start_, end_); }
+
+bool Line::transformBy(const Matrix3d& m)
+{
+    if (m.isSingular())
+        return false;
+    start_ = m * start_;
+    end_ = m * end_;
+    normal_ = TransformNormal(m, normal_);
+    return true;
+}
+
+std::unique_ptr<Entity> Line::clone() const { return std::unique_ptr<Entity>(new Line(*this)); }
+
+// ---- Polyline ---------------------------------------------------------
+
+void Polyline::addVertexAt(std::size_t index, const Vertex& vertex)
+{
+    auto& v = data_.vertices;
+    v.insert(v.begin() + static_cast<std::ptrdiff_t>(std::min(index, v.size())), vertex);
+}
+
+Point3d Polyline::vertexPoint(std::size_t index) const
+{
+    const Point2d p = data_.vertices.at(index).point;
+    return ToWorld(data_.normal, Point3d(p, data_.elevation));
+}
+
+std::optional<Point3d> Polyline::pointAtParameter(double parameter) const
+{
+    const std::optional<Point2d> p = PointAtParameter(data_, parameter);
+    if (!p)
+        return std::nullopt;
+    return ToWorld(data_.normal, Point3d(*p, data_.elevation));
+}
+
+std::vector<std::unique_ptr<Polyline>> Polyline::split(const std::vector<Point3d>& points) const
+{
+    std::vector<Point2d> planePoints;
+    planePoints.reserve(points.size());
+    for (const Point3d& p : points)
+        planePoints.push_back(ToPlane(data_.normal, p).convert2d());
+    std::vector<std::unique_ptr<Polyline>> result;
+    const std::optional<std::vector<PolylineData>> pieces = SplitAtPoints(data_, planePoints, Tolerance{1e-9, 1e-9});
+    if (!pieces)
+        return result;
+    for (const PolylineData& piece : *pieces) {
+        auto copy = std::unique_ptr<Polyline>(new Polyline(*this));
+        copy->data_ = piece;
+        result.push_back(std::move(copy));
+    }
+    return result;
+}
+
+Extents3d Polyline::geomExtents() const { return GeomExtents(data_); }
+
+bool Polyline::transformBy(const Matrix3d& m) { return TransformPolyline(data_, m); }
+
+std::unique_ptr<Entity> Polyline::clone() const { return std::unique_ptr<Entity>(new Polyline(*this)); }
+
+// ---- Solid ------------------------------------------------------------
+
+Extents3d Solid::geomExtents() const
+{
+    Extents3d box;
+    for (const Point3d& c : corners_)
+        box.addPoint(ToWorld(normal_, c));
+    return box;
+}
+
+bool Solid::transformBy(const Matrix3d& m)
+{
+    if (m.isSingular())
+        return false;
+    const Vector3d newNormal = TransformNormal(m, normal_);
+    for (Point3d& c : corners_)
+        c = ToPlane(newNormal, m * ToWorld(normal_, c));
+    normal_ = newNormal;
+    return true;
+}
+
+std::unique_ptr<Entity> Solid::clone() const { return std::unique_ptr<Entity>(new Solid(*this)); }
+
+// ---- Text -------------------------------------------------------------
+
+namespace {
+
+// The box of the text in its own frame: origin at the left end of the base
+// line, x along the base line.
+Extents3d TextFrameBox(const Text& text, std::string_view fontFile, double widthFactor, double oblique)
+{
+#ifdef CADHOST_DB_WITH_TEXT
+    return TextExtents(fontFile, text.textString(), text.height(), widthFactor, oblique);
+#else
+    (void)fontFile;
+    (void)oblique;
+    const double width = 0.7 * text.height() * widthFactor * static_cast<double>(text.textString().size());
+    return Extents3d(Point3d(0, 0, 0), Point3d(width, text.height(), 0));
+#endif
+}
+
+}  // namespace
+
+Extents3d Text::geomExtents() const
+{
+    if (text_.empty())
+        return {};
+    std::string fontFile = "txt";
+    const Database* db = styleId_.database();
+    if (const TextStyleRecord* style = db ? db->get<TextStyleRecord>(styleId_) : nullptr)
+        fontFile = style->fontFile();
+    const Extents3d frame = TextFrameBox(*this, fontFile, widthFactor_, oblique_);
+    if (frame.isEmpty())
+        return {};
+
+    // Where the frame's origin lies, and how the frame is turned and stretched.
+    Point3d anchor = position_;
+    double angle = rotation_;
+    double stretchX = 1.0;
+    double stretchY = 1.0;
+    double dx = 0.0;
+    double dy = 0.0;
+    const double w = frame.maxPoint().x;
+    if (horizontalMode_ == Aligned || horizontalMode_ == Fit) {
+        const Vector3d along = alignment_ - position_;
+        const double distance = std::hypot(along.x, along.y);
+        if (distance > 0.0 && w > 0.0) {
+            angle = std::atan2(along.y, along.x);
+            stretchX = distance / w;
+            if (horizontalMode_ == Aligned)
+                stretchY = stretchX;
+        }
+    } else if (!isLeftBaseline()) {
+        anchor = alignment_;
+        const double width = frame.maxPoint().x;
+        const double left = std::min(0.0, frame.minPoint().x);
+        switch (horizontalMode_) {
+        case Center: dx = -(left + width) / 2.0; break;
+        case Right: dx = -width; break;
+        case Middle: dx = -(left + width) / 2.0; break;
+        default: break;
+        }
+        if (horizontalMode_ == Middle) {
+            dy = -height_ / 2.0;
+        } else {
+            switch (verticalMode_) {
+            case Bottom: dy = -frame.minPoint().y; break;
+            case VMiddle: dy = -height_ / 2.0; break;
+            case Top: dy = -height_; break;
+            default: break;
+            }
+        }
+    }
+    const double c = std::cos(angle), s = std::sin(angle);
+    Extents3d box;
+    const Point3d lo = frame.minPoint(), hi = frame.maxPoint();
+    for (const Point3d corner : {lo, Point3d(hi.x, lo.y, 0), Point3d(lo.x, hi.y, 0), hi}) {
+        const double x = (corner.x * stretchX) + dx * stretchX;
+        const double y = (corner.y * stretchY) + dy;
+        const Point3d planar(anchor.x + x * c - y * s, anchor.y + x * s + y * c, anchor.z);
+        box.addPoint(ToWorld(normal_, planar));
+    }
+    return box;
+}
+
+bool Text::transformBy(const Matrix3d& m)
+{
+    if (m.isSingular() || !m.isUniformScaledOrthonormal())
+        return false;
+    const Matrix3d toWorld = Matrix3d::planeToWorld(normal_);
+    const Vector3d direction = toWorld * Vector3d(std::cos(rotation_), std::sin(rotation_), 0.0);
+    const Vector3d newNormal = TransformNormal(m, normal_);
+    const Point3d pos = m * ToWorld(normal_, position_);
+    const Point3d align = m * ToWorld(normal_, alignment_);
+    const Vector3d newDirection = ToPlane(newNormal, Point3d() + m * direction) - ToPlane(newNormal, Point3d());
+    const double factor = m.scale();
+    position_ = ToPlane(newNormal, pos);
+    alignment_ = ToPlane(newNormal, align);
+    rotation_ = std::atan2(newDirection.y, newDirection.x);
+    if (rotation_ < 0.0)
+        rotation_ += 2.0 * M_PI;
+    height_ *= factor;
+    normal_ = newNormal;
+    return true;
+}
+
+std::unique_ptr<Entity> Text::clone() const { return std::unique_ptr<Entity>(new Text(*this)); }
+
+// ---- BlockReference ---------------------------------------------------
+
+Matrix3d BlockReference::blockTransform() const
+{
+    Point3d origin;
+    const Database* db = blockId_.database();
+    if (const BlockRecord* block = db ? db->get<BlockRecord>(blockId_) : nullptr)
+        origin = block->origin();
+    Matrix3d m = Matrix3d::translation(-origin.asVector());
+    m.preMultiplyBy(Matrix3d::scaling(scale_));
+    m.preMultiplyBy(Matrix3d::rotation(rotation_));
+    m.preMultiplyBy(Matrix3d::translation(position_.asVector()));
+    if (!IsZAxis(normal_))
+        m.preMultiplyBy(Matrix3d::planeToWorld(normal_));
+    return m;
+}
+
+std::vector<std::unique_ptr<Entity>> BlockReference::explode() const
+{
+    std::vector<std::unique_ptr<Entity>> result;
+    const Database* db = blockId_.database();
+    const BlockRecord* block = db ? db->get<BlockRecord>(blockId_) : nullptr;
+    if (!block)
+        return result;
+    const Matrix3d m = blockTransform();
+    for (const Entity* e : block->entities()) {
+        std::unique_ptr<Entity> copy = e->clone();
+        if (copy->transformBy(m))
+            result.push_back(std::move(copy));
+    }
+    return result;
+}
+
+Extents3d BlockReference::geomExtents() const
+{
+    Extents3d box;
+    const Database* db = blockId_.database();
+    const BlockRecord* block = db ? db->get<BlockRecord>(blockId_) : nullptr;
+    if (!block)
+        return box;
+    const Matrix3d m = blockTransform();
+    for (const Entity* e : block->entities()) {
+        if (e == this)
+            continue;
+        Extents3d part = e->geomExtents();
+        if (!part.isEmpty())
+            box.addExtents(part.transformBy(m));
+    }
+    return box;
+}
+
+bool BlockReference::transformBy(const Matrix3d& m)
+{
+    if (m.isSingular() || !m.isUniformScaledOrthonormal() || !IsZAxis(normal_))
+        return false;
+    const Vector3d direction = m * Vector3d(std::cos(rotation_), std::sin(rotation_), 0.0);
+    if (std::fabs(direction.z) > 1e-12 || (m * Vector3d::kZAxis()).z <= 0.0)
+        return false;
+    position_ = m * position_;
+    rotation_ = std::atan2(direction.y, direction.x);
+    if (rotation_ < 0.0)
+        rotation_ += 2.0 * M_PI;
+    scale_ = scale_ * m.scale();
+    return true;
+}
+
+std::unique_ptr<Entity> BlockReference::clone() const
+{
+    return std::unique_ptr<Entity>(new BlockReference(*this));
+}
+
+std::unique_ptr<Entity> RawEntity::clone() const { return std::unique_ptr<Entity>(new RawEntity(*this)); }
+
+}  // namespace cad

@@ -1,0 +1,197 @@
+#include <cmath>
+
+#include "cadhost/db/database.h"
+#include "names.h"
+
+namespace cad {
+
+DbObject::~DbObject() = default;
+
+ObjectId DbObject::id() const
+{
+    return database_ ? ObjectId(database_, handle_) : ObjectId();
+}
+
+ObjectId DbObject::ownerId() const
+{
+    return database_ && ownerHandle_ ? ObjectId(database_, ownerHandle_) : ObjectId();
+}
+
+ObjectId DbObject::extensionDictionaryId() const
+{
+    // "102 {ACAD_XDICTIONARY", "360 handle", "102 }"
+    for (std::size_t i = 0; i + 1 < appData_.size(); ++i) {
+        if (appData_[i].code == 102 && appData_[i].value == "{ACAD_XDICTIONARY" && appData_[i + 1].code == 360 &&
+            database_) {
+            std::uint64_t handle = 0;
+            try {
+                handle = std::stoull(appData_[i + 1].value, nullptr, 16);
+            } catch (...) {
+                return {};
+            }
+            return ObjectId(database_, handle);
+        }
+    }
+    return {};
+}
+
+ObjectId Dictionary::getAt(std::string_view name) const
+{
+    for (const Entry& entry : entries_)
+        if (SameName(entry.name, name)) {
+            if (database() && database()->get(entry.id))
+                return entry.id;
+            return {};
+        }
+    return {};
+}
+
+ObjectId Dictionary::setAt(std::string_view name, std::unique_ptr<DbObject> object)
+{
+    Database* db = database();
+    if (!db || name.empty() || !object)
+        return {};
+    DbObject& added = *object;
+    db->adopt(added, handle());
+    db->objects_.push_back(std::move(object));
+    for (Entry& entry : entries_)
+        if (SameName(entry.name, name)) {
+            if (DbObject* old = db->get(entry.id))
+                old->erase();
+            entry.id = added.id();
+            return entry.id;
+        }
+    entries_.push_back({std::string(name), added.id()});
+    return added.id();
+}
+
+bool Dictionary::remove(std::string_view name)
+{
+    for (auto it = entries_.begin(); it != entries_.end(); ++it)
+        if (SameName(it->name, name)) {
+            if (DbObject* old = database() ? database()->get(it->id) : nullptr)
+                old->erase();
+            entries_.erase(it);
+            return true;
+        }
+    return false;
+}
+
+std::vector<Dictionary::Entry> Dictionary::entries() const
+{
+    std::vector<Entry> result;
+    for (const Entry& entry : entries_)
+        if (!database() || database()->get(entry.id))
+            result.push_back(entry);
+    return result;
+}
+
+double LinetypeRecord::patternLength() const
+{
+    double total = 0.0;
+    for (const Element& e : elements_)
+        total += std::fabs(e.length);
+    return total;
+}
+
+BlockRecord::BlockRecord(std::string name) : SymbolRecord("BLOCK_RECORD", std::move(name)) {}
+BlockRecord::~BlockRecord() = default;
+
+bool BlockRecord::isLayout() const
+{
+    return SameName(name(), "*Model_Space") ||
+           (name().size() >= 12 && SameName(std::string_view(name()).substr(0, 12), "*Paper_Space"));
+}
+
+ObjectId BlockRecord::append(std::unique_ptr<Entity> entity)
+{
+    if (!entity)
+        return {};
+    Entity& added = *entity;
+    entities_.push_back(std::move(entity));
+    if (Database* db = database()) {
+        db->adoptEntity(added, handle());
+        return added.id();
+    }
+    return {};
+}
+
+std::vector<Entity*> BlockRecord::entities() const
+{
+    std::vector<Entity*> result;
+    result.reserve(entities_.size());
+    for (const auto& e : entities_)
+        if (!e->isErased())
+            result.push_back(e.get());
+    return result;
+}
+
+std::vector<ObjectId> BlockRecord::entityIds() const
+{
+    std::vector<ObjectId> result;
+    for (const auto& e : entities_)
+        if (!e->isErased() && !e->id().isNull())
+            result.push_back(e->id());
+    return result;
+}
+
+void BlockRecord::eraseEntities()
+{
+    for (auto& e : entities_)
+        e->erase();
+}
+
+SymbolTableBase::~SymbolTableBase() = default;
+
+SymbolRecord* SymbolTableBase::findRecord(std::string_view name) const
+{
+    for (const auto& r : records_)
+        if (!r->isErased() && SameName(r->name(), name))
+            return r.get();
+    return nullptr;
+}
+
+ObjectId SymbolTableBase::lookup(std::string_view name) const
+{
+    const SymbolRecord* record = findRecord(name);
+    return record ? record->id() : ObjectId();
+}
+
+std::size_t SymbolTableBase::size() const
+{
+    std::size_t n = 0;
+    for (const auto& r : records_)
+        n += r->isErased() ? 0 : 1;
+    return n;
+}
+
+std::vector<SymbolRecord*> SymbolTableBase::liveRecords() const
+{
+    std::vector<SymbolRecord*> result;
+    for (const auto& r : records_)
+        if (!r->isErased())
+            result.push_back(r.get());
+    return result;
+}
+
+ObjectId SymbolTableBase::addRecord(std::unique_ptr<SymbolRecord> record)
+{
+    if (!record || record->name().empty() || findRecord(record->name()) || record->database())
+        return {};
+    SymbolRecord& added = *record;
+    records_.push_back(std::move(record));
+    if (Database* db = database()) {
+        db->adopt(added, handle());
+        if (auto* block = dynamic_cast<BlockRecord*>(&added)) {
+            if (!block->blockHandle_)
+                block->blockHandle_ = db->newHandle();
+            if (!block->endHandle_)
+                block->endHandle_ = db->newHandle();
+            for (auto& e : block->entities_)
+                db->adoptEntity(*e, block->handle());
+        }
+    }
+    return added.id();
+}
+
+}  // namespace cad
