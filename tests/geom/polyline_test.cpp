@@ -90,6 +90,11 @@ TEST(Polyline, ExtentsIncludeArcs) {
     raised.elevation = 5.0;
     PolylineData flipped = kArcThenLine;
     flipped.normal = {0, 0, -1};
+    PolylineData wide = MakePolyline({{{0, 0}}, {{4, 0}}});
+    wide.constantWidth = 2.0;
+    PolylineData tapered = MakePolyline({{{0, 0}, 0.0, 0.0, 2.0}, {{4, 0}}});
+    PolylineData wideArc = MakePolyline({{{0, 0}, 1.0}, {{2, 0}}});
+    wideArc.constantWidth = 0.5;
     const Case cases[] = {
         {"arc below the chord", kArcThenLine, {0, -1, 0}, {2, 2, 0}},
         // A full circle from two half arcs about (0, 0).
@@ -99,6 +104,9 @@ TEST(Polyline, ExtentsIncludeArcs) {
         {"elevation", raised, {0, -1, 5}, {2, 2, 5}},
         // Seen from below, object x is world -x.
         {"normal down", flipped, {-2, -1, 0}, {0, 2, 0}},
+        {"constant width", wide, {0, -1, 0}, {4, 1, 0}},
+        {"tapered width", tapered, {0, -1, 0}, {4, 1, 0}},
+        {"wide arc", wideArc, {-0.25, -1.25, 0}, {2.25, 0, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

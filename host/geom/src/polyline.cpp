@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "segment_math.h"
 
@@ -117,14 +118,26 @@ double Length(const PolylineData& polyline) {
     return sum;
 }
 
+namespace {
+
+// The widths of a segment at its two ends; 0 where it has none.
+std::pair<double, double> SegmentWidths(const PolylineData& polyline, std::size_t index) {
+    const PolylineVertex& v = polyline.vertices[index];
+    const double constant = std::isfinite(polyline.constantWidth) ? std::fabs(polyline.constantWidth) : 0.0;
+    auto width = [&](double w) { return w < 0.0 || !std::isfinite(w) ? constant : w; };
+    return {width(v.startWidth), width(v.endWidth)};
+}
+
+}  // namespace
+
 Extents3d GeomExtents(const PolylineData& polyline) {
     Extents3d box;
     if (polyline.vertices.empty()) return box;
     const bool flat = polyline.normal.isEqualTo(Vector3d::kZAxis()) || polyline.normal.isZeroLength();
     const Matrix3d toWorld = Matrix3d::planeToWorld(polyline.normal);
     const double z = polyline.elevation;
-    auto world = [&](const Point2d& p) { return flat ? Point3d(p, z) : toWorld * Point3d(p, z); };
-    box.addPoint(world(polyline.vertices.front().point));
+    auto add = [&](const Point2d& p) { box.addPoint(flat ? Point3d(p, z) : toWorld * Point3d(p, z)); };
+    add(polyline.vertices.front().point);
     const std::size_t count = SegmentCount(polyline);
     // The extremes of an arc p(a) = c + r (u cos a + v sin a) in world
     // coordinate k lie where tan a = v_k / u_k.
@@ -134,14 +147,37 @@ Extents3d GeomExtents(const PolylineData& polyline) {
     const double vk[3] = {v.x, v.y, v.z};
     for (std::size_t i = 0; i < count; ++i) {
         const PolylineSegment s = SegmentAt(polyline, i);
-        box.addPoint(world(s.end));
-        if (!s.isArc()) continue;
+        const auto [w0, w1] = SegmentWidths(polyline, i);
+        add(s.end);
+        if (!s.isArc()) {
+            if (w0 > 0.0 || w1 > 0.0) {
+                // The corners of the wide segment.
+                const Vector2d side = (s.end - s.start).normal().perpVector();
+                add(s.start + side * (w0 / 2));
+                add(s.start - side * (w0 / 2));
+                add(s.end + side * (w1 / 2));
+                add(s.end - side * (w1 / 2));
+            }
+            continue;
+        }
+        // A wide arc: its ends across the width, and the extremes of its
+        // outer edge (at the larger of the two widths).
+        const double half = std::max(w0, w1) / 2;
+        if (half > 0.0) {
+            const Vector2d r0 = (s.start - s.center) / s.radius;
+            const Vector2d r1 = (s.end - s.center) / s.radius;
+            add(s.start + r0 * (w0 / 2));
+            add(s.start - r0 * (w0 / 2));
+            add(s.end + r1 * (w1 / 2));
+            add(s.end - r1 * (w1 / 2));
+        }
+        const double outer = s.radius + half;
         for (int k = 0; k < 3; ++k) {
             if (uk[k] == 0.0 && vk[k] == 0.0) continue;
             const double a0 = std::atan2(vk[k], uk[k]);
             for (const double a : {a0, a0 + std::numbers::pi})
                 if (SweepOffset(a, s.startAngle, s.sweep) <= std::fabs(s.sweep))
-                    box.addPoint(world(Point2d(s.center.x + s.radius * std::cos(a), s.center.y + s.radius * std::sin(a))));
+                    add(Point2d(s.center.x + outer * std::cos(a), s.center.y + outer * std::sin(a)));
         }
     }
     return box;

@@ -81,8 +81,10 @@ std::optional<double> ParameterAtPoint(const PolylineData& polyline, const Point
 double Length(const PolylineData& polyline);
 
 // Geometric extents in world coordinates (elevation and normal applied),
-// arcs included exactly. Widths and thickness are not included. Empty for
-// a polyline without vertices.
+// arcs included exactly. Wide segments count with their width: straight ones
+// exactly, arcs with their ends across the width and the outer edge at the
+// larger of their two widths. Thickness is not included. Empty for a
+// polyline without vertices.
 Extents3d GeomExtents(const PolylineData& polyline);
 
 // One point where two curves meet, with its parameter on each curve.
