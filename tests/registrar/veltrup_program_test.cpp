@@ -128,3 +128,37 @@ TEST_F(VeltrupProgramTest, EndsSilentlyWithoutItsFile) {
 
 }  // namespace
 }  // namespace veltrup
+
+#if defined(CADHOST_PROGRAM) && defined(TEST_MODULE)
+namespace veltrup {
+namespace {
+
+// The whole way: the host records its installation, Veltrup registers a
+// module lying next to it, and the host started afresh loads that module.
+TEST(VeltrupHostChainTest, HostStartedAfterRegistrationLoadsTheModule) {
+    TempFolder folder;
+    const std::filesystem::path app = folder.path() / "app";
+    std::filesystem::create_directories(app);
+    std::filesystem::copy_file(VELTRUP_PROGRAM, app / "Veltrup");
+    std::filesystem::copy_file(TEST_MODULE, app / "TestModule.arx");
+    folder.Write("app/Kaltor.ini",
+                 "[Kaltor]\r\n[AUTOCAD]\r\nVersions=R23.1\r\n[BRICSCAD]\r\n[REGARX]\r\n"
+                 "ARXFileName=TestModule\r\nDescription=Testmodul\r\nLoadCtrls=2\r\nInstallPath=\r\n");
+    folder.Write("script.scr", "TESTHELLO\nWelt\n");
+    const std::string inFolder = "cd '" + folder.path().string() + "' && ";
+    const std::string host = std::string("'") + CADHOST_PROGRAM + "' --headless --registry registry";
+
+    ASSERT_EQ(std::system((inFolder + host + " < /dev/null > first.txt 2>&1").c_str()), 0);
+    EXPECT_EQ(ReadFile(folder.path() / "first.txt").find("Testmodul geladen"), std::string::npos);
+
+    ASSERT_EQ(std::system((inFolder + "CADHOST_REGISTRY=registry ./app/Veltrup D").c_str()), 0);
+
+    ASSERT_EQ(std::system((inFolder + host + " --script script.scr > second.txt 2>&1").c_str()), 0);
+    const std::string output = ReadFile(folder.path() / "second.txt");
+    EXPECT_NE(output.find("** Testmodul geladen"), std::string::npos) << output;
+    EXPECT_NE(output.find("Hallo Welt"), std::string::npos) << output;
+}
+
+}  // namespace
+}  // namespace veltrup
+#endif
