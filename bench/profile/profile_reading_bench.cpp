@@ -2,6 +2,7 @@
 // from 600 to 76,800 point lines; the complexity report shows that the cost
 // grows linearly with the file (thinning, station matching and hiding
 // included).
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -54,13 +55,15 @@ const std::string& GeneratedProfile(std::int64_t points) {
 void ReadLargeExample(benchmark::State& state) {
     UseExampleInstallation();
     const std::string path = TIEFMARK_SOURCE_DIR "/examples/profiles/Altmuehl_km_48+200_gross.txt";
+    std::ifstream in(path, std::ios::binary);
+    const auto lines = std::count(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>(), '\n');
     for (auto _ : state) {
         chvt::ClearProfileData();
         if (!chvt::ReadProfileFile(path)) state.SkipWithError("cannot read the example");
         benchmark::DoNotOptimize(chvt::profileData.stations.data());
     }
-    state.counters["lines"] = 8150;
-    state.SetItemsProcessed(state.iterations() * 8150);
+    state.counters["lines"] = static_cast<double>(lines);
+    state.SetItemsProcessed(state.iterations() * lines);
 }
 BENCHMARK(ReadLargeExample)->Unit(benchmark::kMillisecond);
 

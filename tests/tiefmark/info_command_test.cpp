@@ -1,4 +1,7 @@
+#include <sys/wait.h>
+
 #include <cstdlib>
+#include <functional>
 #include <fstream>
 #include <sstream>
 
