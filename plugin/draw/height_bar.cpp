@@ -1,0 +1,83 @@
+#include "draw/height_bar.h"
+
+#include "cadhost/geom/polyline_index.h"
+#include "config/display_settings.h"
+#include "config/element_definitions.h"
+#include "draw/height_scale.h"
+#include "draw/profile_canvas.h"
+#include "profile/profile_data.h"
+#include "profile/profile_measures.h"
+
+namespace chvt {
+
+HeightBarGeometry HeightBarPlacement(const ProfileCanvas& canvas) {
+    const ProfileLayout& layout = canvas.layout();
+    const ProfileMeasures& measures = canvas.measures();
+    HeightBarGeometry bar;
+    bar.base = layout.yRef;
+    bar.top = layout.height - layout.titleBandHeight;
+    bar.exaggeration = layout.e;
+    bar.anchorHeight = measures.referencePlaneHeight;
+    // With the reference plane drawn the bar starts on it; otherwise the
+    // reference plane height lies where the profile would draw it.
+    bar.anchorY = canvas.settings().showReferencePlane
+                      ? bar.base
+                      : layout.profileBase - (measures.minHeight - measures.referencePlaneHeight) * layout.e;
+    return bar;
+}
+
+void DrawHeightBar(const ProfileCanvas& canvas, const cad::Polyline& reference) {
+    const DisplaySettings& settings = canvas.settings();
+    const ElementDefinitions& definitions = canvas.definitions();
+    const ProfileData& profile = canvas.profile();
+    const ProfileMeasures& measures = canvas.measures();
+    const ProfileLayout& layout = canvas.layout();
+    const HeightBarGeometry bar = HeightBarPlacement(canvas);
+    const double strip = canvas.distance(8);
+
+    canvas.line({0, 0}, {0, bar.top}, look::kHeightBar);
+    canvas.line({strip, bar.base}, {strip, bar.top}, look::kHeightBar);
+
+    for (const HeightBarBlock& block : HeightBarBlocks(bar, definitions.layoutDistances[9])) {
+        canvas.line({0, block.yHigh}, {strip, block.yHigh}, look::kHeightBar);
+        if (block.filled) {
+            canvas.solid({{0, block.yLow}, {strip, block.yLow}, {0, block.yHigh}, {strip, block.yHigh}},
+                         look::kHeightBar);
+        }
+    }
+
+    const double step = HeightBarLabelStep(definitions.textHeights[1], settings.lengthScale, layout.e,
+                                           definitions.layoutDistances[10]);
+    const int decimals = HeightBarLabelDecimals(step);
+    const double tick = canvas.distance(7);
+    const double labelGap = canvas.distance(11);
+    // Built once: every guide asks it for its crossings with the reference line.
+    const cad::PolylineIndex referenceIndex(reference.data());
+    const bool referenceKnown = reference.numVertices() > 0;
+    for (const HeightBarMark& mark : HeightBarMarks(bar, step)) {
+        canvas.line({0, mark.y}, {-tick, mark.y}, look::kHeightBarTick);
+        canvas.text(canvas.number(mark.value, decimals, false), {-tick - labelGap, mark.y}, look::kHeightBarLabel, 0,
+                    kRightMiddle);
+        if (!settings.showHorizontalGuides) continue;
+        std::vector<double> crossings;
+        for (const auto& crossing : referenceIndex.intersectWithLine({0, mark.y}, {layout.width, mark.y})) {
+            crossings.push_back(crossing.point.x);
+        }
+        const bool startsAbove = referenceKnown && reference.vertices().front().point.y > mark.y;
+        for (const auto& [from, to] :
+             GuideSpansUnderLine(crossings, startsAbove, layout.width, measures.minHeight > mark.value)) {
+            canvas.line({from, mark.y}, {to, mark.y}, look::kHorizontalGuide);
+        }
+    }
+
+    if (!profile.stations.empty()) {
+        const double first = profile.stations.front() - measures.originShift;
+        const double last = profile.stations.back() - measures.originShift;
+        if (first < 0 && last > 0) {
+            const double x = layout.profileLeft + measures.originShift - profile.stations.front();
+            canvas.line({x, bar.base}, {x, bar.top}, look::kZeroLine);
+        }
+    }
+}
+
+}  // namespace chvt

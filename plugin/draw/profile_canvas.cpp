@@ -1,0 +1,115 @@
+#include "draw/profile_canvas.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "cadhost/text/real_format.h"
+#include "cadhost/text/text_extents.h"
+#include "config/display_settings.h"
+#include "config/element_definitions.h"
+#include "config/line_definitions.h"
+#include "profile/profile_data.h"
+#include "profile/profile_measures.h"
+
+namespace chvt {
+
+namespace {
+
+// Decimal notation of the host's real-to-text conversion.
+constexpr int kDecimalMode = 2;
+constexpr int kMaxDecimals = 8;
+
+cad::Point3d At(cad::Point2d p) { return {p.x, p.y, 0.0}; }
+
+}  // namespace
+
+ProfileCanvas::ProfileCanvas(cad::Database& drawing, cad::BlockRecord& block,
+                             const DisplaySettings& settings, const ElementDefinitions& definitions,
+                             const LineDefinitionTable& lineDefinitions, const ProfileData& profile,
+                             const ProfileMeasures& measures)
+    : drawing_(drawing),
+      block_(block),
+      settings_(settings),
+      definitions_(definitions),
+      lineDefinitions_(lineDefinitions),
+      profile_(profile),
+      measures_(measures),
+      layout_(ComputeProfileLayout(settings, definitions, profile, measures)) {}
+
+double ProfileCanvas::distance(int index) const {
+    return definitions_.layoutDistances[static_cast<std::size_t>(index)] * layout_.s;
+}
+
+double ProfileCanvas::pointX(std::size_t i) const {
+    return layout_.profileLeft + profile_.stations[i] - profile_.stations[0];
+}
+
+double ProfileCanvas::heightY(double height) const {
+    return layout_.profileBase + (height - measures_.minHeight) * layout_.e;
+}
+
+void ProfileCanvas::apply(cad::Entity& entity, int color, int layer) const {
+    entity.setColorIndex(definitions_.colorIndices[static_cast<std::size_t>(color)]);
+    entity.setLayer(definitions_.layers[static_cast<std::size_t>(layer)].layerId);
+}
+
+void ProfileCanvas::line(cad::Point2d from, cad::Point2d to, Pen pen) const {
+    auto entity = std::make_unique<cad::Line>(At(from), At(to));
+    apply(*entity, pen.color, pen.layer);
+    block_.append(std::move(entity));
+}
+
+void ProfileCanvas::solid(std::initializer_list<cad::Point2d> corners, Pen pen) const {
+    const cad::Point2d* c = corners.begin();
+    auto entity = corners.size() >= 4 ? std::make_unique<cad::Solid>(At(c[0]), At(c[1]), At(c[2]), At(c[3]))
+                                      : std::make_unique<cad::Solid>(At(c[0]), At(c[1]), At(c[2]));
+    apply(*entity, pen.color, pen.layer);
+    block_.append(std::move(entity));
+}
+
+void ProfileCanvas::closedOutline(std::initializer_list<cad::Point2d> points, Pen pen) const {
+    auto entity = std::make_unique<cad::Polyline>(points.size());
+    for (const auto& p : points) entity->addVertex(p);
+    entity->setClosed(true);
+    apply(*entity, pen.color, pen.layer);
+    block_.append(std::move(entity));
+}
+
+cad::Text& ProfileCanvas::text(std::string value, cad::Point2d at, TextLook look, double rotation,
+                               Alignment alignment) const {
+    auto entity = std::make_unique<cad::Text>();
+    apply(*entity, look.color, look.layer);
+    entity->setTextString(std::move(value));
+    entity->setTextStyle(definitions_.textStyles[static_cast<std::size_t>(look.style)].styleId);
+    entity->setHeight(settings_.lengthScale * definitions_.textHeights[static_cast<std::size_t>(look.height)] /
+                      1000.0);
+    entity->setRotation(rotation);
+    entity->setHorizontalMode(alignment.horizontal);
+    entity->setVerticalMode(alignment.vertical);
+    entity->setPosition(At(at));
+    entity->setAlignmentPoint(At(at));
+    cad::Text& made = *entity;
+    block_.append(std::move(entity));
+    return made;
+}
+
+std::string ProfileCanvas::number(double value, int decimals, bool suppressZeros) const {
+    const int previous = drawing_.dimzin();
+    drawing_.setDimzin(suppressZeros ? cad::kDimzinSuppressTrailingZeros : 0);
+    std::string text =
+        cad::RealToString(value, kDecimalMode, std::clamp(decimals, 0, kMaxDecimals), drawing_.dimzin());
+    drawing_.setDimzin(previous);
+    return text;
+}
+
+double ProfileCanvas::textWidth(const cad::Text& text) const {
+    if (text.textString().empty()) return 0.0;
+    const auto* style = drawing_.get<cad::TextStyleRecord>(text.textStyleId());
+    // The text's own width factor and obliquing count, as for any text.
+    const cad::Extents3d box = cad::TextExtents(style ? std::string_view(style->fontFile()) : "txt",
+                                                text.textString(), text.height(), text.widthFactor(),
+                                                text.oblique());
+    return box.width();
+}
+
+}  // namespace chvt

@@ -1,0 +1,115 @@
+#pragma once
+
+#include <initializer_list>
+#include <string>
+
+#include "cadhost/db/database.h"
+#include "draw/profile_layout.h"
+
+namespace chvt {
+
+struct DisplaySettings;
+struct ElementDefinitions;
+struct LineDefinitionTable;
+struct ProfileData;
+struct ProfileMeasures;
+
+// Colour (index into colorIndices) and layer (index into layers) of a drawn
+// element kind.
+struct Pen {
+    int color;
+    int layer;
+};
+
+// The same for a text kind, with its text style and text height entries.
+struct TextLook {
+    int color;
+    int layer;
+    int style;
+    int height;
+};
+
+// The element kinds of the profile drawing and the definition entries that
+// serve them.
+namespace look {
+inline constexpr Pen kReferencePlaneLine{1, 1};
+inline constexpr Pen kReferencePlaneMarker{10, 1};
+inline constexpr TextLook kReferencePlaneLabel{11, 1, 2, 2};
+inline constexpr Pen kBandLine{2, 2};
+inline constexpr TextLook kRowName{12, 2, 3, 3};
+inline constexpr Pen kBandTick{3, 2};
+inline constexpr TextLook kBandValue{8, 2, 0, 0};
+inline constexpr Pen kVerticalGuide{6, 4};
+inline constexpr Pen kHeightBar{4, 3};
+inline constexpr Pen kHeightBarTick{5, 3};
+inline constexpr TextLook kHeightBarLabel{8, 3, 1, 1};
+inline constexpr Pen kHorizontalGuide{7, 5};
+inline constexpr Pen kZeroLine{14, 7};
+inline constexpr TextLook kTitle{13, 6, 4, 4};
+inline constexpr TextLook kKilometre{13, 6, 4, 5};
+inline constexpr TextLook kScales{13, 6, 4, 6};
+}  // namespace look
+
+// Text alignment: horizontal and vertical mode of a text.
+struct Alignment {
+    int horizontal;
+    int vertical;
+};
+inline constexpr Alignment kLeftBaseline{cad::Text::Left, cad::Text::Baseline};
+inline constexpr Alignment kRightBaseline{cad::Text::Right, cad::Text::Baseline};
+inline constexpr Alignment kRightMiddle{cad::Text::Right, cad::Text::VMiddle};
+
+// Everything one drawing of a profile works with: the drawing the block
+// belongs to, the block being filled, the records it is drawn from and the
+// layout. Makes every entity the same way: explicit colour and layer from
+// the element definitions, texts with style, height, rotation, modes and one
+// point as position and alignment point.
+class ProfileCanvas {
+public:
+    ProfileCanvas(cad::Database& drawing, cad::BlockRecord& block, const DisplaySettings& settings,
+                  const ElementDefinitions& definitions, const LineDefinitionTable& lineDefinitions,
+                  const ProfileData& profile, const ProfileMeasures& measures);
+
+    cad::Database& drawing() const { return drawing_; }
+    cad::BlockRecord& block() const { return block_; }
+    const DisplaySettings& settings() const { return settings_; }
+    const ElementDefinitions& definitions() const { return definitions_; }
+    const LineDefinitionTable& lineDefinitions() const { return lineDefinitions_; }
+    const ProfileData& profile() const { return profile_; }
+    const ProfileMeasures& measures() const { return measures_; }
+    const ProfileLayout& layout() const { return layout_; }
+
+    // A paper distance (layoutDistances[i] millimetres) in drawing units.
+    double distance(int index) const;
+    // x of point i of the profile, y of a height.
+    double pointX(std::size_t i) const;
+    double heightY(double height) const;
+
+    void line(cad::Point2d from, cad::Point2d to, Pen pen) const;
+    void solid(std::initializer_list<cad::Point2d> corners, Pen pen) const;
+    void closedOutline(std::initializer_list<cad::Point2d> points, Pen pen) const;
+    cad::Text& text(std::string value, cad::Point2d at, TextLook look, double rotation,
+                    Alignment alignment) const;
+
+    // A number in decimal notation with `decimals` decimals (0 to 8), trailing
+    // zeros left out with `suppressZeros`. The drawing's DIMZIN is set for the
+    // conversion and restored right after it.
+    std::string number(double value, int decimals, bool suppressZeros) const;
+
+    // Width of a text as the host measures it from its style's font.
+    double textWidth(const cad::Text& text) const;
+
+private:
+    void apply(cad::Entity& entity, int color, int layer) const;
+
+    cad::Database& drawing_;
+    cad::BlockRecord& block_;
+    const DisplaySettings& settings_;
+    const ElementDefinitions& definitions_;
+    const LineDefinitionTable& lineDefinitions_;
+    const ProfileData& profile_;
+    const ProfileMeasures& measures_;
+    ProfileLayout layout_;
+};
+
+}  // namespace chvt

@@ -1,0 +1,134 @@
+#include "draw/profile_drawing.h"
+
+#include <memory>
+
+#include "cadhost/db/database.h"
+#include "cadhost/editor/session.h"
+#include "config/display_settings.h"
+#include "config/element_definitions.h"
+#include "config/line_definitions.h"
+#include "draw/height_bar.h"
+#include "draw/label_band.h"
+#include "draw/placement_jig.h"
+#include "draw/profile_canvas.h"
+#include "draw/profile_lines.h"
+#include "profile/profile_data.h"
+#include "profile/profile_measures.h"
+
+namespace chvt {
+
+namespace {
+
+constexpr const char* kInvalidScaleMessage =
+    "\nProfil kann nicht gezeichnet werden: Längen- und Höhenmaßstab müssen größer als 0 sein.";
+constexpr const char* kEmptyProfileMessage = "\nProfil kann nicht gezeichnet werden: das Profil enthält keine Punkte.";
+
+// The reference line as a polyline of the block frame.
+std::unique_ptr<cad::Polyline> ReferencePolyline(const ProfileCanvas& canvas) {
+    const auto& stations = canvas.profile().stations;
+    const auto& heights = canvas.profile().heights[0];
+    auto polyline = std::make_unique<cad::Polyline>(stations.size());
+    for (std::size_t i = 0; i < stations.size() && i < heights.size(); ++i) {
+        polyline->addVertex({canvas.pointX(i), canvas.heightY(heights[i])});
+    }
+    return polyline;
+}
+
+}  // namespace
+
+std::unique_ptr<cad::BlockRecord> PrepareTemporaryBlock(cad::Database& drawing) {
+    if (auto* leftover = drawing.blocks().find(kTemporaryBlockName)) {
+        leftover->eraseEntities();
+        leftover->erase();
+    }
+    auto block = std::make_unique<cad::BlockRecord>(kTemporaryBlockName);
+    block->setOrigin({0, 0, 0});
+    return block;
+}
+
+std::optional<std::string> ProfileDrawingRefusal() {
+    if (currentDisplaySettings.lengthScale <= 0 || currentDisplaySettings.heightScale <= 0) {
+        return std::string(kInvalidScaleMessage);
+    }
+    if (profileData.stations.empty() || profileData.heights[0].size() < profileData.stations.size()) {
+        return std::string(kEmptyProfileMessage);
+    }
+    return std::nullopt;
+}
+
+void DrawReferencePlane(const ProfileCanvas& canvas) {
+    const ProfileLayout& layout = canvas.layout();
+    const ProfileMeasures& measures = canvas.measures();
+    // With the band shown this is exactly the level its connector lines end at.
+    const double y = layout.bandShown
+                         ? layout.yRef
+                         : layout.profileBase - (measures.minHeight - measures.referencePlaneHeight) * layout.e;
+    canvas.line({-canvas.distance(12), y}, {layout.width, y}, look::kReferencePlaneLine);
+
+    const cad::Point2d tip{-2 * canvas.distance(13), y};
+    const double h = canvas.distance(14);
+    const cad::Point2d left{tip.x - 0.75 * h, y + h};
+    const cad::Point2d right{tip.x + 0.75 * h, y + h};
+    canvas.closedOutline({tip, left, right}, look::kReferencePlaneMarker);
+    canvas.solid({tip, left, right}, look::kReferencePlaneMarker);
+
+    canvas.text("VE " + std::to_string(measures.referencePlaneHeight), {right.x, right.y + 1.5 * layout.s},
+                look::kReferencePlaneLabel, 0, kRightBaseline);
+}
+
+void DrawTitleBlock(const ProfileCanvas& canvas) {
+    const DisplaySettings& settings = canvas.settings();
+    const ElementDefinitions& definitions = canvas.definitions();
+    const ProfileLayout& layout = canvas.layout();
+    const double y = layout.height - layout.titleBandHeight + canvas.distance(4);
+
+    double x = 0;
+    const cad::Text& title = canvas.text(settings.titleText, {x, y}, look::kTitle, 0, kLeftBaseline);
+    // Each following text keeps a gap of its own height.
+    x += definitions.textHeights[5] * layout.s + canvas.textWidth(title);
+    const cad::Text& kilometre = canvas.text(settings.kilometerText, {x, y}, look::kKilometre, 0, kLeftBaseline);
+    x += definitions.textHeights[6] * layout.s + canvas.textWidth(kilometre);
+    const std::string scales = settings.lengthScalePrefix + " 1:" + std::to_string(settings.lengthScale) + " / " +
+                               settings.heightScalePrefix + " 1:" + std::to_string(settings.heightScale);
+    canvas.text(scales, {x, y}, look::kScales, 0, kLeftBaseline);
+}
+
+std::unique_ptr<cad::BlockRecord> BuildProfileBlock(cad::Database& drawing) {
+    if (ProfileDrawingRefusal()) return nullptr;
+    auto block = PrepareTemporaryBlock(drawing);
+    const ProfileCanvas canvas(drawing, *block, currentDisplaySettings, currentElementDefinitions,
+                               currentLineDefinitions, profileData, profileMeasures);
+    const DisplaySettings& settings = canvas.settings();
+    const ElementDefinitions& definitions = canvas.definitions();
+    const ProfileLayout& layout = canvas.layout();
+
+    // The reference line, drawn, and an undrawn copy for the horizontal guides.
+    auto drawn = ReferencePolyline(canvas);
+    const std::unique_ptr<cad::Polyline> guideReference = ReferencePolyline(canvas);
+    drawn->setColorIndex(ProfileLineColor(profileData.lineNames.empty() ? "" : profileData.lineNames[0], false));
+    drawn->setLayer(definitions.layers[0].layerId);
+    const cad::Polyline& reference = *drawn;
+    block->append(std::move(drawn));
+    DrawFurtherProfileLines(definitions.layers[0].layerId, *block, layout.profileLeft,
+                            layout.profileBase - layout.e * canvas.measures().minHeight, reference);
+
+    if (settings.showReferencePlane) DrawReferencePlane(canvas);
+    std::vector<std::size_t> labelStations;
+    if (layout.bandShown) labelStations = DrawLabelBand(canvas);
+    if (settings.showHeightBar) DrawHeightBar(canvas, *guideReference);
+    if (settings.showTitle) DrawTitleBlock(canvas);
+    if (settings.showVerticalGuides && layout.bandShown) DrawVerticalGuides(canvas, labelStations);
+    return block;
+}
+
+void DrawProfile() {
+    cad::Session* session = cad::Session::current();
+    if (!session) return;
+    if (const auto refusal = ProfileDrawingRefusal()) {
+        session->print(*refusal);
+        return;
+    }
+    if (auto block = BuildProfileBlock(session->database())) PlaceProfileBlock(std::move(block));
+}
+
+}  // namespace chvt
