@@ -149,7 +149,7 @@ TEST(Intersections, IndexFindsWhatThePairwiseSearchFinds) {
     };
     for (const bool arcs : {false, true}) {
         const PolylineData a = profile(arcs);
-        const PolylineData b = profile(false);
+        const PolylineData b = profile(arcs);
         std::size_t pairwise = 0;
         for (std::size_t i = 0; i < SegmentCount(a); ++i)
             for (std::size_t j = 0; j < SegmentCount(b); ++j)
@@ -163,6 +163,38 @@ TEST(Intersections, IndexFindsWhatThePairwiseSearchFinds) {
         for (const auto& h : indexed) {
             EXPECT_TRUE(PointAtParameter(a, h.firstParameter)->isEqualTo(h.point, Tolerance{1e-9, 1e-9}));
             EXPECT_TRUE(PointAtParameter(b, h.secondParameter)->isEqualTo(h.point, Tolerance{1e-9, 1e-9}));
+        }
+    }
+}
+
+// Odd input of every kind gives an answer, and every point found lies on
+// both curves: within 1e-9 for ordinary arcs, and within what rounding allows
+// for arcs of an enormous radius (bulges near infinity).
+TEST(Intersections, OddInputGivesAnswers) {
+    std::mt19937 random(11);
+    std::uniform_real_distribution<double> coordinate(-5.0, 5.0);
+    const double ordinary[] = {0.0, 1e-15, 0.3, -1.0, 3.0, NAN, INFINITY};
+    const double enormous[] = {0.0, 0.3, -1.0, 1e10, -1e10};
+    for (const bool huge : {false, true}) {
+        const std::size_t choices = huge ? std::size(enormous) : std::size(ordinary);
+        std::uniform_int_distribution<std::size_t> pick(0, choices - 1);
+        auto bulge = [&] { return huge ? enormous[pick(random)] : ordinary[pick(random)]; };
+        const Tolerance onCurve = huge ? Tolerance{1e-3, 1e-3} : Tolerance{1e-9, 1e-9};
+        for (int round = 0; round < 200; ++round) {
+            PolylineData a;
+            PolylineData b;
+            for (int i = 0; i < 12; ++i) {
+                a.vertices.push_back({{coordinate(random), coordinate(random)}, bulge()});
+                b.vertices.push_back({{coordinate(random), coordinate(random)}, bulge()});
+            }
+            a.vertices[3].point = a.vertices[2].point;  // a zero-length segment
+            b.closed = round % 2 == 0;
+            for (const auto& h : IntersectPolylines(a, b)) {
+                EXPECT_TRUE(PointAtParameter(a, h.firstParameter)->isEqualTo(h.point, onCurve));
+                EXPECT_TRUE(PointAtParameter(b, h.secondParameter)->isEqualTo(h.point, onCurve));
+            }
+            for (const auto& piece : SplitAtParameters(a, {0.5, 3.0, 7.25})) EXPECT_GE(piece.vertices.size(), 2u);
+            (void)GeomExtents(a);
         }
     }
 }

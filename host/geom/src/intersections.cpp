@@ -32,6 +32,14 @@ void AddHit(Point2d p, const PolylineSegment& a, const PolylineSegment& b, const
 }
 
 // True when a point on the segment's circle lies within the arc (with tol).
+// A guard against points spoilt by rounding: a computed point must lie on the
+// circle within tol, or within 1e-9 of the size of the numbers involved
+// (arcs of enormous radius cannot be computed more precisely than that).
+bool OnCircle(const PolylineSegment& s, const Point2d& p, const Tolerance& tol) {
+    const double size = s.radius + std::fabs(s.center.x) + std::fabs(s.center.y);
+    return std::fabs((p - s.center).length() - s.radius) <= std::max(tol.equalPoint, 1e-9 * size);
+}
+
 bool OnArc(const PolylineSegment& s, const Point2d& p, const Tolerance& tol) {
     if (p.isEqualTo(s.start, tol) || p.isEqualTo(s.end, tol)) return true;
     const double offset = SweepOffset((p - s.center).angle(), s.startAngle, s.sweep);
@@ -88,7 +96,7 @@ void LineArc(const PolylineSegment& line, const PolylineSegment& arc, bool lineF
     if (std::fabs(dist - arc.radius) <= tol.equalPoint) {
         ts.push_back(foot);
     } else if (dist < arc.radius) {
-        const double half = std::sqrt(arc.radius * arc.radius - dist * dist) / lr;
+        const double half = std::sqrt((arc.radius - dist) * (arc.radius + dist)) / lr;
         ts.push_back(foot - half);
         ts.push_back(foot + half);
     }
@@ -96,7 +104,7 @@ void LineArc(const PolylineSegment& line, const PolylineSegment& arc, bool lineF
     for (const double t : ts) {
         if (t < -eps || t > 1.0 + eps) continue;
         Point2d p = line.start + r * std::clamp(t, 0.0, 1.0);
-        if (!OnArc(arc, p, tol)) continue;
+        if (!OnCircle(arc, p, tol) || !OnArc(arc, p, tol)) continue;
         if (lineFirst) AddHit(p, line, arc, tol, hits);
         else AddHit(p, arc, line, tol, hits);
     }
@@ -104,6 +112,18 @@ void LineArc(const PolylineSegment& line, const PolylineSegment& arc, bool lineF
 
 void ArcArc(const PolylineSegment& a, const PolylineSegment& b, const Tolerance& tol,
             std::vector<SegmentHit>& hits, std::vector<SegmentOverlap>& overlaps) {
+    if (b.radius < a.radius) {
+        // Work from the smaller circle: its distance to the meeting points is
+        // the better conditioned one.
+        std::vector<SegmentHit> swapped;
+        std::vector<SegmentOverlap> ignored;
+        const Vector2d cc = a.center - b.center;
+        if (cc.length() > tol.equalPoint || std::fabs(a.radius - b.radius) > tol.equalPoint) {
+            ArcArc(b, a, tol, swapped, ignored);
+            for (const auto& h : swapped) hits.push_back({h.point, h.tb, h.ta});
+            return;
+        }
+    }
     const Vector2d cc = b.center - a.center;
     const double d = cc.length();
     if (d <= tol.equalPoint && std::fabs(a.radius - b.radius) <= tol.equalPoint) {
@@ -136,8 +156,8 @@ void ArcArc(const PolylineSegment& a, const PolylineSegment& b, const Tolerance&
     }
     if (d <= tol.equalPoint) return;  // concentric circles of different radii
     if (d > a.radius + b.radius + tol.equalPoint || d < std::fabs(a.radius - b.radius) - tol.equalPoint) return;
-    const double along = (d * d + a.radius * a.radius - b.radius * b.radius) / (2.0 * d);
-    const double h2 = a.radius * a.radius - along * along;
+    const double along = ((d - b.radius) * (d + b.radius) + a.radius * a.radius) / (2.0 * d);
+    const double h2 = (a.radius - along) * (a.radius + along);
     const Vector2d ux = cc / d;
     const Point2d base = a.center + ux * along;
     std::vector<Point2d> candidates;
@@ -151,7 +171,8 @@ void ArcArc(const PolylineSegment& a, const PolylineSegment& b, const Tolerance&
         candidates.push_back(base - ux.perpVector() * h);
     }
     for (const Point2d& p : candidates)
-        if (OnArc(a, p, tol) && OnArc(b, p, tol)) AddHit(p, a, b, tol, hits);
+        if (OnCircle(a, p, tol) && OnCircle(b, p, tol) && OnArc(a, p, tol) && OnArc(b, p, tol))
+            AddHit(p, a, b, tol, hits);
 }
 
 }  // namespace
