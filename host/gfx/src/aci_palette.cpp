@@ -46,7 +46,7 @@ std::array<std::uint32_t, 256> BuildPalette() {
       default: r = value; g = low; b = falling; break;
     }
     palette[static_cast<std::size_t>(index)] =
-        Rgb(static_cast<int>(std::lround(r)), static_cast<int>(std::lround(g)), static_cast<int>(std::lround(b)));
+        Rgb(static_cast<int>(r + 1e-9), static_cast<int>(g + 1e-9), static_cast<int>(b + 1e-9));
   }
   constexpr int kGreys[6] = {51, 80, 105, 130, 190, 255};
   for (int i = 0; i < 6; ++i) palette[static_cast<std::size_t>(250 + i)] = Rgb(kGreys[i], kGreys[i], kGreys[i]);

@@ -1,0 +1,193 @@
+#include "gui_environment.h"
+
+#include <cadhost/db/database.h>
+#include <cadhost/gfx/graphics.h>
+#include <cadhost/gfx/renderer.h>
+#include <cadhost/text/text_extents.h>
+
+#include <gtest/gtest.h>
+
+namespace cad {
+namespace {
+
+const auto* const kGui = ::testing::AddGlobalTestEnvironment(new testing::GuiEnvironment);
+
+struct Rgb {
+  int r, g, b;
+};
+Rgb At(const PixelImage& image, int x, int y) {
+  const std::uint32_t p = image.pixel(x, y);
+  return {static_cast<int>((p >> 16) & 0xFF), static_cast<int>((p >> 8) & 0xFF), static_cast<int>(p & 0xFF)};
+}
+bool IsWhite(Rgb c) { return c.r > 240 && c.g > 240 && c.b > 240; }
+bool IsDark(Rgb c) { return c.r < 90 && c.g < 90 && c.b < 90; }
+bool IsRed(Rgb c) { return c.r > 180 && c.g < 90 && c.b < 90; }
+bool IsGreen(Rgb c) { return c.g > 180 && c.r < 90 && c.b < 90; }
+bool IsBlue(Rgb c) { return c.b > 180 && c.r < 90 && c.g < 90; }
+bool IsMagenta(Rgb c) { return c.r > 180 && c.b > 180 && c.g < 90; }
+
+// The scene spans (0, 0) - (100, 50) and is shown at 2 pixels per unit on a
+// 200 x 100 device, so world (x, y) is pixel column 2x, row 100 - 2y. Lines
+// lie on pixel centres (y = k + 0.25 is row 99 - 2k).
+class RendererTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    db = Database::CreateDefault();
+    auto& model = db->modelSpace();
+    auto add = [&](std::unique_ptr<Entity> entity, int color) {
+      entity->setColorIndex(color);
+      return model.append(std::move(entity));
+    };
+    add(std::make_unique<Line>(Point3d{5, 44.75, 0}, Point3d{45, 44.75, 0}), 1);  // row 10
+    // Corners in DXF order 1-2-4-3 make a square, not a bow tie.
+    add(std::make_unique<Solid>(Point3d{60, 30, 0}, Point3d{90, 30, 0}, Point3d{60, 45, 0}, Point3d{90, 45, 0}), 3);
+
+    auto blue = std::make_unique<LayerRecord>("Blau");
+    blue->setColorIndex(5);
+    const ObjectId blueId = db->layers().add(std::move(blue));
+    auto line = std::make_unique<Line>(Point3d{5, 35.25, 0}, Point3d{45, 35.25, 0});  // row 29
+    line->setLayer(blueId);
+    add(std::move(line), kColorByLayer);
+
+    auto off = std::make_unique<LayerRecord>("Aus");
+    off->setOff(true);
+    const ObjectId offId = db->layers().add(std::move(off));
+    line = std::make_unique<Line>(Point3d{5, 30.25, 0}, Point3d{45, 30.25, 0});  // row 39
+    line->setLayer(offId);
+    add(std::move(line), 1);
+
+    // A block whose line takes the colour of the reference that inserts it.
+    auto block = std::make_unique<BlockRecord>("B");
+    auto inner = std::make_unique<Line>(Point3d{0, 0, 0}, Point3d{10, 0, 0});
+    inner->setColorIndex(kColorByBlock);
+    block->append(std::move(inner));
+    const ObjectId blockId = db->blocks().add(std::move(block));
+    auto reference = std::make_unique<BlockReference>(Point3d{5, 20.25, 0}, blockId);  // row 59, x 5..25
+    reference->setScale({2, 2, 2});
+    add(std::move(reference), 6);
+
+    auto dashed = std::make_unique<LinetypeRecord>("STRICH");
+    LinetypeRecord::Element dash, gap;
+    dash.length = 5.0;
+    gap.length = -5.0;
+    dashed->setElements({dash, gap});
+    const ObjectId dashedId = db->linetypes().add(std::move(dashed));
+    line = std::make_unique<Line>(Point3d{5, 5.25, 0}, Point3d{95, 5.25, 0});  // row 89
+    line->setLinetype(dashedId);
+    add(std::move(line), 7);
+
+    auto style = std::make_unique<TextStyleRecord>("Profil");
+    style->setFontFile("arial.ttf");
+    const ObjectId styleId = db->textStyles().add(std::move(style));
+    auto text = std::make_unique<Text>();
+    text->setTextString("H");
+    text->setTextStyle(styleId);
+    text->setHeight(10);
+    text->setPosition({60, 10, 0});
+    add(std::move(text), 1);
+  }
+
+  PixelImage render(std::uint32_t background = 0xFFFFFF) {
+    GsManager* manager = GsManager::instance();
+    EXPECT_NE(manager, nullptr);
+    GsKernelDescriptor descriptor;
+    descriptor.addRequirements(GsKernelDescriptor::k3DDrawing);
+    GsKernel* kernel = manager->acquireKernel(descriptor);
+    EXPECT_NE(kernel, nullptr);
+    auto device = manager->createDevice(*kernel, window);
+    auto model = manager->createModel(*kernel);
+    auto view = kernel->createView();
+    device->setBackgroundColor(background);
+    device->add(view.get());
+    view->setView({50, 25, 1}, {50, 25, 0}, {0, 1, 0}, 100, 50);
+    view->add(&db->modelSpace(), model.get());
+    view->invalidate();
+    view->update();
+    EXPECT_TRUE(view->isValid());
+    view->eraseAll();
+    return window.lastFrame();
+  }
+
+  std::unique_ptr<Database> db;
+  OffscreenWindow window{{200, 100}};
+};
+
+TEST_F(RendererTest, EntitiesAppearWithTheirResolvedColours) {
+  const PixelImage image = render();
+  ASSERT_EQ(image.width, 200);
+  ASSERT_EQ(image.height, 100);
+  EXPECT_TRUE(IsRed(At(image, 50, 10)));
+  EXPECT_TRUE(IsWhite(At(image, 50, 12)));
+  EXPECT_TRUE(IsWhite(At(image, 95, 10))) << "the line ends at x = 45";
+  EXPECT_TRUE(IsBlue(At(image, 50, 29))) << "by layer";
+  EXPECT_TRUE(IsWhite(At(image, 50, 39))) << "a layer that is off is not drawn";
+  EXPECT_TRUE(IsMagenta(At(image, 40, 59))) << "by block, through the scaled reference";
+  EXPECT_TRUE(IsWhite(At(image, 56, 59))) << "the reference scales the line to x = 25";
+  EXPECT_TRUE(IsGreen(At(image, 150, 25)));
+  EXPECT_TRUE(IsGreen(At(image, 124, 25))) << "the solid's left edge middle: outside a bow tie";
+  EXPECT_TRUE(IsWhite(At(image, 116, 25)));
+}
+
+TEST_F(RendererTest, LinetypePatternsAreDrawnInDrawingUnitsTimesLtscale) {
+  PixelImage image = render();
+  // Dashes of 5 units (10 pixels) from x = 5: dash 10-20, gap 20-30, dash 30-40.
+  EXPECT_TRUE(IsDark(At(image, 15, 89)));
+  EXPECT_TRUE(IsWhite(At(image, 25, 89)));
+  EXPECT_TRUE(IsDark(At(image, 35, 89)));
+  db->setLtscale(2.0);
+  image = render();
+  EXPECT_TRUE(IsDark(At(image, 25, 89)));
+  EXPECT_TRUE(IsWhite(At(image, 35, 89)));
+}
+
+TEST_F(RendererTest, ColourSevenContrastsWithTheBackground) {
+  const PixelImage image = render(0x000000);
+  const Rgb dash = At(image, 15, 89);
+  EXPECT_TRUE(dash.r > 200 && dash.g > 200 && dash.b > 200);
+}
+
+// The renderer and the text extents follow one size rule: the ink lies in
+// the measured box.
+TEST_F(RendererTest, TextInkFillsItsMeasuredExtents) {
+  const PixelImage image = render();
+  const Extents3d box = TextExtents("arial.ttf", "H", 10);
+  ASSERT_FALSE(box.isEmpty());
+  const double left = 2 * (60 + box.minPoint().x), right = 2 * (60 + box.maxPoint().x);
+  const double top = 100 - 2 * (10 + box.maxPoint().y), bottom = 100 - 2 * (10 + box.minPoint().y);
+  int minX = 1000, maxX = -1, minY = 1000, maxY = -1;
+  for (int y = 50; y < 85; ++y) {
+    for (int x = 110; x < 200; ++x) {
+      const Rgb c = At(image, x, y);
+      if (c.r > 150 && c.g < 150) {
+        minX = std::min(minX, x);
+        maxX = std::max(maxX, x);
+        minY = std::min(minY, y);
+        maxY = std::max(maxY, y);
+      }
+    }
+  }
+  EXPECT_NEAR(minX, left, 1.0);
+  EXPECT_NEAR(maxX + 1, right, 1.0);
+  EXPECT_NEAR(minY, top, 1.0);
+  EXPECT_NEAR(maxY + 1, bottom, 1.0);
+  EXPECT_NEAR(bottom - top, 20.0, 1.0) << "a capital is as high as the text height";
+  // The bar of the H, half way up.
+  EXPECT_TRUE(IsRed(At(image, static_cast<int>((left + right) / 2), static_cast<int>((top + bottom) / 2))));
+}
+
+TEST(AciColor, KnownEntriesAndTheBackgroundRule) {
+  struct Case {
+    int index;
+    std::uint32_t background, rgb;
+  };
+  const Case cases[] = {
+      {1, 0xFFFFFF, 0xFF0000}, {2, 0xFFFFFF, 0xFFFF00}, {5, 0xFFFFFF, 0x0000FF}, {7, 0xFFFFFF, 0x000000},
+      {7, 0x000000, 0xFFFFFF}, {7, 0x202020, 0xFFFFFF}, {8, 0xFFFFFF, 0x808080}, {10, 0, 0xFF0000},
+      {11, 0, 0xFF7F7F},       {12, 0, 0xCC0000},       {50, 0, 0xFFFF00},       {130, 0, 0x00FFFF},
+      {250, 0, 0x333333},      {255, 0, 0xFFFFFF},
+  };
+  for (const Case& c : cases) EXPECT_EQ(AciColor(c.index, c.background), c.rgb) << c.index;
+}
+
+}  // namespace
+}  // namespace cad
