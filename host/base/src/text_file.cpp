@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <fstream>
-#include <iterator>
 #include <system_error>
 
 #include "cadhost/base/cp1252.h"
@@ -24,23 +23,25 @@ std::optional<TextFileReader> TextFileReader::Open(std::string_view path, std::s
 
     std::ifstream in(native, std::ios::binary);
     if (!in) return fail("the file cannot be opened for reading");
-    std::string raw((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string bytes;
+    char buffer[1 << 16];
+    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) bytes.append(buffer, static_cast<std::size_t>(in.gcount()));
     if (in.bad()) return fail("the file cannot be read");
 
     // Text mode: a CR directly before an LF is dropped; a lone CR stays.
-    std::string bytes;
-    bytes.reserve(raw.size());
-    for (std::size_t i = 0; i < raw.size(); ++i) {
-        if (raw[i] == '\r' && i + 1 < raw.size() && raw[i + 1] == '\n') continue;
-        bytes += raw[i];
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') continue;
+        bytes[kept++] = bytes[i];
     }
+    bytes.resize(kept);
     return TextFileReader(std::move(bytes));
 }
 
 void TextFileReader::advanceTo(std::size_t position) {
-    for (; position_ < position; ++position_) {
-        if (bytes_[position_] == '\n') ++nextLine_;
-    }
+    nextLine_ += static_cast<int>(std::count(bytes_.begin() + static_cast<std::ptrdiff_t>(position_),
+                                             bytes_.begin() + static_cast<std::ptrdiff_t>(position), '\n'));
+    position_ = position;
 }
 
 bool TextFileReader::ReadLinePiece(std::size_t maxChars, std::string& piece) {
