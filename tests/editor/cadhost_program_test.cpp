@@ -17,7 +17,7 @@ namespace {
 using cadtest::Contains;
 using cadtest::TempFolder;
 
-struct Run {
+struct ProgramRun {
     int status = -1;
     std::string out;
     std::string err;
@@ -38,14 +38,14 @@ std::string Quote(const std::string& text) {
     return quoted + "'";
 }
 
-Run RunCadhost(const TempFolder& folder, const std::string& arguments) {
+ProgramRun RunCadhost(const TempFolder& folder, const std::string& arguments) {
     std::filesystem::path out = folder.path() / "stdout.txt";
     std::filesystem::path err = folder.path() / "stderr.txt";
     std::string command = Quote(CADHOST_PROGRAM) + " " + arguments + " --registry " +
                           Quote((folder.path() / "registry").string()) + " < /dev/null > " + Quote(out.string()) +
                           " 2> " + Quote(err.string());
     int raw = std::system(command.c_str());
-    Run run;
+    ProgramRun run;
     run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
     run.out = ReadAll(out);
     run.err = ReadAll(err);
@@ -84,7 +84,7 @@ TEST(CadhostProgram, HeadlessScriptOpensLoadsRunsExplodesAndSaves) {
     std::filesystem::path output = folder.path() / "output.dxf";
     std::string before = ReadAll(input);
 
-    Run run = RunCadhost(folder, Quote(input.string()) + " --headless --script " + Quote(script.string()) +
+    ProgramRun run = RunCadhost(folder, Quote(input.string()) + " --headless --script " + Quote(script.string()) +
                                      " --save " + Quote(output.string()));
     ASSERT_EQ(run.status, 0) << run.out << run.err;
     EXPECT_TRUE(Contains(run.out, "** Testmodul geladen")) << run.out;
@@ -136,7 +136,7 @@ TEST(CadhostProgram, FailuresEndNonZeroWithAMessageAndTouchNothing) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments);
-        Run run = RunCadhost(folder, c.arguments);
+        ProgramRun run = RunCadhost(folder, c.arguments);
         EXPECT_EQ(run.status, c.status) << run.out << run.err;
         EXPECT_TRUE(Contains(run.err, c.message)) << run.err;
         EXPECT_FALSE(std::filesystem::exists(output));
@@ -149,7 +149,7 @@ TEST(CadhostProgram, BadRegistryFileIsReportedAndKept) {
     std::string text = "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software]\r\n\"broken\r\n";
     std::filesystem::path hive = folder.write("registry/HKEY_CURRENT_USER.reg", text);
     std::filesystem::path script = folder.write("ok.scr", "SETVAR FILEDIA 0\n");
-    Run run = RunCadhost(folder, "--headless --script " + Quote(script.string()));
+    ProgramRun run = RunCadhost(folder, "--headless --script " + Quote(script.string()));
     EXPECT_EQ(run.status, 1);
     EXPECT_TRUE(Contains(run.out, hive.string() + ":4: ")) << run.out;
     EXPECT_EQ(ReadAll(hive), text);

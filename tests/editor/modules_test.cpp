@@ -123,8 +123,10 @@ TEST(Modules, PlacementJigAndExplodeThroughACommandCall) {
 TEST(Modules, CommandCallEchoFollowsCmdecho) {
     TempFolder folder;
     auto session = MakeSession(folder);
+    ASSERT_EQ(session->variables().setShort("DIMZIN", 0), cad::VariableStatus::Ok);
     session->command({std::string("SETVAR"), std::string("DIMZIN"), std::int16_t{8}});
-    EXPECT_TRUE(Contains(session->commandLine().text(), "Neuen Wert für DIMZIN eingeben <0>: 8"));
+    EXPECT_TRUE(Contains(session->commandLine().text(), "Neuen Wert für DIMZIN eingeben <0>: 8"))
+        << session->commandLine().text();
     EXPECT_EQ(session->variables().getShort("DIMZIN"), 8);
     session->commandLine().clear();
     session->variables().setShort("CMDECHO", 0);

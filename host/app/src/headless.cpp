@@ -79,13 +79,16 @@ int RunHeadless(const HeadlessOptions& options) {
                  std::string(options.saveAs ? "; the drawing was not saved" : ""));
         return 1;
     }
+    int status = 0;
     if (options.saveAs) {
         if (cad::Result<void> saved = session.saveDrawing(*options.saveAs); !saved) {
             Complain("the drawing cannot be saved: " + saved.error().describe());
-            return 1;
+            status = 1;
         }
     }
-    return 0;
+    session.modules().unloadAll();
+    session.print("\n");
+    return status;
 }
 
 }  // namespace cadhost

@@ -69,6 +69,7 @@ PromptStatus HeadlessFrontEnd::getPoint(Session& session, Point3d& point) {
     while (true) {
         std::optional<std::string> answer = session.input().nextToken();
         if (!answer || IsCancelAnswer(*answer)) return PromptStatus::Cancel;
+        session.commandLine().printPrompt(*answer);
         if (answer->empty()) return PromptStatus::None;
         if (std::optional<Point3d> p = ParsePoint(*answer)) {
             point = *p;
@@ -86,6 +87,7 @@ DragStatus HeadlessFrontEnd::drag(Session& session, Jig& jig) {
             jig.sample();
             return DragStatus::Cancel;
         }
+        session.commandLine().printPrompt(*answer);
         if (answer->empty()) {
             if ((jig.userInputControls() & JigInput::kNullResponseAccepted) != 0) {
                 jig.setCurrentSample(DragStatus::Null, {});

@@ -225,7 +225,6 @@ bool Session::run() {
         if (execute(*name) == CommandCallStatus::UnknownCommand) input_->discardLine();
         evaluateQueuedExpressions();
     }
-    print("\n");
     return true;
 }
 

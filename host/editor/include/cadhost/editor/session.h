@@ -119,8 +119,8 @@ public:
     // command has finished when the call returns.
     CommandCallStatus command(const HostValues& arguments);
     // The command loop: evaluates queued expressions, then reads and runs
-    // commands from the input until it ends or QUIT. True when the input was
-    // read to its end (or QUIT), false when it could not be read.
+    // commands from the input until it ends or QUIT. A failing command or an
+    // unknown name is reported and the loop goes on; true when it ended.
     bool run();
     void requestQuit() { quitRequested_ = true; }
     bool quitRequested() const { return quitRequested_; }
