@@ -31,7 +31,6 @@ void AddHit(Point2d p, const PolylineSegment& a, const PolylineSegment& b, const
     hits.push_back({p, FractionOf(a, p), FractionOf(b, p)});
 }
 
-// True when a point on the segment's circle lies within the arc (with tol).
 // A guard against points spoilt by rounding: a computed point must lie on the
 // circle within tol, or within 1e-9 of the size of the numbers involved
 // (arcs of enormous radius cannot be computed more precisely than that).
@@ -40,6 +39,7 @@ bool OnCircle(const PolylineSegment& s, const Point2d& p, const Tolerance& tol) 
     return std::fabs((p - s.center).length() - s.radius) <= std::max(tol.equalPoint, 1e-9 * size);
 }
 
+// True when a point on the segment's circle lies within the arc (with tol).
 bool OnArc(const PolylineSegment& s, const Point2d& p, const Tolerance& tol) {
     if (p.isEqualTo(s.start, tol) || p.isEqualTo(s.end, tol)) return true;
     const double offset = SweepOffset((p - s.center).angle(), s.startAngle, s.sweep);
@@ -92,16 +92,18 @@ void LineArc(const PolylineSegment& line, const PolylineSegment& arc, bool lineF
     const Vector2d f = line.start - arc.center;
     const double foot = -f.dotProduct(r) / (lr * lr);  // fraction of the point nearest the centre
     const double dist = std::fabs(f.crossProduct(r)) / lr;
-    std::vector<double> ts;
+    double ts[2];
+    int count = 0;
     if (std::fabs(dist - arc.radius) <= tol.equalPoint) {
-        ts.push_back(foot);
+        ts[count++] = foot;
     } else if (dist < arc.radius) {
         const double half = std::sqrt((arc.radius - dist) * (arc.radius + dist)) / lr;
-        ts.push_back(foot - half);
-        ts.push_back(foot + half);
+        ts[count++] = foot - half;
+        ts[count++] = foot + half;
     }
     const double eps = tol.equalPoint / lr;
-    for (const double t : ts) {
+    for (int k = 0; k < count; ++k) {
+        const double t = ts[k];
         if (t < -eps || t > 1.0 + eps) continue;
         Point2d p = line.start + r * std::clamp(t, 0.0, 1.0);
         if (!OnCircle(arc, p, tol) || !OnArc(arc, p, tol)) continue;
@@ -160,19 +162,22 @@ void ArcArc(const PolylineSegment& a, const PolylineSegment& b, const Tolerance&
     const double h2 = (a.radius - along) * (a.radius + along);
     const Vector2d ux = cc / d;
     const Point2d base = a.center + ux * along;
-    std::vector<Point2d> candidates;
+    Point2d candidates[2];
+    int count = 0;
     const bool tangent = std::fabs(d - (a.radius + b.radius)) <= tol.equalPoint ||
                          std::fabs(d - std::fabs(a.radius - b.radius)) <= tol.equalPoint || h2 <= 0.0;
     if (tangent) {
-        candidates.push_back(base);
+        candidates[count++] = base;
     } else {
         const double h = std::sqrt(h2);
-        candidates.push_back(base + ux.perpVector() * h);
-        candidates.push_back(base - ux.perpVector() * h);
+        candidates[count++] = base + ux.perpVector() * h;
+        candidates[count++] = base - ux.perpVector() * h;
     }
-    for (const Point2d& p : candidates)
+    for (int k = 0; k < count; ++k) {
+        const Point2d& p = candidates[k];
         if (OnCircle(a, p, tol) && OnCircle(b, p, tol) && OnArc(a, p, tol) && OnArc(b, p, tol))
             AddHit(p, a, b, tol, hits);
+    }
 }
 
 }  // namespace
