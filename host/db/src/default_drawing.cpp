@@ -141,7 +141,7 @@ void EnsureStandardObjects(Database& db)
         raw.insert(raw.begin(), RawTag{340, FormatHandle(id.handle())});
     };
     ensureLayout(*db.blocks().find("*Model_Space"), "Model", true, 0);
-    ensureLayout(*db.blocks().find("*Paper_Space"), "Layout", false, 1);
+    ensureLayout(*db.blocks().find("*Paper_Space"), "Layout1", false, 1);
 }
 
 }  // namespace cad::dxf

@@ -1,0 +1,389 @@
+// The drawing model: tables, blocks, entities, dictionaries, xrecords,
+// explode, extents and linetypes.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+
+#include "cadhost/db/database.h"
+
+namespace cad {
+namespace {
+
+TEST(SymbolTable, LookUpIgnoresErasedRecordsAndCase)
+{
+    auto db = Database::CreateDefault();
+    const ObjectId first = db->layers().add(std::make_unique<LayerRecord>("Profil"));
+    ASSERT_FALSE(first.isNull());
+    EXPECT_EQ(db->layers().lookup("PROFIL"), first);
+    // A second record of a name in use is refused.
+    EXPECT_TRUE(db->layers().add(std::make_unique<LayerRecord>("profil")).isNull());
+
+    db->get<LayerRecord>(first)->erase();
+    EXPECT_TRUE(db->layers().lookup("Profil").isNull());
+    EXPECT_EQ(db->get<LayerRecord>(first), nullptr);
+    // Once erased, the name can be used again, with a new id.
+    const ObjectId second = db->layers().add(std::make_unique<LayerRecord>("Profil"));
+    ASSERT_FALSE(second.isNull());
+    EXPECT_NE(second, first);
+    EXPECT_EQ(db->layers().lookup("Profil"), second);
+    EXPECT_EQ(db->layers().records().size(), db->layers().size());
+}
+
+TEST(Database, DefaultDrawingHasTheStandardRecords)
+{
+    auto db = Database::CreateDefault();
+    for (const char* name : {"ByBlock", "ByLayer", "Continuous"})
+        EXPECT_TRUE(db->linetypes().has(name)) << name;
+    EXPECT_TRUE(db->layers().has("0"));
+    EXPECT_TRUE(db->textStyles().has("Standard"));
+    EXPECT_FALSE(db->modelSpaceId().isNull());
+    EXPECT_FALSE(db->paperSpaceId().isNull());
+    EXPECT_NE(db->get<Dictionary>(db->namedObjectsDictionaryId()), nullptr);
+    EXPECT_FALSE(db->namedObjectsDictionary().getAt("ACAD_LAYOUT").isNull());
+    EXPECT_EQ(db->get<LayerRecord>(db->layers().lookup("0"))->linetypeId(), db->linetypes().lookup("Continuous"));
+}
+
+TEST(Database, GetChecksKindAndDrawing)
+{
+    auto db = Database::CreateDefault();
+    auto other = Database::CreateDefault();
+    const ObjectId line = db->modelSpace().append(std::make_unique<Line>(Point3d(0, 0, 0), Point3d(1, 0, 0)));
+    EXPECT_NE(db->get<Line>(line), nullptr);
+    EXPECT_NE(db->get<Entity>(line), nullptr);
+    EXPECT_EQ(db->get<Text>(line), nullptr);
+    EXPECT_EQ(other->get<Line>(line), nullptr);
+    EXPECT_EQ(db->get<Line>(ObjectId()), nullptr);
+    // An entity appended without a layer goes on layer "0".
+    EXPECT_EQ(db->get<Line>(line)->layerId(), db->layers().lookup("0"));
+    EXPECT_EQ(db->get<Line>(line)->ownerId(), db->modelSpaceId());
+}
+
+TEST(Database, NewObjectsGetHandlesFromTheSeedUpward)
+{
+    auto db = Database::CreateDefault();
+    const std::uint64_t seed = db->handseed();
+    const ObjectId a = db->modelSpace().append(std::make_unique<Line>());
+    const ObjectId b = db->modelSpace().append(std::make_unique<Line>());
+    EXPECT_EQ(a.handle(), seed);
+    EXPECT_EQ(b.handle(), seed + 1);
+    EXPECT_EQ(db->handseed(), seed + 2);
+}
+
+TEST(BlockRecord, BuiltOutsideTheTableAndAddedLater)
+{
+    auto db = Database::CreateDefault();
+    const ObjectId layer = db->layers().add(std::make_unique<LayerRecord>("Band"));
+    auto block = std::make_unique<BlockRecord>("CHVT_TEMP_PROFILE_BLOCK");
+    auto line = std::make_unique<Line>(Point3d(0, 0, 0), Point3d(5, 0, 0));
+    line->setLayer(layer);
+    line->setColorIndex(3);
+    // Not in a drawing yet: no ids.
+    EXPECT_TRUE(block->append(std::move(line)).isNull());
+    EXPECT_TRUE(block->append(std::make_unique<Solid>(Point3d(0, 0, 0), Point3d(1, 0, 0), Point3d(0, 1, 0)))
+                    .isNull());
+    ASSERT_EQ(block->entities().size(), 2u);
+
+    const ObjectId blockId = db->blocks().add(std::move(block));
+    ASSERT_FALSE(blockId.isNull());
+    const BlockRecord* added = db->get<BlockRecord>(blockId);
+    ASSERT_NE(added, nullptr);
+    const std::vector<ObjectId> ids = added->entityIds();
+    ASSERT_EQ(ids.size(), 2u);
+    const Line* stored = db->get<Line>(ids[0]);
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(stored->layerId(), layer);
+    EXPECT_EQ(stored->colorIndex(), 3);
+    EXPECT_EQ(stored->ownerId(), blockId);
+    EXPECT_EQ(db->get<Solid>(ids[1])->layerId(), db->layers().lookup("0"));
+
+    // Erasing the block and making one of the same name again.
+    db->get<BlockRecord>(blockId)->erase();
+    EXPECT_TRUE(db->blocks().lookup("CHVT_TEMP_PROFILE_BLOCK").isNull());
+    EXPECT_FALSE(db->blocks().add(std::make_unique<BlockRecord>("CHVT_TEMP_PROFILE_BLOCK")).isNull());
+}
+
+TEST(Dictionary, NestedDictionariesAndXrecordItemsExact)
+{
+    auto db = Database::CreateDefault();
+    const ObjectId layer = db->layers().lookup("0");
+    Dictionary& root = db->namedObjectsDictionary();
+    EXPECT_TRUE(root.getAt("CHVT_Applications").isNull());
+    const ObjectId appsId = root.setAt("CHVT_Applications", std::make_unique<Dictionary>());
+    auto* apps = root.getAt<Dictionary>("CHVT_Applications");
+    ASSERT_NE(apps, nullptr);
+    EXPECT_EQ(apps->id(), appsId);
+    EXPECT_EQ(apps->ownerId(), root.id());
+
+    const TypedValues items = {{1, "Version_1.0"}, {90, 50000}, {90, -7}, {40, 0.1}, {40, 1e-300},
+                               {330, layer},       {1, ""},     {1, "Überschrift"}};
+    apps->setAt("CHVT_Profiles_Settings", std::make_unique<Xrecord>(items));
+    auto* xrecord = apps->getAt<Xrecord>("CHVT_Profiles_Settings");
+    ASSERT_NE(xrecord, nullptr);
+    EXPECT_EQ(xrecord->items(), items);
+    EXPECT_EQ(xrecord->items()[5].id(), layer);
+    EXPECT_EQ(apps->getAt<Dictionary>("CHVT_Profiles_Settings"), nullptr);
+
+    // Replacing an entry erases what stood there.
+    const ObjectId old = apps->getAt("CHVT_Profiles_Settings");
+    apps->setAt("CHVT_Profiles_Settings", std::make_unique<Xrecord>(TypedValues{{1, "neu"}}));
+    EXPECT_EQ(db->get(old), nullptr);
+    EXPECT_EQ(apps->getAt<Xrecord>("CHVT_Profiles_Settings")->items().size(), 1u);
+    EXPECT_EQ(apps->entries().size(), 1u);
+
+    xrecord = apps->getAt<Xrecord>("CHVT_Profiles_Settings");
+    xrecord->setItems(items);
+    EXPECT_EQ(xrecord->items(), items);
+
+    // A dictionary not in a drawing cannot take objects.
+    Dictionary loose;
+    EXPECT_TRUE(loose.setAt("x", std::make_unique<Xrecord>()).isNull());
+}
+
+TEST(BlockReference, ExplodeTransformsAndKeepsLayersAndColours)
+{
+    auto db = Database::CreateDefault();
+    const ObjectId layer = db->layers().add(std::make_unique<LayerRecord>("Marke"));
+    auto block = std::make_unique<BlockRecord>("M");
+    block->setOrigin(Point3d(1, 0, 0));
+    auto line = std::make_unique<Line>(Point3d(1, 0, 0), Point3d(3, 0, 0));
+    line->setLayer(layer);
+    line->setColorIndex(kColorByBlock);
+    block->append(std::move(line));
+    auto pline = std::make_unique<Polyline>();
+    pline->addVertex(Point2d(1, 0));
+    pline->addVertex(Point2d(1, 1), 1.0);
+    pline->addVertex(Point2d(2, 1));
+    pline->setColorIndex(5);
+    block->append(std::move(pline));
+    auto text = std::make_unique<Text>();
+    text->setTextString("A");
+    text->setPosition(Point3d(2, 0, 0));
+    text->setHeight(1.0);
+    block->append(std::move(text));
+    const ObjectId blockId = db->blocks().add(std::move(block));
+
+    BlockReference ref(Point3d(10, 10, 0), blockId);
+    ref.setScale(Vector3d(2, 2, 2));
+    ref.setRotation(M_PI / 2);
+    const std::vector<std::unique_ptr<Entity>> parts = ref.explode();
+    ASSERT_EQ(parts.size(), 3u);
+
+    const auto* l = dynamic_cast<const Line*>(parts[0].get());
+    ASSERT_NE(l, nullptr);
+    // (1,0) is the base point: it lands on the insertion point; (3,0) is 2
+    // along x, scaled to 4 and turned to +y.
+    EXPECT_NEAR(l->startPoint().x, 10, 1e-9);
+    EXPECT_NEAR(l->startPoint().y, 10, 1e-9);
+    EXPECT_NEAR(l->endPoint().x, 10, 1e-9);
+    EXPECT_NEAR(l->endPoint().y, 14, 1e-9);
+    EXPECT_EQ(l->layerId(), layer);
+    EXPECT_EQ(l->colorIndex(), kColorByBlock);
+
+    const auto* p = dynamic_cast<const Polyline*>(parts[1].get());
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->colorIndex(), 5);
+    EXPECT_EQ(p->vertices()[1].bulge, 1.0);
+    EXPECT_NEAR(p->vertexPoint(2).x, 8, 1e-9);
+    EXPECT_NEAR(p->vertexPoint(2).y, 12, 1e-9);
+
+    const auto* t = dynamic_cast<const Text*>(parts[2].get());
+    ASSERT_NE(t, nullptr);
+    EXPECT_NEAR(t->height(), 2.0, 1e-12);
+    EXPECT_NEAR(t->rotation(), M_PI / 2, 1e-12);
+    EXPECT_NEAR(t->position().y, 12, 1e-9);
+
+    // The block itself is untouched.
+    EXPECT_NEAR(db->get<BlockRecord>(blockId)->entities()[0]->geomExtents().maxPoint().x, 3, 1e-12);
+    // A reference to a missing block explodes into nothing.
+    EXPECT_TRUE(BlockReference(Point3d(), ObjectId()).explode().empty());
+}
+
+TEST(Entity, ExtentsOfEntitiesAndDrawing)
+{
+    auto db = Database::CreateDefault();
+    EXPECT_TRUE(db->extents().isEmpty());
+    db->modelSpace().append(std::make_unique<Line>(Point3d(-1, 2, 0), Point3d(4, -3, 0)));
+    auto pline = std::make_unique<Polyline>();
+    pline->addVertex(Point2d(0, 0), 1.0);  // a half circle below the chord
+    pline->addVertex(Point2d(2, 0));
+    db->modelSpace().append(std::move(pline));
+    const Extents3d box = db->extents();
+    EXPECT_NEAR(box.minPoint().x, -1, 1e-12);
+    EXPECT_NEAR(box.minPoint().y, -3, 1e-12);
+    EXPECT_NEAR(box.maxPoint().x, 4, 1e-12);
+    EXPECT_NEAR(box.maxPoint().y, 2, 1e-12);
+    ASSERT_NE(db->headerVariable("$EXTMAX"), nullptr);
+    EXPECT_EQ(db->headerVariable("$EXTMAX")->front().point(), box.maxPoint());
+}
+
+TEST(Text, ExtentsFollowFontAndAlignment)
+{
+    auto db = Database::CreateDefault();
+    auto style = std::make_unique<TextStyleRecord>("Arial");
+    style->setFontFile("arial.ttf");
+    const ObjectId styleId = db->textStyles().add(std::move(style));
+
+    Text text;
+    text.setTextStyle(styleId);
+    text.setHeight(2.5);
+    EXPECT_TRUE(text.geomExtents().isEmpty());  // an empty text has no extents
+
+    text.setTextString("VE 243");
+    text.setPosition(Point3d(10, 5, 0));
+    const Extents3d left = text.geomExtents();
+    ASSERT_FALSE(left.isEmpty());
+    EXPECT_NEAR(left.minPoint().x, 10, 0.3);
+    EXPECT_GT(left.width(), 5.0);  // six characters of 2.5 height
+    EXPECT_NEAR(left.maxPoint().y, 7.5, 0.1);
+
+    Text longer;
+    longer.setTextStyle(styleId);
+    longer.setHeight(2.5);
+    longer.setTextString("VE 2430");
+    EXPECT_GT(longer.geomExtents().width(), left.width());
+
+    // Right aligned on the base line: the text ends at the alignment point.
+    text.setHorizontalMode(Text::Right);
+    text.setAlignmentPoint(Point3d(20, 5, 0));
+    const Extents3d right = text.geomExtents();
+    EXPECT_NEAR(right.maxPoint().x, 20, 1e-9);
+    EXPECT_NEAR(right.width(), left.width(), 1e-9);
+    // Middle: centred on the alignment point's height.
+    text.setVerticalMode(Text::VMiddle);
+    const Extents3d middle = text.geomExtents();
+    EXPECT_NEAR(middle.maxPoint().y, 5 + 1.25, 0.1);
+}
+
+TEST(Entity, IntersectionsWithoutExtending)
+{
+    Polyline profile;
+    profile.addVertex(Point2d(0, 0));
+    profile.addVertex(Point2d(10, 10));
+    profile.addVertex(Point2d(20, 0));
+    // A horizontal line crossing both segments, given right to left: the
+    // points come in order along the line.
+    Line guide(Point3d(25, 5, 0), Point3d(-5, 5, 0));
+    std::vector<Point3d> points;
+    ASSERT_TRUE(guide.intersectWith(profile, points));
+    ASSERT_EQ(points.size(), 2u);
+    EXPECT_NEAR(points[0].x, 15, 1e-9);
+    EXPECT_NEAR(points[1].x, 5, 1e-9);
+
+    // Along the polyline the order is by station.
+    points.clear();
+    ASSERT_TRUE(profile.intersectWith(guide, points));
+    ASSERT_EQ(points.size(), 2u);
+    EXPECT_NEAR(points[0].x, 5, 1e-9);
+
+    // Neither curve is extended.
+    Line shortLine(Point3d(0, 5, 0), Point3d(3, 5, 0));
+    points.clear();
+    ASSERT_TRUE(profile.intersectWith(shortLine, points));
+    EXPECT_TRUE(points.empty());
+
+    // Other kinds are refused.
+    Text text;
+    points.clear();
+    EXPECT_FALSE(profile.intersectWith(text, points));
+}
+
+TEST(Polyline, SplitAtPointsAndPointAtParameter)
+{
+    auto db = Database::CreateDefault();
+    auto line = std::make_unique<Polyline>();
+    line->addVertex(Point2d(0, 0));
+    line->addVertex(Point2d(10, 0));
+    line->addVertex(Point2d(10, 10));
+    line->setColorIndex(4);
+    line->setLayer(db->layers().lookup("0"));
+    EXPECT_NEAR(line->pointAtParameter(0.5)->x, 5, 1e-12);
+    EXPECT_NEAR(line->pointAtParameter(1.5)->y, 5, 1e-12);
+    EXPECT_FALSE(line->pointAtParameter(2.5).has_value());
+
+    const auto pieces = line->split({Point3d(10, 4, 0), Point3d(4, 0, 0)});
+    ASSERT_EQ(pieces.size(), 3u);
+    EXPECT_EQ(pieces[0]->numVertices(), 2u);
+    EXPECT_NEAR(pieces[0]->vertexPoint(1).x, 4, 1e-12);
+    EXPECT_NEAR(pieces[1]->vertexPoint(2).y, 4, 1e-12);
+    EXPECT_EQ(pieces[2]->colorIndex(), 4);
+    EXPECT_EQ(pieces[2]->layerId(), line->layerId());
+    // A point off the polyline gives no pieces; no points give one copy.
+    EXPECT_TRUE(line->split({Point3d(3, 3, 0)}).empty());
+    EXPECT_EQ(line->split({}).size(), 1u);
+}
+
+TEST(Linetypes, LoadFromTheHostsLibrary)
+{
+    const std::filesystem::path lin = DefaultLinetypeFile();
+    ASSERT_TRUE(std::filesystem::exists(lin)) << lin;
+    auto db = Database::CreateDefault();
+    for (const char* base : {"DASHED", "HIDDEN", "CENTER", "DASHDOT", "PHANTOM", "DOT", "BORDER", "DIVIDE"})
+        for (const char* suffix : {"", "2", "X2"}) {
+            const std::string name = std::string(base) + suffix;
+            EXPECT_TRUE(db->loadLinetype(lin, name)) << name;
+            const LinetypeRecord* record = db->linetypes().find(name);
+            ASSERT_NE(record, nullptr) << name;
+            EXPECT_FALSE(record->elements().empty()) << name;
+        }
+    // The variants are half and double the base pattern.
+    const double dashed = db->linetypes().find("DASHED")->patternLength();
+    EXPECT_DOUBLE_EQ(db->linetypes().find("DASHED2")->patternLength(), dashed / 2);
+    EXPECT_DOUBLE_EQ(db->linetypes().find("DASHEDX2")->patternLength(), dashed * 2);
+    // Gaps are negative, dots 0.
+    EXPECT_LT(db->linetypes().find("DOT")->elements()[1].length, 0.0);
+    EXPECT_EQ(db->linetypes().find("DOT")->elements()[0].length, 0.0);
+
+    EXPECT_FALSE(db->loadLinetype(lin, "NO_SUCH_LINETYPE"));
+    EXPECT_FALSE(Database::CreateDefault()->loadLinetype(lin.parent_path() / "missing.lin", "DASHED"));
+    EXPECT_TRUE(db->loadLinetype("missing.lin", "Continuous"));  // already there
+}
+
+TEST(Linetypes, ReadsTheLinFormat)
+{
+    const std::filesystem::path lin = std::filesystem::path(TIEFMARK_BINARY_DIR) / "db_test_linetypes.lin";
+    {
+        std::ofstream out(lin);
+        out << ";; comment\n*RAND,Rand __ . __\r\nA, 5.0 ,-2.5, 0 ,-2.5\n"
+               "*TEXTLINE,Mit Text\nA,10,-3,[\"W\",Standard,S=2,R=0,X=-1,Y=-1],-3\n*BAD,Bad\nA,1,x\n";
+    }
+    auto db = Database::CreateDefault();
+    ASSERT_TRUE(db->loadLinetype(lin, "rand"));
+    const LinetypeRecord* rand = db->linetypes().find("RAND");
+    ASSERT_NE(rand, nullptr);
+    EXPECT_EQ(rand->description(), "Rand __ . __");
+    ASSERT_EQ(rand->elements().size(), 4u);
+    EXPECT_EQ(rand->elements()[1].length, -2.5);
+    EXPECT_EQ(rand->patternLength(), 10.0);
+
+    ASSERT_TRUE(db->loadLinetype(lin, "TEXTLINE"));
+    const LinetypeRecord* withText = db->linetypes().find("TEXTLINE");
+    ASSERT_EQ(withText->elements().size(), 3u);
+    EXPECT_EQ(withText->elements()[1].text, "W");
+    EXPECT_EQ(withText->elements()[1].scale, 2.0);
+    EXPECT_EQ(withText->elements()[1].styleId, db->textStyles().lookup("Standard"));
+
+    EXPECT_FALSE(db->loadLinetype(lin, "BAD"));
+    EXPECT_FALSE(db->linetypes().has("BAD"));
+    std::filesystem::remove(lin);
+}
+
+TEST(Database, HeaderVariables)
+{
+    auto db = Database::CreateDefault();
+    EXPECT_EQ(db->ltscale(), 1.0);
+    db->setLtscale(0.015);
+    EXPECT_EQ(db->ltscale(), 0.015);
+    db->setDimzin(0);
+    EXPECT_EQ(db->dimzin(), 0);
+    db->setDimzin(8);
+    EXPECT_EQ(db->dimzin(), 8);
+    db->setHeaderVariable("$USERR1", {TypedValue(40, 2.5)});
+    ASSERT_NE(db->headerVariable("$userr1"), nullptr);
+    EXPECT_EQ(db->headerVariable("$USERR1")->front().real(), 2.5);
+    EXPECT_EQ(db->headerVariable("$NOSUCHVAR"), nullptr);
+}
+
+}  // namespace
+}  // namespace cad
