@@ -8,6 +8,8 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QPaintDevice>
+#include <QPolygonF>
 #include <QPen>
 #include <QRawFont>
 #include <QTransform>
@@ -91,7 +93,11 @@ class Painter {
  public:
   Painter(BlockRenderer::Impl& impl, QPainter& painter, const Database* db, int deviceHeight,
           const RenderOptions& options)
-      : impl_(impl), painter_(painter), db_(db), height_(deviceHeight), options_(options) {}
+      : impl_(impl), painter_(painter), db_(db), height_(deviceHeight), options_(options),
+        ltscale_(db ? db->ltscale() : 1.0),
+        visible_(QRectF(QPointF(0, 0), painter.device() ? QSizeF(painter.device()->width(), painter.device()->height())
+                                                         : QSizeF(1e9, 1e9))
+                     .adjusted(-2, -2, 2, 2)) {}
 
   void drawBlock(const BlockRecord& block, const Matrix3d& toDevice, const Inherited& inherited, int depth) {
     if (depth > kMaxNesting) return;
@@ -101,8 +107,10 @@ class Painter {
       const auto style = resolve(*entity, inherited);
       if (!style) continue;
       if (const auto* line = dynamic_cast<const Line*>(entity)) {
+        const QPointF from = map(toDevice, line->startPoint()), to = map(toDevice, line->endPoint());
+        if (!visible(QRectF(from, to).normalized())) continue;
         setPen(*style, pixelsPerUnit);
-        painter_.drawLine(map(toDevice, line->startPoint()), map(toDevice, line->endPoint()));
+        painter_.drawLine(from, to);
       } else if (const auto* polyline = dynamic_cast<const Polyline*>(entity)) {
         drawPolyline(*polyline, toDevice, *style, pixelsPerUnit);
       } else if (const auto* solid = dynamic_cast<const Solid*>(entity)) {
@@ -133,7 +141,20 @@ class Painter {
     return lastLayer_;
   }
 
-  const LinetypeRecord* linetypeOf(ObjectId id) const { return db_ && id ? db_->get<LinetypeRecord>(id) : nullptr; }
+  const LinetypeRecord* linetypeOf(ObjectId id) {
+    if (!db_ || !id) return nullptr;
+    if (id != lastLinetypeId_) {
+      lastLinetypeId_ = id;
+      lastLinetype_ = db_->get<LinetypeRecord>(id);
+    }
+    return lastLinetype_;
+  }
+
+  // Whether a box of device pixels (with any line width) meets the device.
+  bool visible(const QRectF& box) const {
+    return box.right() >= visible_.left() && box.left() <= visible_.right() && box.bottom() >= visible_.top() &&
+           box.top() <= visible_.bottom();
+  }
 
   // Colour, linetype and layer as the entity shows them; nothing when its
   // layer is off or frozen.
@@ -157,7 +178,7 @@ class Painter {
     if (linetype && (EqualsNoCase(linetype->name(), "ByLayer") || EqualsNoCase(linetype->name(), "ByBlock")))
       linetype = nullptr;
     style.linetype = linetype;
-    style.linetypeScale = entity.linetypeScale() * (db_ ? db_->ltscale() : 1.0);
+    style.linetypeScale = entity.linetypeScale() * ltscale_;
     return style;
   }
 
@@ -228,6 +249,14 @@ class Painter {
       points.push_back(map(toDevice, Point3d(to.point, z)));
     }
     const double width = polyline.constantWidth() > 0.0 ? polyline.constantWidth() * pixelsPerUnit : 0.0;
+    double left = points[0].x(), right = left, top = points[0].y(), bottom = top;
+    for (const QPointF& p : points) {
+      left = std::min(left, p.x());
+      right = std::max(right, p.x());
+      top = std::min(top, p.y());
+      bottom = std::max(bottom, p.y());
+    }
+    if (!visible(QRectF(QPointF(left, top), QPointF(right, bottom)).adjusted(-width, -width, width, width))) return;
     setPen(style, pixelsPerUnit, width);
     if (points.size() == 1)
       painter_.drawPoint(points.front());
@@ -262,6 +291,7 @@ class Painter {
     // Corners in the file's order 1-2-4-3 go round the outline as 1-2-3-4.
     const QPointF outline[4] = {map(toDevice, solid.corner(0)), map(toDevice, solid.corner(1)),
                                 map(toDevice, solid.corner(3)), map(toDevice, solid.corner(2))};
+    if (!visible(QPolygonF(QList<QPointF>(outline, outline + 4)).boundingRect())) return;
     QPen pen(style.color);
     pen.setCosmetic(true);
     pen.setWidthF(options_.penWidth);
@@ -278,7 +308,21 @@ class Painter {
     if (textStyle) fontFile = textStyle->fontFile();
     const double height = text.height();
     const double widthFactor = text.widthFactor() > 0.0 ? text.widthFactor() : 1.0;
-    const Extents3d frame = TextExtents(fontFile, text.textString(), height, widthFactor, text.oblique());
+    // A generous reach of the text around its points decides whether it can
+    // show at all; measuring comes after.
+    {
+      const double reach = (height * (2.0 + widthFactor * static_cast<double>(text.textString().size()))) *
+                           toDevice.scale();
+      const QPointF a = map(toDevice, text.position()), b = map(toDevice, text.alignmentPoint());
+      if (!visible(QRectF(a, b).normalized().adjusted(-reach, -reach, reach, reach))) return;
+    }
+    // Texts too small to read are a stroke along their base line, without
+    // measuring their glyphs.
+    const bool tooSmall = height * toDevice.scale() < 2.0 && text.horizontalMode() != Text::Aligned;
+    const Extents3d frame =
+        tooSmall ? Extents3d({0, 0, 0}, {0.6 * height * widthFactor * static_cast<double>(text.textString().size()),
+                                        height, 0})
+                 : TextExtents(fontFile, text.textString(), height, widthFactor, text.oblique());
     if (frame.isEmpty()) return;
 
     // Placement as the drawing's text extents have it.
@@ -317,9 +361,7 @@ class Painter {
                             height_ - (toDevice(1, 3) + toDevice(1, 2) * anchor.z));
     const QTransform frameToDevice = rotate * device;
 
-    // Texts too small to read are drawn as a stroke along their base line.
-    const double pixelHeight = height * stretchY * toDevice.scale();
-    if (pixelHeight < 2.0) {
+    if (tooSmall) {
       QPen pen(style.color);
       pen.setCosmetic(true);
       painter_.setPen(pen);
@@ -364,8 +406,12 @@ class Painter {
   const Database* db_;
   int height_;
   const RenderOptions& options_;
+  double ltscale_;
+  QRectF visible_;
   ObjectId lastLayerId_;
   const LayerRecord* lastLayer_ = nullptr;
+  ObjectId lastLinetypeId_;
+  const LinetypeRecord* lastLinetype_ = nullptr;
 };
 
 }  // namespace
