@@ -24,7 +24,7 @@ TEST(Modules, LoadRunAndUnloadThroughTheHostCommands) {
     TempFolder folder;
     InstallTestModuleFolder(folder);
     auto session = MakeSession(folder, std::string("APPLOAD \"") + TEST_MODULE +
-                                           "\"\nTESTHELLO Welt\nAPPUNLOAD TestModule.arx\nTESTHELLO\n");
+                                           "\"\nTESTHELLO Welt\nTESTUNLOADSELF\nAPPUNLOAD TestModule.arx\nTESTHELLO\n");
     ASSERT_TRUE(session->run());
     const std::string& text = session->commandLine().text();
     EXPECT_TRUE(Contains(text, "\n** Testmodul geladen (" + folder.path().string() + ") **")) << text;
@@ -32,6 +32,8 @@ TEST(Modules, LoadRunAndUnloadThroughTheHostCommands) {
     EXPECT_TRUE(session->isMenuGroupLoaded("TEST_MENU")) << "the queued CUILOAD ran after loading";
     EXPECT_LT(text.find("Testmodul geladen"), text.find("\"TEST_MENU\" erfolgreich geladen"));
     EXPECT_TRUE(Contains(text, "\nHallo Welt, CMDECHO=1"));
+    EXPECT_TRUE(Contains(text, "TestModule.arx: one of its commands is running; it cannot be unloaded now\nnoch da"))
+        << "a module is not unloaded under its own running command";
     EXPECT_TRUE(Contains(text, "\n[testmodule] Nachricht 4\n** Testmodul entladen **"));
     EXPECT_TRUE(Contains(text, "\nUnbekannter Befehl \"TESTHELLO\".  Drücken Sie F1 für Hilfe."))
         << "the unloaded module's command is gone";

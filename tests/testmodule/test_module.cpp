@@ -102,6 +102,13 @@ void Place() {
                " Aktualisierung(en)");
 }
 
+// TESTUNLOADSELF: asks the host to unload this very module while its
+// command runs.
+void UnloadSelf() {
+    Host().command({std::string("APPUNLOAD"), g_module->name()});
+    Host().print("\nnoch da");
+}
+
 int Initialise(cad::AppPacket* packet) {
     g_module = packet->module;
     cad::Session& host = *packet->session;
@@ -112,6 +119,7 @@ int Initialise(cad::AppPacket* packet) {
 #endif
     host.commands().add(kGroup, "TESTHELLO", "TESTHELLO", cad::CommandFlags::kModal, Hello, g_module);
     host.commands().add(kGroup, "TESTPLACE", "TESTPLACE", cad::CommandFlags::kModal, Place, g_module);
+    host.commands().add(kGroup, "TESTUNLOADSELF", "", cad::CommandFlags::kModal, UnloadSelf, g_module);
 
     // The installation folder from the registry, as a real module finds it.
     std::string folder;

@@ -47,7 +47,11 @@ Module::~Module() = default;
 
 int Module::send(AppMessage message) {
     if (entryPoint_ == nullptr) return static_cast<int>(AppResult::Error);
-    return entryPoint_(static_cast<int>(message), &packet_);
+    try {
+        return entryPoint_(static_cast<int>(message), &packet_);
+    } catch (...) {
+        return static_cast<int>(AppResult::Error);
+    }
 }
 
 ModuleLoader::ModuleLoader(Session& session) : session_(session) {}
@@ -145,6 +149,11 @@ UnloadStatus ModuleLoader::unload(std::string_view nameOrPath, std::string& mess
     if (module->locked_) {
         message = module->name() + ": the module is locked and cannot be unloaded";
         return UnloadStatus::Locked;
+    }
+    if (session_.isRunningCommandOf(module)) {
+        // Its code is on the stack: closing the library now would pull it away.
+        message = module->name() + ": one of its commands is running; it cannot be unloaded now";
+        return UnloadStatus::Busy;
     }
     module->send(AppMessage::UnloadDrawing);
     module->send(AppMessage::Unload);

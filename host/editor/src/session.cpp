@@ -1,5 +1,6 @@
 #include "cadhost/editor/session.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "expression.h"
@@ -164,8 +165,13 @@ PromptStatus PromptForFileName(Session& session, const FileDialogOptions& option
 
 // ---- Commands ------------------------------------------------------------------
 
+bool Session::isRunningCommandOf(const Module* module) const {
+    return module != nullptr && std::find(runningModules_.begin(), runningModules_.end(), module) != runningModules_.end();
+}
+
 CommandCallStatus Session::runCommand(const Command& command) {
     ++commandDepth_;
+    runningModules_.push_back(command.module);
     bool outerCancelled = cancelled_;
     cancelled_ = false;
     try {
@@ -179,6 +185,7 @@ CommandCallStatus Session::runCommand(const Command& command) {
     }
     CommandCallStatus status = cancelled_ ? CommandCallStatus::Cancelled : CommandCallStatus::Ok;
     cancelled_ = outerCancelled;
+    runningModules_.pop_back();
     --commandDepth_;
     return status;
 }

@@ -18,8 +18,8 @@
 // Initialise as unloadable (unlockApplication), as able to work with several
 // drawings (registerMdiAware) and may lock itself against unloading
 // (lockApplication). A module is unloaded only when it is unlocked and not
-// locked: it then gets Unload, its commands are removed from the command
-// stack, and the library is closed. When the session ends every module gets
+// locked, and none of its commands is running: it then gets Unload, its
+// commands are removed from the command stack, and the library is closed. When the session ends every module gets
 // Quit and Unload, whatever its locks.
 
 #include <cstdint>
@@ -82,7 +82,8 @@ public:
     bool isMdiAware() const { return mdiAware_; }
     bool mayBeUnloaded() const { return unlocked_ && !locked_; }
 
-    // Sends a message to the module's entry point.
+    // Sends a message to the module's entry point; an exception thrown by it
+    // counts as AppResult::Error.
     int send(AppMessage message);
 
 private:
@@ -102,7 +103,7 @@ private:
 };
 
 enum class LoadStatus { Ok, AlreadyLoaded, NotFound, NotAModule, WrongApiVersion, InitialisationFailed };
-enum class UnloadStatus { Ok, NotLoaded, Locked, NotUnlockable };
+enum class UnloadStatus { Ok, NotLoaded, Locked, NotUnlockable, Busy };
 
 class ModuleLoader {
 public:

@@ -125,6 +125,8 @@ public:
     void requestQuit() { quitRequested_ = true; }
     bool quitRequested() const { return quitRequested_; }
     bool isCommandActive() const { return commandDepth_ > 0; }
+    // True while a command of the module runs (it may then not be unloaded).
+    bool isRunningCommandOf(const Module* module) const;
     // Marks the running command as cancelled (a prompt was cancelled).
     void cancelCommand() { cancelled_ = true; }
 
@@ -171,6 +173,7 @@ private:
     std::vector<MenuGroup> menuGroups_;
     std::unique_ptr<ModuleLoader> modules_;
     int commandDepth_ = 0;
+    std::vector<const Module*> runningModules_;  // owners of the running commands
     bool cancelled_ = false;
     bool quitRequested_ = false;
 };
