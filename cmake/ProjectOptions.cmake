@@ -15,7 +15,7 @@ endif()
 # also run in the sanitizer build.
 function(tiefmark_add_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS" ${ARGN})
-  add_executable(${name} ${T_SOURCES})
+  add_executable(${name} ${T_SOURCES} ${PROJECT_SOURCE_DIR}/tests/support/leak_suppressions.cpp)
   target_link_libraries(${name} PRIVATE ${T_LIBS} tiefmark_options GTest::gtest GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE
     TIEFMARK_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
