@@ -61,6 +61,10 @@ void PrintText(const InfoOptions& options, bool measured) {
     TextTable head({TextTable::Align::Left, TextTable::Align::Left});
     head.addRow({"Profile file", options.profile});
     head.addRow({"Installation", options.install});
+    const auto& settings = chvt::currentDisplaySettings;
+    head.addRow({"Scales", fmt::format("length 1:{}, height 1:{} (exaggeration {:.2f})", settings.lengthScale,
+                                       settings.heightScale,
+                                       static_cast<double>(settings.lengthScale) / settings.heightScale)});
     head.addRow({"Kilometre", data.kilometre.empty() ? "(none)" : data.kilometre});
     head.addRow({"Profile lines", std::to_string(data.lineCount)});
     head.addRow({"Stations", std::to_string(data.stations.size())});
@@ -89,7 +93,6 @@ void PrintText(const InfoOptions& options, bool measured) {
     }
 
     if (measured) {
-        const auto& settings = chvt::currentDisplaySettings;
         TextTable numbers({TextTable::Align::Left, TextTable::Align::Right, TextTable::Align::Left});
         numbers.addRow({"First station", Metres(data.stations.front()), ""});
         numbers.addRow({"Last station", Metres(data.stations.back()), ""});
