@@ -329,7 +329,12 @@ void Reader::readHeader()
     while (!(t.code == 0 && t.value == "ENDSEC")) {
         expect(t, 9, "");
         const std::string name(t.value);
-        collect();
+        tags_.clear();
+        Tag g;
+        while (tagger_.peek(g) && g.code != 0 && g.code != 9) {
+            tagger_.next(g);
+            tags_.push_back(g);
+        }
         TypedValues values;
         parseItems(0, values);
         db_.header_.push_back({name, std::move(values)});

@@ -1,0 +1,378 @@
+// Reading and writing DXF text: round trips, files of older versions, raw
+// kinds kept group for group, and clear errors for malformed files.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+
+#include "cadhost/db/database.h"
+
+namespace cad {
+namespace {
+
+std::unique_ptr<Database> Read(const std::string& text)
+{
+    auto result = Database::ReadDxfText(text, "test.dxf");
+    EXPECT_TRUE(result.ok()) << (result.ok() ? "" : result.error().describe());
+    return result.ok() ? std::move(result).value() : nullptr;
+}
+
+std::unique_ptr<Database> RoundTrip(const Database& db) { return Read(db.WriteDxfText()); }
+
+// Groups of a small file, one "code\nvalue" pair per element.
+std::string Dxf(std::initializer_list<std::pair<int, std::string>> groups)
+{
+    std::string text;
+    for (const auto& [code, value] : groups)
+        text += std::to_string(code) + "\n" + value + "\n";
+    return text;
+}
+
+TEST(DxfRoundTrip, ModelledEntitiesComeBackAsWritten)
+{
+    auto db = Database::CreateDefault();
+    auto layer = std::make_unique<LayerRecord>("Gelände");
+    layer->setColorIndex(3);
+    layer->setLineweight(35);
+    layer->setPlottable(false);
+    ASSERT_TRUE(db->loadLinetype(DefaultLinetypeFile(), "DASHED"));
+    layer->setLinetype(db->linetypes().lookup("DASHED"));
+    const ObjectId layerId = db->layers().add(std::move(layer));
+    auto style = std::make_unique<TextStyleRecord>("CHVT_Text");
+    style->setFontFile("arial.ttf");
+    style->setTextSize(0.0);
+    style->setWidthFactor(0.8);
+    style->setObliquingAngle(1.0);
+    const ObjectId styleId = db->textStyles().add(std::move(style));
+
+    BlockRecord& ms = db->modelSpace();
+    auto line = std::make_unique<Line>(Point3d(1.5, -2.25, 0), Point3d(1e6 / 3, 0.1, 7));
+    line->setLayer(layerId);
+    line->setColorIndex(1);
+    line->setLineweight(50);
+    ms.append(std::move(line));
+    auto pline = std::make_unique<Polyline>();
+    pline->addVertex(Point2d(0, 0), 0.5, 1.0, 2.0);
+    pline->addVertex(Point2d(3, 4));
+    pline->setClosed(true);
+    pline->setColorIndex(kColorByBlock);
+    ms.append(std::move(pline));
+    ms.append(std::make_unique<Solid>(Point3d(0, 0, 0), Point3d(1, 0, 0), Point3d(0, 1, 0)));
+    auto text = std::make_unique<Text>();
+    text->setTextString("VE 243 äöü");
+    text->setTextStyle(styleId);
+    text->setHeight(0.25);
+    text->setRotation(0.5);
+    text->setHorizontalMode(Text::Right);
+    text->setVerticalMode(Text::VMiddle);
+    text->setPosition(Point3d(4, 5, 0));
+    text->setAlignmentPoint(Point3d(4, 5, 0));
+    ms.append(std::move(text));
+    auto block = std::make_unique<BlockRecord>("Marke");
+    block->setOrigin(Point3d(1, 1, 0));
+    block->append(std::make_unique<Line>(Point3d(0, 0, 0), Point3d(1, 1, 0)));
+    const ObjectId blockId = db->blocks().add(std::move(block));
+    auto ref = std::make_unique<BlockReference>(Point3d(5, 6, 0), blockId);
+    ref->setScale(Vector3d(2, 3, 1));
+    ref->setRotation(0.25);
+    ms.append(std::move(ref));
+    db->setLtscale(0.015);
+    db->setDimzin(8);
+
+    auto back = RoundTrip(*db);
+    ASSERT_TRUE(back);
+    const std::vector<Entity*> entities = back->modelSpace().entities();
+    ASSERT_EQ(entities.size(), 5u);
+    for (std::size_t i = 0; i < entities.size(); ++i)
+        EXPECT_EQ(entities[i]->handle(), db->modelSpace().entities()[i]->handle());
+
+    const auto* l = dynamic_cast<const Line*>(entities[0]);
+    ASSERT_NE(l, nullptr);
+    EXPECT_EQ(l->startPoint(), Point3d(1.5, -2.25, 0));
+    EXPECT_EQ(l->endPoint(), Point3d(1e6 / 3, 0.1, 7));  // exact, not rounded
+    EXPECT_EQ(l->colorIndex(), 1);
+    EXPECT_EQ(l->lineweight(), 50);
+    const auto* layerBack = back->get<LayerRecord>(l->layerId());
+    ASSERT_NE(layerBack, nullptr);
+    EXPECT_EQ(layerBack->name(), "Gelände");
+    EXPECT_EQ(layerBack->colorIndex(), 3);
+    EXPECT_EQ(layerBack->lineweight(), 35);
+    EXPECT_FALSE(layerBack->isPlottable());
+    EXPECT_EQ(back->get<LinetypeRecord>(layerBack->linetypeId())->name(), "DASHED");
+
+    const auto* p = dynamic_cast<const Polyline*>(entities[1]);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->data(), db->get<Polyline>(db->modelSpace().entityIds()[1])->data());
+    EXPECT_EQ(p->colorIndex(), kColorByBlock);
+
+    const auto* s = dynamic_cast<const Solid*>(entities[2]);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->corner(3), Point3d(0, 1, 0));
+
+    const auto* t = dynamic_cast<const Text*>(entities[3]);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->textString(), "VE 243 äöü");
+    EXPECT_EQ(t->height(), 0.25);
+    EXPECT_DOUBLE_EQ(t->rotation(), 0.5);
+    EXPECT_EQ(t->horizontalMode(), Text::Right);
+    EXPECT_EQ(t->verticalMode(), Text::VMiddle);
+    EXPECT_EQ(t->alignmentPoint(), Point3d(4, 5, 0));
+    const auto* styleBack = back->get<TextStyleRecord>(t->textStyleId());
+    ASSERT_NE(styleBack, nullptr);
+    EXPECT_EQ(styleBack->fontFile(), "arial.ttf");
+    EXPECT_DOUBLE_EQ(styleBack->obliquingAngle(), 1.0);
+    EXPECT_EQ(styleBack->widthFactor(), 0.8);
+
+    const auto* r = dynamic_cast<const BlockReference*>(entities[4]);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->scale(), Vector3d(2, 3, 1));
+    EXPECT_DOUBLE_EQ(r->rotation(), 0.25);
+    const auto* blockBack = back->get<BlockRecord>(r->blockId());
+    ASSERT_NE(blockBack, nullptr);
+    EXPECT_EQ(blockBack->name(), "Marke");
+    EXPECT_EQ(blockBack->origin(), Point3d(1, 1, 0));
+    EXPECT_EQ(blockBack->entities().size(), 1u);
+
+    EXPECT_EQ(back->ltscale(), 0.015);
+    EXPECT_EQ(back->dimzin(), 8);
+    EXPECT_EQ(back->handseed(), db->handseed());
+}
+
+TEST(DxfRoundTrip, XrecordItemsAndReferencesExact)
+{
+    auto db = Database::CreateDefault();
+    const ObjectId layer = db->layers().add(std::make_unique<LayerRecord>("CHVT_Band"));
+    const TypedValues items = {{1, "Version_1.0"},
+                               {90, 2147483647},
+                               {90, -2147483647 - 1},
+                               {40, 0.1},
+                               {40, -1e-300},
+                               {40, 123456.78901234567},
+                               {330, layer},
+                               {1, ""},
+                               {1, "  Leer  zeichen "},
+                               {10, Point3d(1.5, -2, 3)},
+                               {70, 3},
+                               {1071, 70000}};
+    Dictionary& root = db->namedObjectsDictionary();
+    root.setAt("CHVT_Applications", std::make_unique<Dictionary>());
+    auto* apps = root.getAt<Dictionary>("CHVT_Applications");
+    apps->setAt("CHVT_Profiles_General", std::make_unique<Xrecord>(items));
+    apps->setAt("Nested", std::make_unique<Dictionary>());
+    apps->getAt<Dictionary>("Nested")->setAt("Inner", std::make_unique<Xrecord>(TypedValues{{1, "tief"}}));
+
+    auto back = RoundTrip(*db);
+    ASSERT_TRUE(back);
+    auto* appsBack = back->namedObjectsDictionary().getAt<Dictionary>("CHVT_Applications");
+    ASSERT_NE(appsBack, nullptr);
+    const auto* x = appsBack->getAt<Xrecord>("CHVT_Profiles_General");
+    ASSERT_NE(x, nullptr);
+    EXPECT_EQ(x->items(), items);
+    // The reference leads to the layer of the drawing read.
+    const auto* referenced = back->get<LayerRecord>(x->items()[6].id());
+    ASSERT_NE(referenced, nullptr);
+    EXPECT_EQ(referenced->name(), "CHVT_Band");
+    const auto* inner = appsBack->getAt<Dictionary>("Nested");
+    ASSERT_NE(inner, nullptr);
+    EXPECT_EQ(inner->getAt<Xrecord>("Inner")->items().front().text(), "tief");
+}
+
+TEST(DxfRoundTrip, ErasedObjectsAreNotWritten)
+{
+    auto db = Database::CreateDefault();
+    const ObjectId kept = db->modelSpace().append(std::make_unique<Line>());
+    const ObjectId gone = db->modelSpace().append(std::make_unique<Line>());
+    db->get<Line>(gone)->erase();
+    const ObjectId block = db->blocks().add(std::make_unique<BlockRecord>("CHVT_TEMP_PROFILE_BLOCK"));
+    db->get<BlockRecord>(block)->erase();
+    auto back = RoundTrip(*db);
+    ASSERT_TRUE(back);
+    ASSERT_EQ(back->modelSpace().entities().size(), 1u);
+    EXPECT_EQ(back->modelSpace().entities()[0]->handle(), kept.handle());
+    EXPECT_FALSE(back->blocks().has("CHVT_TEMP_PROFILE_BLOCK"));
+}
+
+// A drawing of 2000 with an entity kind, a table record kind and an object
+// kind that are not modelled, extended data and an extension dictionary.
+const std::string kModernFile = Dxf({
+    {0, "SECTION"}, {2, "HEADER"}, {9, "$ACADVER"}, {1, "AC1015"}, {9, "$HANDSEED"}, {5, "400"},
+    {9, "$LIMMAX"}, {10, "420.0"}, {20, "297.0"}, {9, "$USERI1"}, {70, "42"}, {0, "ENDSEC"},
+    {0, "SECTION"}, {2, "TABLES"},
+    {0, "TABLE"}, {2, "LAYER"}, {5, "2"}, {330, "0"}, {100, "AcDbSymbolTable"}, {70, "1"},
+    {0, "LAYER"}, {5, "10"}, {330, "2"}, {100, "AcDbSymbolTableRecord"}, {100, "AcDbLayerTableRecord"},
+    {2, "0"}, {70, "0"}, {62, "-7"}, {6, "CONTINUOUS"}, {0, "ENDTAB"},
+    {0, "TABLE"}, {2, "APPID"}, {5, "3"}, {330, "0"}, {100, "AcDbSymbolTable"}, {70, "1"},
+    {0, "APPID"}, {5, "11"}, {330, "3"}, {100, "AcDbSymbolTableRecord"}, {100, "AcDbRegAppTableRecord"},
+    {2, "CHVT"}, {70, "0"}, {0, "ENDTAB"},
+    {0, "ENDSEC"},
+    {0, "SECTION"}, {2, "ENTITIES"},
+    {0, "CIRCLE"}, {5, "20"}, {102, "{ACAD_XDICTIONARY"}, {360, "30"}, {102, "}"}, {330, "1F"},
+    {100, "AcDbEntity"}, {8, "0"}, {100, "AcDbCircle"}, {10, "1.0"}, {20, "2.0"}, {30, "0.0"}, {40, "0.5"},
+    {1001, "CHVT"}, {1000, "Kreis"}, {1040, "2.5"},
+    {0, "LINE"}, {5, "21"}, {330, "1F"}, {100, "AcDbEntity"}, {8, "0"}, {420, "16711680"},
+    {100, "AcDbLine"}, {10, "0"}, {20, "0"}, {30, "0"}, {11, "1"}, {21, "1"}, {31, "0"}, {999, "Anmerkung"},
+    {1001, "CHVT"}, {1070, "3"},
+    {0, "ENDSEC"},
+    {0, "SECTION"}, {2, "OBJECTS"},
+    {0, "DICTIONARY"}, {5, "C"}, {330, "0"}, {100, "AcDbDictionary"}, {3, "ACAD_GROUP"}, {350, "D"},
+    {0, "DICTIONARY"}, {5, "D"}, {330, "C"}, {100, "AcDbDictionary"},
+    {0, "DICTIONARY"}, {5, "30"}, {330, "20"}, {100, "AcDbDictionary"}, {280, "1"}, {3, "X"}, {360, "31"},
+    {0, "XRECORD"}, {5, "31"}, {330, "30"}, {100, "AcDbXrecord"}, {280, "1"}, {1, "am Kreis"}, {40, "1.0"},
+    {0, "SORTENTSTABLE"}, {5, "32"}, {330, "C"}, {100, "AcDbSortentsTable"}, {330, "1F"}, {331, "20"},
+    {5, "21"},
+    {0, "ENDSEC"}, {0, "EOF"}});
+
+TEST(DxfRead, KeepsWhatItDoesNotModelGroupForGroup)
+{
+    auto db = Read(kModernFile);
+    ASSERT_TRUE(db);
+    // Off layer: negative colour.
+    const LayerRecord* zero = db->layers().find("0");
+    ASSERT_NE(zero, nullptr);
+    EXPECT_TRUE(zero->isOff());
+    EXPECT_EQ(zero->colorIndex(), 7);
+    EXPECT_EQ(db->headerVariable("$USERI1")->front().integer(), 42);
+    // New objects go above the file's seed.
+    EXPECT_GE(db->modelSpace().append(std::make_unique<Line>()).handle(), 0x400u);
+
+    auto back = RoundTrip(*db);
+    ASSERT_TRUE(back);
+    const std::vector<Entity*> entities = back->modelSpace().entities();
+    ASSERT_GE(entities.size(), 2u);
+    const auto* circle = dynamic_cast<const RawEntity*>(entities[0]);
+    ASSERT_NE(circle, nullptr);
+    EXPECT_EQ(circle->dxfName(), "CIRCLE");
+    EXPECT_EQ(circle->handle(), 0x20u);
+    const std::vector<RawTag> circleTags = {{100, "AcDbEntity"}, {8, "0"},    {100, "AcDbCircle"}, {10, "1.0"},
+                                            {20, "2.0"},        {30, "0.0"}, {40, "0.5"}};
+    EXPECT_EQ(circle->tags(), circleTags);
+    EXPECT_EQ(circle->extendedData(), (std::vector<RawTag>{{1001, "CHVT"}, {1000, "Kreis"}, {1040, "2.5"}}));
+    EXPECT_EQ(circle->extensionDictionaryId().handle(), 0x30u);
+    const auto* xdict = back->get<Dictionary>(circle->extensionDictionaryId());
+    ASSERT_NE(xdict, nullptr);
+    EXPECT_TRUE(xdict->isHardOwner());
+    EXPECT_EQ(xdict->getAt<Xrecord>("X")->items().front().text(), "am Kreis");
+
+    const auto* line = dynamic_cast<const Line*>(entities[1]);
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->extendedData(), (std::vector<RawTag>{{1001, "CHVT"}, {1070, "3"}}));
+    EXPECT_EQ(line->endPoint(), Point3d(1, 1, 0));
+
+    const std::string text = back->WriteDxfText();
+    EXPECT_NE(text.find("420\n16711680\n"), std::string::npos);
+    EXPECT_NE(text.find("999\nAnmerkung\n"), std::string::npos);
+    EXPECT_NE(text.find("SORTENTSTABLE\n  5\n32\n330\nC\n100\nAcDbSortentsTable\n330\n1F\n331\n20\n  5\n21\n"),
+              std::string::npos);
+    EXPECT_NE(text.find("$LIMMAX\n 10\n420.0\n 20\n297.0\n"), std::string::npos);
+    EXPECT_NE(text.find("$ACADVER\n  1\nAC1027\n"), std::string::npos);
+}
+
+TEST(DxfRead, R12WithoutHandlesGetsHandlesAndTables)
+{
+    // Entities only, as small R12 writers make them, in code page 1252.
+    const std::string text = Dxf({{0, "SECTION"}, {2, "HEADER"}, {9, "$ACADVER"}, {1, "AC1009"}, {0, "ENDSEC"},
+                                  {0, "SECTION"}, {2, "ENTITIES"},
+                                  {0, "LINE"}, {8, "Gel\xE4nde"}, {62, "3"}, {10, "0"}, {20, "0"}, {11, "5"}, {21, "5"},
+                                  {0, "TEXT"}, {8, "0"}, {10, "1"}, {20, "2"}, {40, "2.5"}, {1, "H\xF6he"},
+                                  {0, "POLYLINE"}, {8, "0"}, {66, "1"}, {10, "0"}, {20, "0"}, {30, "0"},
+                                  {0, "VERTEX"}, {8, "0"}, {10, "1"}, {20, "1"}, {30, "0"},
+                                  {0, "VERTEX"}, {8, "0"}, {10, "2"}, {20, "1"}, {30, "0"},
+                                  {0, "SEQEND"}, {8, "0"},
+                                  {0, "ENDSEC"}, {0, "EOF"}});
+    auto db = Read(text);
+    ASSERT_TRUE(db);
+    const std::vector<Entity*> entities = db->modelSpace().entities();
+    ASSERT_EQ(entities.size(), 3u);
+    std::vector<std::uint64_t> handles;
+    for (const Entity* e : entities)
+        handles.push_back(e->handle());
+    EXPECT_TRUE(std::all_of(handles.begin(), handles.end(), [](std::uint64_t h) { return h != 0; }));
+    std::sort(handles.begin(), handles.end());
+    EXPECT_EQ(std::unique(handles.begin(), handles.end()), handles.end());
+    // A layer named only by an entity is made; 8-bit text is decoded.
+    const auto* layer = db->get<LayerRecord>(entities[0]->layerId());
+    ASSERT_NE(layer, nullptr);
+    EXPECT_EQ(layer->name(), "Gelände");
+    EXPECT_EQ(dynamic_cast<const Text*>(entities[1])->textString(), "Höhe");
+    EXPECT_TRUE(db->textStyles().has("Standard"));
+
+    auto back = RoundTrip(*db);
+    ASSERT_TRUE(back);
+    ASSERT_EQ(back->modelSpace().entities().size(), 3u);
+    EXPECT_EQ(back->modelSpace().entities()[2]->dxfName(), "POLYLINE");
+    const std::string written = back->WriteDxfText();
+    EXPECT_NE(written.find("VERTEX"), std::string::npos);
+    EXPECT_NE(written.find("SEQEND"), std::string::npos);
+}
+
+struct MalformedCase {
+    const char* name;
+    std::string text;
+    int line;
+    const char* message;
+};
+
+TEST(DxfRead, MalformedFilesGiveFileLineAndWhatWasExpected)
+{
+    const std::string head = Dxf({{0, "SECTION"}, {2, "ENTITIES"}});
+    const std::vector<MalformedCase> cases = {
+        {"group code not a number", head + "x0\nLINE\n", 5, "expected a group code"},
+        {"value missing at the end", head + "0\nLINE\n8\n", 8, "unexpected end of file"},
+        {"real not a number", head + "0\nLINE\n8\n0\n10\n1,5\n", 10, "expected a real number for group code 10"},
+        {"integer not a number", head + "0\nLINE\n62\nred\n", 8, "expected an integer for group code 62"},
+        {"section not closed", head + "0\nLINE\n8\n0\n", 9, "end of file, expected an entity or ENDSEC"},
+        {"section not closed by EOF", head + "0\nLINE\n8\n0\n0\nEOF\n", 9, "not closed by ENDSEC"},
+        {"no section", Dxf({{0, "LINE"}}), 1, "expected group 0 \"SECTION\""},
+        {"block not closed",
+         Dxf({{0, "SECTION"}, {2, "BLOCKS"}, {0, "BLOCK"}, {2, "B"}, {10, "0"}, {20, "0"}, {0, "ENDSEC"}}), 13,
+         "not closed by ENDBLK"},
+        {"application group not closed", head + "0\nLINE\n5\n1A\n102\n{ACAD_REACTORS\n330\n1\n0\nENDSEC\n", 9,
+         "not closed"},
+        {"bad handle", head + "0\nLINE\n5\nXYZ\n", 8, "hexadecimal handle"},
+        {"vertex y before x", head + "0\nLWPOLYLINE\n20\n1.0\n", 7, "without its group 10"},
+        {"binary", std::string("AutoCAD Binary DXF\r\n\x1a") + std::string(8, '\0'), 1, "binary DXF"},
+    };
+    for (const MalformedCase& c : cases) {
+        auto result = Database::ReadDxfText(c.text, "kaputt.dxf");
+        ASSERT_FALSE(result.ok()) << c.name;
+        EXPECT_EQ(result.error().file, "kaputt.dxf") << c.name;
+        EXPECT_EQ(result.error().line, c.line) << c.name << ": " << result.error().describe();
+        EXPECT_NE(result.error().message.find(c.message), std::string::npos)
+            << c.name << ": " << result.error().describe();
+        EXPECT_EQ(result.error().describe().rfind("kaputt.dxf:", 0), 0u) << c.name;
+    }
+}
+
+TEST(DxfFile, SaveReplacesTheFileWholeAndReportsFailures)
+{
+    const std::filesystem::path dir = std::filesystem::path(TIEFMARK_BINARY_DIR) / "db_dxf_test_files";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    const std::filesystem::path path = dir / "Zeichnung.dxf";
+    {
+        std::ofstream old(path);
+        old << "old content";
+    }
+    auto db = Database::CreateDefault();
+    db->modelSpace().append(std::make_unique<Line>(Point3d(0, 0, 0), Point3d(1, 1, 0)));
+    const Result<void> saved = db->SaveDxf(path);
+    ASSERT_TRUE(saved.ok()) << saved.error().describe();
+    // Nothing but the drawing is left in the folder.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), std::filesystem::directory_iterator()), 1);
+    auto read = Database::ReadDxf(path);
+    ASSERT_TRUE(read.ok()) << read.error().describe();
+    EXPECT_EQ(read.value()->modelSpace().entities().size(), 1u);
+
+    const Result<void> failed = db->SaveDxf(dir / "no_such_folder" / "x.dxf");
+    ASSERT_FALSE(failed.ok());
+    EXPECT_NE(failed.error().describe().find("x.dxf"), std::string::npos);
+
+    auto missing = Database::ReadDxf(dir / "missing.dxf");
+    ASSERT_FALSE(missing.ok());
+    EXPECT_NE(missing.error().describe().find("missing.dxf"), std::string::npos);
+    std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace cad
