@@ -67,20 +67,21 @@ bool ReadSettingsFile(DisplaySettings& settings, ReadFailure* failure) {
     }
 
     // Entries from item 36 on, up to "EOF" or 30 entries; a missing item reads
-    // as 0. Only the 40 entries of the record can be written, so the rest stays 0.
+    // as 0. The record's entries from there on stay 0.
     std::fill(settings.scales.begin(), settings.scales.end(), 0);
+    bool listEnded = false;  // the offered list ends at its first 0
     for (std::size_t k = 0; k < kMaxScales; ++k) {
         const std::size_t i = kFirstScaleItem + k;
         if (i < items.size() && items[i].text == "EOF") break;
         if (i < items.size()) {
             settings.scales[k] = integer(i);
-            // A 0 ends the offered list; a negative denominator would be offered
-            // as a scale and drawn mirrored.
-            if (settings.scales[k] < 0) {
+            // A negative denominator would be offered as a scale and drawn mirrored.
+            if (settings.scales[k] < 0 && !listEnded) {
                 return Fail(failure, path, items[i].line,
                             "the scale denominator " + std::to_string(settings.scales[k]) + " is negative");
             }
         }
+        listEnded = listEnded || settings.scales[k] == 0;
     }
 
     // Every length and height in the drawing is divided by the chosen scales.

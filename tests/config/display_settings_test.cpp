@@ -86,10 +86,14 @@ TEST_F(SettingsFileTest, ScaleListRules) {
     };
     Items withWord = Scales(16);
     withWord[3] = "gross";
+    Items negativeAfterEnd = Scales(16);
+    negativeAfterEnd[3] = "0";
+    negativeAfterEnd[4] = "-5";  // after the end of the offered list: no harm
     const Case cases[] = {
         // 52 items with item 51 "EOF": 15 scales, then 0
         {"fifteen", Scales(15), {10, 20, 30, 40, 50, 60, 70, 80, 90, 100, 110, 120, 130, 140, 150}},
         {"word", withWord, {10, 20, 30, 0, 50, 60, 70, 80, 90, 100, 110, 120, 130, 140, 150, 160}},
+        {"negative after 0", negativeAfterEnd, {10, 20, 30, 0, -5, 60, 70, 80, 90, 100, 110, 120, 130, 140, 150, 160}},
         // more than 60 items: read on, up to the 30 entries the list takes
         {"thirty-five", Scales(35), [] { std::vector<std::int32_t> v; for (int i = 1; i <= 30; ++i) v.push_back(i * 10); return v; }()},
     };
