@@ -207,3 +207,44 @@ TEST(Installation, KeyIsWrittenOnceWhereInstallationsAreLookedFor) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Explode, ReplacesOnlyABlockReferenceWholly) {
+    TempFolder folder;
+    auto session = MakeSession(folder, "EXPLODE L\nEXPLODE Alle _Last\nEXPLODE l\nEXPLODE L\n");
+    cad::Database& db = session->drawing();
+    auto block = std::make_unique<cad::BlockRecord>("B");
+    block->append(std::make_unique<cad::Line>(cad::Point3d(0, 0, 0), cad::Point3d(1, 0, 0)));
+    cad::ObjectId blockId = db.blocks().add(std::move(block));
+    auto kept = std::make_unique<cad::BlockRecord>("KEPT");
+    kept->append(std::make_unique<cad::Line>(cad::Point3d(0, 0, 0), cad::Point3d(1, 0, 0)));
+    kept->append(std::make_unique<cad::RawEntity>("HATCH", std::vector<cad::RawTag>{{8, "0"}}));
+    cad::ObjectId keptId = db.blocks().add(std::move(kept));
+
+    // Empty model space: nothing found.
+    session->execute(std::string("EXPLODE"));
+    EXPECT_TRUE(Contains(session->commandLine().text(), "\n0 gefunden"));
+
+    // A reference to a block with something that cannot be moved stays.
+    db.modelSpace().append(std::make_unique<cad::BlockReference>(cad::Point3d(5, 0, 0), keptId));
+    session->execute(std::string("EXPLODE"));
+    EXPECT_TRUE(Contains(session->commandLine().text(), "*Ungültige Auswahl*"));
+    ASSERT_EQ(db.modelSpace().entities().size(), 1u);
+    EXPECT_NE(dynamic_cast<cad::BlockReference*>(db.modelSpace().entities()[0]), nullptr);
+
+    db.modelSpace().append(std::make_unique<cad::BlockReference>(cad::Point3d(5, 0, 0), blockId));
+    session->execute(std::string("EXPLODE"));
+    std::vector<cad::Entity*> entities = db.modelSpace().entities();
+    ASSERT_EQ(entities.size(), 2u);
+    auto* line = dynamic_cast<cad::Line*>(entities[1]);
+    ASSERT_NE(line, nullptr);
+    EXPECT_DOUBLE_EQ(line->startPoint().x, 5.0);
+
+    // A line is not exploded.
+    session->execute(std::string("EXPLODE"));
+    EXPECT_TRUE(Contains(session->commandLine().text(), "\n1 Objekt konnte nicht aufgelöst werden."));
+    EXPECT_EQ(db.modelSpace().entities().size(), 2u);
+}
+
+}  // namespace

@@ -88,7 +88,14 @@ void Explode(Session& session) {
         session.print("\n1 Objekt konnte nicht aufgelöst werden.");
         return;
     }
+    // A reference is only replaced when every entity of its block comes out:
+    // what cannot be transformed into place would otherwise be lost.
+    const auto* block = db.get<BlockRecord>(reference->blockId());
     std::vector<std::unique_ptr<Entity>> parts = reference->explode();
+    if (block == nullptr || parts.size() != block->entities().size()) {
+        session.print("\n1 Objekt konnte nicht aufgelöst werden.");
+        return;
+    }
     for (auto& part : parts) modelSpace.append(std::move(part));
     reference->erase();
 }

@@ -62,11 +62,14 @@ RegistryStatus StatusOfErrno(int error) {
 Failure LoadHive(const std::filesystem::path& file, cad::Hive which, detail::HiveData& hive) {
     hive = detail::HiveData{};
     hive.hiveName = std::string(HiveName(which));
+    std::error_code missing;
+    if (!std::filesystem::exists(file, missing) && !missing) return {};
+    errno = 0;
     std::ifstream in(file, std::ios::binary);
     if (!in) {
-        int error = errno;
-        if (error == ENOENT) return {};
-        return {StatusOfErrno(error), file.string() + ": cannot be read: " + std::strerror(error)};
+        int error = errno != 0 ? errno : EIO;
+        return {StatusOfErrno(error) == RegistryStatus::NotFound ? RegistryStatus::Error : StatusOfErrno(error),
+                file.string() + ": cannot be read: " + std::strerror(error)};
     }
     std::ostringstream text;
     text << in.rdbuf();
