@@ -6,7 +6,9 @@
 //
 // The platform dialog shows on screen with Qt; with VELTRUP_DIALOG=headless
 // it reads the headless dialog actions from standard input instead. The
-// program shows no message of its own and ends with 0 whatever happened.
+// program shows no message of its own (but one line on standard error when
+// the dialog cannot be shown for want of a display) and ends with 0
+// whatever happened.
 
 #include <cadhost/registry/registry.h>
 #include <cadhost/ui/backend.h>

@@ -168,6 +168,11 @@ TEST_F(RegistrarRunTest, EndsWithoutDialogOrWritingWhenSomethingIsMissing) {
     EXPECT_EQ(dialogRuns, 0);
 }
 
+TEST_F(RegistrarRunTest, AProgramPathWithoutFolderEndsTheRun) {
+    EXPECT_EQ(RunRegistrar("D", "Veltrup", registry, {}), RunOutcome::NoRegistrarFile);
+    EXPECT_EQ(registry.createCalls, 0);
+}
+
 TEST_F(RegistrarRunTest, KeysThatCannotBeCreatedAreReported) {
     registry.FailKey(HKCU, kAcad + "\\Applications\\CHVTRinnwerk");
     EXPECT_EQ(Run("D"), RunOutcome::RegisteredWithFailures);

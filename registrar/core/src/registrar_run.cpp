@@ -28,7 +28,9 @@ RunOutcome RunRegistrar(std::string_view argument, std::string_view programPath,
     const RunMode mode = ModeFromArgument(argument);
     RegistrarState state;
     FindProgramFolder(state, programPath);
-    if (!ReadRegistrarFile(state)) return RunOutcome::NoRegistrarFile;
+    // Without its folder the program would read another Kaltor.ini and
+    // register loader paths relative to wherever it was started.
+    if (state.programFolder.empty() || !ReadRegistrarFile(state)) return RunOutcome::NoRegistrarFile;
     if (!ParseHostSections(state)) return RunOutcome::MalformedRegistrarFile;
     if (!FindInstallations(state, registry)) return RunOutcome::RegistryError;
     if (state.installations.empty()) return RunOutcome::NoInstallation;

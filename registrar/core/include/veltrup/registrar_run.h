@@ -29,7 +29,7 @@ using PlatformDialogRunner = std::function<DialogResult(RegistrarState&)>;
 
 // How a run ended; the program itself shows nothing and ends alike.
 enum class RunOutcome {
-    NoRegistrarFile,        // Kaltor.ini could not be opened
+    NoRegistrarFile,        // Kaltor.ini could not be opened (or the program's folder is unknown)
     MalformedRegistrarFile, // section markers missing or misplaced
     RegistryError,          // the host search met an error other than a missing key
     NoInstallation,
