@@ -14,15 +14,17 @@
 namespace veltrup::win {
 namespace {
 
-// The full path of this program, however long.
+// The full path of this program, however long (the system allows 32767
+// characters); empty when it cannot be had.
 std::string ProgramPath() {
     std::wstring path(MAX_PATH, L'\0');
-    for (;;) {
+    while (path.size() <= 65536) {
         const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
         if (length == 0) return {};
         if (length < path.size()) return ToUtf8(std::wstring_view(path.data(), length));
         path.resize(path.size() * 2);
     }
+    return {};
 }
 
 class CVeltrupApp {
