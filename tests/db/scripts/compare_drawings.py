@@ -33,6 +33,9 @@ def main():
     first = ezdxf.readfile(sys.argv[1])
     second = ezdxf.readfile(sys.argv[2])
     seed = int(first.header.get("$HANDSEED", "0"), 16)
+    # An R12 file has no owners, materials or plot styles: ezdxf makes them
+    # up while loading, differently for each file.
+    made_up = {"owner", "material_handle", "plotstyle_handle"} if first.dxfversion == "AC1009" else set()
     problems = []
     count = 0
     for handle, a in list(first.entitydb.items()):
@@ -49,7 +52,7 @@ def main():
         attribs_a = a.dxf.all_existing_dxf_attribs()
         attribs_b = b.dxf.all_existing_dxf_attribs()
         for key, value in attribs_a.items():
-            if key in ("handle",):
+            if key == "handle" or key in made_up:
                 continue
             other = attribs_b.get(key, b.dxf.get_default(key) if b.dxf.is_supported(key) else None)
             if key in ("layer", "linetype", "style", "dimstyle") and isinstance(value, str) and isinstance(other, str):

@@ -1,0 +1,204 @@
+// The drawing database with independent DXF tools: drawings made by ezdxf
+// are read, added to and saved; ezdxf must find everything they held and
+// everything added, and its audit must find nothing to repair. LibreCAD
+// renders a drawing the host wrote.
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "cadhost/db/database.h"
+
+namespace cad {
+namespace {
+
+const std::filesystem::path kWork = std::filesystem::path(TIEFMARK_BINARY_DIR) / "db_interop_test_files";
+
+std::string Quote(const std::filesystem::path& p) { return "'" + p.string() + "'"; }
+
+// Runs a command, gives its exit status and output.
+int RunCommand(const std::string& command, std::string& output)
+{
+    output.clear();
+    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+    if (!pipe)
+        return -1;
+    std::array<char, 4096> buffer{};
+    std::size_t n;
+    while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
+        output.append(buffer.data(), n);
+    return pclose(pipe);
+}
+
+class Interop : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string out;
+        if (std::string(DB_PYTHON3).empty() || RunCommand(std::string(DB_PYTHON3) + " -c 'import ezdxf'", out) != 0)
+            GTEST_SKIP() << "python3 with ezdxf is not installed";
+        std::filesystem::create_directories(kWork);
+    }
+
+    std::string python(const std::string& script, const std::string& args)
+    {
+        std::string out;
+        const int status = RunCommand(std::string(DB_PYTHON3) + " " + Quote(std::filesystem::path(DB_SCRIPTS) / script) +
+                                   " " + args,
+                               out);
+        EXPECT_EQ(status, 0) << script << " " << args << "\n" << out;
+        return out;
+    }
+
+    void expectAuditClean(const std::filesystem::path& file)
+    {
+        std::string out;
+        RunCommand(std::string(DB_PYTHON3) + " -m ezdxf audit " + Quote(file), out);
+        EXPECT_NE(out.find("No errors found."), std::string::npos) << file << "\n" << out;
+    }
+};
+
+// What a session adds to a user's drawing, as the profile command does.
+void AddProfileLikeContent(Database& db)
+{
+    auto layer = std::make_unique<LayerRecord>("CHVT_Profil");
+    layer->setColorIndex(1);
+    ASSERT_TRUE(db.loadLinetype(DefaultLinetypeFile(), "DASHED2"));
+    layer->setLinetype(db.linetypes().lookup("DASHED2"));
+    const ObjectId layerId = db.layers().add(std::move(layer));
+    ASSERT_FALSE(layerId.isNull());
+    db.setLtscale(0.015);
+    auto style = std::make_unique<TextStyleRecord>("CHVT_Beschriftung");
+    style->setFontFile("arial.ttf");
+    style->setWidthFactor(0.9);
+    const ObjectId styleId = db.textStyles().add(std::move(style));
+
+    auto block = std::make_unique<BlockRecord>("CHVT_Block");
+    auto pline = std::make_unique<Polyline>();
+    pline->addVertex(Point2d(0, 0));
+    pline->addVertex(Point2d(10, 2));
+    pline->addVertex(Point2d(20, 1));
+    pline->setLayer(layerId);
+    block->append(std::move(pline));
+    auto text = std::make_unique<Text>();
+    text->setTextString("VE 243");
+    text->setTextStyle(styleId);
+    text->setHeight(0.25);
+    text->setHorizontalMode(Text::Right);
+    text->setPosition(Point3d(5, 5, 0));
+    text->setAlignmentPoint(Point3d(5, 5, 0));
+    text->setLayer(layerId);
+    block->append(std::move(text));
+    block->append(std::make_unique<Solid>(Point3d(0, 0, 0), Point3d(1, 0, 0), Point3d(0, 1, 0), Point3d(1, 1, 0)));
+    const ObjectId blockId = db.blocks().add(std::move(block));
+    BlockReference ref(Point3d(100, 50, 0), blockId);
+    for (auto& part : ref.explode())
+        db.modelSpace().append(std::move(part));
+    db.modelSpace().append(std::make_unique<BlockReference>(Point3d(0, 100, 0), blockId));
+    db.modelSpace().append(std::make_unique<Line>(Point3d(0, 0, 0), Point3d(30, 0, 0)));
+
+    Dictionary& root = db.namedObjectsDictionary();
+    if (root.getAt("CHVT_Applications").isNull())
+        root.setAt("CHVT_Applications", std::make_unique<Dictionary>());
+    root.getAt<Dictionary>("CHVT_Applications")
+        ->setAt("CHVT_Profiles_General",
+                std::make_unique<Xrecord>(TypedValues{{1, "Version_1.0"}, {90, 7}, {330, layerId}, {40, 0.35}}));
+}
+
+const char* kCheckAdded = R"(
+import sys, ezdxf
+doc = ezdxf.readfile(sys.argv[1])
+layer = doc.layers.get("CHVT_Profil")
+assert layer.dxf.color == 1 and layer.dxf.linetype == "DASHED2", layer.dxf.all_existing_dxf_attribs()
+assert abs(doc.header["$LTSCALE"] - 0.015) < 1e-12
+assert doc.styles.get("CHVT_Beschriftung").dxf.font == "arial.ttf"
+assert "CHVT_Block" in doc.blocks
+kinds = [e.dxftype() for e in doc.modelspace()]
+for kind in ("LWPOLYLINE", "TEXT", "SOLID", "INSERT", "LINE"):
+    assert kind in kinds, (kind, kinds)
+texts = [e for e in doc.modelspace().query("TEXT") if e.dxf.text == "VE 243"]
+assert texts and texts[0].dxf.layer == "CHVT_Profil" and texts[0].dxf.halign == 2
+xr = doc.rootdict["CHVT_Applications"]["CHVT_Profiles_General"]
+items = [(t.code, t.value) for t in xr.tags]
+assert items[:2] == [(1, "Version_1.0"), (90, 7)] and items[3] == (40, 0.35), items
+assert doc.entitydb[items[2][1]].dxf.name == "CHVT_Profil"
+print("ok")
+)";
+
+TEST_F(Interop, UserDrawingsKeepEverythingAndShowWhatWasAdded)
+{
+    std::ofstream(kWork / "check_added.py") << kCheckAdded;
+    for (const char* version : {"R12", "R2000", "R2018"}) {
+        SCOPED_TRACE(version);
+        const std::filesystem::path in = kWork / (std::string("user_") + version + ".dxf");
+        const std::filesystem::path out = kWork / (std::string("saved_") + version + ".dxf");
+        python("make_drawing.py", Quote(in) + " " + version);
+
+        auto read = Database::ReadDxf(in);
+        ASSERT_TRUE(read.ok()) << read.error().describe();
+        Database& db = *read.value();
+        AddProfileLikeContent(db);
+        const Result<void> saved = db.SaveDxf(out);
+        ASSERT_TRUE(saved.ok()) << saved.error().describe();
+
+        expectAuditClean(out);
+        const std::string compared = python("compare_drawings.py", Quote(in) + " " + Quote(out));
+        EXPECT_NE(compared.find(" 0 differences"), std::string::npos) << compared;
+        std::string checked;
+        EXPECT_EQ(RunCommand(std::string(DB_PYTHON3) + " " + Quote(kWork / "check_added.py") + " " + Quote(out), checked), 0)
+            << checked;
+
+        // Read back by the host itself, saving again changes nothing.
+        auto again = Database::ReadDxf(out);
+        ASSERT_TRUE(again.ok()) << again.error().describe();
+        EXPECT_EQ(again.value()->WriteDxfText(), db.WriteDxfText());
+    }
+}
+
+TEST_F(Interop, DefaultDrawingPassesTheAudit)
+{
+    auto db = Database::CreateDefault();
+    const std::filesystem::path empty = kWork / "default.dxf";
+    ASSERT_TRUE(db->SaveDxf(empty).ok());
+    expectAuditClean(empty);
+    AddProfileLikeContent(*db);
+    const std::filesystem::path filled = kWork / "default_filled.dxf";
+    ASSERT_TRUE(db->SaveDxf(filled).ok());
+    expectAuditClean(filled);
+}
+
+TEST_F(Interop, LibreCadRendersAWrittenDrawing)
+{
+    if (std::string(DB_LIBRECAD).empty())
+        GTEST_SKIP() << "LibreCAD is not installed";
+    auto db = Database::CreateDefault();
+    AddProfileLikeContent(*db);
+    const std::filesystem::path dxf = kWork / "render.dxf";
+    const std::filesystem::path pdf = kWork / "render.pdf";
+    std::filesystem::remove(pdf);
+    ASSERT_TRUE(db->SaveDxf(dxf).ok());
+    std::string out;
+    RunCommand("QT_QPA_PLATFORM=offscreen " + std::string(DB_LIBRECAD) + " dxf2pdf -o " + Quote(pdf) + " " + Quote(dxf),
+        out);
+    ASSERT_TRUE(std::filesystem::exists(pdf)) << out;
+    std::ifstream in(pdf, std::ios::binary);
+    std::stringstream content;
+    content << in.rdbuf();
+    EXPECT_EQ(content.str().rfind("%PDF", 0), 0u);
+    // An empty page is a few hundred bytes of PDF; drawn lines add more.
+    auto emptyDb = Database::CreateDefault();
+    const std::filesystem::path emptyDxf = kWork / "render_empty.dxf";
+    const std::filesystem::path emptyPdf = kWork / "render_empty.pdf";
+    ASSERT_TRUE(emptyDb->SaveDxf(emptyDxf).ok());
+    RunCommand("QT_QPA_PLATFORM=offscreen " + std::string(DB_LIBRECAD) + " dxf2pdf -o " + Quote(emptyPdf) + " " +
+            Quote(emptyDxf),
+        out);
+    ASSERT_TRUE(std::filesystem::exists(emptyPdf)) << out;
+    EXPECT_GT(std::filesystem::file_size(pdf), std::filesystem::file_size(emptyPdf));
+}
+
+}  // namespace
+}  // namespace cad
