@@ -119,6 +119,18 @@ TEST_F(VeltrupProgramTest, CancelAndOtherArgumentsWriteNothing) {
     EXPECT_FALSE(UserHiveExists());
 }
 
+TEST_F(VeltrupProgramTest, LeavesAnUnreadableHiveAsItWas) {
+    const std::string broken = "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software\n";
+    folder.Write("registry/HKEY_CURRENT_USER.reg", broken);
+    EXPECT_EQ(Run("D"), 0);
+    EXPECT_EQ(ReadFile(folder.path() / "registry" / "HKEY_CURRENT_USER.reg"), broken);
+
+    folder.Write("registry/HKEY_LOCAL_MACHINE.reg", broken);
+    std::filesystem::remove(folder.path() / "registry" / "HKEY_CURRENT_USER.reg");
+    EXPECT_EQ(Run("D"), 0);
+    EXPECT_FALSE(UserHiveExists());
+}
+
 TEST_F(VeltrupProgramTest, EndsSilentlyWithoutItsFile) {
     std::filesystem::remove(app() / "Kaltor.ini");
     EXPECT_EQ(Run("D"), 0);
