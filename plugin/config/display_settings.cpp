@@ -93,6 +93,15 @@ bool ReadSettingsFile(DisplaySettings& settings, ReadFailure* failure) {
         return Fail(failure, path, items[4].line,
                     "the height scale denominator " + std::to_string(settings.heightScale) + " is not positive");
     }
+    // Labels are written with 0 to 5 decimals; the dialog offers no others.
+    if (!IsDecimalsCount(settings.stationDecimals)) {
+        return Fail(failure, path, items[6].line,
+                    "the station decimals " + std::to_string(settings.stationDecimals) + " are not 0 to 5");
+    }
+    if (!IsDecimalsCount(settings.heightDecimals)) {
+        return Fail(failure, path, items[8].line,
+                    "the height decimals " + std::to_string(settings.heightDecimals) + " are not 0 to 5");
+    }
     return true;
 }
 

@@ -40,7 +40,12 @@ inline constexpr const char* kSettingsFileName = "CHVTSettings.ini";
 // Fills `settings` from installPath\System\CHVTSettings.ini. False when the
 // file is missing, empty, too short, has a wrong marker, holds an item longer
 // than 255 characters, or gives a length or height scale (or an offered
-// scale) that is not positive; `failure` then says why.
+// scale) that is not positive, or decimals outside 0 to 5; `failure` then
+// says why.
 bool ReadSettingsFile(DisplaySettings& settings, ReadFailure* failure = nullptr);
+
+// Decimal places a label may have: the dialog offers 0 to 5.
+inline constexpr std::int32_t kMaxLabelDecimals = 5;
+inline bool IsDecimalsCount(std::int32_t decimals) { return decimals >= 0 && decimals <= kMaxLabelDecimals; }
 
 }  // namespace chvt

@@ -41,6 +41,27 @@ bool TakeInteger(ItemCursor& cursor, std::int32_t& field)
     return item != nullptr;
 }
 
+// A scale or a number of decimals that the drawing holds but the profile
+// cannot be drawn with ends the walk like an item of the wrong kind: the
+// installation's value stands.
+bool TakeScale(ItemCursor& cursor, std::int32_t& field)
+{
+    std::int32_t value = 0;
+    if (!TakeInteger(cursor, value) || value <= 0)
+        return false;
+    field = value;
+    return true;
+}
+
+bool TakeDecimals(ItemCursor& cursor, std::int32_t& field)
+{
+    std::int32_t value = 0;
+    if (!TakeInteger(cursor, value) || !IsDecimalsCount(value))
+        return false;
+    field = value;
+    return true;
+}
+
 bool TakeSwitch(ItemCursor& cursor, bool& field)
 {
     const cad::TypedValue* item = cursor.take(90);
@@ -131,8 +152,8 @@ bool ReadSettingsFromDrawing(const cad::Database& drawing, DisplaySettings& sett
     if (!record)
         return false;
     ItemCursor items(record->items());
-    return TakeInteger(items, settings.lengthScale) && TakeInteger(items, settings.heightScale) &&
-           TakeInteger(items, settings.stationDecimals) && TakeInteger(items, settings.heightDecimals) &&
+    return TakeScale(items, settings.lengthScale) && TakeScale(items, settings.heightScale) &&
+           TakeDecimals(items, settings.stationDecimals) && TakeDecimals(items, settings.heightDecimals) &&
            TakeSwitch(items, settings.stationSuppressZeros) && TakeSwitch(items, settings.heightSuppressZeros) &&
            TakeText(items, settings.titleText) && TakeText(items, settings.kilometerText) &&
            TakeText(items, settings.lengthScalePrefix) && TakeText(items, settings.heightScalePrefix) &&

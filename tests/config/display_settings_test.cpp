@@ -132,6 +132,10 @@ TEST_F(SettingsFileTest, RejectsBrokenFilesAndSaysWhy) {
     negativeHeight[3] = "-50";
     Items negativeScale = Scales(16);
     negativeScale[2] = "-1";
+    Items sixDecimals = Settings();
+    sixDecimals[5] = "6";
+    Items negativeDecimals = Settings();
+    negativeDecimals[7] = "-1";
     const std::string marker = SettingsFile(Settings(), Scales(15));
     auto replaced = [&](const std::string& with) {
         std::string file = marker;
@@ -153,6 +157,8 @@ TEST_F(SettingsFileTest, RejectsBrokenFilesAndSaysWhy) {
         {"length 0", SettingsFile(zeroLength, Scales(15)), 2, "the length scale denominator 0 is not positive"},
         {"height -50", SettingsFile(negativeHeight, Scales(15)), 3, "the height scale denominator -50 is not positive"},
         {"scale -1", SettingsFile(Settings(), negativeScale), 22, "the scale denominator -1 is negative"},
+        {"6 decimals", SettingsFile(sixDecimals, Scales(15)), 4, "the station decimals 6 are not 0 to 5"},
+        {"-1 decimals", SettingsFile(negativeDecimals, Scales(15)), 5, "the height decimals -1 are not 0 to 5"},
     };
     for (const auto& c : cases) {
         EXPECT_FALSE(read(c.file)) << c.what;

@@ -115,6 +115,39 @@ TEST(StoredSettings, ShortChainTakesWhatIsThere)
     EXPECT_FALSE(ReadSettingsFromDrawing(*drawing, back));
 }
 
+TEST(StoredSettings, ValuesTheProfileCannotBeDrawnWithStopTheWalk)
+{
+    struct Case {
+        std::size_t item;
+        int value;
+        int lengthScale;  // what the reader leaves
+    };
+    const Case cases[] = {
+        {1, 0, 100},      // length scale 0: nothing taken
+        {2, -50, 50000},  // height scale negative: the length scale was taken
+        {3, 6, 50000},    // six decimals
+        {4, -1, 50000},
+    };
+    for (const Case& c : cases) {
+        auto drawing = cad::Database::CreateDefault();
+        ASSERT_TRUE(StoreSettingsInDrawing(*drawing, SampleSettings()));
+        auto* record = const_cast<cad::Xrecord*>(StoredRecord(*drawing, kSettingsRecord));
+        cad::TypedValues items = record->items();
+        items[c.item] = cad::TypedValue(90, c.value);
+        record->setItems(items);
+
+        DisplaySettings back;
+        back.lengthScale = 100;
+        back.heightScale = 100;
+        back.stationDecimals = 1;
+        back.heightDecimals = 1;
+        EXPECT_FALSE(ReadSettingsFromDrawing(*drawing, back)) << c.item;
+        EXPECT_EQ(back.lengthScale, c.lengthScale) << c.item;
+        EXPECT_GT(back.heightScale, 0) << c.item;
+        EXPECT_TRUE(IsDecimalsCount(back.stationDecimals) && IsDecimalsCount(back.heightDecimals)) << c.item;
+    }
+}
+
 TEST(StoredSettings, WriterLeavesAForeignEntryAlone)
 {
     auto drawing = cad::Database::CreateDefault();
