@@ -124,45 +124,6 @@ PromptStatus Session::getFileName(const FileDialogOptions& options, std::string&
 
 MessageBoxResult Session::messageBox(const MessageBoxOptions& options) { return frontEnd_->messageBox(*this, options); }
 
-bool IsCancelAnswer(const std::string& answer) {
-    static const std::string cancel = "*cancel*";
-    if (answer.size() != cancel.size()) return false;
-    for (std::size_t i = 0; i < answer.size(); ++i) {
-        char c = answer[i];
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-        if (c != cancel[i]) return false;
-    }
-    return true;
-}
-
-PromptStatus PromptForFileName(Session& session, const FileDialogOptions& options, std::string& path) {
-    std::string prompt = "\n" + options.title;
-    if (!prompt.empty() && prompt.back() != ':') prompt += ':';
-    prompt += ' ';
-    std::string extension = options.defaultExtension;
-    if (extension.rfind("*.", 0) == 0) extension.erase(0, 2);
-    if (!extension.empty() && extension.front() == '.') extension.erase(0, 1);
-    while (true) {
-        std::string answer;
-        PromptStatus status = session.getString(prompt, answer);
-        if (status != PromptStatus::Ok) return PromptStatus::Cancel;
-        std::filesystem::path chosen(answer);
-        if (!chosen.has_extension() && !extension.empty()) chosen += "." + extension;
-        std::error_code error;
-        std::filesystem::path folder = chosen.has_parent_path() ? chosen.parent_path() : std::filesystem::path(".");
-        if (options.pathMustExist && !std::filesystem::is_directory(folder, error)) {
-            session.print("\nPfad nicht gefunden: \"" + folder.string() + "\"");
-            continue;
-        }
-        if (options.fileMustExist && !std::filesystem::is_regular_file(chosen, error)) {
-            session.print("\nDatei nicht gefunden: \"" + chosen.string() + "\"");
-            continue;
-        }
-        path = chosen.string();
-        return PromptStatus::Ok;
-    }
-}
-
 // ---- Commands ------------------------------------------------------------------
 
 bool Session::isRunningCommandOf(const Module* module) const {
