@@ -17,7 +17,7 @@ namespace {
 
 // Decimal notation of the host's real-to-text conversion.
 constexpr int kDecimalMode = 2;
-constexpr int kMaxDecimals = 8;
+constexpr int kMostDecimals = 8;
 
 cad::Point3d At(cad::Point2d p) { return {p.x, p.y, 0.0}; }
 
@@ -97,7 +97,7 @@ std::string ProfileCanvas::number(double value, int decimals, bool suppressZeros
     const int previous = drawing_.dimzin();
     drawing_.setDimzin(suppressZeros ? cad::kDimzinSuppressTrailingZeros : 0);
     std::string text =
-        cad::RealToString(value, kDecimalMode, std::clamp(decimals, 0, kMaxDecimals), drawing_.dimzin());
+        cad::RealToString(value, kDecimalMode, std::clamp(decimals, 0, kMostDecimals), drawing_.dimzin());
     drawing_.setDimzin(previous);
     return text;
 }

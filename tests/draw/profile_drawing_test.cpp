@@ -301,7 +301,8 @@ TEST_F(ProfileDrawing, HeightBarBlocksTicksAndLabels) {
 
     currentElementDefinitions.layoutDistances[10] = 1;
     std::vector<std::string> whole;
-    for (const auto* t : EntitiesOf<cad::Text>(*build(), ColorOf(8))) {
+    const auto wholeMetres = build();
+    for (const auto* t : EntitiesOf<cad::Text>(*wholeMetres, ColorOf(8))) {
         if (t->layerId() == layer(3)) whole.push_back(t->textString());
     }
     EXPECT_EQ(whole, (std::vector<std::string>{"44", "45", "46", "47", "48", "49"}));
