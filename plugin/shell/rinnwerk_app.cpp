@@ -9,6 +9,7 @@
 #include "config/install_path.h"
 #include "product.h"
 #include "profile/profile_command.h"
+#include "resources/plugin_resources.h"
 
 namespace chvt {
 namespace {
@@ -104,6 +105,9 @@ int CRinnwerkApp::OnInitApplication(void* packet)
     if (module_ && mdiAware_)
         session->modules().registerMdiAware(module_);
     RegisterServerComponents();
+    // The dialog template, images and cursors join the host's resources
+    // under the plug-in's own handle.
+    RegisterPluginResources(cad::ModuleHandle{instance_});
     const int result = RegisterCommands(*session);
 
     // While the plug-in runs it stays loaded: a command may be on the stack.
@@ -128,6 +132,7 @@ int CRinnwerkApp::OnUnloadApplication(void* packet)
         session->commands().remove(kCommandGroup, kCommandName);
         session->commands().removeGroup(kCommandGroup);
     }
+    RemovePluginResources(cad::ModuleHandle{instance_});
     return kSuccess;
 }
 
