@@ -9,7 +9,6 @@
 #include <QDialog>
 #include <QFontDatabase>
 #include <QFontMetrics>
-#include <QGroupBox>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
@@ -50,7 +49,7 @@ class QtControl : public ControlPeer {
 
   std::string text() const override {
     if (auto* w = qobject_cast<QPushButton*>(widget_)) return w->text().toStdString();
-    if (auto* w = qobject_cast<QGroupBox*>(widget_)) return w->title().toStdString();
+    if (auto* w = qobject_cast<qt::GroupBoxWidget*>(widget_)) return w->title().toStdString();
     if (auto* w = qobject_cast<QLineEdit*>(widget_)) return w->text().toStdString();
     if (auto* w = qobject_cast<QComboBox*>(widget_)) return w->currentText().toStdString();
     if (auto* w = qobject_cast<qt::StaticWidget*>(widget_)) return w->text().toStdString();
@@ -60,7 +59,7 @@ class QtControl : public ControlPeer {
   void setText(std::string_view text) override {
     const QString value = ToQString(text);
     if (auto* w = qobject_cast<QPushButton*>(widget_)) w->setText(value);
-    if (auto* w = qobject_cast<QGroupBox*>(widget_)) w->setTitle(value);
+    if (auto* w = qobject_cast<qt::GroupBoxWidget*>(widget_)) w->setTitle(value);
     if (auto* w = qobject_cast<QLineEdit*>(widget_)) {
       const QSignalBlocker blocker(w);
       w->setText(value);
@@ -362,7 +361,7 @@ class QtDialog : public QDialog, public DialogPeer {
         break;
       }
       case ControlKind::GroupBox:
-        widget = new QGroupBox(ToQString(control.text), this);
+        widget = new qt::GroupBoxWidget(ToQString(control.text), this);
         break;
       case ControlKind::StaticText:
       case ControlKind::StaticImage:

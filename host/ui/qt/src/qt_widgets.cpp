@@ -172,6 +172,23 @@ void StaticWidget::focusOutEvent(QFocusEvent* event) {
   if (handler_) handler_->onKillFocus();
 }
 
+void GroupBoxWidget::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  const QFontMetrics metrics(font());
+  const int top = metrics.height() / 2;
+  const QRect frame(0, top, width() - 2, height() - top - 2);
+  painter.setPen(palette().color(QPalette::Mid));
+  painter.drawRect(frame);
+  painter.setPen(palette().color(QPalette::Light));
+  painter.drawRect(frame.translated(1, 1));
+  if (title_.isEmpty()) return;
+  const int textWidth = std::min(metrics.horizontalAdvance(title_), width() - 2 * kTitleIndent);
+  const QRect titleArea(kTitleIndent - 2, 0, textWidth + 4, metrics.height());
+  painter.fillRect(titleArea, palette().color(QPalette::Window));
+  painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
+  painter.drawText(QRect(kTitleIndent, 0, textWidth, metrics.height()), Qt::AlignLeft | Qt::AlignVCenter, title_);
+}
+
 CheckBoxWidget::CheckBoxWidget(const ControlTemplate& control, QWidget* parent)
     : QWidget(parent), box_(new QCheckBox(this)), label_(new QLabel(QString::fromStdString(control.text), this)) {
   auto* layout = new QHBoxLayout(this);

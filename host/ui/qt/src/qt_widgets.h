@@ -18,6 +18,7 @@ QCursor ToQCursor(CursorHandle cursor);
 
 class StaticWidget : public QFrame, public NativeWindow {
   Q_OBJECT
+  Q_PROPERTY(QString text READ text WRITE setText)
  public:
   StaticWidget(const ControlTemplate& control, QWidget* parent);
 
@@ -63,6 +64,28 @@ class StaticWidget : public QFrame, public NativeWindow {
   bool capture_ = false;
   bool painting_ = false;
   QImage frame_;
+};
+
+// A group box as the platform draws it: an etched frame whose top line runs
+// through the middle of the title.
+class GroupBoxWidget : public QWidget {
+  Q_OBJECT
+  Q_PROPERTY(QString title READ title WRITE setTitle)
+ public:
+  GroupBoxWidget(const QString& title, QWidget* parent) : QWidget(parent), title_(title) {}
+  void setTitle(const QString& title) {
+    title_ = title;
+    update();
+  }
+  QString title() const { return title_; }
+  // Where the title's text starts, in pixels from the left edge.
+  static constexpr int kTitleIndent = 6;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  QString title_;
 };
 
 // A check box with its text in a label beside it, so that a multi-line
