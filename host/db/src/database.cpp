@@ -2,6 +2,8 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
+
 #include "names.h"
 
 namespace cad {
@@ -42,17 +44,72 @@ Database::Database()
 
 Database::~Database() = default;
 
+DbObject* Database::HandleIndex::find(std::uint64_t handle) const
+{
+    if (handle < dense_.size())
+        return dense_[handle];
+    if (sparse_.empty())
+        return nullptr;
+    const auto it = sparse_.find(handle);
+    return it == sparse_.end() ? nullptr : it->second;
+}
+
+bool Database::HandleIndex::insert(std::uint64_t handle, DbObject* object)
+{
+    if (find(handle))
+        return false;
+    ++count_;
+    if (handle < dense_.size()) {
+        dense_[handle] = object;
+        return true;
+    }
+    // Grow the table while it stays at most a few times the object count.
+    const std::uint64_t limit = std::max<std::uint64_t>(1u << 16, 4 * static_cast<std::uint64_t>(count_));
+    if (handle < limit) {
+        const std::size_t size = static_cast<std::size_t>(std::min<std::uint64_t>(limit, handle + handle / 2 + 64));
+        dense_.resize(size, nullptr);
+        for (auto it = sparse_.begin(); it != sparse_.end();) {
+            if (it->first < dense_.size()) {
+                dense_[it->first] = it->second;
+                it = sparse_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        dense_[handle] = object;
+        return true;
+    }
+    sparse_.emplace(handle, object);
+    return true;
+}
+
+void Database::HandleIndex::clear()
+{
+    dense_.clear();
+    sparse_.clear();
+    count_ = 0;
+}
+
 void Database::registerHandle(DbObject& object)
 {
-    index_[object.handle_] = &object;
+    index_.insert(object.handle_, &object);
     if (object.handle_ >= nextHandle_)
         nextHandle_ = object.handle_ + 1;
+}
+
+bool Database::registerNewHandle(DbObject& object)
+{
+    if (!index_.insert(object.handle_, &object))
+        return false;
+    if (object.handle_ >= nextHandle_)
+        nextHandle_ = object.handle_ + 1;
+    return true;
 }
 
 void Database::adopt(DbObject& object, std::uint64_t owner)
 {
     object.database_ = this;
-    if (object.handle_ == 0 || index_.count(object.handle_))
+    if (object.handle_ == 0 || index_.contains(object.handle_))
         object.handle_ = newHandle();
     object.ownerHandle_ = owner;
     registerHandle(object);
@@ -71,10 +128,8 @@ DbObject* Database::findObject(ObjectId id) const
 {
     if (id.database() != this)
         return nullptr;
-    const auto it = index_.find(id.handle());
-    if (it == index_.end() || it->second->isErased())
-        return nullptr;
-    return it->second;
+    DbObject* object = index_.find(id.handle());
+    return object && !object->isErased() ? object : nullptr;
 }
 
 ObjectId Database::modelSpaceId() const { return blocks_->lookup("*Model_Space"); }

@@ -122,23 +122,17 @@ void Reader::expect(const Tag& t, int code, std::string_view value)
 void Reader::collect()
 {
     tags_.clear();
-    Tag t;
-    while (tagger_.peek(t) && t.code != 0) {
-        tagger_.next(t);
-        tags_.push_back(t);
-    }
+    tagger_.collect(tags_);
 }
 
 void Reader::keep(DbObject& o)
 {
     std::uint64_t& h = A::handle(o);
     A::database(o) = &db_;
-    if (h == 0 || db_.index_.count(h)) {
+    if (h == 0 || !db_.registerNewHandle(o)) {
         h = 0;
         needHandle_.push_back(&o);
-        return;
     }
-    db_.registerHandle(o);
 }
 
 TypedValue Reader::typed(const Tag& t) const
@@ -330,11 +324,7 @@ void Reader::readHeader()
         expect(t, 9, "");
         const std::string name(t.value);
         tags_.clear();
-        Tag g;
-        while (tagger_.peek(g) && g.code != 0 && g.code != 9) {
-            tagger_.next(g);
-            tags_.push_back(g);
-        }
+        tagger_.collect(tags_, 9);
         TypedValues values;
         parseItems(0, values);
         db_.header_.push_back({name, std::move(values)});
@@ -797,6 +787,7 @@ Result<std::unique_ptr<Database>> Database::ReadDxfText(std::string_view input, 
         dxf::ObjectAccess::handle(*table) = 0;
     db->index_.clear();
     db->nextHandle_ = 1;
+    db->index_.reserve(input.size() / 100);
     try {
         dxf::Reader reader(input, *db);
         reader.read();

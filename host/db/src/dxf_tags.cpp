@@ -1,6 +1,8 @@
 #include "dxf_tags.h"
 
+#include <array>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 namespace cad::dxf {
@@ -88,6 +90,43 @@ Tagger::Tagger(std::string_view text) : text_(text)
 
 bool Tagger::parse(Tag& tag)
 {
+    // The usual form first: a code of digits, padded with blanks, then the
+    // value line; anything else takes the careful way below.
+    const char* const begin = text_.data();
+    const char* const end = begin + text_.size();
+    const char* p = begin + pos_;
+    while (p < end && *p == ' ')
+        ++p;
+    const char* digits = p;
+    int code = 0;
+    while (p < end && *p >= '0' && *p <= '9' && p - digits < 9) {
+        code = code * 10 + (*p - '0');
+        ++p;
+    }
+    if (p != digits && p < end) {
+        if (*p == '\r')
+            ++p;
+        if (p < end && *p == '\n') {
+            const char* value = p + 1;
+            const void* nl = value < end ? std::memchr(value, '\n', static_cast<std::size_t>(end - value)) : nullptr;
+            if (nl) {
+                const char* valueEnd = static_cast<const char*>(nl);
+                pos_ = static_cast<std::size_t>(valueEnd - begin) + 1;
+                if (valueEnd > value && valueEnd[-1] == '\r')
+                    --valueEnd;
+                line_ += 2;
+                tag.code = code;
+                tag.line = line_ - 1;
+                tag.value = std::string_view(value, static_cast<std::size_t>(valueEnd - value));
+                return true;
+            }
+        }
+    }
+    return parseCarefully(tag);
+}
+
+bool Tagger::parseCarefully(Tag& tag)
+{
     // Blank lines between groups are tolerated only at the very end.
     std::size_t probe = pos_;
     while (probe < text_.size() && (text_[probe] == ' ' || text_[probe] == '\t' || text_[probe] == '\r' ||
@@ -152,6 +191,25 @@ bool Tagger::next(Tag& tag)
     return parse(tag);
 }
 
+void Tagger::collect(std::vector<Tag>& out, int stop)
+{
+    if (hasPeeked_) {
+        if (peeked_.code == 0 || peeked_.code == stop)
+            return;
+        out.push_back(peeked_);
+        hasPeeked_ = false;
+    }
+    Tag tag;
+    while (parse(tag)) {
+        if (tag.code == 0 || tag.code == stop) {
+            peeked_ = tag;
+            hasPeeked_ = true;
+            return;
+        }
+        out.push_back(tag);
+    }
+}
+
 Tag Tagger::take(const char* expected)
 {
     Tag tag;
@@ -162,6 +220,22 @@ Tag Tagger::take(const char* expected)
 
 void TagWriter::writeCode(int code)
 {
+    // The common codes, right-aligned in three columns, ready made.
+    static const auto table = [] {
+        std::array<std::array<char, 8>, 1072> t{};
+        for (int c = 0; c < 1072; ++c) {
+            char b[8];
+            const int n = std::snprintf(b, sizeof b, "%3d\n", c);
+            t[static_cast<std::size_t>(c)][0] = static_cast<char>(n);
+            std::memcpy(&t[static_cast<std::size_t>(c)][1], b, static_cast<std::size_t>(n));
+        }
+        return t;
+    }();
+    if (code >= 0 && code < 1072) {
+        const auto& entry = table[static_cast<std::size_t>(code)];
+        out_.append(&entry[1], static_cast<std::size_t>(entry[0]));
+        return;
+    }
     char buffer[16];
     const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, code);
     (void)ec;
@@ -191,6 +265,7 @@ void TagWriter::real(int code, double value)
     if (!hasMark)
         out_.append(".0");
     out_.push_back('\n');
+    maybeFlush();
 }
 
 void TagWriter::integer(int code, std::int64_t value)
@@ -201,6 +276,7 @@ void TagWriter::integer(int code, std::int64_t value)
     (void)ec;
     out_.append(buffer, static_cast<std::size_t>(end - buffer));
     out_.push_back('\n');
+    maybeFlush();
 }
 
 void TagWriter::handle(int code, std::uint64_t value)
@@ -214,6 +290,7 @@ void TagWriter::handle(int code, std::uint64_t value)
             *p = static_cast<char>(*p - 'a' + 'A');
     out_.append(buffer, static_cast<std::size_t>(end - buffer));
     out_.push_back('\n');
+    maybeFlush();
 }
 
 std::string FormatReal(double value)

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "cadhost/geom/point.h"
 
@@ -42,10 +43,14 @@ public:
     bool next(Tag& tag);
     // Takes the next group, which must exist: otherwise "unexpected end".
     Tag take(const char* expected);
+    // Appends the groups up to the next group of code `stop` (or code 0),
+    // which is left to be read next.
+    void collect(std::vector<Tag>& out, int stop = 0);
     int line() const { return line_; }
 
 private:
     bool parse(Tag& tag);
+    bool parseCarefully(Tag& tag);
 
     std::string_view text_;
     std::size_t pos_ = 0;
@@ -54,16 +59,31 @@ private:
     Tag peeked_;
 };
 
-// Writes groups into a growing text, numbers with std::to_chars.
+// Writes groups into a text, numbers with std::to_chars. With a sink, the
+// text is handed to it in pieces of a few megabytes as it grows.
 class TagWriter {
 public:
+    using Sink = void (*)(void* context, std::string_view piece);
+
     TagWriter() { out_.reserve(1 << 20); }
+    TagWriter(Sink sink, void* context) : sink_(sink), context_(context) { out_.reserve(kPiece + (1 << 16)); }
+    void reserve(std::size_t bytes) { out_.reserve(bytes); }
+    // Hands what is left to the sink.
+    void flush()
+    {
+        if (sink_ && !out_.empty()) {
+            sink_(context_, out_);
+            out_.clear();
+        }
+    }
 
     void text(int code, std::string_view value)
     {
         writeCode(code);
         out_.append(value);
         out_.push_back('\n');
+        if (sink_ && out_.size() >= kPiece)
+            flush();
     }
     void real(int code, double value);
     void integer(int code, std::int64_t value);
@@ -84,8 +104,16 @@ public:
     std::string& str() { return out_; }
 
 private:
+    static constexpr std::size_t kPiece = 4u << 20;
     void writeCode(int code);
+    void maybeFlush()
+    {
+        if (sink_ && out_.size() >= kPiece)
+            flush();
+    }
     std::string out_;
+    Sink sink_ = nullptr;
+    void* context_ = nullptr;
 };
 
 // Formats a real as DXF readers expect it: shortest form that reads back to

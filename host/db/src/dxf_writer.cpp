@@ -24,7 +24,10 @@ std::string_view WriteContext::nameOf(ObjectId id, std::string_view fallback) co
 class Writer {
 public:
     explicit Writer(const Database& db) : db_(db), ctx_(db) {}
+    Writer(const Database& db, TagWriter::Sink sink, void* context) : db_(db), ctx_(db), w_(sink, context) {}
+    // The whole text, or (with a sink) what the sink was not given yet.
     std::string write();
+    void reserve(std::size_t bytes) { w_.reserve(bytes); }
 
 private:
     void header();
@@ -90,6 +93,7 @@ std::string Writer::write()
         w_.text(0, "ENDSEC");
     }
     w_.text(0, "EOF");
+    w_.flush();
     return std::move(w_.str());
 }
 
@@ -334,18 +338,43 @@ namespace cad {
 
 std::string Database::WriteDxfText() const
 {
-    return dxf::Writer(*this).write();
+    std::size_t entities = 0;
+    for (const BlockRecord* block : blocks_->records())
+        entities += dxf::ObjectAccess::entities(*block).size();
+    dxf::Writer writer(*this);
+    writer.reserve((1 << 16) + entities * 200);
+    return writer.write();
 }
+
+namespace {
+
+struct FileSink {
+    int fd = -1;
+    int error = 0;
+
+    static void write(void* context, std::string_view piece)
+    {
+        auto& sink = *static_cast<FileSink*>(context);
+        const char* p = piece.data();
+        std::size_t left = piece.size();
+        while (left > 0 && sink.error == 0) {
+            const ssize_t n = ::write(sink.fd, p, left);
+            if (n < 0) {
+                if (errno != EINTR)
+                    sink.error = errno;
+                continue;
+            }
+            p += n;
+            left -= static_cast<std::size_t>(n);
+        }
+    }
+};
+
+}  // namespace
 
 Result<void> Database::SaveDxf(const std::filesystem::path& path) const
 {
     const std::string file = path.string();
-    std::string text;
-    try {
-        text = WriteDxfText();
-    } catch (const std::bad_alloc&) {
-        return Error{file, 0, "not enough memory to write the drawing"};
-    }
     // A temporary file beside the target, renamed over it when complete.
     std::filesystem::path dir = path.parent_path();
     if (dir.empty())
@@ -354,25 +383,24 @@ Result<void> Database::SaveDxf(const std::filesystem::path& path) const
     const int fd = mkstemp(temp.data());
     if (fd < 0)
         return Error{file, 0, std::string("cannot create a temporary file beside it: ") + std::strerror(errno)};
-    const char* p = text.data();
-    std::size_t left = text.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, p, left);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            const int err = errno;
-            ::close(fd);
-            ::unlink(temp.c_str());
-            return Error{file, 0, std::string("cannot write the drawing: ") + std::strerror(err)};
-        }
-        p += n;
-        left -= static_cast<std::size_t>(n);
+    FileSink sink{fd, 0};
+    try {
+        dxf::Writer writer(*this, &FileSink::write, &sink);
+        writer.write();
+    } catch (const std::bad_alloc&) {
+        ::close(fd);
+        ::unlink(temp.c_str());
+        return Error{file, 0, "not enough memory to write the drawing"};
     }
-    // The new file gets the usual permissions of a user's file.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(fd, 0666 & ~mask);
+    if (sink.error != 0) {
+        ::close(fd);
+        ::unlink(temp.c_str());
+        return Error{file, 0, std::string("cannot write the drawing: ") + std::strerror(sink.error)};
+    }
+    // The new file gets the permissions of the one it replaces, else those
+    // of a user's document.
+    struct stat existing {};
+    ::fchmod(fd, ::stat(file.c_str(), &existing) == 0 ? (existing.st_mode & 07777) : 0644);
     if (::fsync(fd) != 0 || ::close(fd) != 0) {
         const int err = errno;
         ::unlink(temp.c_str());

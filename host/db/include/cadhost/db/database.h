@@ -134,6 +134,26 @@ private:
     void registerHandle(DbObject& object);
     std::uint64_t newHandle() { return nextHandle_++; }
 
+    // Handles to objects: a table by handle for the dense handles a drawing
+    // usually has, a hash map for far-off ones.
+    class HandleIndex {
+    public:
+        DbObject* find(std::uint64_t handle) const;
+        // False when the handle is taken.
+        bool insert(std::uint64_t handle, DbObject* object);
+        void clear();
+        void reserve(std::size_t count) { dense_.reserve(count); }
+        bool contains(std::uint64_t handle) const { return find(handle) != nullptr; }
+
+    private:
+        std::vector<DbObject*> dense_;
+        std::unordered_map<std::uint64_t, DbObject*> sparse_;
+        std::size_t count_ = 0;
+    };
+
+    // Registers an object read with its own handle; false when it is taken.
+    bool registerNewHandle(DbObject& object);
+
     struct HeaderVariable {
         std::string name;
         TypedValues values;
@@ -150,7 +170,7 @@ private:
     // Sections other than the known ones (THUMBNAILIMAGE, ACDSDATA, ...),
     // with their names, kept as read.
     std::vector<std::pair<std::string, std::vector<RawTag>>> otherSections_;
-    std::unordered_map<std::uint64_t, DbObject*> index_;
+    HandleIndex index_;
     std::uint64_t nextHandle_ = 1;
     std::uint64_t namedObjectsHandle_ = 0;
 };

@@ -1,0 +1,142 @@
+// Writes and reads a generated drawing of about a million entities (lines,
+// polylines, texts, solids, a few layers), in MB/s of DXF text; and the
+// intersection of two polylines of 8192 points each.
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <string>
+
+#include "cadhost/db/database.h"
+
+namespace {
+
+constexpr int kEntities = 1000000;
+
+std::unique_ptr<cad::Database> MakeDrawing(int entities)
+{
+    auto db = cad::Database::CreateDefault();
+    std::vector<cad::ObjectId> layers;
+    for (int i = 0; i < 8; ++i) {
+        auto layer = std::make_unique<cad::LayerRecord>("CHVT_Layer_" + std::to_string(i));
+        layer->setColorIndex(i + 1);
+        layers.push_back(db->layers().add(std::move(layer)));
+    }
+    cad::BlockRecord& ms = db->modelSpace();
+    for (int i = 0; i < entities; ++i) {
+        const double x = i * 0.731, y = std::sin(i * 0.01) * 100.0;
+        std::unique_ptr<cad::Entity> e;
+        switch (i % 10) {
+        case 0: {
+            auto p = std::make_unique<cad::Polyline>();
+            for (int k = 0; k < 8; ++k)
+                p->addVertex(cad::Point2d(x + k, y + k * 0.37));
+            e = std::move(p);
+            break;
+        }
+        case 1: {
+            auto t = std::make_unique<cad::Text>();
+            t->setTextString("243.57");
+            t->setPosition(cad::Point3d(x, y, 0));
+            t->setHeight(0.25);
+            e = std::move(t);
+            break;
+        }
+        case 2:
+            e = std::make_unique<cad::Solid>(cad::Point3d(x, y, 0), cad::Point3d(x + 1, y, 0),
+                                             cad::Point3d(x, y + 1, 0), cad::Point3d(x + 1, y + 1, 0));
+            break;
+        default:
+            e = std::make_unique<cad::Line>(cad::Point3d(x, y, 0), cad::Point3d(x + 1.25, y - 0.5, 0));
+        }
+        e->setLayer(layers[static_cast<std::size_t>(i) % layers.size()]);
+        e->setColorIndex(i % 3 == 0 ? 256 : i % 255 + 1);
+        ms.append(std::move(e));
+    }
+    return db;
+}
+
+const std::string& DrawingText()
+{
+    static const std::string text = MakeDrawing(kEntities)->WriteDxfText();
+    return text;
+}
+
+void BM_WriteDxf(benchmark::State& state)
+{
+    const auto db = MakeDrawing(kEntities);
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        const std::string text = db->WriteDxfText();
+        bytes += text.size();
+        benchmark::DoNotOptimize(text.data());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
+    state.counters["entities"] = kEntities;
+}
+BENCHMARK(BM_WriteDxf)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_ReadDxf(benchmark::State& state)
+{
+    const std::string& text = DrawingText();
+    for (auto _ : state) {
+        auto db = cad::Database::ReadDxfText(text, "bench.dxf");
+        if (!db.ok())
+            state.SkipWithError(db.error().describe().c_str());
+        benchmark::DoNotOptimize(db);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(text.size()) * state.iterations());
+    state.counters["MB"] = static_cast<double>(text.size()) / 1e6;
+}
+BENCHMARK(BM_ReadDxf)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_SaveDxfFile(benchmark::State& state)
+{
+    const auto db = MakeDrawing(kEntities);
+    const std::string path = "bench_db_drawing.dxf";
+    for (auto _ : state) {
+        const cad::Result<void> saved = db->SaveDxf(path);
+        if (!saved.ok())
+            state.SkipWithError(saved.error().describe().c_str());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(std::filesystem::file_size(path)) * state.iterations());
+}
+BENCHMARK(BM_SaveDxfFile)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_ReadDxfFile(benchmark::State& state)
+{
+    const std::string path = "bench_db_drawing.dxf";
+    if (!std::filesystem::exists(path))
+        std::ofstream(path, std::ios::binary) << DrawingText();
+    for (auto _ : state) {
+        auto db = cad::Database::ReadDxf(path);
+        if (!db.ok())
+            state.SkipWithError(db.error().describe().c_str());
+        benchmark::DoNotOptimize(db);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(std::filesystem::file_size(path)) * state.iterations());
+}
+BENCHMARK(BM_ReadDxfFile)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Two profile-like polylines of 8192 points that cross often.
+void BM_IntersectPolylines8192(benchmark::State& state)
+{
+    cad::Polyline terrain, water;
+    for (int i = 0; i < 8192; ++i) {
+        terrain.addVertex(cad::Point2d(i * 0.5, std::sin(i * 0.05) * 10.0));
+        water.addVertex(cad::Point2d(i * 0.5 + 0.25, std::cos(i * 0.031) * 8.0));
+    }
+    std::size_t found = 0;
+    for (auto _ : state) {
+        std::vector<cad::Point3d> points;
+        terrain.intersectWith(water, points);
+        found = points.size();
+        benchmark::DoNotOptimize(points.data());
+    }
+    state.counters["points"] = static_cast<double>(found);
+}
+BENCHMARK(BM_IntersectPolylines8192)->Unit(benchmark::kMillisecond);
+
+}  // namespace
