@@ -25,4 +25,6 @@ class GuiEnvironment : public ::testing::Environment {
   std::unique_ptr<QGuiApplication> app_;
 };
 
+// Registered once per program by gui_environment.cpp.
+
 }  // namespace cad::testing

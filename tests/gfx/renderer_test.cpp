@@ -10,8 +10,6 @@
 namespace cad {
 namespace {
 
-const auto* const kGui = ::testing::AddGlobalTestEnvironment(new testing::GuiEnvironment);
-
 struct Rgb {
   int r, g, b;
 };

@@ -1,0 +1,5 @@
+#include "gui_environment.h"
+
+namespace {
+const auto* const kGui = ::testing::AddGlobalTestEnvironment(new cad::testing::GuiEnvironment);
+}  // namespace
