@@ -9,6 +9,11 @@ namespace {
 // Blocks or labels shorter than this (drawing units) are rounding residue.
 constexpr double kNegligible = 1e-9;
 
+// More blocks or labels than this on one bar cannot be read on any sheet;
+// a block height or step that gives more is a mistyped setting, and drawing
+// it would only exhaust memory.
+constexpr double kMostDivisions = 100000;
+
 bool Usable(double v) { return std::isfinite(v) && v > 0; }
 
 }  // namespace
@@ -28,7 +33,7 @@ int HeightBarLabelDecimals(double step) { return step < 1 ? 1 : 0; }
 std::vector<HeightBarBlock> HeightBarBlocks(const HeightBarGeometry& bar, double blockHeight) {
     std::vector<HeightBarBlock> blocks;
     const double unit = blockHeight * bar.exaggeration;
-    if (!Usable(unit) || !(bar.top > bar.base)) return blocks;
+    if (!Usable(unit) || !(bar.top > bar.base) || (bar.top - bar.base) / unit > kMostDivisions) return blocks;
     // Index of the block (counted from the anchor) that holds the base.
     const long long first = static_cast<long long>(std::floor((bar.base - bar.anchorY) / unit + kNegligible));
     for (long long k = first;; ++k) {
@@ -44,7 +49,7 @@ std::vector<HeightBarBlock> HeightBarBlocks(const HeightBarGeometry& bar, double
 std::vector<HeightBarMark> HeightBarMarks(const HeightBarGeometry& bar, double step) {
     std::vector<HeightBarMark> marks;
     const double unit = step * bar.exaggeration;
-    if (!Usable(unit) || !(bar.top > bar.base)) return marks;
+    if (!Usable(unit) || !(bar.top > bar.base) || (bar.top - bar.base) / unit > kMostDivisions) return marks;
     const long long first =
         static_cast<long long>(std::floor((bar.base - bar.anchorY) / unit + kNegligible)) + 1;
     const long long last = static_cast<long long>(std::floor((bar.top - bar.anchorY) / unit + kNegligible));

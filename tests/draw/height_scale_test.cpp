@@ -50,6 +50,7 @@ TEST(HeightBarBlocks, AlternateFromTheBaseAndCutOffAtTheTop) {
     // A bar of exactly whole blocks gets no empty block at its top.
     EXPECT_EQ(HeightBarBlocks({0, 8, 0, 43, 2}, 1).size(), 4u);
     EXPECT_TRUE(HeightBarBlocks(bar, 0).empty());
+    EXPECT_TRUE(HeightBarBlocks(bar, 1e-9).empty());  // a mistyped block height
     EXPECT_TRUE(HeightBarBlocks({5, 5, 5, 43, 2}, 1).empty());
 }
 
@@ -82,6 +83,7 @@ TEST(HeightBarMarks, CountUpFromTheAnchorAboveTheBase) {
 
     EXPECT_TRUE(HeightBarMarks({0, 1.9, 0, 43, 2}, 1).empty());
     EXPECT_TRUE(HeightBarMarks({0, 10, 0, 43, 2}, 0).empty());
+    EXPECT_TRUE(HeightBarMarks({0, 10, 0, 43, 2}, 1e-9).empty());
 }
 
 TEST(GuideSpansUnderLine, PairsTheCrossingsWithTheGuideEnds) {
