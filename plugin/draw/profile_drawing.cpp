@@ -37,10 +37,7 @@ std::unique_ptr<cad::Polyline> ReferencePolyline(const ProfileCanvas& canvas) {
 }  // namespace
 
 std::unique_ptr<cad::BlockRecord> PrepareTemporaryBlock(cad::Database& drawing) {
-    if (auto* leftover = drawing.blocks().find(kTemporaryBlockName)) {
-        leftover->eraseEntities();
-        leftover->erase();
-    }
+    if (auto* leftover = drawing.blocks().find(kTemporaryBlockName)) leftover->erase();
     auto block = std::make_unique<cad::BlockRecord>(kTemporaryBlockName);
     block->setOrigin({0, 0, 0});
     return block;
