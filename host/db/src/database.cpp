@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "dxf_io.h"
 #include "names.h"
 
 namespace cad {
@@ -120,7 +121,7 @@ void Database::adoptEntity(Entity& entity, std::uint64_t owner)
     adopt(entity, owner);
     if (entity.layerId().isNull() || entity.layerId().database() != this)
         entity.setLayer(layers_->lookup("0"));
-    for (auto& sub : entity.subEntities_)
+    for (auto& sub : dxf::ObjectAccess::subEntities(entity))
         adopt(*sub, entity.handle());
 }
 

@@ -20,6 +20,20 @@ namespace cad::dxf {
 class ReadContext;
 class WriteContext;
 
+// The parts of an object that most objects lack.
+struct ObjectExtras {
+    // Application groups ("102 {ACAD_REACTORS" ... "102 }") as read.
+    std::vector<RawTag> appData;
+    std::vector<RawTag> xdata;
+    // Groups of the common entity part (true colour, transparency, ...) and
+    // of the kind's own part that are not modelled.
+    std::vector<RawTag> entityRaw;
+    std::vector<RawTag> raw;
+    // Entities that follow this one in the file and belong to it (ATTRIB
+    // after INSERT, VERTEX after POLYLINE, and the closing SEQEND), as read.
+    std::vector<std::unique_ptr<Entity>> subEntities;
+};
+
 template <class T>
 struct Field {
     int code = 0;
@@ -126,13 +140,28 @@ struct ObjectAccess {
     static std::uint64_t handle(const DbObject& o) { return o.handle_; }
     static std::uint64_t owner(const DbObject& o) { return o.ownerHandle_; }
     static Database*& database(DbObject& o) { return o.database_; }
-    static std::vector<RawTag>& appData(DbObject& o) { return o.appData_; }
-    static const std::vector<RawTag>& appData(const DbObject& o) { return o.appData_; }
-    static std::vector<RawTag>& xdata(DbObject& o) { return o.xdata_; }
+    static ObjectExtras& extras(DbObject& o)
+    {
+        if (!o.extras_)
+            o.extras_ = std::make_unique<ObjectExtras>();
+        return *o.extras_;
+    }
+    static const ObjectExtras& extras(const DbObject& o)
+    {
+        static const ObjectExtras none;
+        return o.extras_ ? *o.extras_ : none;
+    }
+    static std::vector<RawTag>& appData(DbObject& o) { return extras(o).appData; }
+    static const std::vector<RawTag>& appData(const DbObject& o) { return extras(o).appData; }
+    static std::vector<RawTag>& xdata(DbObject& o) { return extras(o).xdata; }
 
-    static std::vector<RawTag>& entityRaw(Entity& e) { return e.entityRaw_; }
-    static std::vector<std::unique_ptr<Entity>>& subEntities(Entity& e) { return e.subEntities_; }
-    static const std::vector<std::unique_ptr<Entity>>& subEntities(const Entity& e) { return e.subEntities_; }
+    static std::vector<RawTag>& entityRaw(Entity& e) { return extras(e).entityRaw; }
+    static const std::vector<RawTag>& entityRaw(const Entity& e) { return extras(e).entityRaw; }
+    static std::vector<std::unique_ptr<Entity>>& subEntities(Entity& e) { return extras(e).subEntities; }
+    static const std::vector<std::unique_ptr<Entity>>& subEntities(const Entity& e)
+    {
+        return extras(e).subEntities;
+    }
     static bool& paperSpace(Entity& e) { return e.paperSpace_; }
 
     static std::vector<RawTag>& raw(SymbolRecord& r) { return r.raw_; }
@@ -176,17 +205,9 @@ struct ObjectAccess {
     static const Schema<BlockRecord>& blockRecordSchema();
     static const Schema<SymbolRecord>& recordSchema();
 
-    // Raw groups a modelled kind keeps besides its fields.
-    template <class T>
-    static std::vector<RawTag>& rawOf(T& object)
-    {
-        return object.raw_;
-    }
-    template <class T>
-    static const std::vector<RawTag>& rawOf(const T& object)
-    {
-        return object.raw_;
-    }
+    // Raw groups a modelled entity kind keeps besides its fields.
+    static std::vector<RawTag>& rawOf(Entity& e) { return extras(e).raw; }
+    static const std::vector<RawTag>& rawOf(const Entity& e) { return extras(e).raw; }
     static std::uint64_t& namedObjectsHandle(Database& db) { return db.namedObjectsHandle_; }
 };
 

@@ -218,7 +218,7 @@ const Schema<BlockReference>& ObjectAccess::insertSchema()
         {{"AcDbBlockReference",
           {{66, 1, [](T&, const Tag&, ReadContext&) {},
             [](const T& o, TagWriter& w, const WriteContext&) {
-                if (!o.subEntities_.empty())
+                if (!ObjectAccess::subEntities(o).empty())
                     w.integer(66, 1);
             }},
            {2, 1, [](T& o, const Tag& t, ReadContext& ctx) { o.blockId_ = ctx.block(t.value, o); },

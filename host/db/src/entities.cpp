@@ -39,21 +39,6 @@ Vector3d TransformNormal(const Matrix3d& m, const Vector3d& normal)
 
 }  // namespace
 
-Entity::Entity(const Entity& other)
-    : DbObject(other),
-      layerId_(other.layerId_),
-      colorIndex_(other.colorIndex_),
-      linetypeId_(other.linetypeId_),
-      linetypeScale_(other.linetypeScale_),
-      lineweight_(other.lineweight_),
-      invisible_(other.invisible_),
-      paperSpace_(false),
-      entityRaw_(other.entityRaw_)
-{
-    for (const auto& sub : other.subEntities_)
-        subEntities_.push_back(sub->clone());
-}
-
 // ---- intersections -----------------------------------------------------
 
 namespace {

@@ -1,11 +1,29 @@
 #include <cmath>
 
 #include "cadhost/db/database.h"
+#include "dxf_io.h"
 #include "names.h"
 
 namespace cad {
 
+DbObject::DbObject() = default;
 DbObject::~DbObject() = default;
+
+DbObject::DbObject(const DbObject& other)
+{
+    if (!other.extras_)
+        return;
+    extras_ = std::make_unique<dxf::ObjectExtras>();
+    extras_->xdata = other.extras_->xdata;
+    extras_->entityRaw = other.extras_->entityRaw;
+    extras_->raw = other.extras_->raw;
+    for (const auto& sub : other.extras_->subEntities)
+        extras_->subEntities.push_back(sub->clone());
+}
+
+const std::vector<RawTag>& DbObject::extendedData() const { return dxf::ObjectAccess::extras(*this).xdata; }
+
+void DbObject::setExtendedData(std::vector<RawTag> tags) { dxf::ObjectAccess::xdata(*this) = std::move(tags); }
 
 ObjectId DbObject::id() const
 {
@@ -20,6 +38,7 @@ ObjectId DbObject::ownerId() const
 ObjectId DbObject::extensionDictionaryId() const
 {
     // "102 {ACAD_XDICTIONARY", "360 handle", "102 }"
+    const std::vector<RawTag>& appData_ = dxf::ObjectAccess::appData(*this);
     for (std::size_t i = 0; i + 1 < appData_.size(); ++i) {
         if (appData_[i].code == 102 && appData_[i].value == "{ACAD_XDICTIONARY" && appData_[i + 1].code == 360 &&
             database_) {

@@ -57,7 +57,7 @@ public:
 
 protected:
     Entity() = default;
-    Entity(const Entity& other);
+    Entity(const Entity& other) = default;
 
 private:
     friend class Database;
@@ -69,11 +69,6 @@ private:
     int lineweight_ = kLineweightByLayer;
     bool invisible_ = false;
     bool paperSpace_ = false;
-    // Entity groups not modelled (true colour, transparency, ...).
-    std::vector<RawTag> entityRaw_;
-    // Entities that follow this one in the file and belong to it (ATTRIB
-    // after INSERT, VERTEX after POLYLINE, and the closing SEQEND), as read.
-    std::vector<std::unique_ptr<Entity>> subEntities_;
 };
 
 class Line : public Entity {
@@ -99,7 +94,6 @@ private:
     Point3d end_{};
     double thickness_ = 0.0;
     Vector3d normal_{0.0, 0.0, 1.0};
-    std::vector<RawTag> raw_;
 };
 
 // A lightweight polyline: vertices in the plane of its elevation, each with a
@@ -153,7 +147,6 @@ public:
 private:
     friend struct dxf::ObjectAccess;
     PolylineData data_;
-    std::vector<RawTag> raw_;
 };
 
 // A filled area of three or four corners, in the DXF order: the fourth corner
@@ -178,7 +171,6 @@ private:
     std::array<Point3d, 4> corners_{};
     double thickness_ = 0.0;
     Vector3d normal_{0.0, 0.0, 1.0};
-    std::vector<RawTag> raw_;
 };
 
 // One line of text. Left aligned on the base line (modes 0/0) it stands at
@@ -236,7 +228,6 @@ private:
     Point3d alignment_{};
     double thickness_ = 0.0;
     Vector3d normal_{0.0, 0.0, 1.0};
-    std::vector<RawTag> raw_;
 };
 
 // An insertion of a block definition.
@@ -273,7 +264,6 @@ private:
     Vector3d scale_{1.0, 1.0, 1.0};
     double rotation_ = 0.0;
     Vector3d normal_{0.0, 0.0, 1.0};
-    std::vector<RawTag> raw_;
 };
 
 // An entity of a kind the database does not model, kept as read.

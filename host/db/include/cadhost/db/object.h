@@ -17,6 +17,7 @@ namespace dxf {
 class Reader;
 class Writer;
 struct ObjectAccess;
+struct ObjectExtras;
 }  // namespace dxf
 
 // Everything a drawing holds is a DbObject: it has a handle (its id) once it
@@ -48,15 +49,15 @@ public:
 
     // Extended data (group codes 1000 to 1071, each application's items led
     // by a 1001 group with its name), exactly as read or set.
-    const std::vector<RawTag>& extendedData() const { return xdata_; }
-    void setExtendedData(std::vector<RawTag> tags) { xdata_ = std::move(tags); }
+    const std::vector<RawTag>& extendedData() const;
+    void setExtendedData(std::vector<RawTag> tags);
 
 protected:
-    DbObject() = default;
+    DbObject();
     // A copy keeps the extended data; not the drawing, handle, owner or
     // application groups (reactors and extension dictionary belong to the
     // original).
-    DbObject(const DbObject& other) : xdata_(other.xdata_) {}
+    DbObject(const DbObject& other);
 
 private:
     friend class Database;
@@ -66,9 +67,9 @@ private:
     std::uint64_t handle_ = 0;
     std::uint64_t ownerHandle_ = 0;
     bool erased_ = false;
-    // Application groups ("102 {ACAD_REACTORS" ... "102 }") as read.
-    std::vector<RawTag> appData_;
-    std::vector<RawTag> xdata_;
+    // What few objects have: application groups, extended data, groups not
+    // modelled, sub-entities; made when first needed.
+    std::unique_ptr<dxf::ObjectExtras> extras_;
 };
 
 // An object of a kind the database does not model, kept group for group
