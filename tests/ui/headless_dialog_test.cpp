@@ -46,6 +46,7 @@ TEST_F(HeadlessDialogTest, ActionsReachTheHandlersAndOkEndsTheDialog) {
   EXPECT_TRUE(dialog.initialised);
   EXPECT_TRUE(dialog.destroyed);
   EXPECT_FALSE(dialog.isRunning());
+  EXPECT_EQ(ActiveDialog(), nullptr);
   EXPECT_EQ(script.size(), 1u) << "the dialog must stop reading when it ends";
   EXPECT_EQ(output, "");
 }

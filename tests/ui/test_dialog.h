@@ -92,7 +92,7 @@ class RecordingDialog : public Dialog {
     return true;
   }
   void onOk() override {
-    events.push_back("ok");
+    events.push_back(ActiveDialog() == this ? "ok" : "ok, but another dialog is active");
     Dialog::onOk();
   }
   void onDestroy() override { destroyed = true; }

@@ -212,6 +212,11 @@ void PreviewControl::invalidate() {
   if (auto* p = peer()) p->invalidate();
 }
 
+Dialog* ActiveDialog() {
+  auto& running = RunningDialogs();
+  return running.empty() ? nullptr : running.back();
+}
+
 CursorHandle CurrentCursor() {
   auto& running = RunningDialogs();
   if (running.empty() || !running.back()->peer()) return nullptr;

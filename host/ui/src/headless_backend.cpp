@@ -240,9 +240,10 @@ std::vector<std::string> Characters(std::string_view text) {
 
 class HeadlessDialog : public DialogPeer {
  public:
-  HeadlessDialog(Dialog& dialog, const DialogTemplate& dialogTemplate, const LineSource& lines,
-                 const PrintFunction& print, const std::function<std::string()>& location)
-      : dialog_(dialog), template_(dialogTemplate), lines_(lines), print_(print), location_(location) {
+  HeadlessDialog(Dialog& dialog, const DialogTemplate& dialogTemplate, LineSource lines, PrintFunction print,
+                 std::function<std::string()> location)
+      : dialog_(dialog), template_(dialogTemplate), lines_(std::move(lines)), print_(std::move(print)),
+        location_(std::move(location)) {
     controls_.reserve(dialogTemplate.controls.size());
     for (const auto& control : dialogTemplate.controls)
       controls_.push_back(std::make_unique<HeadlessControl>(*this, control));
@@ -559,9 +560,10 @@ class HeadlessDialog : public DialogPeer {
 
   Dialog& dialog_;
   const DialogTemplate& template_;
-  const LineSource& lines_;
-  const PrintFunction& print_;
-  const std::function<std::string()>& location_;
+  // Copies: the dialog must not depend on the backend staying current.
+  LineSource lines_;
+  PrintFunction print_;
+  std::function<std::string()> location_;
   std::vector<std::unique_ptr<HeadlessControl>> controls_;
   HeadlessControl* focus_ = nullptr;
   CursorHandle cursor_ = nullptr;

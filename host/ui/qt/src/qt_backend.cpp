@@ -247,8 +247,8 @@ class QtControl : public ControlPeer {
 class QtDialog : public QDialog, public DialogPeer {
  public:
   QtDialog(Dialog& dialog, const DialogTemplate& dialogTemplate, ModuleHandle resources, QWidget* parent,
-           const std::function<void(QDialog&)>& shownHook)
-      : QDialog(parent), dialog_(dialog), template_(dialogTemplate), shownHook_(shownHook) {
+           std::function<void(QDialog&)> shownHook)
+      : QDialog(parent), dialog_(dialog), template_(dialogTemplate), shownHook_(std::move(shownHook)) {
     setWindowTitle(ToQString(dialogTemplate.caption));
     Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint;
     if (dialogTemplate.flags & DialogCaption) flags |= Qt::WindowTitleHint;
@@ -421,7 +421,7 @@ class QtDialog : public QDialog, public DialogPeer {
 
   Dialog& dialog_;
   const DialogTemplate& template_;
-  const std::function<void(QDialog&)>& shownHook_;
+  std::function<void(QDialog&)> shownHook_;
   DialogBaseUnits units_;
   std::vector<std::unique_ptr<QtControl>> controls_;
   bool ended_ = false;

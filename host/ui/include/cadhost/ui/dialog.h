@@ -220,6 +220,10 @@ class PreviewControl : public Control {
   void invalidate();
 };
 
+// The innermost dialog in its modal loop, or null: the host asks it the
+// keep-focus query before it takes the focus back.
+Dialog* ActiveDialog();
+
 // The pointer of the dialog that is running now (the innermost one); the
 // standard arrow (null) when none runs.
 CursorHandle CurrentCursor();
