@@ -4,46 +4,47 @@
 
 #include "cadhost/ui/dialog.h"
 #include "dialog/gs_preview_ctrl.h"
+#include "resources/resource_ids.h"
 
 namespace chvt {
 
-// Ids of the settings dialog's template and controls.
+// Short names of the settings dialog's resource and control ids.
 namespace dialog_draw {
-inline constexpr int kTemplateId = 201;
-inline constexpr int kLogoImageId = 218;
-inline constexpr int kExportIconId = 216;
-inline constexpr int kImportIconId = 214;
-inline constexpr cad::ControlId kLengthScaleList = 203;
-inline constexpr cad::ControlId kHeightScaleList = 204;
-inline constexpr cad::ControlId kStationDecimals = 205;
-inline constexpr cad::ControlId kStationSuppressZeros = 206;
-inline constexpr cad::ControlId kHeightDecimals = 207;
-inline constexpr cad::ControlId kHeightSuppressZeros = 208;
-inline constexpr cad::ControlId kTitleText = 209;
-inline constexpr cad::ControlId kKilometerText = 210;
-inline constexpr cad::ControlId kLengthScalePrefix = 211;
-inline constexpr cad::ControlId kHeightScalePrefix = 212;
-inline constexpr cad::ControlId kExportButton = 213;
-inline constexpr cad::ControlId kImportButton = 215;
-inline constexpr cad::ControlId kPreview = 217;
-inline constexpr cad::ControlId kProfileLengthLabel = 219;
-inline constexpr cad::ControlId kExaggerationLabel = 220;
-inline constexpr cad::ControlId kProfileHeightLabel = 221;
-inline constexpr cad::ControlId kMinHeightLabel = 222;
-inline constexpr cad::ControlId kPaperSizeLabel = 223;
-inline constexpr cad::ControlId kPlaneDistanceLabel = 224;
-inline constexpr cad::ControlId kPlaneHeightLabel = 225;
-inline constexpr cad::ControlId kLowerPlane = 227;
-inline constexpr cad::ControlId kRaisePlane = 228;
-inline constexpr cad::ControlId kShowStationing = 229;
-inline constexpr cad::ControlId kShowHeights = 230;
-inline constexpr cad::ControlId kShowReferencePlane = 231;
-inline constexpr cad::ControlId kShowHeightBar = 232;
-inline constexpr cad::ControlId kShowVerticalGuides = 233;
-inline constexpr cad::ControlId kShowHorizontalGuides = 234;
-inline constexpr cad::ControlId kShowTitle = 235;
-inline constexpr cad::ControlId kOriginShift = 236;
-inline constexpr cad::ControlId kLogo = 237;
+inline constexpr int kTemplateId = IDD_DIALOG_DRAW;
+inline constexpr int kLogoImageId = IDB_LOGO;
+inline constexpr int kExportIconId = IDI_SETTINGS_EXPORT;
+inline constexpr int kImportIconId = IDI_SETTINGS_IMPORT;
+inline constexpr cad::ControlId kLengthScaleList = IDC_LENGTH_SCALE;
+inline constexpr cad::ControlId kHeightScaleList = IDC_HEIGHT_SCALE;
+inline constexpr cad::ControlId kStationDecimals = IDC_STATION_DECIMALS;
+inline constexpr cad::ControlId kStationSuppressZeros = IDC_STATION_SUPPRESS_ZEROS;
+inline constexpr cad::ControlId kHeightDecimals = IDC_HEIGHT_DECIMALS;
+inline constexpr cad::ControlId kHeightSuppressZeros = IDC_HEIGHT_SUPPRESS_ZEROS;
+inline constexpr cad::ControlId kTitleText = IDC_TITLE;
+inline constexpr cad::ControlId kKilometerText = IDC_KILOMETER;
+inline constexpr cad::ControlId kLengthScalePrefix = IDC_LENGTH_SCALE_PREFIX;
+inline constexpr cad::ControlId kHeightScalePrefix = IDC_HEIGHT_SCALE_PREFIX;
+inline constexpr cad::ControlId kExportButton = IDC_SETTINGS_EXPORT;
+inline constexpr cad::ControlId kImportButton = IDC_SETTINGS_IMPORT;
+inline constexpr cad::ControlId kPreview = IDC_PREVIEW;
+inline constexpr cad::ControlId kProfileLengthLabel = IDC_PROFILE_LENGTH;
+inline constexpr cad::ControlId kExaggerationLabel = IDC_EXAGGERATION;
+inline constexpr cad::ControlId kProfileHeightLabel = IDC_PROFILE_HEIGHT;
+inline constexpr cad::ControlId kMinHeightLabel = IDC_MIN_HEIGHT;
+inline constexpr cad::ControlId kPaperSizeLabel = IDC_PAPER_SIZE;
+inline constexpr cad::ControlId kPlaneDistanceLabel = IDC_REFERENCE_PLANE_DISTANCE;
+inline constexpr cad::ControlId kPlaneHeightLabel = IDC_REFERENCE_PLANE_HEIGHT;
+inline constexpr cad::ControlId kLowerPlane = IDC_REFERENCE_PLANE_LOWER;
+inline constexpr cad::ControlId kRaisePlane = IDC_REFERENCE_PLANE_RAISE;
+inline constexpr cad::ControlId kShowStationing = IDC_SHOW_STATIONING;
+inline constexpr cad::ControlId kShowHeights = IDC_SHOW_HEIGHTS;
+inline constexpr cad::ControlId kShowReferencePlane = IDC_SHOW_REFERENCE_PLANE;
+inline constexpr cad::ControlId kShowHeightBar = IDC_SHOW_HEIGHT_BAR;
+inline constexpr cad::ControlId kShowVerticalGuides = IDC_SHOW_VERTICAL_GUIDES;
+inline constexpr cad::ControlId kShowHorizontalGuides = IDC_SHOW_HORIZONTAL_GUIDES;
+inline constexpr cad::ControlId kShowTitle = IDC_SHOW_TITLE;
+inline constexpr cad::ControlId kOriginShift = IDC_ORIGIN_SHIFT;
+inline constexpr cad::ControlId kLogo = IDC_LOGO;
 }  // namespace dialog_draw
 
 // The settings dialog "Einstellungen für Profildarstellung" with its live

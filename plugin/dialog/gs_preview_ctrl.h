@@ -6,6 +6,7 @@
 #include "cadhost/geom/point.h"
 #include "cadhost/gfx/graphics.h"
 #include "cadhost/ui/dialog.h"
+#include "resources/resource_ids.h"
 
 namespace chvt {
 
@@ -72,8 +73,8 @@ public:
     MousePoint lastMousePoint;
 };
 
-inline constexpr int kPanCursorId = 5000;
-inline constexpr int kActiveCursorId = 5001;
+inline constexpr int kPanCursorId = IDC_CURSOR_PAN;
+inline constexpr int kActiveCursorId = IDC_CURSOR_ACTIVE;
 inline constexpr double kResetZoomFactor = 0.9;
 inline constexpr double kWheelZoomOut = 0.5;
 inline constexpr double kWheelZoomIn = 1.5;
