@@ -2,6 +2,7 @@
 // lives in a file of its own and registers itself here.
 #include <CLI/CLI.hpp>
 
+#include "draw_command.h"
 #include "info_command.h"
 
 int main(int argc, char** argv) {
@@ -9,6 +10,7 @@ int main(int argc, char** argv) {
     app.require_subcommand(1);
     int status = 0;
     tiefmark::AddInfoCommand(app, status);
+    tiefmark::AddDrawCommand(app, status);
     CLI11_PARSE(app, argc, argv);
     return status;
 }
