@@ -186,11 +186,44 @@ TEST(DxfRoundTrip, ErasedObjectsAreNotWritten)
     db->get<Line>(gone)->erase();
     const ObjectId block = db->blocks().add(std::make_unique<BlockRecord>("CHVT_TEMP_PROFILE_BLOCK"));
     db->get<BlockRecord>(block)->erase();
+    // A dictionary erased with what it holds, and a reference to an erased
+    // layer: the reference becomes null rather than pointing nowhere.
+    Dictionary& root = db->namedObjectsDictionary();
+    root.setAt("Weg", std::make_unique<Dictionary>());
+    root.getAt<Dictionary>("Weg")->setAt("Inhalt", std::make_unique<Xrecord>(TypedValues{{1, "x"}}));
+    const ObjectId innerRecord = root.getAt<Dictionary>("Weg")->getAt("Inhalt");
+    root.getAt<Dictionary>("Weg")->erase();
+    const ObjectId layer = db->layers().add(std::make_unique<LayerRecord>("Alt"));
+    root.setAt("Bleibt", std::make_unique<Xrecord>(TypedValues{{330, layer}, {1, "y"}}));
+    db->get<LayerRecord>(layer)->erase();
+
     auto back = RoundTrip(*db);
     ASSERT_TRUE(back);
     ASSERT_EQ(back->modelSpace().entities().size(), 1u);
     EXPECT_EQ(back->modelSpace().entities()[0]->handle(), kept.handle());
     EXPECT_FALSE(back->blocks().has("CHVT_TEMP_PROFILE_BLOCK"));
+    EXPECT_TRUE(back->namedObjectsDictionary().getAt("Weg").isNull());
+    EXPECT_EQ(back->get(back->idOf(innerRecord.handle())), nullptr);
+    EXPECT_FALSE(back->layers().has("Alt"));
+    const auto* stays = back->namedObjectsDictionary().getAt<Xrecord>("Bleibt");
+    ASSERT_NE(stays, nullptr);
+    EXPECT_EQ(stays->items().front().id().handle(), 0u);
+}
+
+TEST(DxfRoundTrip, LeftAlignedTextKeepsItsAlignmentPoint)
+{
+    auto db = Database::CreateDefault();
+    auto text = std::make_unique<Text>();
+    text->setTextString("Titel");
+    text->setPosition(Point3d(3, 4, 0));
+    text->setAlignmentPoint(Point3d(3, 4, 0));
+    db->modelSpace().append(std::move(text));
+    auto back = RoundTrip(*db);
+    ASSERT_TRUE(back);
+    const auto* t = dynamic_cast<const Text*>(back->modelSpace().entities().at(0));
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->alignmentPoint(), Point3d(3, 4, 0));
+    EXPECT_TRUE(t->isLeftBaseline());
 }
 
 // A drawing of 2000 with an entity kind, a table record kind and an object

@@ -200,6 +200,21 @@ TEST(BlockReference, ExplodeTransformsAndKeepsLayersAndColours)
     EXPECT_TRUE(BlockReference(Point3d(), ObjectId()).explode().empty());
 }
 
+TEST(BlockReference, ExtentsOfABlockHoldingItselfStayBounded)
+{
+    auto db = Database::CreateDefault();
+    const ObjectId blockId = db->blocks().add(std::make_unique<BlockRecord>("Selbst"));
+    BlockRecord* block = db->get<BlockRecord>(blockId);
+    block->append(std::make_unique<Line>(Point3d(0, 0, 0), Point3d(1, 0, 0)));
+    block->append(std::make_unique<BlockReference>(Point3d(1, 0, 0), blockId));
+    block->append(std::make_unique<BlockReference>(Point3d(0, 1, 0), blockId));
+    const BlockReference ref(Point3d(0, 0, 0), blockId);
+    const Extents3d box = ref.geomExtents();  // must return, not recurse for ever
+    EXPECT_FALSE(box.isEmpty());
+    EXPECT_EQ(box.minPoint().x, 0.0);
+    EXPECT_EQ(box.maxPoint().x, 1.0);
+}
+
 TEST(Entity, ExtentsOfEntitiesAndDrawing)
 {
     auto db = Database::CreateDefault();

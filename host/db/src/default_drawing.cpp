@@ -3,6 +3,8 @@
 // file is completed with whatever it lacks, so that what is written opens in
 // any CAD program; the default drawing is an empty one completed so.
 
+#include <algorithm>
+
 #include "dxf_io.h"
 #include "names.h"
 
@@ -142,6 +144,15 @@ void EnsureStandardObjects(Database& db)
     };
     ensureLayout(*db.blocks().find("*Model_Space"), "Model", true, 0);
     ensureLayout(*db.blocks().find("*Paper_Space"), "Layout1", false, 1);
+
+    // Layouts are objects of a registered class.
+    auto& classes = A::classes(db);
+    const bool layoutClass = std::any_of(classes.begin(), classes.end(), [](const std::vector<RawTag>& c) {
+        return !c.empty() && c.front().code == 1 && c.front().value == "LAYOUT";
+    });
+    if (!layoutClass)
+        classes.push_back({{1, "LAYOUT"}, {2, "AcDbLayout"}, {3, "ObjectDBX Classes"}, {90, "0"},
+                           {91, "2"}, {280, "0"}, {281, "0"}});
 }
 
 }  // namespace cad::dxf
@@ -168,8 +179,6 @@ std::unique_ptr<Database> Database::CreateDefault()
     db->setHeaderVariable("$LUPREC", {TypedValue(70, 4)});
     db->setHeaderVariable("$MEASUREMENT", {TypedValue(70, 1)});
     dxf::EnsureStandardObjects(*db);
-    db->classes_.push_back({{1, "LAYOUT"}, {2, "AcDbLayout"}, {3, "ObjectDBX Classes"}, {90, "0"},
-                            {91, "2"}, {280, "0"}, {281, "0"}});
     return db;
 }
 

@@ -209,6 +209,7 @@ struct ObjectAccess {
     static std::vector<RawTag>& rawOf(Entity& e) { return extras(e).raw; }
     static const std::vector<RawTag>& rawOf(const Entity& e) { return extras(e).raw; }
     static std::uint64_t& namedObjectsHandle(Database& db) { return db.namedObjectsHandle_; }
+    static std::vector<std::vector<RawTag>>& classes(Database& db) { return db.classes_; }
 };
 
 // The subclass marker of a symbol table record kind ("AcDbLayerTableRecord").

@@ -202,7 +202,7 @@ const Schema<Text>& ObjectAccess::textSchema()
            DXF_INT_UNLESS(71, generation_, 0), DXF_INT(72, horizontalMode_),
            {11, 3, [](T& o, const Tag& t, ReadContext&) { SetAxis(o.alignment_, t, 11); },
             [](const T& o, TagWriter& w, const WriteContext&) {
-                if (!o.isLeftBaseline())
+                if (!o.isLeftBaseline() || !(o.alignment_ == Point3d()))
                     w.point(11, o.alignment_);
             }},
            DXF_NORMAL(normal_)}},

@@ -42,6 +42,8 @@ private:
     void xdata(const DbObject& o) { raw(o.extendedData()); }
     void entity(const Entity& e);
     void typedValue(const TypedValue& v);
+    bool isGone(ObjectId id) const;
+    bool isWritten(const DbObject& o) const;
     template <class T>
     void modelled(const T& e, const Schema<T>& schema);
 
@@ -75,7 +77,30 @@ void Writer::typedValue(const TypedValue& v)
     else if (const auto* p = std::get_if<Point3d>(&v.value))
         w_.point(v.code, *p);
     else if (const auto* id = std::get_if<ObjectId>(&v.value))
-        w_.handle(v.code, id->handle());
+        w_.handle(v.code, isGone(*id) ? 0 : id->handle());
+}
+
+bool Writer::isGone(ObjectId id) const
+{
+    // A reference to an object of this drawing that was erased is written as
+    // a null reference, as the object is not written.
+    if (id.database() != &db_ || id.isNull())
+        return false;
+    const DbObject* known = db_.index_.find(id.handle());
+    return known && !isWritten(*known);
+}
+
+bool Writer::isWritten(const DbObject& o) const
+{
+    // An object is written when neither it nor any of its owners is erased.
+    const DbObject* current = &o;
+    for (int depth = 0; current && depth < 256; ++depth) {
+        if (current->isErased())
+            return false;
+        const std::uint64_t owner = A::owner(*current);
+        current = owner ? db_.index_.find(owner) : nullptr;
+    }
+    return true;
 }
 
 std::string Writer::write()
@@ -301,7 +326,7 @@ void Writer::objects()
     if (root)
         order.push_back(root);
     for (const auto& o : db_.objects_)
-        if (!o->isErased() && o.get() != root)
+        if (o.get() != root && isWritten(*o))
             order.push_back(o.get());
     for (const DbObject* o : order) {
         if (const auto* dict = dynamic_cast<const Dictionary*>(o)) {

@@ -336,8 +336,15 @@ Extents3d BlockReference::geomExtents() const
     Extents3d box;
     const Database* db = blockId_.database();
     const BlockRecord* block = db ? db->get<BlockRecord>(blockId_) : nullptr;
-    if (!block)
+    // A block that (through others) holds a reference to itself: the
+    // references inside it that lead back are left out.
+    static thread_local std::vector<const BlockRecord*> open;
+    if (!block || std::find(open.begin(), open.end(), block) != open.end())
         return box;
+    struct Nesting {
+        explicit Nesting(const BlockRecord* b) { open.push_back(b); }
+        ~Nesting() { open.pop_back(); }
+    } nesting(block);
     const Matrix3d m = blockTransform();
     for (const Entity* e : block->entities()) {
         if (e == this)
