@@ -171,7 +171,7 @@ int ListBox::selectString(std::string_view text) {
 void Button::setIcon(int iconId) {
   ControlPeer* p = peer();
   if (!p) return;
-  p->setIcon(iconId == 0 ? nullptr : ResourceRegistry::instance().icon(CurrentResourceModule(), iconId));
+  p->setIcon(iconId == 0 ? nullptr : ResourceRegistry::instance().icon(dialog().resourceModule(), iconId));
 }
 
 bool CheckBox::isChecked() const { return peer() && peer()->isChecked(); }
@@ -182,7 +182,7 @@ void CheckBox::setCheck(bool checked) {
 bool Static::setImage(int imageId) {
   ControlPeer* p = peer();
   if (!p) return false;
-  const ImageResource* image = ResourceRegistry::instance().image(CurrentResourceModule(), imageId);
+  const ImageResource* image = ResourceRegistry::instance().image(dialog().resourceModule(), imageId);
   if (!image) return false;
   p->setImage(image);
   return true;

@@ -303,8 +303,9 @@ class QtDialog : public QDialog, public DialogPeer {
         if (control->takePendingFocus()) control->setFocus();
       if (shownHook_) shownHook_(*this);
     });
-    exec();
-    return code_;
+    const int result = exec();
+    // Closed by Qt itself (done() from elsewhere): its result stands.
+    return ended_ ? code_ : result;
   }
   void endModal(int code) override {
     if (ended_) return;

@@ -117,6 +117,7 @@ class Control {
 
  protected:
   ControlPeer* peer() const { return dialog_->controlPeer(id_); }
+  Dialog& dialog() const { return *dialog_; }
 
  private:
   Dialog* dialog_;
@@ -156,7 +157,8 @@ class Edit : public Control {
 class Button : public Control {
  public:
   using Control::Control;
-  void setIcon(int iconId);  // from the dialog's resource module; 0 removes it
+  // An icon of the module the dialog's template came from; 0 removes it.
+  void setIcon(int iconId);
 };
 
 class CheckBox : public Button {
@@ -169,8 +171,8 @@ class CheckBox : public Button {
 class Static : public Control {
  public:
   using Control::Control;
-  // Shows the image resource of the dialog's resource module; false when
-  // there is no such image.
+  // Shows an image of the module the dialog's template came from; false
+  // when there is no such image.
   bool setImage(int imageId);
 };
 
