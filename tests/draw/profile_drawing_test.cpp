@@ -355,6 +355,17 @@ TEST_F(ProfileDrawing, HeightBarAgreesWithTheProfileWhenThePlaneIsHidden) {
     EXPECT_EQ(labels.front(), "46");
     EXPECT_NEAR(ticks.front()->startPoint().y, 4.0 + (46 - 45.3) * 2, kEps);
     EXPECT_GT(ticks.front()->startPoint().y, 3.5);  // above the bar's base
+
+    // Without the band the bar starts on the reference plane at y = 0.
+    currentDisplaySettings.showReferencePlane = true;
+    currentDisplaySettings.showStationing = currentDisplaySettings.showHeights = false;
+    const auto unbanded = build();
+    const auto frame = EntitiesOf<cad::Line>(*unbanded, ColorOf(4));
+    ASSERT_GE(frame.size(), 2u);
+    ExpectPoint(frame[1]->startPoint(), 0.15, 0);
+    const auto unbandedTicks = EntitiesOf<cad::Line>(*unbanded, ColorOf(5));
+    ASSERT_FALSE(unbandedTicks.empty());
+    EXPECT_NEAR(unbandedTicks.front()->startPoint().y, (44 - 43) * 2, kEps);
 }
 
 TEST_F(ProfileDrawing, VerticalGuidesRunFromThePointDownToThePlane) {
