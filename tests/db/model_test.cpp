@@ -71,6 +71,23 @@ TEST(Database, NewObjectsGetHandlesFromTheSeedUpward)
     EXPECT_EQ(db->handseed(), seed + 2);
 }
 
+TEST(BlockRecord, ErasedEntitiesCanBeFreed)
+{
+    auto db = Database::CreateDefault();
+    BlockRecord& ms = db->modelSpace();
+    const ObjectId first = ms.append(std::make_unique<Line>());
+    ms.eraseEntities();
+    const ObjectId second = ms.append(std::make_unique<Line>());
+    EXPECT_EQ(db->get(first), nullptr);
+    ms.removeErased();
+    EXPECT_EQ(db->get(first), nullptr);
+    ASSERT_EQ(ms.entities().size(), 1u);
+    EXPECT_EQ(ms.entities()[0]->id(), second);
+    EXPECT_NE(db->get<Line>(second), nullptr);
+    // Handles are not given out again.
+    EXPECT_GT(ms.append(std::make_unique<Line>()).handle(), second.handle());
+}
+
 TEST(BlockRecord, BuiltOutsideTheTableAndAddedLater)
 {
     auto db = Database::CreateDefault();

@@ -84,6 +84,27 @@ bool Database::HandleIndex::insert(std::uint64_t handle, DbObject* object)
     return true;
 }
 
+void Database::HandleIndex::erase(std::uint64_t handle)
+{
+    if (handle < dense_.size()) {
+        if (dense_[handle]) {
+            dense_[handle] = nullptr;
+            --count_;
+        }
+    } else if (sparse_.erase(handle)) {
+        --count_;
+    }
+}
+
+void Database::forget(const DbObject& object)
+{
+    if (index_.find(object.handle_) == &object)
+        index_.erase(object.handle_);
+    if (const auto* entity = dynamic_cast<const Entity*>(&object))
+        for (const auto& sub : dxf::ObjectAccess::subEntities(*entity))
+            forget(*sub);
+}
+
 void Database::HandleIndex::clear()
 {
     dense_.clear();

@@ -160,6 +160,17 @@ void BlockRecord::eraseEntities()
         e->erase();
 }
 
+void BlockRecord::removeErased()
+{
+    std::erase_if(entities_, [this](const std::unique_ptr<Entity>& e) {
+        if (!e->isErased())
+            return false;
+        if (Database* db = database())
+            db->forget(*e);
+        return true;
+    });
+}
+
 SymbolTableBase::~SymbolTableBase() = default;
 
 SymbolRecord* SymbolTableBase::findRecord(std::string_view name) const

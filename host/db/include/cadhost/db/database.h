@@ -132,6 +132,7 @@ private:
     void adopt(DbObject& object, std::uint64_t owner);
     void adoptEntity(Entity& entity, std::uint64_t owner);
     void registerHandle(DbObject& object);
+    void forget(const DbObject& object);
     std::uint64_t newHandle() { return nextHandle_++; }
 
     // Handles to objects: a table by handle for the dense handles a drawing
@@ -141,6 +142,7 @@ private:
         DbObject* find(std::uint64_t handle) const;
         // False when the handle is taken.
         bool insert(std::uint64_t handle, DbObject* object);
+        void erase(std::uint64_t handle);
         void clear();
         void reserve(std::size_t count) { dense_.reserve(count); }
         bool contains(std::uint64_t handle) const { return find(handle) != nullptr; }

@@ -158,6 +158,10 @@ public:
     std::vector<ObjectId> entityIds() const;
     // Erases every entity of the block.
     void eraseEntities();
+    // Frees the erased entities for good: their ids then lead nowhere, and
+    // pointers to them must not be used any more. For a block rebuilt over
+    // and over (a preview), so that erased geometry does not pile up.
+    void removeErased();
 
 private:
     friend class Database;
