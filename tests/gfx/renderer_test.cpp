@@ -73,6 +73,11 @@ class RendererTest : public ::testing::Test {
     line = std::make_unique<Line>(Point3d{5, 5.25, 0}, Point3d{95, 5.25, 0});  // row 89
     line->setLinetype(dashedId);
     add(std::move(line), 7);
+    auto polyline = std::make_unique<Polyline>();  // row 69, a vertex at x = 12
+    for (double x : {5.0, 12.0, 40.0}) polyline->addVertex({x, 15.25});
+    polyline->setLinetype(dashedId);
+    dashedPolyline = polyline.get();
+    add(std::move(polyline), 7);
 
     auto style = std::make_unique<TextStyleRecord>("Profil");
     style->setFontFile("arial.ttf");
@@ -107,6 +112,7 @@ class RendererTest : public ::testing::Test {
   }
 
   std::unique_ptr<Database> db;
+  Polyline* dashedPolyline = nullptr;
   OffscreenWindow window{{200, 100}};
 };
 
@@ -132,6 +138,15 @@ TEST_F(RendererTest, LinetypePatternsAreDrawnInDrawingUnitsTimesLtscale) {
   EXPECT_TRUE(IsDark(At(image, 15, 89)));
   EXPECT_TRUE(IsWhite(At(image, 25, 89)));
   EXPECT_TRUE(IsDark(At(image, 35, 89)));
+  // A polyline starts the pattern again at each vertex: a dash from x = 12
+  // (pixels 24-34), where the pattern from x = 5 would have its gap.
+  EXPECT_TRUE(IsDark(At(image, 27, 69)));
+  EXPECT_TRUE(IsWhite(At(image, 37, 69)));
+  dashedPolyline->data().plinegen = true;  // ... unless it runs on through the vertices
+  image = render();
+  EXPECT_TRUE(IsWhite(At(image, 27, 69)));
+  EXPECT_TRUE(IsDark(At(image, 37, 69)));
+
   db->setLtscale(2.0);
   image = render();
   EXPECT_TRUE(IsDark(At(image, 25, 89)));

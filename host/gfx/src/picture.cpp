@@ -53,6 +53,11 @@ bool ExportPicture(const BlockRecord& block, const Extents3d& extents, const std
     error = name + ": the picture size must be positive";
     return false;
   }
+  std::error_code ec;
+  if (path.has_parent_path() && !std::filesystem::is_directory(path.parent_path(), ec)) {
+    error = name + ": cannot write the picture (the folder does not exist)";
+    return false;
+  }
   int width = options.width;
   int height = options.height;
   if (height == 0) {
@@ -120,7 +125,6 @@ bool ExportPicture(const BlockRecord& block, const Extents3d& extents, const std
     error = name + ": cannot write the picture";
     return false;
   }
-  std::error_code ec;
   std::filesystem::rename(temporary.toStdString(), path, ec);
   if (ec) {
     QFile::remove(temporary);

@@ -85,6 +85,7 @@ struct BlockRenderer::Impl {
   TextMetrics metrics;
   std::unordered_map<std::string, Font> fonts;
   std::vector<QPointF> points;
+  std::vector<std::size_t> segmentStarts;
 };
 
 namespace {
@@ -236,7 +237,9 @@ class Painter {
     const auto& vertices = polyline.vertices();
     if (vertices.empty()) return;
     auto& points = impl_.points;
+    auto& starts = impl_.segmentStarts;  // where each segment begins in points
     points.clear();
+    starts.clear();
     const double z = polyline.elevation();
     const std::size_t n = vertices.size();
     const std::size_t segments = polyline.isClosed() ? n : n - 1;
@@ -244,6 +247,7 @@ class Painter {
     for (std::size_t i = 0; i < segments; ++i) {
       const auto& from = vertices[i];
       const auto& to = vertices[(i + 1) % n];
+      starts.push_back(points.size() - 1);
       if (from.bulge != 0.0 && std::isfinite(from.bulge)) addArc(from.point, to.point, from.bulge, z, toDevice,
                                                                  pixelsPerUnit);
       points.push_back(map(toDevice, Point3d(to.point, z)));
@@ -258,10 +262,16 @@ class Painter {
     }
     if (!visible(QRectF(QPointF(left, top), QPointF(right, bottom)).adjusted(-width, -width, width, width))) return;
     setPen(style, pixelsPerUnit, width);
-    if (points.size() == 1)
+    if (points.size() == 1) {
       painter_.drawPoint(points.front());
-    else
+    } else if (painter_.pen().style() == Qt::CustomDashLine && !polyline.data().plinegen) {
+      // Without continuous generation each segment starts its own pattern.
+      starts.push_back(points.size() - 1);
+      for (std::size_t i = 0; i + 1 < starts.size(); ++i)
+        painter_.drawPolyline(points.data() + starts[i], static_cast<int>(starts[i + 1] - starts[i] + 1));
+    } else {
       painter_.drawPolyline(points.data(), static_cast<int>(points.size()));
+    }
   }
 
   // The inner points of the arc from a to b with this bulge (the tangent of a
