@@ -391,6 +391,23 @@ TEST_F(DialogDrawTest, LabelsKeepTrailingZerosAndRestoreTheDrawingsDimzin)
     std::filesystem::remove_all(folder);
 }
 
+TEST_F(DialogDrawTest, WithoutGraphicsThePreviewIsInertAndTheDialogWorks)
+{
+    // This program has no GUI application, so the host gives no graphics.
+    DialogDraw dialog(nullptr);
+    const int result = headless.run(dialog, {"preview wheel 1", "preview lbutton-down 3 3", "preview mbutton-down 3 3",
+                                             "preview move 9 9", "preview mbutton-up 9 9", "preview mbutton-dblclk 9 9",
+                                             "preview resize 50 20", "preview paint", "select 204 \"1:50\"", [&] {
+                                                 EXPECT_FALSE(dialog.Preview().HasGraphics());
+                                                 EXPECT_NE(previewDatabase, nullptr);
+                                                 EXPECT_EQ(cad::Control(dialog, kPlaneHeightLabel).text(),
+                                                           "Höhe VE: 44 m");
+                                             },
+                                             "click 1"});
+    EXPECT_EQ(result, cad::IDOK);
+    EXPECT_EQ(headless.output, "");
+}
+
 TEST_F(DialogDrawTest, AnswersTheKeepFocusQuery)
 {
     DialogDraw dialog(nullptr);
