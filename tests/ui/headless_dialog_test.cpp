@@ -76,7 +76,7 @@ TEST_F(HeadlessDialogTest, DumpShowsEveryControlInTemplateOrder) {
             "\ncontrol 15 check-box \"Null unterdrücken\" enabled visible checked"
             "\ncontrol 16 static \"Überhöhung:\" enabled visible"
             "\ncontrol 17 static-image \"Statisch\" enabled visible image=901"
-            "\ncontrol 18 icon-button \"\" enabled hidden image=902"
+            "\ncontrol 18 icon-button \"\" enabled hidden image=902 tooltip=\"Einstellungen exportieren\""
             "\ncontrol 19 static \"GS Preview\" enabled visible"
             "\ncontrol 20 push-button \"<\" disabled visible");
 }

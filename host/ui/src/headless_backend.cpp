@@ -277,8 +277,9 @@ class HeadlessDialog : public DialogPeer {
     code_ = code;
   }
   bool isEnded() const override { return ended_; }
-  void centre(const NativeWindow* over) override { centredOverParent_ = over != nullptr; }
-  void setToolTipsActive(bool active) override { toolTipsActive_ = active; }
+  // Without a screen there is nothing to place and no pointer to hover.
+  void centre(const NativeWindow*) override {}
+  void setToolTipsActive(bool) override {}
   CursorHandle currentCursor() const override { return cursor_; }
   void showCursor(CursorHandle cursor) override { cursor_ = cursor; }
 
@@ -548,6 +549,7 @@ class HeadlessDialog : public DialogPeer {
       }
       if (control.get() == focus_) line += " focus";
       if (control->imageId() != 0) line += " image=" + std::to_string(control->imageId());
+      if (!control->toolTip().empty()) line += " tooltip=" + Quoted(control->toolTip());
       if (control->handler()) {
         const PixelSize size = control->clientSize();
         line += " view=" + std::to_string(size.width) + "x" + std::to_string(size.height);
@@ -570,8 +572,6 @@ class HeadlessDialog : public DialogPeer {
   bool ended_ = false;
   int code_ = IDCANCEL;
   int lineNumber_ = 0;
-  bool centredOverParent_ = false;
-  bool toolTipsActive_ = false;
 };
 
 bool HeadlessControl::hasFocus() const { return dialog_.focus() == this; }

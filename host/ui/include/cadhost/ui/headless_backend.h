@@ -28,7 +28,8 @@
 //
 // Dump format, one line per control in template order:
 //   control ID KIND "text" enabled|disabled visible|hidden [checked|unchecked]
-//           [items=N selected=#I,#J] [focus] [image=ID]
+//           [items=N selected=#I,#J|none] [focus] [image=ID] [tooltip="text"]
+//           [view=WxH cursor=ID [capture]]   (a control that hosts a view; cursor 0 is the arrow)
 // preceded by: dialog ID "caption"
 
 #include <cadhost/ui/backend.h>
