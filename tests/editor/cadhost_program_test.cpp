@@ -155,4 +155,30 @@ TEST(CadhostProgram, BadRegistryFileIsReportedAndKept) {
     EXPECT_EQ(ReadAll(hive), text);
 }
 
+#ifdef VELTRUP_PROGRAM
+// The registrar registers the module next to it with this host, and the
+// host's next start loads it from there.
+TEST(CadhostProgram, LoadsTheModuleTheRegistrarRegistered) {
+    TempFolder folder;
+    std::filesystem::path bin = folder.path() / "bin";
+    std::filesystem::create_directories(bin);
+    std::filesystem::copy_file(VELTRUP_PROGRAM, bin / "Veltrup");
+    std::filesystem::copy_file(VELTRUP_CONFIGURATION, bin / "Kaltor.ini");
+    std::filesystem::copy_file(TEST_MODULE, bin / "CHVTRinnwerk.arx");
+    std::string registry = Quote((folder.path() / "registry").string());
+
+    ProgramRun installed = RunCadhost(folder, "--register-installation");
+    ASSERT_EQ(installed.status, 0) << installed.err;
+    std::string registrar = "CADHOST_REGISTRY=" + registry + " " + Quote((bin / "Veltrup").string()) +
+                            " D > /dev/null 2>&1";
+    ASSERT_EQ(std::system(registrar.c_str()), 0);
+
+    std::filesystem::path script = folder.write("hello.scr", "TESTHELLO Welt\n");
+    ProgramRun run = RunCadhost(folder, "--headless --script " + Quote(script.string()));
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(Contains(run.out, "** Testmodul geladen")) << run.out;
+    EXPECT_TRUE(Contains(run.out, "Hallo Welt"));
+}
+#endif
+
 }  // namespace
