@@ -340,7 +340,7 @@ TEST_F(ProfileDrawing, HorizontalGuidesOnlyUnderTheReferenceLine) {
     EXPECT_TRUE(EntitiesOf<cad::Line>(*build(), ColorOf(7)).empty());
 }
 
-TEST_F(ProfileDrawing, HeightBarAgreesWithTheProfileWhenThePlaneIsHidden) {
+TEST_F(ProfileDrawing, HeightBarAgreesWithTheProfileWhenPlaneOrBandIsHidden) {
     currentDisplaySettings.showReferencePlane = false;
     const auto block = build();
     // The lowest point 45.3 lies at y = 4.0, so 46 m is drawn at 5.4: the
