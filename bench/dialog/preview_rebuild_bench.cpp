@@ -41,15 +41,15 @@ void LoadLargeExample()
     loaded = true;
 }
 
-// The scene alone: a fresh preview drawing, every line drawn, extents.
+// The scene alone: the last build erased, every line drawn again, extents.
 void BM_BuildPreviewScene(benchmark::State& state)
 {
     LoadLargeExample();
     chvt::profileMeasures.measuresPending = true;
     chvt::profileMeasures.autoReferencePlane = true;
     chvt::profileMeasures.originShift = chvt::profileData.stations.front();
+    auto drawing = cad::Database::CreateDefault();
     for (auto _ : state) {
-        auto drawing = cad::Database::CreateDefault();
         chvt::BuildPreviewScene(*drawing);
         benchmark::DoNotOptimize(drawing->extents());
         chvt::profileMeasures.measuresPending = false;

@@ -351,13 +351,11 @@ void DialogDraw::RebuildPreview()
 {
     profileMeasures.measuresPending = false;
     if (!previewDatabase) return;
-    // Erased entities stay in a drawing until it is closed; a fresh preview
-    // drawing per build keeps the memory of a dialog flat however often the
-    // user types.
-    if (previewControl.gsView) previewControl.gsView->eraseAll();
-    previewDatabase = cad::Database::CreateDefault();
     BuildPreviewScene(*previewDatabase);
-    if (previewControl.gsView) previewControl.gsView->add(&previewDatabase->modelSpace(), previewControl.gsModel.get());
+    if (previewControl.gsView) {
+        previewControl.gsView->eraseAll();
+        previewControl.gsView->add(&previewDatabase->modelSpace(), previewControl.gsModel.get());
+    }
     FitPreviewView(true, true);
 }
 

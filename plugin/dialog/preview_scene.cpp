@@ -43,9 +43,11 @@ void BuildPreviewScene(cad::Database& database)
     if (profileMeasures.measuresPending) ComputeProfileMeasures();
     if (profileMeasures.autoReferencePlane) ComputeAutoReferencePlane();
 
-    // Only the preview drawing's own model space is cleared.
+    // Only the preview drawing's own model space is cleared. The erased
+    // entities are freed at once: a rebuild runs on every keystroke.
     cad::BlockRecord& modelSpace = database.modelSpace();
     modelSpace.eraseEntities();
+    modelSpace.removeErased();
 
     const ProfileData& profile = profileData;
     const std::size_t n = profile.stations.size();
