@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <fstream>
+#include <set>
+#include <sstream>
 
 #include "cadhost/db/database.h"
 
@@ -18,7 +20,40 @@ std::unique_ptr<Database> Read(const std::string& text)
     return result.ok() ? std::move(result).value() : nullptr;
 }
 
-std::unique_ptr<Database> RoundTrip(const Database& db) { return Read(db.WriteDxfText()); }
+// Every object's own handle (group 5, or 105 of a DIMSTYLE, right after its
+// group 0) of a written file, each once; and the seed above them all.
+void ExpectHandlesUnique(const std::string& text)
+{
+    std::istringstream in(text);
+    std::string code, value;
+    std::set<std::uint64_t> seen;
+    std::uint64_t seed = 0;
+    bool nextIsSeed = false;
+    int previous = -1;
+    while (std::getline(in, code) && std::getline(in, value)) {
+        const int c = std::stoi(code);
+        const bool own = previous == 0;
+        previous = c;
+        if (c == 9)
+            nextIsSeed = value == "$HANDSEED";
+        else if (c == 5 && nextIsSeed) {
+            seed = std::stoull(value, nullptr, 16);
+            nextIsSeed = false;
+        } else if ((c == 5 || c == 105) && own && seed != 0) {
+            const std::uint64_t h = std::stoull(value, nullptr, 16);
+            EXPECT_TRUE(seen.insert(h).second) << "handle " << value << " twice";
+            EXPECT_LT(h, seed) << "handle " << value << " not below $HANDSEED";
+        }
+    }
+    EXPECT_NE(seed, 0u);
+}
+
+std::unique_ptr<Database> RoundTrip(const Database& db)
+{
+    const std::string text = db.WriteDxfText();
+    ExpectHandlesUnique(text);
+    return Read(text);
+}
 
 // Groups of a small file, one "code\nvalue" pair per element.
 std::string Dxf(std::initializer_list<std::pair<int, std::string>> groups)
@@ -239,6 +274,11 @@ const std::string kModernFile = Dxf({
     {0, "APPID"}, {5, "11"}, {330, "3"}, {100, "AcDbSymbolTableRecord"}, {100, "AcDbRegAppTableRecord"},
     {2, "CHVT"}, {70, "0"}, {0, "ENDTAB"},
     {0, "ENDSEC"},
+    {0, "SECTION"}, {2, "BLOCKS"},
+    {0, "BLOCK"}, {5, "21"}, {100, "AcDbEntity"}, {8, "0"}, {100, "AcDbBlockBegin"}, {2, "Doppelt"},
+    {70, "0"}, {10, "0"}, {20, "0"}, {30, "0"}, {3, "Doppelt"},
+    {0, "ENDBLK"}, {5, "500"}, {100, "AcDbEntity"}, {8, "0"}, {100, "AcDbBlockEnd"},
+    {0, "ENDSEC"},
     {0, "SECTION"}, {2, "ENTITIES"},
     {0, "CIRCLE"}, {5, "20"}, {102, "{ACAD_XDICTIONARY"}, {360, "30"}, {102, "}"}, {330, "1F"},
     {100, "AcDbEntity"}, {8, "0"}, {100, "AcDbCircle"}, {10, "1.0"}, {20, "2.0"}, {30, "0.0"}, {40, "0.5"},
@@ -266,8 +306,10 @@ TEST(DxfRead, KeepsWhatItDoesNotModelGroupForGroup)
     EXPECT_TRUE(zero->isOff());
     EXPECT_EQ(zero->colorIndex(), 7);
     EXPECT_EQ(db->headerVariable("$USERI1")->front().integer(), 42);
-    // New objects go above the file's seed.
-    EXPECT_GE(db->modelSpace().append(std::make_unique<Line>()).handle(), 0x400u);
+    // New objects go above the file's seed and above the handles of BLOCK
+    // groups; a BLOCK group's handle that an entity has, too, is replaced.
+    EXPECT_GT(db->modelSpace().append(std::make_unique<Line>()).handle(), 0x500u);
+    EXPECT_TRUE(db->blocks().has("Doppelt"));
 
     auto back = RoundTrip(*db);
     ASSERT_TRUE(back);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <unordered_set>
 
 #include "cadhost/base/cp1252.h"
 #include "dxf_io.h"
@@ -669,6 +670,14 @@ void Reader::finish()
                                    static_cast<SymbolTableBase*>(db_.blocks_.get())})
         if (A::handle(*table) == 0)
             needHandle_.push_back(table);
+    // BLOCK and ENDBLK groups have handles of their own, which new objects
+    // must not take.
+    for (auto& r : A::records(*db_.blocks_)) {
+        auto& block = static_cast<BlockRecord&>(*r);
+        for (const std::uint64_t h : {A::blockHandle(block), A::endHandle(block)})
+            if (h >= db_.nextHandle_)
+                db_.nextHandle_ = h + 1;
+    }
     for (DbObject* o : needHandle_) {
         A::handle(*o) = db_.newHandle();
         db_.registerHandle(*o);
@@ -688,10 +697,13 @@ void Reader::finish()
     };
     own(*db_.viewports_); own(*db_.linetypes_); own(*db_.layers_); own(*db_.textStyles_); own(*db_.views_);
     own(*db_.ucss_); own(*db_.appIds_); own(*db_.dimStyles_); own(*db_.blocks_);
+    std::unordered_set<std::uint64_t> blockHandles;
     for (auto& r : A::records(*db_.blocks_)) {
         auto& block = static_cast<BlockRecord&>(*r);
-        if (!A::blockHandle(block)) A::blockHandle(block) = db_.newHandle();
-        if (!A::endHandle(block)) A::endHandle(block) = db_.newHandle();
+        for (std::uint64_t* h : {&A::blockHandle(block), &A::endHandle(block)}) {
+            if (*h == 0 || db_.index_.contains(*h) || !blockHandles.insert(*h).second)
+                *h = db_.newHandle();
+        }
         for (auto& e : A::entities(block)) {
             A::owner(*e) = A::handle(block);
             for (auto& sub : A::subEntities(*e))
