@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "draw/profile_canvas.h"
 #include "drawing_fixture.h"
 #include "profile/drawing_preparation.h"
 
@@ -218,6 +219,30 @@ TEST_F(ProfileDrawing, OverlappingLabelsArePushedApartWithSlantedConnectors) {
         for (std::size_t k = 0; k < 3; ++k) {
             EXPECT_NEAR(connectors[k]->startPoint().x, 2 + (avoid ? expected[k] : 0.1 * k), kEps);
             EXPECT_NEAR(connectors[k]->endPoint().x, 2 + 0.1 * k, kEps);
+        }
+    }
+}
+
+TEST_F(ProfileDrawing, NumberTextsSwitchZeroSuppressionOnlyForTheConversion) {
+    cad::BlockRecord block("scratch");
+    const ProfileCanvas canvas(*drawing, block, currentDisplaySettings, currentElementDefinitions,
+                               currentLineDefinitions, profileData, profileMeasures);
+    struct Case {
+        double value;
+        int decimals;
+        bool suppress;
+        const char* text;
+    };
+    const Case cases[] = {
+        {12.5, 2, false, "12.50"}, {12.5, 2, true, "12.5"}, {12.0, 2, true, "12"},
+        {43.5, 1, false, "43.5"},  {44.0, 1, false, "44.0"}, {-4.0, 0, false, "-4"},
+        {1.25, 12, false, "1.25000000"},  // more decimals than the conversion has: its most
+    };
+    for (int before : {0, 3, 12}) {
+        drawing->setDimzin(before);
+        for (const auto& c : cases) {
+            EXPECT_EQ(canvas.number(c.value, c.decimals, c.suppress), c.text) << c.value << " " << c.decimals;
+            EXPECT_EQ(drawing->dimzin(), before);
         }
     }
 }
