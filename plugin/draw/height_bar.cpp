@@ -18,8 +18,9 @@ HeightBarGeometry HeightBarPlacement(const ProfileCanvas& canvas) {
     bar.top = layout.height - layout.titleBandHeight;
     bar.exaggeration = layout.e;
     bar.anchorHeight = measures.referencePlaneHeight;
-    // With the reference plane drawn the bar starts on it; otherwise the
-    // reference plane height lies where the profile would draw it.
+    // The bar starts at the reference plane level. With the plane drawn its
+    // height stands there; hidden, the profile lies one gap higher, and the
+    // plane's height is placed where the profile draws that height.
     bar.anchorY = canvas.settings().showReferencePlane
                       ? bar.base
                       : layout.profileBase - (measures.minHeight - measures.referencePlaneHeight) * layout.e;
