@@ -153,6 +153,7 @@ TEST(Modules, DemandLoadingAtStartFromTheRegistrarsKeys) {
     const Entry entries[] = {
         {"TestModule", 2, TEST_MODULE},
         {"OnCommand", 4, TEST_MODULE},
+        {"OnRequest", 8, TEST_MODULE},
         {"Disabled", 0x12, TEST_MODULE},
         {"Gone", 2, (folder.path() / "Gone.arx").string()},
     };
@@ -168,9 +169,33 @@ TEST(Modules, DemandLoadingAtStartFromTheRegistrarsKeys) {
     const std::string& text = session->commandLine().text();
     ASSERT_EQ(session->modules().modules().size(), 1u);
     EXPECT_EQ(session->modules().modules()[0]->name(), "TestModule.arx");
-    EXPECT_TRUE(Contains(text, "\"OnCommand\": Laden bei Bedarf (LOADCTRLS 4) wird nicht unterstützt")) << text;
+    EXPECT_TRUE(Contains(text, "\"OnRequest\": Laden bei Bedarf (LOADCTRLS 8) wird nicht unterstützt")) << text;
+    EXPECT_TRUE(Contains(text, "\"OnCommand\": Laden beim Befehlsaufruf ohne Befehle"));
     EXPECT_FALSE(Contains(text, "\"Disabled\""));
     EXPECT_TRUE(Contains(text, "\"Gone\" nicht geladen: " + (folder.path() / "Gone.arx").string() + ": file not found"));
+}
+
+TEST(Modules, DemandLoadingOnTheFirstUseOfACommand) {
+    TempFolder folder;
+    cad::Registry registry(folder.path() / "registry");
+    const std::string key = cad::InstallationKeyPath() + "\\Applications\\Lazy";
+    cad::RegistryKey writer;
+    ASSERT_EQ(registry.createKey(cad::Hive::CurrentUser, key, writer), cad::RegistryStatus::Ok);
+    writer.writeDword("LOADCTRLS", 4);
+    writer.writeString("LOADER", TEST_MODULE);
+    ASSERT_EQ(registry.createKey(cad::Hive::CurrentUser, key + "\\Commands", writer), cad::RegistryStatus::Ok);
+    writer.writeString("TESTHELLO", "HALLO");
+
+    auto session = MakeSession(folder, "HALLO Welt\nTESTHELLO again\n");
+    EXPECT_EQ(cad::LoadStartupModules(*session), 0);
+    EXPECT_TRUE(session->modules().modules().empty()) << "nothing is loaded before the command is used";
+    ASSERT_TRUE(session->run());
+    const std::string& text = session->commandLine().text();
+    EXPECT_TRUE(Contains(text, "** Testmodul geladen")) << text;
+    EXPECT_TRUE(Contains(text, "\nHallo Welt, CMDECHO=1"));
+    EXPECT_TRUE(Contains(text, "\nHallo again, CMDECHO=1")) << "afterwards the module's own command runs";
+    EXPECT_EQ(session->modules().modules().size(), 1u);
+    EXPECT_FALSE(session->commands().hasGroup("DEMANDLOAD Lazy"));
 }
 
 }  // namespace

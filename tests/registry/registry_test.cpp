@@ -222,6 +222,7 @@ TEST_F(RegistryTest, WritingKeepsWhatItDoesNotUnderstand) {
     std::string value;
     EXPECT_EQ(key.readString("", value), RegistryStatus::Ok);
     EXPECT_EQ(value, "default");
+    EXPECT_EQ(key.valueNames(), (std::vector<std::string>{"", "Binary", "Expand", "New"}));
     EXPECT_EQ(key.readString("New", value), RegistryStatus::Ok);
     std::string file = ReadAll(registry.hiveFile(Hive::CurrentUser));
     EXPECT_NE(file.find("@=\"default\"\r\n\"Binary\"=hex:01,02,\\\r\n  03,04\r\n\"Expand\"=hex(2):25,00,00,00\r\n"

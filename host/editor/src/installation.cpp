@@ -32,6 +32,44 @@ bool RegisterInstallation(Registry& registry, std::string& message) {
     return true;
 }
 
+namespace {
+
+// Stands in for the commands of a module loaded on their first use: the
+// "Commands" sub-key names them (value name the global name, text the local
+// one). Running one removes the stand-ins, loads the module and runs the
+// module's command of that name.
+bool AddDemandLoadCommands(Session& session, const std::string& keyPath, const std::string& name,
+                           const std::string& loader) {
+    RegistryKey commands;
+    if (session.registry().openKey(Hive::CurrentUser, keyPath + "\\Commands", commands) != RegistryStatus::Ok) {
+        return false;
+    }
+    const std::string group = "DEMANDLOAD " + name;
+    bool added = false;
+    for (const std::string& globalName : commands.valueNames()) {
+        std::string localName;
+        if (commands.readString(globalName, localName) != RegistryStatus::Ok) localName = globalName;
+        auto run = [&session, group, loader, globalName] {
+            session.commands().removeGroup(group);
+            std::string message;
+            LoadStatus status = session.modules().load(loader, message);
+            if (status != LoadStatus::Ok && status != LoadStatus::AlreadyLoaded) {
+                session.print("\nAnwendung nicht geladen: " + message);
+                session.cancelCommand();
+                return;
+            }
+            session.evaluateQueuedExpressions();
+            if (session.execute("_" + globalName) != CommandCallStatus::Ok) session.cancelCommand();
+        };
+        added = session.commands().add(group, globalName, localName, CommandFlags::kModal, run) ==
+                    CommandStackStatus::Ok ||
+                added;
+    }
+    return added;
+}
+
+}  // namespace
+
 int LoadStartupModules(Session& session) {
     const std::string applications = InstallationKeyPath() + "\\Applications";
     RegistryKey key;
@@ -56,9 +94,11 @@ int LoadStartupModules(Session& session) {
             session.print("\nAnwendung \"" + name + "\": LOADCTRLS fehlt oder ist keine Zahl; nicht geladen.");
             continue;
         }
-        if ((flags & LoadCtrls::kDisabled) != 0 || (flags & LoadCtrls::kOnStartup) == 0) {
-            if ((flags & (LoadCtrls::kOnCommand | LoadCtrls::kOnRequest | LoadCtrls::kOnProxyDetection)) != 0 &&
-                (flags & LoadCtrls::kDisabled) == 0) {
+        if ((flags & LoadCtrls::kDisabled) != 0) continue;
+        const bool atStart = (flags & LoadCtrls::kOnStartup) != 0;
+        const bool onCommand = !atStart && (flags & LoadCtrls::kOnCommand) != 0;
+        if (!atStart && !onCommand) {
+            if ((flags & (LoadCtrls::kOnRequest | LoadCtrls::kOnProxyDetection)) != 0) {
                 session.print("\nAnwendung \"" + name + "\": Laden bei Bedarf (LOADCTRLS " + std::to_string(flags) +
                               ") wird nicht unterstützt; nicht geladen.");
             }
@@ -68,6 +108,13 @@ int LoadStartupModules(Session& session) {
         if (entry.readString("LOADER", loader) != RegistryStatus::Ok || loader.empty()) {
             session.print("\nAnwendung \"" + name + "\": LOADER fehlt; nicht geladen.");
             ++failures;
+            continue;
+        }
+        if (onCommand) {
+            if (!AddDemandLoadCommands(session, applications + "\\" + name, name, loader)) {
+                session.print("\nAnwendung \"" + name +
+                              "\": Laden beim Befehlsaufruf ohne Befehle im Schlüssel \"Commands\"; nicht geladen.");
+            }
             continue;
         }
         std::string message;

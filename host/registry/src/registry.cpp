@@ -224,6 +224,14 @@ std::vector<std::string> RegistryKey::subKeyNames() const {
     return state_ ? state_->subKeys : std::vector<std::string>{};
 }
 
+std::vector<std::string> RegistryKey::valueNames() const {
+    std::vector<std::string> names;
+    if (state_) {
+        for (const detail::HiveValue& value : state_->values) names.push_back(value.name);
+    }
+    return names;
+}
+
 RegistryStatus RegistryKey::readString(std::string_view name, std::string& value, std::size_t maxChars) const {
     if (!state_) return RegistryStatus::Error;
     std::string folded = detail::FoldName(name);

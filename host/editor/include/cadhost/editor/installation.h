@@ -11,7 +11,11 @@
 //         "DESCRIPTION"  text
 //         "LOADCTRLS"    dword  load flags (below)
 //         "LOADER"       text   path of the module file
-// At start the host loads every module whose LOADCTRLS has kLoadOnStartup.
+//         Commands\        values: global command name = local name
+// At start the host loads every module whose LOADCTRLS has kOnStartup. One
+// with kOnCommand (and not kOnStartup) is loaded when one of the commands
+// listed in its "Commands" sub-key is first used. Loading on request or on
+// proxy detection is not supported and reported.
 
 #include <cstdint>
 #include <string>
@@ -46,8 +50,9 @@ inline constexpr std::uint32_t kTransparent = 0x20;
 bool RegisterInstallation(Registry& registry, std::string& message);
 
 // Loads the modules registered for loading at start-up, in the registry's
-// order, and reports what it cannot do on the session's command line. Gives
-// the number of modules that failed to load.
+// order, adds the stand-in commands of those loaded on command, and reports
+// what it cannot do on the session's command line. Gives the number of
+// modules that failed to load.
 int LoadStartupModules(Session& session);
 
 }  // namespace cad

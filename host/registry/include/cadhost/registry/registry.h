@@ -76,6 +76,9 @@ public:
     RegistryStatus subKeyName(std::size_t index, std::string& name) const;
     std::vector<std::string> subKeyNames() const;
 
+    // Names of the key's values in the order stored ("" is the default value).
+    std::vector<std::string> valueNames() const;
+
     // Reads a text value (REG_SZ). The value fits when it has at most
     // maxChars characters (counted in UTF-16 units, as a platform buffer of
     // maxChars characters plus terminator holds them); otherwise TooLarge and
