@@ -35,14 +35,14 @@ class HeadlessDialogTest : public ::testing::Test {
 
 TEST_F(HeadlessDialogTest, ActionsReachTheHandlersAndOkEndsTheDialog) {
   RecordingDialog dialog;
-  const int result = run(dialog, {"select 10 \"1:50\"", "select 10 #0", "select 11 #0", "deselect 11 \"Gamma\"",
-                                  "select 12 #2", "select 13 \"25.000\"", "type 13 \"12,5\"", "keys 14 \"äb\"",
+  const int result = run(dialog, {"select 10 \"1:50\"   ; by text", "select 10 #0", "select 11 #0", "deselect 11 \"Gamma\"",
+                                  "select 12 #2", "select 13 \"25.000\"", "type 13 \"12,5\"", "keys 14 \"äb\"", "type 14 \"x;y\" ; a comment",
                                   "check 15 off", "check 15 off", "click 15", "click 1", "dump"});
   EXPECT_EQ(result, IDOK);
   EXPECT_EQ(dialog.events, (std::vector<std::string>{
                                "10 selection 1:50", "10 selection 1:100", "11 selection Alpha,Gamma",
                                "11 selection Alpha", "12 selection 0.00", "13 selection 25.000", "13 edit 12,5",
-                               "14 edit Titelä", "14 edit Titeläb", "15 unchecked", "15 checked", "ok"}));
+                               "14 edit Titelä", "14 edit Titeläb", "14 edit x;y", "15 unchecked", "15 checked", "ok"}));
   EXPECT_TRUE(dialog.initialised);
   EXPECT_TRUE(dialog.destroyed);
   EXPECT_FALSE(dialog.isRunning());
@@ -106,8 +106,8 @@ TEST_F(HeadlessDialogTest, BadActionsAreReportedWithTheirLineAndSkipped) {
   for (const Case& c : cases) {
     output.clear();
     RecordingDialog dialog;
-    EXPECT_EQ(run(dialog, {"# comment", "", c.line, "click 1"}), IDOK) << c.line;
-    EXPECT_EQ(output, "\ndialog 900, action line 3: " + c.message) << c.line;
+    EXPECT_EQ(run(dialog, {"# comment", "; comment", "", c.line, "click 1"}), IDOK) << c.line;
+    EXPECT_EQ(output, "\ndialog 900, action line 4: " + c.message) << c.line;
     EXPECT_EQ(dialog.events, std::vector<std::string>{"ok"}) << c.line;
   }
 }

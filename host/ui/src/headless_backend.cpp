@@ -184,6 +184,7 @@ std::optional<std::vector<Word>> SplitWords(std::string_view line, std::string& 
       ++i;
       continue;
     }
+    if (c == ';') break;  // a comment to the end of the line
     Word word;
     if (c == '"') {
       word.quoted = true;

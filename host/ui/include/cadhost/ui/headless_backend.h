@@ -20,7 +20,9 @@
 //   keepfocus             print the dialog's answer to the host's keep-focus query
 //   dump                  print every control, one line each (format below)
 //   cancel                close the dialog as the close box does
-//   # ...                 a comment; blank lines are skipped too
+//   # ...                 a comment line; blank lines are skipped too
+//   ... ; ...             ";" outside quotes starts a comment to the end of the line,
+//                         as in host scripts
 //
 // An unknown or malformed action, or one aimed at a missing, hidden or
 // disabled control, prints a message that names the line and is otherwise
