@@ -1,0 +1,114 @@
+#pragma once
+
+// The drawing view: a block of a drawing (model space) drawn with the
+// host's block renderer, looked at through a camera of its own. The wheel
+// zooms around the cursor, the middle button pans, a double middle click
+// zooms to the extents. A transient entity (what a jig drags) is drawn over
+// the drawing without redrawing the drawing itself: the drawing's picture is
+// kept until drawingChanged() or the camera moves.
+
+#include <QImage>
+#include <QWidget>
+
+#include <cstdint>
+#include <functional>
+
+#include "cadhost/geom/extents3d.h"
+#include "cadhost/geom/matrix3d.h"
+#include "cadhost/geom/point.h"
+#include "cadhost/gfx/renderer.h"
+
+namespace cad {
+
+class BlockRecord;
+class Entity;
+
+class DrawingView : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit DrawingView(QWidget* parent = nullptr);
+    ~DrawingView() override;
+
+    // What the view shows; null shows nothing. The view keeps the pointer:
+    // set another block (or null) before the drawing goes.
+    void setBlock(const BlockRecord* block);
+    const BlockRecord* block() const { return block_; }
+    // Shows whatever block the source gives, checked before every paint: a
+    // drawing replaced under the view is never drawn from a stale pointer.
+    void followBlock(std::function<const BlockRecord*()> source);
+    // The block's entities changed: the next paint draws them again.
+    void drawingChanged();
+
+    // Drawn over the drawing until set to null; a block reference is drawn
+    // with its block from the shown block's drawing.
+    void setTransient(const Entity* entity);
+    // The transient entity moved or changed.
+    void transientChanged();
+    const Entity* transient() const { return transient_; }
+
+    // ---- Camera --------------------------------------------------------------
+    void zoomExtents();
+    // factor > 1 enlarges; the drawing point under `pixel` stays under it.
+    void zoomAt(const QPointF& pixel, double factor);
+    // Moves the picture by a distance in pixels (x right, y down).
+    void panBy(const QPointF& pixels);
+    void setCamera(const Point2d& centre, double pixelsPerUnit);
+    Point2d centre() const { return centre_; }
+    double pixelsPerUnit() const { return pixelsPerUnit_; }
+
+    Point3d toWorld(const QPointF& pixel) const;
+    QPointF toPixel(const Point3d& world) const;
+    // Drawing coordinates to device pixels with y up, as the renderer takes them.
+    Matrix3d worldToDevice() const;
+    // The box of the shown block's entities; empty when nothing has extents.
+    Extents3d blockExtents() const;
+
+    void setBackground(std::uint32_t rgb);
+    std::uint32_t background() const { return background_; }
+    // How often the drawing itself has been rendered (the transient and the
+    // camera-free repaints reuse the picture).
+    int drawingRenderCount() const { return drawingRenders_; }
+    // The drawing as the view shows it now, transient included.
+    QImage grabFrame();
+
+signals:
+    void cursorMoved(const cad::Point3d& world);
+    void pointPicked(const cad::Point3d& world);
+    void cancelRequested();
+    void cameraChanged();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void syncBlock();
+    void renderDrawing();
+    void drawTransient(QPainter& painter);
+    void changeCamera();
+
+    std::function<const BlockRecord*()> source_;
+    const BlockRecord* block_ = nullptr;
+    const Entity* transient_ = nullptr;
+    BlockRenderer renderer_;
+    BlockRenderer transientRenderer_;
+    QImage picture_;
+    bool pictureValid_ = false;
+    int drawingRenders_ = 0;
+    std::uint32_t background_ = 0x212830;
+
+    Point2d centre_{0.0, 0.0};
+    double pixelsPerUnit_ = 1.0;
+    bool cameraSet_ = false;
+    bool panning_ = false;
+    QPointF panFrom_;
+};
+
+}  // namespace cad

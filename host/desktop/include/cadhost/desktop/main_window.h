@@ -1,0 +1,109 @@
+#pragma once
+
+// The host's main window: the drawing view of model space, the command line
+// below it, the cursor's coordinates in the status bar, the File and View
+// menus and one menu per loaded partial menu. Commands typed or picked run
+// synchronously inside the event loop; their prompts wait in nested loops.
+
+#include <QMainWindow>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "cadhost/editor/commands.h"
+
+class QAction;
+class QLabel;
+class QMenu;
+
+namespace cad {
+
+class CommandLineWidget;
+class Database;
+class DesktopFrontEnd;
+class DrawingView;
+class InteractiveInput;
+class Session;
+struct MenuItem;
+
+// The group of the desktop's own file commands (OPEN, NEW, SAVE, SAVEAS,
+// QUIT): they ask before unsaved changes are lost and keep the recent files.
+inline constexpr const char* kDesktopCommandGroup = "CADHOST_DESKTOP";
+// Where the recent files are kept, below HKEY_CURRENT_USER.
+inline constexpr const char* kRecentFilesKey = "Software\\cadhost\\Recent File List";
+inline constexpr int kRecentFileCount = 8;
+
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+
+public:
+    MainWindow(Session& session, DesktopFrontEnd& frontEnd, InteractiveInput& input);
+    ~MainWindow() override;
+
+    DrawingView& view() const { return *view_; }
+    CommandLineWidget& commandLine() const { return *commandLine_; }
+    QLabel& coordinates() const { return *coordinates_; }
+
+    // Runs a command line as if typed while no command runs: the command
+    // name, then answers to its prompts. An empty line repeats the last
+    // command. Ignored (with a message) while a command runs.
+    void runCommandLine(const std::string& line);
+
+    // Whether the drawing changed since it was opened, made or saved.
+    bool isModified() const { return changes_ > 0; }
+    // Asks whether to save unsaved changes; false when the user cancels (or
+    // saving failed), true when the drawing may go.
+    bool confirmDiscardChanges();
+    std::vector<std::filesystem::path> recentFiles() const;
+
+    // The menus made from the session's partial menus (for tests).
+    std::vector<QMenu*> partialMenus() const { return partialMenus_; }
+    QMenu* fileMenu() const { return fileMenu_; }
+
+    // Everything that depends on the session's state: view, title, menus,
+    // command names. Called after every command.
+    void refresh();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void buildMenus();
+    void rebuildPartialMenus();
+    void addMenuItems(QMenu& menu, const std::vector<MenuItem>& items);
+    void rebuildRecentFilesMenu();
+    void registerFileCommands();
+    void onLineEntered(const QString& line);
+    void cancelPrompt();
+    void setCommandRunning(bool running);
+    void updateTitle();
+
+    // The desktop's file commands.
+    void newCommand();
+    void openCommand();
+    void saveCommand(bool askForName);
+    void quitCommand();
+    bool saveTo(const std::filesystem::path& path);
+    bool openPath(const std::filesystem::path& path);
+    void drawingReplaced();
+    void rememberRecentFile(const std::filesystem::path& path);
+
+    Session& session_;
+    DesktopFrontEnd& frontEnd_;
+    InteractiveInput& input_;
+    DrawingView* view_;
+    CommandLineWidget* commandLine_;
+    QLabel* coordinates_;
+    QMenu* fileMenu_ = nullptr;
+    QMenu* recentMenu_ = nullptr;
+    std::vector<QMenu*> partialMenus_;
+    std::vector<QAction*> commandActions_;  // disabled while a command runs
+    std::string lastCommand_;
+    int changes_ = 0;  // command runs that may have changed the drawing
+    bool closeAfterCommand_ = false;
+    bool quitConfirmed_ = false;
+};
+
+}  // namespace cad

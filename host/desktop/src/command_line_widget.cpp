@@ -1,0 +1,119 @@
+#include "cadhost/desktop/command_line_widget.h"
+
+#include <QAbstractItemView>
+#include <QCompleter>
+#include <QFontDatabase>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QStringListModel>
+#include <QVBoxLayout>
+#include <QHBoxLayout>
+
+namespace cad {
+
+namespace {
+
+constexpr int kHistoryBlocks = 5000;  // lines kept in the history
+constexpr int kHistoryRows = 6;
+
+}  // namespace
+
+CommandLineWidget::CommandLineWidget(QWidget* parent)
+    : QWidget(parent), history_(new QPlainTextEdit(this)), prompt_(new QLabel(this)), input_(new QLineEdit(this)),
+      names_(new QStringListModel(this)), completer_(new QCompleter(names_, this)) {
+    const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    history_->setReadOnly(true);
+    history_->setFont(fixed);
+    history_->setMaximumBlockCount(kHistoryBlocks);
+    history_->setLineWrapMode(QPlainTextEdit::NoWrap);
+    history_->setFocusPolicy(Qt::NoFocus);
+    history_->setObjectName(QStringLiteral("commandHistory"));
+    const int rowHeight = QFontMetrics(fixed).lineSpacing();
+    history_->setFixedHeight(rowHeight * kHistoryRows + 2 * history_->frameWidth() + 8);
+    prompt_->setFont(fixed);
+    prompt_->setObjectName(QStringLiteral("commandPrompt"));
+    input_->setFont(fixed);
+    input_->setObjectName(QStringLiteral("commandInput"));
+    input_->setFrame(false);
+
+    completer_->setCaseSensitivity(Qt::CaseInsensitive);
+    completer_->setCompletionMode(QCompleter::PopupCompletion);
+    input_->setCompleter(completer_);
+    input_->installEventFilter(this);
+
+    auto* inputRow = new QHBoxLayout;
+    inputRow->setContentsMargins(4, 0, 4, 2);
+    inputRow->setSpacing(4);
+    inputRow->addWidget(prompt_);
+    inputRow->addWidget(input_, 1);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(history_);
+    layout->addLayout(inputRow);
+
+    connect(input_, &QLineEdit::returnPressed, this, [this] {
+        // Enter that picks an entry of the completion list only completes.
+        if (completer_->popup() != nullptr && completer_->popup()->isVisible()) return;
+        const QString line = input_->text();
+        input_->clear();
+        emit lineEntered(line);
+    });
+    showPrompt();
+}
+
+void CommandLineWidget::print(std::string_view text) {
+    const QString added = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    const QStringList parts = added.split(u'\n');
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        if (i > 0) {
+            history_->appendPlainText(current_);
+            current_.clear();
+        }
+        current_ += parts[i];
+    }
+    idle_ = false;
+    history_->verticalScrollBar()->setValue(history_->verticalScrollBar()->maximum());
+    showPrompt();
+}
+
+QString CommandLineWidget::historyText() const {
+    QString text = history_->toPlainText();
+    if (!current_.isEmpty()) text += u'\n' + current_;
+    return text;
+}
+
+QString CommandLineWidget::promptText() const { return prompt_->text(); }
+
+void CommandLineWidget::setIdlePrompt(const QString& prompt) {
+    idlePrompt_ = prompt;
+    // A finished line stays in the history; the idle prompt stands instead.
+    if (!current_.isEmpty()) {
+        history_->appendPlainText(current_);
+        current_.clear();
+    }
+    idle_ = true;
+    showPrompt();
+}
+
+void CommandLineWidget::showPrompt() { prompt_->setText(idle_ || current_.isEmpty() ? idlePrompt_ : current_); }
+
+void CommandLineWidget::setCommandNames(const QStringList& names) { names_->setStringList(names); }
+
+QStringList CommandLineWidget::commandNames() const { return names_->stringList(); }
+
+bool CommandLineWidget::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == input_ && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        if (completer_->popup() != nullptr && completer_->popup()->isVisible()) return false;
+        input_->clear();
+        emit cancelRequested();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+}  // namespace cad

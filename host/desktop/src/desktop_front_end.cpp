@@ -1,0 +1,202 @@
+#include "cadhost/desktop/desktop_front_end.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+
+#include <charconv>
+#include <vector>
+
+#include "cadhost/desktop/drawing_view.h"
+#include "cadhost/desktop/file_filters.h"
+#include "cadhost/desktop/interactive_input.h"
+#include "cadhost/editor/session.h"
+
+namespace cad {
+
+namespace {
+
+std::string FormatNumber(double value) {
+    char buffer[64];
+    auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return error == std::errc() ? std::string(buffer, end) : std::string("0");
+}
+
+QMessageBox::Icon QtIcon(MessageBoxIcon icon) {
+    switch (icon) {
+    case MessageBoxIcon::Stop: return QMessageBox::Critical;
+    case MessageBoxIcon::Exclamation: return QMessageBox::Warning;
+    case MessageBoxIcon::Question: return QMessageBox::Question;
+    case MessageBoxIcon::Information: return QMessageBox::Information;
+    case MessageBoxIcon::None: break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+struct ButtonChoice {
+    QMessageBox::StandardButton button;
+    const char* text;
+    MessageBoxResult result;
+};
+
+// The buttons in the platform's order, with the platform's German labels.
+std::vector<ButtonChoice> ButtonsOf(MessageBoxButtons buttons) {
+    const ButtonChoice ok{QMessageBox::Ok, "OK", MessageBoxResult::Ok};
+    const ButtonChoice cancel{QMessageBox::Cancel, "Abbrechen", MessageBoxResult::Cancel};
+    const ButtonChoice yes{QMessageBox::Yes, "Ja", MessageBoxResult::Yes};
+    const ButtonChoice no{QMessageBox::No, "Nein", MessageBoxResult::No};
+    const ButtonChoice retry{QMessageBox::Retry, "Wiederholen", MessageBoxResult::Retry};
+    switch (buttons) {
+    case MessageBoxButtons::Ok: return {ok};
+    case MessageBoxButtons::OkCancel: return {ok, cancel};
+    case MessageBoxButtons::YesNo: return {yes, no};
+    case MessageBoxButtons::YesNoCancel: return {yes, no, cancel};
+    case MessageBoxButtons::RetryCancel: return {retry, cancel};
+    case MessageBoxButtons::AbortRetryIgnore:
+        return {{QMessageBox::Abort, "Abbrechen", MessageBoxResult::Abort}, retry,
+                {QMessageBox::Ignore, "Ignorieren", MessageBoxResult::Ignore}};
+    }
+    return {ok};
+}
+
+// Disconnects what a prompt connected, whichever way the prompt ends.
+struct Connections {
+    std::vector<QMetaObject::Connection> list;
+    ~Connections() {
+        for (const auto& connection : list) QObject::disconnect(connection);
+    }
+};
+
+}  // namespace
+
+std::string FormatPointAnswer(const Point3d& point) {
+    return FormatNumber(point.x) + "," + FormatNumber(point.y) + "," + FormatNumber(point.z);
+}
+
+PixelSize WidgetWindow::clientSize() const {
+    return widget_ != nullptr ? PixelSize{widget_->width(), widget_->height()} : PixelSize{};
+}
+
+DesktopFrontEnd::DesktopFrontEnd(InteractiveInput& input) : input_(input) {}
+
+DesktopFrontEnd::~DesktopFrontEnd() = default;
+
+void DesktopFrontEnd::attach(QWidget* main, DrawingView* view) {
+    main_ = main;
+    view_ = view;
+    window_ = main != nullptr ? std::make_unique<WidgetWindow>(main) : nullptr;
+}
+
+bool DesktopFrontEnd::asksUser(Session& session) const {
+    return view_ != nullptr && &session.input() == &input_ && !input_.hasPending();
+}
+
+PromptStatus DesktopFrontEnd::getPoint(Session& session, Point3d& point) {
+    if (view_ == nullptr || &session.input() != &input_) return lineAnswers_.getPoint(session, point);
+    view_->drawingChanged();  // the command may have drawn before it asks
+    Connections connections;
+    connections.list.push_back(QObject::connect(view_, &DrawingView::pointPicked, view_, [this](const Point3d& p) {
+        if (picking_) input_.submitAnswer(FormatPointAnswer(p));
+    }));
+    picking_ = true;
+    PromptStatus status = lineAnswers_.getPoint(session, point);
+    picking_ = false;
+    return status;
+}
+
+DragStatus DesktopFrontEnd::drag(Session& session, Jig& jig) {
+    if (view_ == nullptr || &session.input() != &input_) return lineAnswers_.drag(session, jig);
+    DrawingView& view = *view_;
+    view.drawingChanged();
+    // Each mouse move is a sample; the entity moves when the jig takes it.
+    auto follow = [&view, &jig](const Point3d& p) {
+        jig.setCurrentSample(DragStatus::Normal, p);
+        if (jig.sample() == DragStatus::Normal && jig.update()) view.setTransient(jig.entity());
+    };
+    Connections connections;
+    connections.list.push_back(QObject::connect(&view, &DrawingView::cursorMoved, &view, follow));
+    connections.list.push_back(QObject::connect(&view, &DrawingView::pointPicked, &view, [this](const Point3d& p) {
+        if (picking_) input_.submitAnswer(FormatPointAnswer(p));
+    }));
+    view.setTransient(jig.entity());
+    const QPoint cursor = view.mapFromGlobal(QCursor::pos());
+    if (view.rect().contains(cursor)) follow(view.toWorld(cursor));
+
+    picking_ = true;
+    DragStatus status = lineAnswers_.drag(session, jig);
+    picking_ = false;
+    view.setTransient(nullptr);
+    view.drawingChanged();
+    return status;
+}
+
+int DesktopFrontEnd::runDialog(QDialog& dialog) {
+    if (dialogHook_) {
+        QTimer::singleShot(0, &dialog, [this, &dialog] {
+            if (dialogHook_) dialogHook_(dialog);
+        });
+    }
+    return dialog.exec();
+}
+
+std::optional<std::string> DesktopFrontEnd::selectFile(Session& session, const FileDialogOptions& options) {
+    if (!asksUser(session)) return lineAnswers_.selectFile(session, options);
+    QFileDialog dialog(main_, QString::fromStdString(options.title));
+    dialog.setObjectName(QStringLiteral("fileDialog"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setOption(QFileDialog::HideNameFilterDetails);
+    dialog.setAcceptMode(options.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(!options.save && options.fileMustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    const QStringList filters = QtNameFilters(options.filter);
+    dialog.setNameFilters(filters);
+    const qsizetype index = options.filterIndex - 1;
+    dialog.selectNameFilter(filters.value(index >= 0 && index < filters.size() ? index : 0));
+    dialog.setDefaultSuffix(DefaultSuffix(options.defaultExtension));
+    dialog.setDirectory(lastFolder_.isEmpty() ? QDir::currentPath() : lastFolder_);
+    if (!options.initialFile.empty()) dialog.selectFile(QString::fromStdString(options.initialFile));
+    if (runDialog(dialog) != QDialog::Accepted) return std::nullopt;
+    const QStringList chosen = dialog.selectedFiles();
+    if (chosen.isEmpty()) return std::nullopt;
+    const QFileInfo file(chosen.front());
+    if (options.pathMustExist && !file.absoluteDir().exists()) {
+        session.print("\nPfad nicht gefunden: \"" + file.absolutePath().toStdString() + "\"");
+        return std::nullopt;
+    }
+    lastFolder_ = file.absolutePath();
+    return file.absoluteFilePath().toStdString();
+}
+
+MessageBoxResult DesktopFrontEnd::messageBox(Session& session, const MessageBoxOptions& options) {
+    if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) {
+        return lineAnswers_.messageBox(session, options);
+    }
+    // No owner means no owner: the box stands on its own, as asked.
+    QWidget* owner = options.owner != nullptr ? static_cast<QWidget*>(options.owner->toolkitHandle()) : nullptr;
+    QMessageBox box(QtIcon(options.icon), QString::fromStdString(options.caption), QString::fromStdString(options.text),
+                    QMessageBox::NoButton, owner);
+    box.setObjectName(QStringLiteral("messageBox"));
+    const std::vector<ButtonChoice> choices = ButtonsOf(options.buttons);
+    std::vector<std::pair<QAbstractButton*, MessageBoxResult>> buttons;
+    for (const ButtonChoice& choice : choices) {
+        QPushButton* button = box.addButton(choice.button);
+        button->setText(QString::fromUtf8(choice.text));
+        buttons.emplace_back(button, choice.result);
+    }
+    box.setDefaultButton(static_cast<QPushButton*>(buttons.front().first));
+    runDialog(box);
+    for (const auto& [button, result] : buttons) {
+        if (box.clickedButton() == button) return result;
+    }
+    // Closed without a button: the box's way out.
+    for (const ButtonChoice& choice : choices) {
+        if (choice.result == MessageBoxResult::Cancel) return MessageBoxResult::Cancel;
+    }
+    return choices.size() == 1 ? choices.front().result : MessageBoxResult::Cancel;
+}
+
+}  // namespace cad

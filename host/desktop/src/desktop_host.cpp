@@ -1,0 +1,68 @@
+#include "cadhost/desktop/desktop_host.h"
+
+#include <QApplication>
+
+#include <cstdio>
+
+#include "cadhost/desktop/desktop_front_end.h"
+#include "cadhost/desktop/interactive_input.h"
+#include "cadhost/desktop/main_window.h"
+#include "cadhost/editor/installation.h"
+#include "cadhost/editor/session.h"
+#include "cadhost/ui/qt_backend.h"
+#include "cadhost/ui/resources.h"
+
+namespace cad {
+
+DesktopHost::DesktopHost(DesktopOptions options) {
+    auto input = std::make_unique<InteractiveInput>();
+    auto frontEnd = std::make_unique<DesktopFrontEnd>(*input);
+    input_ = input.get();
+    frontEnd_ = frontEnd.get();
+    SessionOptions sessionOptions;
+    sessionOptions.registryFolder = std::move(options.registryFolder);
+    sessionOptions.frontEnd = std::move(frontEnd);
+    sessionOptions.input = std::move(input);
+    session_ = std::make_unique<Session>(std::move(sessionOptions));
+
+    SetCurrentDialogBackend(std::make_shared<QtDialogBackend>());
+    session_->modules().addUnloadListener(
+        [](const Module& module) { ResourceRegistry::instance().removeModule(ModuleHandle{module.id()}); });
+
+    window_ = std::make_unique<MainWindow>(*session_, *frontEnd_, *input_);
+    frontEnd_->attach(window_.get(), &window_->view());
+}
+
+DesktopHost::~DesktopHost() {
+    // Modules print while they unload: the window must not be gone by then.
+    input_->close();
+    session_->modules().unloadAll();
+    frontEnd_->attach(nullptr, nullptr);
+    window_.reset();
+    session_.reset();
+}
+
+int DesktopHost::start() {
+    std::string message;
+    if (!RegisterInstallation(session_->registry(), message)) {
+        session_->print("\nDer Installationsschlüssel kann nicht geschrieben werden: " + message);
+    }
+    const int failed = LoadStartupModules(*session_);
+    session_->evaluateQueuedExpressions();
+    window_->refresh();
+    return failed;
+}
+
+int RunDesktop(int argc, char** argv, const DesktopRunOptions& options) {
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("cadhost"));
+    DesktopHost host(DesktopOptions{options.registryFolder});
+    host.start();
+    if (options.drawing) {
+        host.window().runCommandLine("OPEN " + QuotedAnswer(options.drawing->string()));
+    }
+    host.window().show();
+    return application.exec();
+}
+
+}  // namespace cad

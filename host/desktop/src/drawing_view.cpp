@@ -1,0 +1,252 @@
+#include "cadhost/desktop/drawing_view.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <cmath>
+
+#include "cadhost/db/database.h"
+
+namespace cad {
+
+namespace {
+
+constexpr double kWheelStep = 1.2;         // zoom factor per wheel notch
+constexpr double kExtentsMargin = 0.05;    // free border around the extents, per side
+constexpr double kMinPixelsPerUnit = 1e-9;
+constexpr double kMaxPixelsPerUnit = 1e9;
+
+}  // namespace
+
+DrawingView::DrawingView(QWidget* parent) : QWidget(parent) {
+    setMouseTracking(true);
+    setFocusPolicy(Qt::ClickFocus);
+    setCursor(Qt::CrossCursor);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setMinimumSize(200, 150);
+}
+
+DrawingView::~DrawingView() = default;
+
+void DrawingView::setBlock(const BlockRecord* block) {
+    block_ = block;
+    transient_ = nullptr;
+    cameraSet_ = false;
+    if (width() > 0 && height() > 0) zoomExtents();
+    drawingChanged();
+}
+
+void DrawingView::followBlock(std::function<const BlockRecord*()> source) {
+    source_ = std::move(source);
+    syncBlock();
+}
+
+void DrawingView::syncBlock() {
+    if (source_ && source_() != block_) setBlock(source_());
+}
+
+void DrawingView::drawingChanged() {
+    pictureValid_ = false;
+    update();
+}
+
+void DrawingView::setTransient(const Entity* entity) {
+    transient_ = entity;
+    update();
+}
+
+void DrawingView::transientChanged() { update(); }
+
+void DrawingView::setBackground(std::uint32_t rgb) {
+    background_ = rgb;
+    drawingChanged();
+}
+
+// ---- Camera ------------------------------------------------------------------
+
+Extents3d DrawingView::blockExtents() const {
+    Extents3d box;
+    if (block_ == nullptr) return box;
+    for (const Entity* entity : block_->entities()) {
+        Extents3d extents = entity->geomExtents();
+        if (!extents.isEmpty()) box.addExtents(extents);
+    }
+    return box;
+}
+
+void DrawingView::zoomExtents() {
+    const Extents3d box = blockExtents();
+    Point2d centre(0.0, 0.0);
+    double width = 100.0, height = 100.0;  // an empty drawing shows 100 units around the origin
+    if (!box.isEmpty()) {
+        centre = box.center().convert2d();
+        width = box.width();
+        height = box.height();
+        if (width <= 0.0 && height <= 0.0) width = height = 1.0;  // a single point
+    }
+    const double available = 1.0 - 2.0 * kExtentsMargin;
+    const double sx = width > 0.0 ? this->width() * available / width : kMaxPixelsPerUnit;
+    const double sy = height > 0.0 ? this->height() * available / height : kMaxPixelsPerUnit;
+    setCamera(centre, std::min(sx, sy));
+}
+
+void DrawingView::setCamera(const Point2d& centre, double pixelsPerUnit) {
+    if (!std::isfinite(centre.x) || !std::isfinite(centre.y) || !std::isfinite(pixelsPerUnit)) return;
+    centre_ = centre;
+    pixelsPerUnit_ = std::clamp(pixelsPerUnit, kMinPixelsPerUnit, kMaxPixelsPerUnit);
+    cameraSet_ = true;
+    changeCamera();
+}
+
+void DrawingView::zoomAt(const QPointF& pixel, double factor) {
+    if (!(factor > 0.0) || !std::isfinite(factor)) return;
+    const Point3d fixed = toWorld(pixel);
+    const double scale = std::clamp(pixelsPerUnit_ * factor, kMinPixelsPerUnit, kMaxPixelsPerUnit);
+    // The point under the cursor stays where it is.
+    centre_ = Point2d(fixed.x - (pixel.x() - width() / 2.0) / scale, fixed.y + (pixel.y() - height() / 2.0) / scale);
+    pixelsPerUnit_ = scale;
+    changeCamera();
+}
+
+void DrawingView::panBy(const QPointF& pixels) {
+    centre_ = Point2d(centre_.x - pixels.x() / pixelsPerUnit_, centre_.y + pixels.y() / pixelsPerUnit_);
+    changeCamera();
+}
+
+void DrawingView::changeCamera() {
+    pictureValid_ = false;
+    update();
+    emit cameraChanged();
+}
+
+Point3d DrawingView::toWorld(const QPointF& pixel) const {
+    return {centre_.x + (pixel.x() - width() / 2.0) / pixelsPerUnit_,
+            centre_.y - (pixel.y() - height() / 2.0) / pixelsPerUnit_, 0.0};
+}
+
+QPointF DrawingView::toPixel(const Point3d& world) const {
+    return {(world.x - centre_.x) * pixelsPerUnit_ + width() / 2.0,
+            height() / 2.0 - (world.y - centre_.y) * pixelsPerUnit_};
+}
+
+Matrix3d DrawingView::worldToDevice() const {
+    return Matrix3d::translation(Vector3d(width() / 2.0, height() / 2.0, 0.0)) * Matrix3d::scaling(pixelsPerUnit_) *
+           Matrix3d::translation(Vector3d(-centre_.x, -centre_.y, 0.0));
+}
+
+// ---- Painting ------------------------------------------------------------------
+
+void DrawingView::renderDrawing() {
+    const QSize size = this->size();
+    if (picture_.size() != size) picture_ = QImage(size, QImage::Format_ARGB32_Premultiplied);
+    picture_.fill(QColor::fromRgb(background_));
+    if (block_ != nullptr && !size.isEmpty()) {
+        QPainter painter(&picture_);
+        RenderOptions options;
+        options.background = background_;
+        renderer_.draw(painter, *block_, worldToDevice(), size.height(), options);
+    }
+    pictureValid_ = true;
+    ++drawingRenders_;
+}
+
+void DrawingView::drawTransient(QPainter& painter) {
+    if (transient_ == nullptr) return;
+    RenderOptions options;
+    options.background = background_;
+    const Matrix3d toDevice = worldToDevice();
+    const Database* drawing = block_ != nullptr ? block_->database() : transient_->database();
+    if (const auto* reference = dynamic_cast<const BlockReference*>(transient_)) {
+        const auto* inserted = drawing != nullptr ? drawing->get<BlockRecord>(reference->blockId()) : nullptr;
+        if (inserted != nullptr) {
+            transientRenderer_.draw(painter, *inserted, toDevice * reference->blockTransform(), height(), options);
+        }
+        return;
+    }
+    // Any other kind is drawn from a copy in a block of its own.
+    BlockRecord scratch;
+    scratch.append(transient_->clone());
+    transientRenderer_.draw(painter, scratch, toDevice, height(), options);
+}
+
+void DrawingView::paintEvent(QPaintEvent*) {
+    syncBlock();
+    if (!cameraSet_ && width() > 0 && height() > 0) zoomExtents();
+    if (!pictureValid_ || picture_.size() != size()) renderDrawing();
+    QPainter painter(this);
+    painter.drawImage(0, 0, picture_);
+    drawTransient(painter);
+}
+
+QImage DrawingView::grabFrame() {
+    syncBlock();
+    if (!cameraSet_ && width() > 0 && height() > 0) zoomExtents();
+    if (!pictureValid_ || picture_.size() != size()) renderDrawing();
+    QImage frame = picture_.copy();
+    QPainter painter(&frame);
+    drawTransient(painter);
+    return frame;
+}
+
+void DrawingView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (!cameraSet_) zoomExtents();
+    pictureValid_ = false;
+}
+
+// ---- Input ---------------------------------------------------------------------
+
+void DrawingView::wheelEvent(QWheelEvent* event) {
+    const double notches = event->angleDelta().y() / 120.0;
+    if (notches != 0.0) zoomAt(event->position(), std::pow(kWheelStep, notches));
+    event->accept();
+}
+
+void DrawingView::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::MiddleButton) {
+        panning_ = true;
+        panFrom_ = event->position();
+        setCursor(Qt::ClosedHandCursor);
+    } else if (event->button() == Qt::LeftButton) {
+        emit pointPicked(toWorld(event->position()));
+    }
+    event->accept();
+}
+
+void DrawingView::mouseMoveEvent(QMouseEvent* event) {
+    if (panning_) {
+        panBy(event->position() - panFrom_);
+        panFrom_ = event->position();
+    }
+    emit cursorMoved(toWorld(event->position()));
+    event->accept();
+}
+
+void DrawingView::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::MiddleButton && panning_) {
+        panning_ = false;
+        setCursor(Qt::CrossCursor);
+    }
+    event->accept();
+}
+
+void DrawingView::mouseDoubleClickEvent(QMouseEvent* event) {
+    // The second press of a left double click answers nothing: the first
+    // one has picked, and a hasty double click must not answer the next prompt.
+    if (event->button() == Qt::MiddleButton) zoomExtents();
+    event->accept();
+}
+
+void DrawingView::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) {
+        emit cancelRequested();
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+}  // namespace cad

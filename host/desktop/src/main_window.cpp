@@ -1,0 +1,434 @@
+#include "cadhost/desktop/main_window.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <set>
+
+#include "cadhost/desktop/command_line_widget.h"
+#include "cadhost/desktop/desktop_front_end.h"
+#include "cadhost/desktop/drawing_view.h"
+#include "cadhost/desktop/interactive_input.h"
+#include "cadhost/editor/session.h"
+
+namespace cad {
+
+namespace {
+
+constexpr const char* kCaption = "cadhost";
+
+// Host commands that leave the drawing as it is; every other command run
+// counts as a change (a question too many is harmless, one too few loses work).
+bool LeavesDrawingAlone(std::string_view globalName) {
+    static const std::set<std::string, std::less<>> names = {"OPEN",    "NEW",     "SAVE",      "SAVEAS",
+                                                             "QUIT",    "CUILOAD", "APPLOAD",   "APPUNLOAD"};
+    return names.count(globalName) > 0;
+}
+
+const FileDialogOptions& DrawingFileOptions(bool save) {
+    static const FileDialogOptions open = [] {
+        FileDialogOptions o;
+        o.title = "Zeichnungsdatei öffnen:";
+        o.filter = "Zeichnung (*.dxf)|*.dxf|";
+        o.defaultExtension = "dxf";
+        o.fileMustExist = true;
+        return o;
+    }();
+    static const FileDialogOptions saveAs = [] {
+        FileDialogOptions o;
+        o.title = "Zeichnung speichern unter:";
+        o.filter = "Zeichnung (*.dxf)|*.dxf|";
+        o.defaultExtension = "dxf";
+        o.save = true;
+        return o;
+    }();
+    return save ? saveAs : open;
+}
+
+QString DrawingName(const std::filesystem::path& path) {
+    return path.empty() ? QStringLiteral("Zeichnung1.dxf") : QString::fromStdString(path.filename().string());
+}
+
+// "^C^C" in front of a menu macro cancels a running command; here menus only
+// run while none runs, so the marks are dropped.
+std::string MacroCommandLine(std::string macro) {
+    while (macro.size() >= 2 && macro[0] == '^' && (macro[1] == 'C' || macro[1] == 'c')) macro.erase(0, 2);
+    return macro;
+}
+
+}  // namespace
+
+MainWindow::MainWindow(Session& session, DesktopFrontEnd& frontEnd, InteractiveInput& input)
+    : session_(session), frontEnd_(frontEnd), input_(input), view_(new DrawingView), commandLine_(new CommandLineWidget),
+      coordinates_(new QLabel) {
+    auto* centre = new QWidget(this);
+    auto* layout = new QVBoxLayout(centre);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(view_, 1);
+    layout->addWidget(commandLine_);
+    setCentralWidget(centre);
+    view_->setObjectName(QStringLiteral("drawingView"));
+    coordinates_->setObjectName(QStringLiteral("cursorCoordinates"));
+    coordinates_->setMinimumWidth(260);
+    statusBar()->addPermanentWidget(coordinates_);
+    resize(1100, 760);
+
+    view_->followBlock([this] { return &session_.drawing().modelSpace(); });
+    connect(view_, &DrawingView::cursorMoved, this, [this](const Point3d& p) {
+        coordinates_->setText(QString::asprintf("%.4f, %.4f, %.4f", p.x, p.y, p.z));
+    });
+    connect(view_, &DrawingView::cancelRequested, this, &MainWindow::cancelPrompt);
+    connect(commandLine_, &CommandLineWidget::cancelRequested, this, &MainWindow::cancelPrompt);
+    connect(commandLine_, &CommandLineWidget::lineEntered, this, &MainWindow::onLineEntered);
+
+    // What was printed before the window existed (the banners of modules
+    // loaded at start) comes first.
+    commandLine_->print(session_.commandLine().text());
+    commandLine_->setIdlePrompt(QStringLiteral("Befehl:"));
+    session_.commandLine().setListener([this](std::string_view text) { commandLine_->print(text); });
+    input_.setWaitListener([this](bool waiting) {
+        // Keep the user's typing in the command line while a prompt waits.
+        if (waiting && !commandLine_->inputLine()->hasFocus() && !view_->hasFocus()) commandLine_->inputLine()->setFocus();
+    });
+
+    registerFileCommands();
+    buildMenus();
+    refresh();
+    commandLine_->inputLine()->setFocus();
+}
+
+MainWindow::~MainWindow() {
+    session_.commandLine().setListener({});
+    input_.setWaitListener({});
+    session_.commands().removeGroup(kDesktopCommandGroup);
+}
+
+// ---- Menus -------------------------------------------------------------------
+
+void MainWindow::buildMenus() {
+    fileMenu_ = menuBar()->addMenu(QStringLiteral("&Datei"));
+    fileMenu_->setObjectName(QStringLiteral("fileMenu"));
+    auto command = [this](QMenu* menu, const QString& label, const char* line, QKeySequence keys) {
+        QAction* action = menu->addAction(label, this, [this, line] { runCommandLine(line); });
+        action->setShortcut(keys);
+        action->setObjectName(QString::fromLatin1(line).toLower());
+        commandActions_.push_back(action);
+        return action;
+    };
+    command(fileMenu_, QStringLiteral("&Neu"), "NEW", QKeySequence::New);
+    command(fileMenu_, QStringLiteral("Ö&ffnen..."), "OPEN", QKeySequence::Open);
+    recentMenu_ = fileMenu_->addMenu(QStringLiteral("&Zuletzt geöffnet"));
+    fileMenu_->addSeparator();
+    command(fileMenu_, QStringLiteral("&Speichern"), "SAVE", QKeySequence::Save);
+    command(fileMenu_, QStringLiteral("Speichern &unter..."), "SAVEAS", QKeySequence::SaveAs);
+    fileMenu_->addSeparator();
+    // Closing the window works during a command too: it cancels the command first.
+    QAction* quit = fileMenu_->addAction(QStringLiteral("&Beenden"), this, [this] { close(); });
+    quit->setShortcut(QKeySequence::Quit);
+    quit->setObjectName(QStringLiteral("quit"));
+
+    QMenu* viewMenu = menuBar()->addMenu(QStringLiteral("&Ansicht"));
+    viewMenu->addAction(QStringLiteral("Zoom &Grenzen"), this, [this] { view_->zoomExtents(); })
+        ->setObjectName(QStringLiteral("zoomExtents"));
+    viewMenu->addAction(QStringLiteral("Ver&größern"), this, [this] {
+        view_->zoomAt(QPointF(view_->width() / 2.0, view_->height() / 2.0), 1.5);
+    });
+    viewMenu->addAction(QStringLiteral("Ver&kleinern"), this, [this] {
+        view_->zoomAt(QPointF(view_->width() / 2.0, view_->height() / 2.0), 1.0 / 1.5);
+    });
+    rebuildRecentFilesMenu();
+}
+
+void MainWindow::addMenuItems(QMenu& menu, const std::vector<MenuItem>& items) {
+    for (const MenuItem& item : items) {
+        switch (item.kind) {
+        case MenuItem::Kind::Separator: menu.addSeparator(); break;
+        case MenuItem::Kind::Submenu: addMenuItems(*menu.addMenu(QString::fromStdString(item.label)), item.items); break;
+        case MenuItem::Kind::Command: {
+            const std::string line = MacroCommandLine(item.macro);
+            QAction* action = menu.addAction(QString::fromStdString(item.label), this, [this, line] { runCommandLine(line); });
+            commandActions_.push_back(action);
+            break;
+        }
+        }
+    }
+}
+
+void MainWindow::rebuildPartialMenus() {
+    for (QMenu* menu : partialMenus_) {
+        for (QAction* action : menu->findChildren<QAction*>()) {
+            commandActions_.erase(std::remove(commandActions_.begin(), commandActions_.end(), action),
+                                  commandActions_.end());
+        }
+        for (QAction* action : menu->actions()) {
+            commandActions_.erase(std::remove(commandActions_.begin(), commandActions_.end(), action),
+                                  commandActions_.end());
+        }
+        menuBar()->removeAction(menu->menuAction());
+        menu->deleteLater();
+    }
+    partialMenus_.clear();
+    for (const MenuGroup& group : session_.menuGroups()) {
+        for (const MenuItem& top : group.menus) {
+            auto* menu = new QMenu(QString::fromStdString(top.label), this);
+            menu->setObjectName(QString::fromStdString(group.name));
+            addMenuItems(*menu, top.items);
+            menuBar()->addMenu(menu);
+            partialMenus_.push_back(menu);
+        }
+    }
+}
+
+void MainWindow::rebuildRecentFilesMenu() {
+    recentMenu_->clear();
+    const std::vector<std::filesystem::path> files = recentFiles();
+    int number = 1;
+    for (const std::filesystem::path& file : files) {
+        const std::string path = file.string();
+        recentMenu_->addAction(QStringLiteral("&%1 %2").arg(number++).arg(QString::fromStdString(path)), this,
+                               [this, path] { runCommandLine("OPEN " + QuotedAnswer(path)); });
+    }
+    recentMenu_->setEnabled(!files.empty());
+}
+
+// ---- Commands ------------------------------------------------------------------
+
+void MainWindow::onLineEntered(const QString& line) {
+    if (session_.isCommandActive()) {
+        input_.submitAnswer(line.toStdString());
+        return;
+    }
+    runCommandLine(line.toStdString());
+}
+
+void MainWindow::cancelPrompt() {
+    if (session_.isCommandActive()) input_.cancel();
+}
+
+void MainWindow::runCommandLine(const std::string& typed) {
+    if (session_.isCommandActive()) {
+        session_.print("\n*Ein Befehl läuft noch* Beenden Sie ihn zuerst (Esc bricht ab).");
+        return;
+    }
+    std::string line = typed;
+    if (line.find_first_not_of(" \t") == std::string::npos) {
+        if (lastCommand_.empty()) return;
+        line = lastCommand_;  // Enter on an empty line repeats the last command
+    }
+    std::optional<std::string> name = input_.submitCommandLine(line);
+    if (!name) return;
+    const Command* found = session_.commands().find(*name);
+    const std::string globalName = found != nullptr ? found->globalName : std::string();
+
+    const Database* drawingBefore = &session_.drawing();
+    const std::uint64_t seedBefore = session_.drawing().handseed();
+    session_.print("\nBefehl: " + *name);
+    setCommandRunning(true);
+    CommandCallStatus status = session_.execute(*name);
+    input_.clearPending();  // what the command did not read is dropped
+    session_.evaluateQueuedExpressions();
+    setCommandRunning(false);
+    if (status != CommandCallStatus::UnknownCommand) lastCommand_ = *name;
+
+    const bool sameDrawing = &session_.drawing() == drawingBefore;
+    if (sameDrawing && status != CommandCallStatus::UnknownCommand &&
+        (!LeavesDrawingAlone(globalName) || session_.drawing().handseed() != seedBefore)) {
+        ++changes_;
+    }
+    refresh();
+    if (session_.quitRequested()) {
+        quitConfirmed_ = true;
+        close();
+    } else if (closeAfterCommand_) {
+        closeAfterCommand_ = false;
+        close();
+    }
+}
+
+void MainWindow::setCommandRunning(bool running) {
+    for (QAction* action : commandActions_) action->setEnabled(!running);
+    recentMenu_->setEnabled(!running && !recentFiles().empty());
+}
+
+void MainWindow::refresh() {
+    view_->drawingChanged();
+    rebuildPartialMenus();
+    QStringList names;
+    for (const Command* command : session_.commands().commands()) {
+        names << QString::fromStdString(command->globalName);
+        if (!command->localName.empty() && command->localName != command->globalName) {
+            names << QString::fromStdString(command->localName);
+        }
+    }
+    names.removeDuplicates();
+    names.sort(Qt::CaseInsensitive);
+    commandLine_->setCommandNames(names);
+    commandLine_->setIdlePrompt(QStringLiteral("Befehl:"));
+    updateTitle();
+}
+
+void MainWindow::updateTitle() {
+    setWindowTitle(QStringLiteral("%1[*] - %2").arg(DrawingName(session_.drawingPath()), QString::fromLatin1(kCaption)));
+    setWindowModified(isModified());
+}
+
+// ---- File commands ---------------------------------------------------------------
+
+void MainWindow::registerFileCommands() {
+    auto add = [this](const char* name, std::function<void()> function) {
+        session_.commands().add(kDesktopCommandGroup, name, name, CommandFlags::kModal, std::move(function));
+    };
+    add("NEW", [this] { newCommand(); });
+    add("OPEN", [this] { openCommand(); });
+    add("SAVE", [this] { saveCommand(false); });
+    add("SAVEAS", [this] { saveCommand(true); });
+    add("QUIT", [this] { quitCommand(); });
+}
+
+bool MainWindow::confirmDiscardChanges() {
+    if (!isModified()) return true;
+    MessageBoxOptions question;
+    question.caption = kCaption;
+    question.text = "Die Zeichnung \"" + DrawingName(session_.drawingPath()).toStdString() +
+                    "\" wurde geändert.\nÄnderungen speichern?";
+    question.icon = MessageBoxIcon::Question;
+    question.buttons = MessageBoxButtons::YesNoCancel;
+    question.owner = frontEnd_.mainWindow();
+    switch (frontEnd_.messageBox(session_, question)) {
+    case MessageBoxResult::No: return true;
+    case MessageBoxResult::Yes: {
+        std::filesystem::path path = session_.drawingPath();
+        if (path.empty()) {
+            std::string chosen;
+            if (session_.getFileName(DrawingFileOptions(true), chosen) != PromptStatus::Ok) return false;
+            path = chosen;
+        }
+        return saveTo(path);
+    }
+    default: return false;
+    }
+}
+
+void MainWindow::newCommand() {
+    if (!confirmDiscardChanges()) {
+        session_.cancelCommand();
+        return;
+    }
+    session_.newDrawing();
+    drawingReplaced();
+}
+
+void MainWindow::openCommand() {
+    if (!confirmDiscardChanges()) {
+        session_.cancelCommand();
+        return;
+    }
+    std::string path;
+    if (session_.getFileName(DrawingFileOptions(false), path) != PromptStatus::Ok) return;
+    if (!openPath(path)) session_.cancelCommand();
+}
+
+bool MainWindow::openPath(const std::filesystem::path& path) {
+    if (Result<void> opened = session_.openDrawing(path); !opened) {
+        session_.print("\nZeichnung nicht geöffnet: " + opened.error().describe());
+        return false;
+    }
+    drawingReplaced();
+    rememberRecentFile(path);
+    return true;
+}
+
+void MainWindow::saveCommand(bool askForName) {
+    std::filesystem::path path = session_.drawingPath();
+    if (askForName || path.empty()) {
+        std::string chosen;
+        if (session_.getFileName(DrawingFileOptions(true), chosen) != PromptStatus::Ok) return;
+        path = chosen;
+    }
+    if (!saveTo(path)) session_.cancelCommand();
+}
+
+bool MainWindow::saveTo(const std::filesystem::path& path) {
+    if (Result<void> saved = session_.saveDrawing(path); !saved) {
+        session_.print("\nZeichnung nicht gespeichert: " + saved.error().describe());
+        return false;
+    }
+    changes_ = 0;
+    rememberRecentFile(path);
+    updateTitle();
+    return true;
+}
+
+void MainWindow::quitCommand() {
+    if (!confirmDiscardChanges()) {
+        session_.cancelCommand();
+        return;
+    }
+    session_.requestQuit();
+}
+
+void MainWindow::drawingReplaced() {
+    changes_ = 0;
+    view_->setBlock(&session_.drawing().modelSpace());
+    updateTitle();
+}
+
+// ---- Recent files ------------------------------------------------------------------
+
+std::vector<std::filesystem::path> MainWindow::recentFiles() const {
+    std::vector<std::filesystem::path> files;
+    RegistryKey key;
+    if (session_.registry().openKey(Hive::CurrentUser, kRecentFilesKey, key) != RegistryStatus::Ok) return files;
+    for (int i = 1; i <= kRecentFileCount; ++i) {
+        std::string path;
+        if (key.readString("File" + std::to_string(i), path) == RegistryStatus::Ok && !path.empty()) {
+            files.emplace_back(path);
+        }
+    }
+    return files;
+}
+
+void MainWindow::rememberRecentFile(const std::filesystem::path& path) {
+    std::error_code error;
+    std::filesystem::path absolute = std::filesystem::absolute(path, error);
+    if (error) absolute = path;
+    std::vector<std::filesystem::path> files = recentFiles();
+    files.erase(std::remove(files.begin(), files.end(), absolute), files.end());
+    files.insert(files.begin(), absolute);
+    if (files.size() > static_cast<std::size_t>(kRecentFileCount)) files.resize(kRecentFileCount);
+    RegistryKey key;
+    if (session_.registry().createKey(Hive::CurrentUser, kRecentFilesKey, key) == RegistryStatus::Ok) {
+        for (int i = 1; i <= kRecentFileCount; ++i) {
+            const std::size_t index = static_cast<std::size_t>(i - 1);
+            key.writeString("File" + std::to_string(i), index < files.size() ? files[index].string() : std::string());
+        }
+    }
+    rebuildRecentFilesMenu();
+}
+
+// ---- Closing -------------------------------------------------------------------------
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    if (session_.isCommandActive()) {
+        // The running command is cancelled first; the window closes after it.
+        event->ignore();
+        closeAfterCommand_ = true;
+        input_.cancel();
+        return;
+    }
+    if (!quitConfirmed_ && !confirmDiscardChanges()) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+}
+
+}  // namespace cad
