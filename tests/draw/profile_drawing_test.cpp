@@ -401,6 +401,10 @@ TEST_F(ProfileDrawing, VerticalGuidesRunFromThePointDownToThePlane) {
     ExpectPoint(guides[1]->endPoint(), 12, 3.5);
     EXPECT_EQ(guides[1]->layerId(), layer(4));
 
+    currentDisplaySettings.showVerticalGuides = false;
+    EXPECT_TRUE(EntitiesOf<cad::Line>(*build(), ColorOf(6)).empty());
+    // Switched on, they still need the band they lead to.
+    currentDisplaySettings.showVerticalGuides = true;
     currentDisplaySettings.showStationing = currentDisplaySettings.showHeights = false;
     EXPECT_TRUE(EntitiesOf<cad::Line>(*build(), ColorOf(6)).empty());
 }
