@@ -142,6 +142,11 @@ TEST_F(QtDialogTest, UserActionsReachTheHandlers) {
   EXPECT_TRUE(dialog.destroyed);
 }
 
+TEST_F(QtDialogTest, HeadlessSessionsGetTheHeadlessBackend) {
+  EXPECT_EQ(MakeDialogBackend(false, {}, {})->name(), "qt");
+  EXPECT_EQ(MakeDialogBackend(true, {}, {})->name(), "headless");
+}
+
 TEST_F(QtDialogTest, EscapeRunsTheCancelHandler) {
   RecordingDialog dialog;
   const int result = run(dialog, [&](QDialog& window) { QTest::keyClick(&window, Qt::Key_Escape); });

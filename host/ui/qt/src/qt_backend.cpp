@@ -470,4 +470,10 @@ QWidget* QtDialogBackend::WidgetOf(Dialog& dialog, ControlId id) {
 
 bool QtDialogsAvailable() { return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr; }
 
+std::shared_ptr<DialogBackend> MakeDialogBackend(bool headlessSession, LineSource lines, PrintFunction print,
+                                                 std::function<std::string()> location) {
+  if (!headlessSession && QtDialogsAvailable()) return std::make_shared<QtDialogBackend>();
+  return std::make_shared<HeadlessBackend>(std::move(lines), std::move(print), std::move(location));
+}
+
 }  // namespace cad

@@ -3,6 +3,7 @@
 // a widget at its place, dialog units converted from the dialog's font.
 
 #include <cadhost/ui/backend.h>
+#include <cadhost/ui/headless_backend.h>
 
 #include <QFont>
 #include <QRect>
@@ -52,5 +53,11 @@ class QtDialogBackend : public DialogBackend {
 
 // Whether Qt dialogs can be shown in this process (a QApplication exists).
 bool QtDialogsAvailable();
+
+// The backend a host session uses: Qt widgets when the session has a screen
+// (not headless, and Qt dialogs are available), otherwise the headless
+// backend reading the session's input.
+std::shared_ptr<DialogBackend> MakeDialogBackend(bool headlessSession, LineSource lines, PrintFunction print,
+                                                 std::function<std::string()> location = {});
 
 }  // namespace cad
