@@ -218,79 +218,82 @@ Tag Tagger::take(const char* expected)
     return tag;
 }
 
-void TagWriter::writeCode(int code)
-{
-    // The common codes, right-aligned in three columns, ready made.
-    static const auto table = [] {
-        std::array<std::array<char, 8>, 1072> t{};
+namespace {
+
+// The group codes, right-aligned in three columns as CAD programs write them,
+// ready made: length, then the characters with the line feed.
+struct CodeTable {
+    std::array<std::array<char, 8>, 1072> entries{};
+    CodeTable()
+    {
         for (int c = 0; c < 1072; ++c) {
             char b[8];
             const int n = std::snprintf(b, sizeof b, "%3d\n", c);
-            t[static_cast<std::size_t>(c)][0] = static_cast<char>(n);
-            std::memcpy(&t[static_cast<std::size_t>(c)][1], b, static_cast<std::size_t>(n));
+            auto& e = entries[static_cast<std::size_t>(c)];
+            e[0] = static_cast<char>(n);
+            std::memcpy(&e[1], b, static_cast<std::size_t>(n));
         }
-        return t;
-    }();
-    if (code >= 0 && code < 1072) {
-        const auto& entry = table[static_cast<std::size_t>(code)];
-        out_.append(&entry[1], static_cast<std::size_t>(entry[0]));
-        return;
     }
-    char buffer[16];
-    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, code);
+};
+const CodeTable kCodes;
+
+}  // namespace
+
+char* TagWriter::writeCode(char* p, int code)
+{
+    if (code >= 0 && code < 1072) {
+        const auto& e = kCodes.entries[static_cast<std::size_t>(code)];
+        std::memcpy(p, &e[1], 7);  // the room asked for covers the whole entry
+        return p + e[0];
+    }
+    const auto [end, ec] = std::to_chars(p, p + 12, code);
     (void)ec;
-    const auto length = static_cast<std::size_t>(end - buffer);
-    // Right-aligned in three columns, as CAD programs write them.
-    if (length < 3)
-        out_.append(3 - length, ' ');
-    out_.append(buffer, length);
-    out_.push_back('\n');
+    *end = '\n';
+    return end + 1;
 }
 
 void TagWriter::real(int code, double value)
 {
-    writeCode(code);
-    char buffer[64];
+    char* p = room(8 + 40);
+    p = writeCode(p, code);
     if (!std::isfinite(value))
         value = 0.0;
-    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
-    (void)ec;
+    char* const start = p;
+    p = std::to_chars(p, p + 40, value).ptr;
     bool hasMark = false;
-    for (const char* p = buffer; p != end; ++p)
-        if (*p == '.' || *p == 'e' || *p == 'E') {
+    for (const char* q = start; q != p; ++q)
+        if (*q == '.' || *q == 'e' || *q == 'E') {
             hasMark = true;
             break;
         }
-    out_.append(buffer, static_cast<std::size_t>(end - buffer));
-    if (!hasMark)
-        out_.append(".0");
-    out_.push_back('\n');
-    maybeFlush();
+    if (!hasMark) {
+        *p++ = '.';
+        *p++ = '0';
+    }
+    *p++ = '\n';
+    done(p);
 }
 
 void TagWriter::integer(int code, std::int64_t value)
 {
-    writeCode(code);
-    char buffer[32];
-    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
-    (void)ec;
-    out_.append(buffer, static_cast<std::size_t>(end - buffer));
-    out_.push_back('\n');
-    maybeFlush();
+    char* p = room(8 + 24);
+    p = writeCode(p, code);
+    p = std::to_chars(p, p + 24, value).ptr;
+    *p++ = '\n';
+    done(p);
 }
 
 void TagWriter::handle(int code, std::uint64_t value)
 {
-    writeCode(code);
-    char buffer[32];
-    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, 16);
-    (void)ec;
-    for (char* p = buffer; p != end; ++p)
-        if (*p >= 'a' && *p <= 'f')
-            *p = static_cast<char>(*p - 'a' + 'A');
-    out_.append(buffer, static_cast<std::size_t>(end - buffer));
-    out_.push_back('\n');
-    maybeFlush();
+    char* p = room(8 + 24);
+    p = writeCode(p, code);
+    char* const start = p;
+    p = std::to_chars(p, p + 24, value, 16).ptr;
+    for (char* q = start; q != p; ++q)
+        if (*q >= 'a' && *q <= 'f')
+            *q = static_cast<char>(*q - 'a' + 'A');
+    *p++ = '\n';
+    done(p);
 }
 
 std::string FormatReal(double value)

@@ -3,7 +3,9 @@
 // The DXF tag layer: groups (code, value) in and out of ASCII DXF text. It
 // knows nothing of sections, tables or entities.
 
+#include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -65,25 +67,30 @@ class TagWriter {
 public:
     using Sink = void (*)(void* context, std::string_view piece);
 
-    TagWriter() { out_.reserve(1 << 20); }
-    TagWriter(Sink sink, void* context) : sink_(sink), context_(context) { out_.reserve(kPiece + (1 << 16)); }
-    void reserve(std::size_t bytes) { out_.reserve(bytes); }
-    // Hands what is left to the sink.
+    TagWriter() { out_.resize(1 << 16); }
+    TagWriter(Sink sink, void* context) : sink_(sink), context_(context) { out_.resize(kPiece + (1 << 16)); }
+    void reserve(std::size_t bytes)
+    {
+        if (bytes > out_.size())
+            out_.resize(bytes);
+    }
+    // Hands what is written so far to the sink.
     void flush()
     {
-        if (sink_ && !out_.empty()) {
-            sink_(context_, out_);
-            out_.clear();
+        if (sink_ && size_ > 0) {
+            sink_(context_, std::string_view(out_.data(), size_));
+            size_ = 0;
         }
     }
 
     void text(int code, std::string_view value)
     {
-        writeCode(code);
-        out_.append(value);
-        out_.push_back('\n');
-        if (sink_ && out_.size() >= kPiece)
-            flush();
+        char* p = room(8 + value.size());
+        p = writeCode(p, code);
+        std::memcpy(p, value.data(), value.size());
+        p += value.size();
+        *p++ = '\n';
+        done(p);
     }
     void real(int code, double value);
     void integer(int code, std::int64_t value);
@@ -101,17 +108,32 @@ public:
         real(code + 10, p.y);
     }
 
-    std::string& str() { return out_; }
+    // The text written (what the sink was not given yet).
+    std::string& str()
+    {
+        out_.resize(size_);
+        return out_;
+    }
 
 private:
     static constexpr std::size_t kPiece = 4u << 20;
-    void writeCode(int code);
-    void maybeFlush()
+    // Room for n more characters at the end; gives where they go.
+    char* room(std::size_t n)
     {
-        if (sink_ && out_.size() >= kPiece)
+        if (size_ + n > out_.size())
+            out_.resize(std::max(out_.size() * 2, size_ + n));
+        return out_.data() + size_;
+    }
+    void done(char* end)
+    {
+        size_ = static_cast<std::size_t>(end - out_.data());
+        if (sink_ && size_ >= kPiece)
             flush();
     }
-    std::string out_;
+    static char* writeCode(char* p, int code);
+
+    std::string out_;  // its size is the room; size_ what is written
+    std::size_t size_ = 0;
     Sink sink_ = nullptr;
     void* context_ = nullptr;
 };

@@ -367,7 +367,7 @@ std::string Database::WriteDxfText() const
     for (const BlockRecord* block : blocks_->records())
         entities += dxf::ObjectAccess::entities(*block).size();
     dxf::Writer writer(*this);
-    writer.reserve((1 << 16) + entities * 200);
+    writer.reserve((1 << 16) + entities * 256);
     return writer.write();
 }
 
