@@ -342,9 +342,11 @@ bool DialogDraw::InitPreview()
     profileMeasures.measuresPending = true;
     if (!previewDatabase) return false;
     BuildPreviewScene(*previewDatabase);
-    if (previewControl.gsView) previewControl.gsView->add(&previewDatabase->modelSpace(), previewControl.gsModel.get());
+    const bool shown = previewControl.gsView &&
+                       previewControl.gsView->add(&previewDatabase->modelSpace(), previewControl.gsModel.get());
+    // Without a view the fit still keeps the paper size label right.
     FitPreviewView(false, true);
-    return true;
+    return shown;
 }
 
 void DialogDraw::RebuildPreview()

@@ -61,6 +61,8 @@ public:
     GsPreviewCtrl& Preview() { return previewControl; }
 
     // The preview scene (each change rebuilds it and fits the view).
+    // InitPreview attaches the graphics, makes the preview drawing and builds
+    // the first scene (computing the measures); true when a view shows it.
     bool InitPreview();
     void RebuildPreview();
     void FitPreviewView(bool repaint, bool applyView);
