@@ -132,7 +132,7 @@ TEST(CadhostProgram, FailuresEndNonZeroWithAMessageAndTouchNothing) {
         {"--headless --script " + Quote((folder.path() / "none.scr").string()), 1, "none.scr: cannot be read"},
         {"--headless --script " + Quote(loadsMissing.string()) + " --save " + Quote(output.string()), 1,
          "could not be loaded; the drawing was not saved"},
-        {"--script " + Quote(script.string()), 2, "desktop front end is not available"},
+        {"--script " + Quote(script.string()), 2, "--script and --save need --headless"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments);

@@ -1,5 +1,6 @@
 // cadhost: the embedded CAD host as a program.
 //
+//   cadhost [DRAWING.dxf] [--registry DIR]                 the desktop window
 //   cadhost [DRAWING.dxf] --headless [--script FILE] [--registry DIR] [--save OUT.dxf]
 //   cadhost --register-installation [--registry DIR]
 
@@ -11,6 +12,10 @@
 #include "cadhost/editor/installation.h"
 #include "cadhost/registry/registry.h"
 #include "headless.h"
+
+#ifdef CADHOST_WITH_DESKTOP
+#include "cadhost/desktop/desktop_host.h"
+#endif
 
 int main(int argc, char** argv) {
     CLI::App app{"cadhost: the embedded CAD host. Runs a drawing session, headless from a script."};
@@ -40,8 +45,19 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (!headless) {
+        if (!script.empty() || !save.empty()) {
+            std::fprintf(stderr, "cadhost: --script and --save need --headless\n");
+            return 2;
+        }
+#ifdef CADHOST_WITH_DESKTOP
+        cad::DesktopRunOptions desktop;
+        if (!drawing.empty()) desktop.drawing = drawing;
+        desktop.registryFolder = registryFolder;
+        return cad::RunDesktop(argc, argv, desktop);
+#else
         std::fprintf(stderr, "cadhost: the desktop front end is not available in this build; use --headless\n");
         return 2;
+#endif
     }
     cadhost::HeadlessOptions options;
     if (!drawing.empty()) options.drawing = drawing;
