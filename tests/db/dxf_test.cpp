@@ -419,6 +419,24 @@ TEST(DxfRead, MalformedFilesGiveFileLineAndWhatWasExpected)
     }
 }
 
+TEST(DxfRead, CutAnywhereGivesAnErrorOrADrawingNeverACrash)
+{
+    auto db = Read(kModernFile);
+    ASSERT_TRUE(db);
+    const std::string text = db->WriteDxfText();
+    // Cut after every line but the last, also between two sections.
+    std::size_t lines = 0;
+    for (std::size_t at = text.find('\n'); at + 1 < text.size(); at = text.find('\n', at + 1)) {
+        ++lines;
+        auto result = Database::ReadDxfText(std::string_view(text).substr(0, at + 1), "cut.dxf");
+        ASSERT_FALSE(result.ok()) << "cut after line " << lines;
+        EXPECT_GT(result.error().line, 0) << "cut after line " << lines;
+        EXPECT_FALSE(result.error().message.empty()) << "cut after line " << lines;
+    }
+    EXPECT_GT(lines, 100u);
+    EXPECT_TRUE(Database::ReadDxfText(text, "whole.dxf").ok());
+}
+
 TEST(DxfFile, SaveReplacesTheFileWholeAndReportsFailures)
 {
     const std::filesystem::path dir = std::filesystem::path(TIEFMARK_BINARY_DIR) / "db_dxf_test_files";

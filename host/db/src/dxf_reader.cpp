@@ -294,8 +294,11 @@ void Reader::read()
 {
     Tag t;
     while (true) {
+        // A file ends with EOF: a file that stops after a section may have
+        // been cut short, and saving what it holds would lose the rest.
         if (!tagger_.next(t))
-            return;  // A file may end without EOF after its last section.
+            throw ParseError{tagger_.line() + 1, "unexpected end of file, expected 0 SECTION or 0 EOF "
+                                                 "(the file may be cut short)"};
         if (t.code == 0 && t.value == "EOF")
             break;
         expect(t, 0, "SECTION");
