@@ -114,7 +114,12 @@ void GsPreviewCtrl::onMButtonUp(cad::PreviewMouse)
     cad::ShowCursor(idleCursor);
 }
 
-void GsPreviewCtrl::onMButtonDoubleClick(cad::PreviewMouse) { ResetToExtents(); }
+void GsPreviewCtrl::onMButtonDoubleClick(cad::PreviewMouse)
+{
+    ResetToExtents();
+    // Shown now rather than at whatever paints the control next.
+    if (gsView) invalidate();
+}
 
 void GsPreviewCtrl::onMouseMove(cad::PreviewMouse at)
 {

@@ -145,8 +145,12 @@ TEST_F(QtDialogDrawTest, PreviewDrawsAndFollowsWheelAndMiddleButton)
         EXPECT_LT(view.target().x, target.x) << "dragging right moves the camera left";
         EXPECT_DOUBLE_EQ(view.target().y, target.y);
 
+        QApplication::processEvents();
+        ASSERT_TRUE(view.isValid());
         QTest::mouseDClick(preview, Qt::MiddleButton, {}, QPoint(70, 40));
         EXPECT_DOUBLE_EQ(view.fieldWidth(), dialog.Preview().viewWidth / 0.9);
+        QApplication::processEvents();
+        EXPECT_TRUE(view.isValid()) << "the reset view is painted at once";
     });
 }
 
