@@ -1,0 +1,197 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "cadhost/editor/session.h"
+#include "cadhost/registry/registry.h"
+#include "cadhost/ui/backend.h"
+#include "cadhost/ui/headless_backend.h"
+#include "config/drawing_store.h"
+#include "shell/rinnwerk_app.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* const kPluginLayers[] = {"CHVT_Profillinien",   "CHVT_Vergleichsebene",  "CHVT_Beschriftungsband",
+                                     "CHVT_H\xC3\xB6henleiter", "CHVT_Hilfslinien_vert", "CHVT_Hilfslinien_horiz",
+                                     "CHVT_\xC3\x9C" "berschrift", "CHVT_Nulllinie"};
+
+// Lines a script feeds to the session: what a user types at each prompt.
+class ScriptInput : public cad::InputSource {
+public:
+    ScriptInput() : cad::InputSource("test-script") {}
+    void add(std::string line) { lines_.push_back(std::move(line)); }
+
+protected:
+    std::optional<std::string> readLine() override
+    {
+        if (next_ >= lines_.size())
+            return std::nullopt;
+        return lines_[next_++];
+    }
+
+private:
+    std::vector<std::string> lines_;
+    std::size_t next_ = 0;
+};
+
+// One host session with the plug-in loaded, on a registry and an
+// installation of the test's own.
+class ProfileCommand : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        root = fs::path(testing::TempDir()) / ("command_" + std::to_string(::getpid()));
+        fs::remove_all(root);
+        install = root / "installation";
+        fs::create_directories(root);
+        fs::copy(fs::path(TIEFMARK_SOURCE_DIR) / "examples" / "installation", install, fs::copy_options::recursive);
+        profile = (fs::path(TIEFMARK_SOURCE_DIR) / "examples" / "profiles" / "Lauter_km_12+450.txt").string();
+
+        cad::Registry registry(root / "registry");
+        cad::RegistryKey key;
+        ASSERT_EQ(registry.createKey(cad::Hive::LocalMachine, chvt::kInstallKeyPath, key), cad::RegistryStatus::Ok);
+        ASSERT_EQ(key.writeString(chvt::kInstallPathValue, install.string()), cad::RegistryStatus::Ok);
+
+        auto input = std::make_unique<ScriptInput>();
+        script = input.get();
+        cad::SessionOptions options;
+        options.registryFolder = root / "registry";
+        options.input = std::move(input);
+        session = std::make_unique<cad::Session>(std::move(options));
+        cad::SetCurrentDialogBackend(std::make_shared<cad::HeadlessBackend>(
+            [this] { return session->input().nextLine(); }, [this](std::string_view text) { session->print(text); }));
+        std::string message;
+        ASSERT_EQ(session->modules().load(TIEFMARK_MODULE_PATH, message), cad::LoadStatus::Ok) << message;
+    }
+
+    void TearDown() override
+    {
+        session.reset();
+        cad::SetCurrentDialogBackend(std::make_shared<cad::HeadlessBackend>(
+            [] { return std::optional<std::string>(); }, [](std::string_view) {}));
+        fs::remove_all(root);
+    }
+
+    // One run of the command with the given answers after the file choice.
+    void run(const std::vector<std::string>& answers)
+    {
+        script->add("CHVTTIEFMARK");
+        for (const std::string& answer : answers)
+            script->add(answer);
+        session->run();
+    }
+    std::vector<std::string> confirmAt(const std::string& point, std::vector<std::string> actions = {})
+    {
+        std::vector<std::string> answers{"\"" + profile + "\""};
+        answers.insert(answers.end(), actions.begin(), actions.end());
+        answers.push_back("click 1");
+        answers.push_back(point);
+        return answers;
+    }
+
+    cad::Database& drawing() { return session->drawing(); }
+    bool hasRecord(const char* name)
+    {
+        auto* applications = drawing().namedObjectsDictionary().getAt<cad::Dictionary>(chvt::kApplicationsDictionary);
+        return applications && applications->getAt<cad::Xrecord>(name);
+    }
+    std::size_t entityCount() { return drawing().modelSpace().entityIds().size(); }
+
+    fs::path root, install;
+    std::string profile;
+    ScriptInput* script = nullptr;
+    std::unique_ptr<cad::Session> session;
+};
+
+TEST_F(ProfileCommand, CancelledFileChoiceStillLeavesLayersStylesAndDefinitions)
+{
+    run({"*Cancel*"});
+    for (const char* layer : kPluginLayers)
+        EXPECT_TRUE(drawing().layers().has(layer)) << layer;
+    EXPECT_TRUE(drawing().textStyles().has("CHVT_Bandwerte"));
+    EXPECT_TRUE(drawing().textStyles().has("CHVT_Linienbeschriftung"));
+    EXPECT_FALSE(drawing().textStyles().has("CHVT_Reserve"));
+    EXPECT_TRUE(hasRecord(chvt::kDefinitionsRecord));
+    EXPECT_FALSE(hasRecord(chvt::kSettingsRecord));
+    EXPECT_EQ(entityCount(), 0u);
+}
+
+TEST_F(ProfileCommand, MissingSettingsFileEndsBeforeTheDrawingIsTouched)
+{
+    fs::remove(install / "System" / "CHVTSettings.ini");
+    run({"\"" + profile + "\""});
+    for (const char* layer : kPluginLayers)
+        EXPECT_FALSE(drawing().layers().has(layer)) << layer;
+    EXPECT_FALSE(hasRecord(chvt::kDefinitionsRecord));
+}
+
+TEST_F(ProfileCommand, ConfirmedRunPlacesExplodedEntitiesAndRestoresTheVariables)
+{
+    session->variables().setShort("CMDECHO", 1);
+    session->variables().setShort("DIMZIN", 3);
+    run(confirmAt("100,200"));
+
+    EXPECT_GT(entityCount(), 100u);
+    EXPECT_TRUE(drawing().blocks().lookup("CHVT_TEMP_PROFILE_BLOCK").isNull());
+    for (cad::Entity* entity : drawing().modelSpace().entities())
+        EXPECT_EQ(dynamic_cast<cad::BlockReference*>(entity), nullptr);
+    EXPECT_TRUE(hasRecord(chvt::kSettingsRecord));
+    EXPECT_EQ(session->variables().getShort("CMDECHO"), 1);
+    EXPECT_EQ(session->variables().getShort("DIMZIN"), 3);
+    // The explode ran without echoing its prompts.
+    EXPECT_EQ(session->commandLine().text().find("Objekte w"), std::string::npos);
+}
+
+TEST_F(ProfileCommand, SettingsAreStoredOnlyAfterConfirmingAndComeBackNextRun)
+{
+    run(confirmAt("0,0", {"select 203 \"1:200\"", "type 209 \"Querprofil Nord\""}));
+    // A cancelled dialog stores nothing: its edits are gone at the next run.
+    run({"\"" + profile + "\"", "select 203 \"1:500\"", "type 209 \"verworfen\"", "cancel"});
+    session->commandLine().clear();
+    run({"\"" + profile + "\"", "dump", "cancel"});
+
+    const std::string dump = session->commandLine().text();
+    EXPECT_NE(dump.find("control 209 edit \"Querprofil Nord\""), std::string::npos) << dump;
+    EXPECT_NE(dump.find("control 220 static \"\xC3\x9C" "berh\xC3\xB6hung: 4.00\""), std::string::npos) << dump;
+}
+
+TEST_F(ProfileCommand, RenamedLayerIsFollowedAndAPurgedOneMadeAgain)
+{
+    run(confirmAt("0,0"));
+    auto* band = drawing().get<cad::LayerRecord>(drawing().layers().lookup("CHVT_Beschriftungsband"));
+    ASSERT_NE(band, nullptr);
+    band->setName("Band_umbenannt");
+    const cad::ObjectId bandId = band->id();
+    auto* zeroLine = drawing().get<cad::LayerRecord>(drawing().layers().lookup("CHVT_Vergleichsebene"));
+    ASSERT_NE(zeroLine, nullptr);
+    // Purge: the layer goes, with what lay on it.
+    for (cad::Entity* entity : drawing().modelSpace().entities())
+        if (entity->layerId() == zeroLine->id())
+            entity->erase();
+    zeroLine->erase();
+
+    const std::size_t before = entityCount();
+    run(confirmAt("0,-100"));
+    EXPECT_FALSE(drawing().layers().has("CHVT_Beschriftungsband"));
+    std::size_t onRenamed = 0;
+    for (cad::Entity* entity : drawing().modelSpace().entities())
+        onRenamed += entity->layerId() == bandId;
+    EXPECT_GT(onRenamed, 0u);
+    EXPECT_GT(entityCount(), before);
+
+    const cad::ObjectId madeAgain = drawing().layers().lookup("CHVT_Vergleichsebene");
+    ASSERT_FALSE(madeAgain.isNull());
+    chvt::ElementDefinitions stored;
+    ASSERT_TRUE(chvt::ReadDefinitionsFromDrawing(drawing(), stored));
+    EXPECT_EQ(stored.layers[1].layerId, madeAgain);
+    EXPECT_EQ(stored.layers[2].name, "Band_umbenannt");
+}
+
+}  // namespace
