@@ -90,6 +90,9 @@ TEST_F(QtDialogDrawTest, BuildsFromItsTemplateWithTheLabelsFilledIn)
         EXPECT_EQ(widget<QListWidget>(kHeightScaleList)->currentItem()->text(), "1:100");
         EXPECT_EQ(widget<QComboBox>(kOriginShift)->currentText(), "100.000");
         EXPECT_TRUE(widget<QLineEdit>(kTitleText)->hasFocus());
+        EXPECT_TRUE(widget(kExportButton)->isHidden());
+        EXPECT_EQ(widget(kExportButton)->toolTip(), "Einstellungen exportieren");
+        EXPECT_EQ(widget(kImportButton)->toolTip(), "Einstellungen importieren");
     });
 }
 
