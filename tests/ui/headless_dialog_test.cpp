@@ -169,6 +169,31 @@ CursorResource Cursor(int id) {
   return cursor;
 }
 
+TEST_F(HeadlessDialogTest, ASortedListKeepsItsItemsInOrder) {
+  DialogTemplate t;
+  t.id = 950;
+  t.controls = {{30, ControlKind::ListBox, "", {0, 0, 50, 50}, StyleSorted}};
+  ResourceRegistry::instance().addDialog(kTestModule, t);
+  class Sorted : public Dialog {
+   public:
+    Sorted() : Dialog(950, nullptr) {}
+    std::vector<int> positions;
+    std::vector<std::string> items;
+
+   protected:
+    bool onInitDialog() override {
+      ListBox list(*this, 30);
+      for (const char* text : {"mitte", "Zebra", "anfang", "Mitte"}) positions.push_back(list.addString(text));
+      for (int i = 0; i < list.count(); ++i) items.push_back(list.itemText(i));
+      return true;
+    }
+  } dialog;
+  ResourceModuleGuard resources(kTestModule);
+  dialog.doModal();
+  EXPECT_EQ(dialog.positions, (std::vector<int>{0, 1, 0, 2}));
+  EXPECT_EQ(dialog.items, (std::vector<std::string>{"anfang", "mitte", "Mitte", "Zebra"}));
+}
+
 class RecordingPreview : public PreviewEventHandler {
  public:
   explicit RecordingPreview(PreviewControl& control) : control_(control) {}

@@ -2,6 +2,7 @@
 #include <cadhost/ui/headless_backend.h>
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <string>
 #include <vector>
@@ -53,9 +54,23 @@ class HeadlessControl : public ControlPeer, public NativeWindow {
 
   int addString(std::string_view text) override {
     if (!IsList(template_.kind)) return -1;
-    items_.emplace_back(text);
-    selected_.push_back(false);
-    return static_cast<int>(items_.size()) - 1;
+    std::size_t at = items_.size();
+    if (template_.has(StyleSorted)) {
+      // A sorted list keeps its items in order, ignoring case.
+      const auto less = [](std::string_view a, std::string_view b) {
+        return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+          return std::tolower(static_cast<unsigned char>(x)) < std::tolower(static_cast<unsigned char>(y));
+        });
+      };
+      at = static_cast<std::size_t>(
+          std::upper_bound(items_.begin(), items_.end(), text, [&](std::string_view t, const std::string& item) {
+            return less(t, item);
+          }) - items_.begin());
+      if (selection_ >= static_cast<int>(at)) ++selection_;
+    }
+    items_.insert(items_.begin() + static_cast<std::ptrdiff_t>(at), std::string(text));
+    selected_.insert(selected_.begin() + static_cast<std::ptrdiff_t>(at), false);
+    return static_cast<int>(at);
   }
   int count() const override { return static_cast<int>(items_.size()); }
   std::string itemText(int index) const override { return valid(index) ? items_[index] : std::string(); }
