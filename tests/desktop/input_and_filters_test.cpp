@@ -63,3 +63,30 @@ TEST(FormatPointAnswer, ReadsBackAsTheSamePoint) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(FormatPickedPoint, RoundsToATenthOfAPixel) {
+    struct Case {
+        cad::Point3d point;
+        double pixelsPerUnit;
+        const char* text;
+    };
+    const Case cases[] = {
+        {{-64.81481481481481, -22.800925925925924, 0}, 5.4, "-64.81,-22.8,0"},
+        {{12.345678, 0.00004, 0}, 1000.0, "12.3457,0,0"},  // a pixel is a thousandth
+        {{-0.00001, 3, 0}, 100.0, "0,3,0"},                // no minus zero
+        {{1234.5, 98765.4, 0}, 0.005, "1230,98770,0"},     // far out: tens
+        {{1.0 / 3.0, 2.0 / 3.0, 0}, 0.0, "0.3333333333333333,0.6666666666666666,0"},  // no zoom: exact
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(cad::FormatPickedPoint(c.point, c.pixelsPerUnit), c.text);
+        const auto back = cad::ParsePoint(cad::FormatPickedPoint(c.point, c.pixelsPerUnit));
+        ASSERT_TRUE(back);
+        if (c.pixelsPerUnit > 0) {
+            EXPECT_LE(std::abs(back->x - c.point.x) * c.pixelsPerUnit, 0.1);
+        }
+    }
+}
+
+}  // namespace

@@ -179,15 +179,17 @@ TEST_F(DesktopTest, JigFollowsTheMouseAndAClickPlacesTheBlock) {
     const QPointF tip = view().toPixel({picked.x + 5, picked.y, 0});
     EXPECT_TRUE(HasColourNear(during, tip, Hue::Green)) << "the dragged block is drawn where the cursor is";
     EXPECT_LE(rendersWhileDragging - rendersBefore, 2) << "moving the block does not render the drawing again";
-    (void)base;
+    EXPECT_FALSE(HasColourNear(during, base + QPointF(0, 40), Hue::Green)) << "nothing is drawn below the block";
 
     EXPECT_TRUE(Contains(history(), "Platziert bei")) << history();
     const auto entities = session().drawing().modelSpace().entities();
     ASSERT_EQ(entities.size(), 2u) << "the exploded block's lines, no reference";
     auto* first = dynamic_cast<cad::Line*>(entities[0]);
     ASSERT_NE(first, nullptr);
-    EXPECT_NEAR(first->startPoint().x, picked.x, 1e-9);
-    EXPECT_NEAR(first->startPoint().y, picked.y, 1e-9);
+    // The pick is rounded to a tenth of a pixel.
+    const double tenthOfAPixel = 0.1 / view().pixelsPerUnit();
+    EXPECT_NEAR(first->startPoint().x, picked.x, tenthOfAPixel);
+    EXPECT_NEAR(first->startPoint().y, picked.y, tenthOfAPixel);
     EXPECT_EQ(view().transient(), nullptr);
     EXPECT_TRUE(HasColourNear(view().grabFrame(), tip, Hue::Green)) << "the placed lines are drawn";
     EXPECT_TRUE(window().isModified());

@@ -9,7 +9,10 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <algorithm>
 #include <charconv>
+#include <cstdio>
+#include <cmath>
 #include <vector>
 
 #include "cadhost/desktop/drawing_view.h"
@@ -78,6 +81,26 @@ std::string FormatPointAnswer(const Point3d& point) {
     return FormatNumber(point.x) + "," + FormatNumber(point.y) + "," + FormatNumber(point.z);
 }
 
+std::string FormatPickedPoint(const Point3d& point, double pixelsPerUnit) {
+    if (!(pixelsPerUnit > 0.0) || !std::isfinite(pixelsPerUnit)) return FormatPointAnswer(point);
+    const int exponent = static_cast<int>(std::floor(std::log10(0.1 / pixelsPerUnit)));
+    auto format = [exponent](double value) {
+        if (!std::isfinite(value)) return FormatNumber(value);
+        if (exponent >= 0) {
+            const double step = std::pow(10.0, exponent);
+            return FormatNumber(std::round(value / step) * step + 0.0);
+        }
+        char buffer[400];
+        std::snprintf(buffer, sizeof buffer, "%.*f", std::min(-exponent, 17), value);
+        std::string text = buffer;
+        while (text.back() == '0') text.pop_back();
+        if (text.back() == '.') text.pop_back();
+        if (text == "-0") text = "0";
+        return text;
+    };
+    return format(point.x) + "," + format(point.y) + "," + FormatNumber(point.z + 0.0);
+}
+
 PixelSize WidgetWindow::clientSize() const {
     return widget_ != nullptr ? PixelSize{widget_->width(), widget_->height()} : PixelSize{};
 }
@@ -101,7 +124,7 @@ PromptStatus DesktopFrontEnd::getPoint(Session& session, Point3d& point) {
     view_->drawingChanged();  // the command may have drawn before it asks
     Connections connections;
     connections.list.push_back(QObject::connect(view_, &DrawingView::pointPicked, view_, [this](const Point3d& p) {
-        if (picking_) input_.submitAnswer(FormatPointAnswer(p));
+        if (picking_) input_.submitAnswer(FormatPickedPoint(p, view_->pixelsPerUnit()));
     }));
     picking_ = true;
     PromptStatus status = lineAnswers_.getPoint(session, point);
@@ -120,8 +143,8 @@ DragStatus DesktopFrontEnd::drag(Session& session, Jig& jig) {
     };
     Connections connections;
     connections.list.push_back(QObject::connect(&view, &DrawingView::cursorMoved, &view, follow));
-    connections.list.push_back(QObject::connect(&view, &DrawingView::pointPicked, &view, [this](const Point3d& p) {
-        if (picking_) input_.submitAnswer(FormatPointAnswer(p));
+    connections.list.push_back(QObject::connect(&view, &DrawingView::pointPicked, &view, [this, &view](const Point3d& p) {
+        if (picking_) input_.submitAnswer(FormatPickedPoint(p, view.pixelsPerUnit()));
     }));
     view.setTransient(jig.entity());
     const QPoint cursor = view.mapFromGlobal(QCursor::pos());

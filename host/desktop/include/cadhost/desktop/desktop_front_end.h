@@ -79,5 +79,9 @@ private:
 
 // A point written so that reading it back gives the same doubles.
 std::string FormatPointAnswer(const Point3d& point);
+// A point picked in a view at this zoom, to a tenth of a pixel: the same
+// point to the eye, with digits a user can read on the command line and in
+// the drawing ("12.35,-4.1,0" rather than seventeen digits).
+std::string FormatPickedPoint(const Point3d& point, double pixelsPerUnit);
 
 }  // namespace cad
