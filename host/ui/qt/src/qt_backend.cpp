@@ -75,8 +75,15 @@ class QtControl : public ControlPeer {
   int addString(std::string_view text) override {
     if (auto* w = list()) {
       const QSignalBlocker blocker(w);
-      w->addItem(ToQString(text));
-      return w->count() - 1;
+      const QString item = ToQString(text);
+      int at = w->count();
+      if (template_.has(StyleSorted)) {
+        // In order ignoring case, a new item after its equals (as headless).
+        at = 0;
+        while (at < w->count() && QString::compare(w->item(at)->text(), item, Qt::CaseInsensitive) <= 0) ++at;
+      }
+      w->insertItem(at, item);
+      return at;
     }
     if (auto* w = combo()) {
       const QSignalBlocker blocker(w);
@@ -372,7 +379,6 @@ class QtDialog : public QDialog, public DialogPeer {
         auto* list = new QListWidget(this);
         list->setSelectionMode(control.has(StyleMultipleSelection) ? QAbstractItemView::MultiSelection
                                                                    : QAbstractItemView::SingleSelection);
-        list->setSortingEnabled(control.has(StyleSorted));
         list->setVerticalScrollBarPolicy(control.has(StyleVerticalScroll) ? Qt::ScrollBarAsNeeded
                                                                           : Qt::ScrollBarAlwaysOff);
         list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
