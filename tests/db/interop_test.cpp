@@ -181,8 +181,8 @@ TEST_F(Interop, LibreCadRendersAWrittenDrawing)
     std::filesystem::remove(pdf);
     ASSERT_TRUE(db->SaveDxf(dxf).ok());
     std::string out;
-    RunCommand("QT_QPA_PLATFORM=offscreen " + std::string(DB_LIBRECAD) + " dxf2pdf -o " + Quote(pdf) + " " + Quote(dxf),
-        out);
+    // dxf2pdf writes NAME.pdf beside NAME.dxf; -a fits the drawing to the page.
+    RunCommand("QT_QPA_PLATFORM=offscreen " + std::string(DB_LIBRECAD) + " dxf2pdf -a " + Quote(dxf), out);
     ASSERT_TRUE(std::filesystem::exists(pdf)) << out;
     std::ifstream in(pdf, std::ios::binary);
     std::stringstream content;
@@ -192,10 +192,9 @@ TEST_F(Interop, LibreCadRendersAWrittenDrawing)
     auto emptyDb = Database::CreateDefault();
     const std::filesystem::path emptyDxf = kWork / "render_empty.dxf";
     const std::filesystem::path emptyPdf = kWork / "render_empty.pdf";
+    std::filesystem::remove(emptyPdf);
     ASSERT_TRUE(emptyDb->SaveDxf(emptyDxf).ok());
-    RunCommand("QT_QPA_PLATFORM=offscreen " + std::string(DB_LIBRECAD) + " dxf2pdf -o " + Quote(emptyPdf) + " " +
-            Quote(emptyDxf),
-        out);
+    RunCommand("QT_QPA_PLATFORM=offscreen " + std::string(DB_LIBRECAD) + " dxf2pdf -a " + Quote(emptyDxf), out);
     ASSERT_TRUE(std::filesystem::exists(emptyPdf)) << out;
     EXPECT_GT(std::filesystem::file_size(pdf), std::filesystem::file_size(emptyPdf));
 }

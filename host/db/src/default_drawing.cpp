@@ -142,17 +142,33 @@ void EnsureStandardObjects(Database& db)
         std::erase_if(raw, [](const RawTag& t) { return t.code == 340; });
         raw.insert(raw.begin(), RawTag{340, FormatHandle(id.handle())});
     };
+    // Plot style names, with the default "Normal", which layers refer to.
+    if (root.getAt("ACAD_PLOTSTYLENAME").isNull()) {
+        const ObjectId styles =
+            root.setAt("ACAD_PLOTSTYLENAME", std::make_unique<RawObject>("ACDBDICTIONARYWDFLT", std::vector<RawTag>()));
+        const ObjectId normal =
+            db.addObject(std::make_unique<RawObject>("ACDBPLACEHOLDER", std::vector<RawTag>()), styles);
+        A::tags(*db.get<RawObject>(styles)) =
+            Tags({{100, "AcDbDictionary"}, {281, "1"}, {3, "Normal"}, {350, FormatHandle(normal.handle())},
+                  {100, "AcDbDictionaryWithDefault"}, {340, FormatHandle(normal.handle())}});
+    }
+
     ensureLayout(*db.blocks().find("*Model_Space"), "Model", true, 0);
     ensureLayout(*db.blocks().find("*Paper_Space"), "Layout1", false, 1);
 
-    // Layouts are objects of a registered class.
+    // Layouts and the plot style dictionary are objects of registered classes.
     auto& classes = A::classes(db);
-    const bool layoutClass = std::any_of(classes.begin(), classes.end(), [](const std::vector<RawTag>& c) {
-        return !c.empty() && c.front().code == 1 && c.front().value == "LAYOUT";
-    });
-    if (!layoutClass)
-        classes.push_back({{1, "LAYOUT"}, {2, "AcDbLayout"}, {3, "ObjectDBX Classes"}, {90, "0"},
-                           {91, "2"}, {280, "0"}, {281, "0"}});
+    const auto ensureClass = [&](const char* dxfName, const char* cppName) {
+        const bool known = std::any_of(classes.begin(), classes.end(), [&](const std::vector<RawTag>& c) {
+            return !c.empty() && c.front().code == 1 && c.front().value == dxfName;
+        });
+        if (!known)
+            classes.push_back(Tags({{1, dxfName}, {2, cppName}, {3, "ObjectDBX Classes"}, {90, "0"},
+                                    {91, "1"}, {280, "0"}, {281, "0"}}));
+    };
+    ensureClass("ACDBDICTIONARYWDFLT", "AcDbDictionaryWithDefault");
+    ensureClass("ACDBPLACEHOLDER", "AcDbPlaceHolder");
+    ensureClass("LAYOUT", "AcDbLayout");
 }
 
 }  // namespace cad::dxf

@@ -7,6 +7,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <optional>
+
 #include "dxf_io.h"
 #include "names.h"
 
@@ -43,6 +46,9 @@ private:
     void entity(const Entity& e);
     void typedValue(const TypedValue& v);
     bool isGone(ObjectId id) const;
+    // The handle of the plot style "Normal" that layers without one refer to.
+    std::uint64_t defaultPlotStyle();
+    std::optional<std::uint64_t> defaultPlotStyle_;
     bool isWritten(const DbObject& o) const;
     template <class T>
     void modelled(const T& e, const Schema<T>& schema);
@@ -78,6 +84,33 @@ void Writer::typedValue(const TypedValue& v)
         w_.point(v.code, *p);
     else if (const auto* id = std::get_if<ObjectId>(&v.value))
         w_.handle(v.code, isGone(*id) ? 0 : id->handle());
+}
+
+std::uint64_t Writer::defaultPlotStyle()
+{
+    if (defaultPlotStyle_)
+        return *defaultPlotStyle_;
+    defaultPlotStyle_ = 0;
+    const auto* root = db_.get<Dictionary>(db_.namedObjectsDictionaryId());
+    const auto* styles = root ? db_.get<RawObject>(root->getAt("ACAD_PLOTSTYLENAME")) : nullptr;
+    if (!styles)
+        return 0;
+    // The default entry (340) of the dictionary, else its "Normal" entry.
+    const auto& tags = styles->tags();
+    std::string handle;
+    for (std::size_t i = 0; i < tags.size(); ++i) {
+        if (tags[i].code == 340)
+            handle = tags[i].value;
+        else if (handle.empty() && tags[i].code == 3 && tags[i].value == "Normal" && i + 1 < tags.size())
+            handle = tags[i + 1].value;
+    }
+    try {
+        const std::uint64_t h = handle.empty() ? 0 : std::stoull(handle, nullptr, 16);
+        if (db_.get(ObjectId(&db_, h)))
+            defaultPlotStyle_ = h;
+    } catch (...) {
+    }
+    return *defaultPlotStyle_;
 }
 
 bool Writer::isGone(ObjectId id) const
@@ -200,6 +233,12 @@ void Writer::table(const SymbolTableBase& t)
             A::recordSchema().write(*r, w_, ctx_);
         }
         raw(r->rawTags());
+        if (dynamic_cast<const LayerRecord*>(r.get())) {
+            const auto& tags = r->rawTags();
+            const bool hasStyle = std::any_of(tags.begin(), tags.end(), [](const RawTag& g) { return g.code == 390; });
+            if (!hasStyle && defaultPlotStyle() != 0)
+                w_.handle(390, defaultPlotStyle());
+        }
         xdata(*r);
     }
     w_.text(0, "ENDTAB");
