@@ -1,5 +1,3 @@
-#include <sys/wait.h>
-
 #include <cstdlib>
 #include <functional>
 #include <fstream>
@@ -8,55 +6,13 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "base/temp_folder.h"
+#include "tiefmark/program_test.h"
 
 namespace {
 
 const std::string kExamples = TIEFMARK_SOURCE_DIR "/examples";
 
-struct Result {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string Slurp(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-std::string Quoted(const std::string& argument) {
-    std::string quoted = "'";
-    for (char c : argument) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
-}
-
-class InfoCommandTest : public ::testing::Test {
-protected:
-    Result run(const std::vector<std::string>& arguments) {
-        std::string command = Quoted(TIEFMARK_PROGRAM);
-        for (const auto& argument : arguments) command += " " + Quoted(argument);
-        const auto out = folder_.path() / "out.txt";
-        const auto err = folder_.path() / "err.txt";
-        command += " >" + Quoted(out.string()) + " 2>" + Quoted(err.string());
-        const int raw = std::system(command.c_str());
-        Result result;
-        result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        result.out = Slurp(out);
-        result.err = Slurp(err);
-        return result;
-    }
-    // A copy of the example installation that a test may spoil.
-    std::string copyInstallation() {
-        const auto target = folder_.path() / "installation";
-        std::filesystem::copy(kExamples + "/installation", target, std::filesystem::copy_options::recursive);
-        return target.string();
-    }
-
-    testing_support::TempFolder folder_;
-};
+class InfoCommandTest : public testing_support::ProgramTest {};
 
 TEST_F(InfoCommandTest, PrintsLinesAndMeasuresForAPerson) {
     const auto result = run({"info", kExamples + "/profiles/Lauter_km_12+450.txt"});
@@ -113,7 +69,7 @@ TEST_F(InfoCommandTest, UnusableFilesAreNamedWithLineAndReason) {
     const std::string profile = kExamples + "/profiles/Lauter_km_12+450.txt";
     auto spoil = [&](const std::string& file, const std::string& from, const std::string& to) {
         const auto path = std::filesystem::path(install) / "System" / file;
-        std::string text = Slurp(path);
+        std::string text = testing_support::Slurp(path);
         text.replace(text.find(from), from.size(), to);
         std::ofstream(path, std::ios::binary) << text;
     };

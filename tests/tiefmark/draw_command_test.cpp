@@ -1,0 +1,140 @@
+#include <filesystem>
+#include <string>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "tiefmark/program_test.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+const std::string kExamples = TIEFMARK_SOURCE_DIR "/examples";
+const std::string kLauter = kExamples + "/profiles/Lauter_km_12+450.txt";
+const std::string kSitePlan = kExamples + "/drawings/Lageplan_Lauter.dxf";
+
+class DrawCommandTest : public testing_support::ProgramTest {
+protected:
+    // What ezdxf reads from a drawing.
+    json summarize(const fs::path& drawing) {
+        const auto result = testing_support::RunProgram(
+            {TIEFMARK_SYSTEM_PYTHON3, TIEFMARK_SOURCE_DIR "/tests/tiefmark/summarize_drawing.py", drawing.string()},
+            folder_.path());
+        EXPECT_EQ(result.status, 0) << result.err;
+        return json::parse(result.out);
+    }
+    std::string out(const char* name) { return (folder_.path() / name).string(); }
+};
+
+TEST_F(DrawCommandTest, DrawsIntoACopyOfTheSitePlanAndKeepsEverythingItHad) {
+    const auto result = run({"draw", kLauter, "--drawing", kSitePlan, "-o", out("plan.dxf"), "--at", "0,-60",
+                             "--png", out("plan.png"), "--svg", out("plan.svg")});
+    ASSERT_EQ(result.status, 0) << result.out << result.err;
+    EXPECT_NE(result.out.find("wurde erfolgreich geladen"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("Profil zeichnen ..."), std::string::npos) << result.out;
+    EXPECT_GT(fs::file_size(out("plan.png")), 10000u);
+    EXPECT_GT(fs::file_size(out("plan.svg")), 10000u);
+
+    const json before = summarize(kSitePlan);
+    const json after = summarize(out("plan.dxf"));
+    EXPECT_EQ(after["audit_errors"], 0);
+    // Nothing of the user's drawing is lost: every entity and object keeps
+    // its handle, every layer, style and block stays.
+    for (const char* key : {"handles", "objects", "layers", "styles", "blocks"}) {
+        for (const auto& item : before[key]) {
+            EXPECT_NE(std::find(after[key].begin(), after[key].end(), item), after[key].end()) << key << " " << item;
+        }
+    }
+    EXPECT_EQ(after["inserts"], before["inserts"]);  // the trees, and no profile block reference
+    EXPECT_EQ(std::count(after["blocks"].begin(), after["blocks"].end(), "CHVT_TEMP_PROFILE_BLOCK"), 0);
+    EXPECT_NE(std::find(after["root_entries"].begin(), after["root_entries"].end(), "VERMESSUNG_PROJEKT"),
+              after["root_entries"].end());
+
+    for (const char* layer : {"CHVT_Profillinien", "CHVT_Vergleichsebene", "CHVT_Beschriftungsband",
+                              "CHVT_H\xC3\xB6henleiter", "CHVT_Hilfslinien_vert", "CHVT_Hilfslinien_horiz",
+                              "CHVT_\xC3\x9C" "berschrift", "CHVT_Nulllinie"}) {
+        EXPECT_NE(std::find(after["layers"].begin(), after["layers"].end(), layer), after["layers"].end()) << layer;
+    }
+    EXPECT_GT(after["layers_used"]["CHVT_Beschriftungsband"].get<int>(), 100);
+    EXPECT_NE(std::find(after["texts"].begin(), after["texts"].end(), "VE 243"), after["texts"].end());
+    EXPECT_NE(std::find(after["texts"].begin(), after["texts"].end(), "LM 1:100 / HM 1:50"), after["texts"].end());
+
+    const json& settings = after["records"]["CHVT_Profiles_Settings"];
+    ASSERT_EQ(settings.size(), 18u);
+    EXPECT_EQ(settings[0], json({1, "Version_1.0"}));
+    EXPECT_EQ(settings[1], json({90, 100}));
+    EXPECT_EQ(settings[2], json({90, 50}));
+    ASSERT_EQ(after["records"]["CHVT_Profiles_General"].size(), 55u);
+    EXPECT_EQ(after["records"]["CHVT_Profiles_General"][3][0], 330);
+}
+
+TEST_F(DrawCommandTest, DialogChoicesReachTheDrawing) {
+    const auto result = run({"draw", kLauter, "-o", out("choices.dxf"), "--length-scale", "200", "--height-scale",
+                             "100", "--title", "Querprofil \"Nord\"", "--hide", "height-bar,vertical-guides",
+                             "--reference-plane", "241", "--station-decimals", "1", "--origin-shift", "12,5"});
+    ASSERT_EQ(result.status, 0) << result.out << result.err;
+    const json drawing = summarize(out("choices.dxf"));
+    const json& texts = drawing["texts"];
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "VE 241"), texts.end());
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "Querprofil \"Nord\""), texts.end());
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "LM 1:200 / HM 1:100"), texts.end());
+    // Origin shift 12 (the field reads the leading number), one decimal.
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "-12.0"), texts.end());
+    EXPECT_EQ(drawing["layers_used"].count("CHVT_H\xC3\xB6henleiter"), 0u);
+    EXPECT_EQ(drawing["layers_used"].count("CHVT_Hilfslinien_vert"), 0u);
+    const json& settings = drawing["records"]["CHVT_Profiles_Settings"];
+    EXPECT_EQ(settings[1], json({90, 200}));
+    EXPECT_EQ(settings[7], json({1, "Querprofil \"Nord\""}));
+    EXPECT_EQ(settings[14], json({90, 0}));  // height bar
+}
+
+TEST_F(DrawCommandTest, RefusesWhatTheDialogDoesNotOfferAndSaysWhy) {
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{"--length-scale", "333"}, "--length-scale 333: the dialog does not offer 1:333; offered: 1:1, 1:2, 1:5, 1:10, "},
+        {{"--station-decimals", "7"}, "--station-decimals 7: the dialog offers 0 to 5 decimals"},
+        {{"--show", "legend"}, "unknown element \"legend\""},
+        {{"--reference-plane", "250"}, "--reference-plane 250: the dialog raises the reference plane only below the lowest point (244.07 m); the highest it reaches is 244"},
+        {{"--hide", "reference-plane", "--reference-plane", "240"}, "the reference plane is hidden"},
+        {{"--suppress-height-zeros", "yes"}, "\"yes\" is neither on nor off"},
+        {{"--at", "here"}, "--at here: give the insertion point as X,Y"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> arguments{"draw", kLauter, "-o", out("refused.dxf")};
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        const auto result = run(arguments);
+        EXPECT_EQ(result.status, 1) << c.message;
+        EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
+        EXPECT_FALSE(fs::exists(out("refused.dxf"))) << c.message;
+    }
+}
+
+TEST_F(DrawCommandTest, BrokenInputNamesTheFileAndLeavesNoDrawing) {
+    const std::string install = copyInstallation();
+    fs::remove(fs::path(install) / "System" / "CHVTProfiles.ini");
+    auto result = run({"draw", kLauter, "--install", install, "-o", out("none.dxf")});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_NE(result.err.find("CHVTProfiles.ini"), std::string::npos) << result.err;
+
+    result = run({"draw", out("fehlt.txt"), "-o", out("none.dxf")});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_NE(result.err.find("fehlt.txt"), std::string::npos) << result.err;
+    EXPECT_FALSE(fs::exists(out("none.dxf")));
+
+    // The drawing drawn into is never overwritten unless -o names it.
+    fs::copy_file(kSitePlan, out("plan.dxf"));
+    const std::string cwd = fs::current_path().string();
+    fs::current_path(folder_.path());
+    fs::copy_file(kLauter, folder_.path() / "plan.txt");
+    result = run({"draw", "plan.txt", "--drawing", "plan.dxf"});
+    fs::current_path(cwd);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_NE(result.err.find("would overwrite the drawing"), std::string::npos) << result.err;
+}
+
+}  // namespace
