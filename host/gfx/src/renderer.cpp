@@ -82,8 +82,25 @@ struct BlockRenderer::Impl {
     return it->second;
   }
 
+  // A text's measured frame, kept between frames (measuring loads every
+  // glyph's outline).
+  Extents3d textFrame(const std::string& fontFile, const std::string& text, double height, double widthFactor,
+                      double oblique) {
+    std::string key = fontFile;
+    key += '\0';
+    key += text;
+    for (double value : {height, widthFactor, oblique}) key.append(reinterpret_cast<const char*>(&value), sizeof value);
+    const auto it = frames.find(key);
+    if (it != frames.end()) return it->second;
+    if (frames.size() > 100000) frames.clear();
+    const Extents3d frame = TextExtents(fontFile, text, height, widthFactor, oblique);
+    frames.emplace(std::move(key), frame);
+    return frame;
+  }
+
   TextMetrics metrics;
   std::unordered_map<std::string, Font> fonts;
+  std::unordered_map<std::string, Extents3d> frames;
   std::vector<QPointF> points;
   std::vector<std::size_t> segmentStarts;
 };
@@ -191,8 +208,9 @@ class Painter {
     pen.setCapStyle(Qt::FlatCap);
     pen.setJoinStyle(Qt::RoundJoin);
     if (style.linetype) applyPattern(pen, *style.linetype, style.linetypeScale * pixelsPerUnit / penWidth);
-    painter_.setPen(pen);
-    painter_.setBrush(Qt::NoBrush);
+    // Drawings use few pens: the painter's state changes only when one does.
+    if (pen != painter_.pen()) painter_.setPen(pen);
+    if (painter_.brush().style() != Qt::NoBrush) painter_.setBrush(Qt::NoBrush);
   }
 
   // Dash patterns from the linetype's elements, in pen widths. A pattern
@@ -332,7 +350,7 @@ class Painter {
     const Extents3d frame =
         tooSmall ? Extents3d({0, 0, 0}, {0.6 * height * widthFactor * static_cast<double>(text.textString().size()),
                                         height, 0})
-                 : TextExtents(fontFile, text.textString(), height, widthFactor, text.oblique());
+                 : impl_.textFrame(fontFile, text.textString(), height, widthFactor, text.oblique());
     if (frame.isEmpty()) return;
 
     // Placement as the drawing's text extents have it.
