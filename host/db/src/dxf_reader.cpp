@@ -3,7 +3,11 @@
 // through its table in dxf_schema.cpp; everything else is kept raw.
 
 #include <algorithm>
-#include <fstream>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <unordered_set>
 
 #include "cadhost/base/cp1252.h"
@@ -817,20 +821,43 @@ Result<std::unique_ptr<Database>> Database::ReadDxfText(std::string_view input, 
 
 Result<std::unique_ptr<Database>> Database::ReadDxf(const std::filesystem::path& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return Error{path.string(), 0, "cannot open the file for reading"};
-    std::string text;
-    in.seekg(0, std::ios::end);
-    const std::streamoff size = in.tellg();
-    if (size < 0)
-        return Error{path.string(), 0, "cannot read the file"};
-    text.resize(static_cast<std::size_t>(size));
-    in.seekg(0);
-    in.read(text.data(), size);
-    if (!in)
-        return Error{path.string(), 0, "cannot read the file"};
-    return ReadDxfText(text, path.string());
+    const std::string file = path.string();
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return Error{file, 0, std::string("cannot open the file for reading: ") + std::strerror(errno)};
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return Error{file, 0, "not a file that can be read"};
+    }
+    const auto size = static_cast<std::size_t>(info.st_size);
+    if (size == 0) {
+        ::close(fd);
+        return Error{file, 1, "the file is empty"};
+    }
+    // The whole file read at once (not mapped: a file cut short by another
+    // program while being read must give an error, not a bus error).
+    std::unique_ptr<char[]> text;
+    try {
+        text = std::make_unique_for_overwrite<char[]>(size);
+    } catch (const std::bad_alloc&) {
+        ::close(fd);
+        return Error{file, 0, "not enough memory to read the file"};
+    }
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::read(fd, text.get() + done, size - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            const int err = n < 0 ? errno : EIO;
+            ::close(fd);
+            return Error{file, 0, std::string("cannot read the file: ") + std::strerror(err)};
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    return ReadDxfText(std::string_view(text.get(), size), file);
 }
 
 }  // namespace cad
