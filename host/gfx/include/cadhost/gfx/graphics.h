@@ -43,8 +43,9 @@ class GsKernel {
 
 class GsManager {
  public:
-  // The process's manager: null when this build has no graphics (a build
-  // without the Qt parts). Dialog code must then leave its preview inert.
+  // The process's manager: null when there are no graphics, in a build
+  // without the Qt parts or in a process without a Qt GUI application (a
+  // headless session). Dialog code must then leave its preview inert.
   static GsManager* instance();
 
   virtual ~GsManager() = default;
