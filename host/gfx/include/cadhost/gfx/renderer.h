@@ -22,8 +22,9 @@ struct RenderOptions {
   bool antialiasing = true;
 };
 
-// Colour of an AutoCAD Color Index entry 1..255 as 0xRRGGBB; 7 (and 255's
-// neighbours aside) follows the background as RenderOptions says.
+// The colour of a colour index (ACI) 1..255 as 0xRRGGBB. Index 7, and any
+// index outside 1..255, is the background's contrast colour: black on a
+// light background, white on a dark one.
 std::uint32_t AciColor(int index, std::uint32_t background = 0xFFFFFF);
 
 class BlockRenderer {
