@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <random>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -211,6 +214,34 @@ TEST(DxfRoundTrip, XrecordItemsAndReferencesExact)
     const auto* inner = appsBack->getAt<Dictionary>("Nested");
     ASSERT_NE(inner, nullptr);
     EXPECT_EQ(inner->getAt<Xrecord>("Inner")->items().front().text(), "tief");
+}
+
+TEST(DxfRoundTrip, RealsComeBackBitForBit)
+{
+    // Short decimals, long ones, tiny and huge values, as the writer's
+    // shortest form and the reader's fast and careful paths meet them.
+    TypedValues items;
+    std::mt19937_64 random(7);
+    std::uniform_real_distribution<double> unit(-1.0, 1.0);
+    for (const double v : {0.1, 2.675, -0.0, 1e-5, 123456789012345.0, 1234567890123456.0, 0.30000000000000004,
+                           5e-324, 1.7976931348623157e308, 43.5, -243.0})
+        items.emplace_back(40, v);
+    for (int i = 0; i < 2000; ++i) {
+        const double scale = std::pow(10.0, static_cast<double>(i % 40) - 20.0);
+        items.emplace_back(40, unit(random) * scale);
+        items.emplace_back(40, std::round(unit(random) * 1e6) / 1e3);  // three decimals
+    }
+    auto db = Database::CreateDefault();
+    db->namedObjectsDictionary().setAt("Zahlen", std::make_unique<Xrecord>(items));
+    auto back = RoundTrip(*db);
+    ASSERT_TRUE(back);
+    const auto* x = back->namedObjectsDictionary().getAt<Xrecord>("Zahlen");
+    ASSERT_NE(x, nullptr);
+    ASSERT_EQ(x->items().size(), items.size());
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const double a = items[i].real(), b = x->items()[i].real();
+        EXPECT_EQ(std::memcmp(&a, &b, sizeof a), 0) << i << ": " << a << " became " << b;
+    }
 }
 
 TEST(DxfRoundTrip, ErasedObjectsAreNotWritten)

@@ -27,9 +27,55 @@ std::string Quote(std::string_view v)
 
 }  // namespace
 
+namespace {
+
+// Decimal numbers of at most 15 significant digits and 22 decimals, the
+// usual case, are exact as an integer divided by a power of ten: both are
+// exact doubles and the division rounds correctly.
+bool FastReal(std::string_view v, double& out)
+{
+    static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                         1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    const char* p = v.data();
+    const char* const end = p + v.size();
+    bool negative = false;
+    if (p != end && (*p == '-' || *p == '+'))
+        negative = *p++ == '-';
+    std::uint64_t mantissa = 0;
+    int digits = 0, decimals = 0;
+    const char* start = p;
+    while (p != end && *p >= '0' && *p <= '9') {
+        mantissa = mantissa * 10 + static_cast<std::uint64_t>(*p++ - '0');
+        if (mantissa != 0)
+            ++digits;
+    }
+    bool any = p != start;
+    if (p != end && *p == '.') {
+        ++p;
+        start = p;
+        while (p != end && *p >= '0' && *p <= '9') {
+            mantissa = mantissa * 10 + static_cast<std::uint64_t>(*p++ - '0');
+            if (mantissa != 0)
+                ++digits;
+            ++decimals;
+        }
+        any = any || p != start;
+    }
+    if (!any || p != end || digits > 15 || decimals > 22)
+        return false;
+    const double magnitude = static_cast<double>(mantissa) / kPowers[decimals];
+    out = negative ? -magnitude : magnitude;
+    return true;
+}
+
+}  // namespace
+
 double Tag::real() const
 {
     const std::string_view v = TrimSpaces(value);
+    double fast = 0.0;
+    if (FastReal(v, fast))
+        return fast;
     double result = 0.0;
     const char* first = v.data();
     const char* last = v.data() + v.size();
