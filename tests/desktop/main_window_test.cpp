@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QThread>
 
 #include "cadhost/db/database.h"
 #include "desktop_test_support.h"
@@ -131,6 +132,24 @@ TEST_F(DesktopTest, OpenedDrawingIsShownAndTheViewZoomsAndPans) {
     const QPointF moved = view().toPixel({100, 50, 0});
     EXPECT_NEAR(moved.x() - pinned.x(), 40, 1e-6);
     EXPECT_NEAR(moved.y() - pinned.y(), -20, 1e-6);
+
+    // While the camera moves, the kept picture is shown moved; the drawing is
+    // rendered anew once the camera rests.
+    view().grabFrame();
+    const int renders = view().drawingRenderCount();
+    view().panBy(QPointF(15, 0));
+    QImage shown(view().size(), QImage::Format_ARGB32_Premultiplied);
+    view().render(&shown);
+    EXPECT_EQ(view().drawingRenderCount(), renders) << "a moving camera does not wait for a full frame";
+    EXPECT_TRUE(HasColourNear(shown, (view().toPixel({0, 0, 0}) + view().toPixel({100, 50, 0})) / 2, Hue::Red))
+        << "the kept picture moved with the camera";
+    for (int i = 0; i < 200 && !view().isSettled(); ++i) {
+        QApplication::processEvents();
+        QThread::msleep(5);
+        view().repaint();
+    }
+    EXPECT_TRUE(view().isSettled());
+    EXPECT_EQ(view().drawingRenderCount(), renders + 1);
 
     // The cursor's drawing coordinates stand in the status bar.
     MoveMouse(view(), QPoint(123, 234));

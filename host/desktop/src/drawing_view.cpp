@@ -27,6 +27,14 @@ DrawingView::DrawingView(QWidget* parent) : QWidget(parent) {
     setCursor(Qt::CrossCursor);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMinimumSize(200, 150);
+    settle_.setSingleShot(true);
+    settle_.setInterval(kSettleMilliseconds);
+    connect(&settle_, &QTimer::timeout, this, [this] {
+        if (!pictureMatchesCamera()) {
+            pictureValid_ = false;
+            update();
+        }
+    });
 }
 
 DrawingView::~DrawingView() = default;
@@ -117,9 +125,23 @@ void DrawingView::panBy(const QPointF& pixels) {
 }
 
 void DrawingView::changeCamera() {
-    pictureValid_ = false;
+    settle_.start();
     update();
     emit cameraChanged();
+}
+
+bool DrawingView::pictureMatchesCamera() const {
+    return picture_.size() == size() && pictureCentre_.x == centre_.x && pictureCentre_.y == centre_.y &&
+           picturePixelsPerUnit_ == pixelsPerUnit_;
+}
+
+QTransform DrawingView::pictureToView() const {
+    if (!(picturePixelsPerUnit_ > 0.0)) return {};
+    const double s = pixelsPerUnit_ / picturePixelsPerUnit_;
+    const double w = width() / 2.0, h = height() / 2.0;
+    const double dx = (pictureCentre_.x - centre_.x) * pixelsPerUnit_ + w - s * w;
+    const double dy = -(pictureCentre_.y - centre_.y) * pixelsPerUnit_ + h - s * h;
+    return QTransform(s, 0.0, 0.0, s, dx, dy);
 }
 
 Point3d DrawingView::toWorld(const QPointF& pixel) const {
@@ -150,6 +172,8 @@ void DrawingView::renderDrawing() {
         renderer_.draw(painter, *block_, worldToDevice(), size.height(), options);
     }
     pictureValid_ = true;
+    pictureCentre_ = centre_;
+    picturePixelsPerUnit_ = pixelsPerUnit_;
     ++drawingRenders_;
 }
 
@@ -177,14 +201,23 @@ void DrawingView::paintEvent(QPaintEvent*) {
     if (!cameraSet_ && width() > 0 && height() > 0) zoomExtents();
     if (!pictureValid_ || picture_.size() != size()) renderDrawing();
     QPainter painter(this);
-    painter.drawImage(0, 0, picture_);
+    if (pictureMatchesCamera()) {
+        painter.drawImage(0, 0, picture_);
+    } else {
+        // The camera is moving: the kept picture, moved and scaled, until it rests.
+        painter.fillRect(rect(), QColor::fromRgb(background_));
+        painter.setTransform(pictureToView());
+        painter.drawImage(0, 0, picture_);
+        painter.resetTransform();
+        if (!settle_.isActive()) settle_.start();
+    }
     drawTransient(painter);
 }
 
 QImage DrawingView::grabFrame() {
     syncBlock();
     if (!cameraSet_ && width() > 0 && height() > 0) zoomExtents();
-    if (!pictureValid_ || picture_.size() != size()) renderDrawing();
+    if (!isSettled()) renderDrawing();
     QImage frame = picture_.copy();
     QPainter painter(&frame);
     drawTransient(painter);
@@ -194,7 +227,7 @@ QImage DrawingView::grabFrame() {
 void DrawingView::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     if (!cameraSet_) zoomExtents();
-    pictureValid_ = false;
+    pictureValid_ = false;  // a new size is rendered at once: nothing to move
 }
 
 // ---- Input ---------------------------------------------------------------------

@@ -5,9 +5,14 @@
 // zooms around the cursor, the middle button pans, a double middle click
 // zooms to the extents. A transient entity (what a jig drags) is drawn over
 // the drawing without redrawing the drawing itself: the drawing's picture is
-// kept until drawingChanged() or the camera moves.
+// kept until drawingChanged(). While the camera moves (wheel, panning) the
+// kept picture is shown moved and scaled, and the drawing is rendered anew
+// once the camera has rested for a moment: a large drawing pans and zooms
+// without waiting for its full frames.
 
 #include <QImage>
+#include <QTimer>
+#include <QTransform>
 #include <QWidget>
 
 #include <cstdint>
@@ -69,8 +74,13 @@ public:
     // How often the drawing itself has been rendered (the transient and the
     // camera-free repaints reuse the picture).
     int drawingRenderCount() const { return drawingRenders_; }
-    // The drawing as the view shows it now, transient included.
+    // The drawing exactly as the camera shows it now, transient included
+    // (rendered when the kept picture is out of date).
     QImage grabFrame();
+    // Whether the kept picture shows the drawing at the current camera.
+    bool isSettled() const { return pictureValid_ && pictureMatchesCamera(); }
+    // How long the camera rests before the drawing is rendered anew.
+    static constexpr int kSettleMilliseconds = 60;
 
 signals:
     void cursorMoved(const cad::Point3d& world);
@@ -93,6 +103,9 @@ private:
     void renderDrawing();
     void drawTransient(QPainter& painter);
     void changeCamera();
+    bool pictureMatchesCamera() const;
+    // Kept picture pixels to the current camera's pixels.
+    QTransform pictureToView() const;
 
     std::function<const BlockRecord*()> source_;
     const BlockRecord* block_ = nullptr;
@@ -100,7 +113,10 @@ private:
     BlockRenderer renderer_;
     BlockRenderer transientRenderer_;
     QImage picture_;
-    bool pictureValid_ = false;
+    bool pictureValid_ = false;  // shows the current entities at pictureCentre_/picturePixelsPerUnit_
+    Point2d pictureCentre_{0.0, 0.0};
+    double picturePixelsPerUnit_ = 0.0;
+    QTimer settle_;
     int drawingRenders_ = 0;
     std::uint32_t background_ = 0x212830;
 

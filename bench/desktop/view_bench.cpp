@@ -1,0 +1,148 @@
+// Frames of the desktop's drawing view on a user's site plan of 100 000
+// entities (lines, polylines, texts on a handful of layers), 1600 x 900
+// pixels, off-screen: what a zoom or pan step costs while the camera moves
+// (the kept picture moved and scaled), what the frame costs once the camera
+// rests (the drawing rendered again), and what a mouse move of a jig costs
+// (the kept picture and the dragged block).
+
+#include <QApplication>
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <memory>
+
+#include "cadhost/db/database.h"
+#include "cadhost/desktop/drawing_view.h"
+
+namespace {
+
+void EnsureApplication() {
+    static QApplication* app = [] {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+        static int argc = 1;
+        static char name[] = "bench_desktop_view";
+        static char* argv[] = {name, nullptr};
+        return new QApplication(argc, argv);
+    }();
+    (void)app;
+}
+
+// Plots of 20 x 20 m in a grid: boundary polylines, building lines, a text
+// with the plot's number; every layer its own colour.
+std::unique_ptr<cad::Database> SitePlan(int entities) {
+    auto db = cad::Database::CreateDefault();
+    cad::ObjectId layers[4];
+    const char* names[4] = {"Grenzen", "Gebaeude", "Beschriftung", "Leitungen"};
+    for (int i = 0; i < 4; ++i) {
+        auto layer = std::make_unique<cad::LayerRecord>(names[i]);
+        layer->setColorIndex(i + 1);
+        layers[i] = db->layers().add(std::move(layer));
+    }
+    auto& model = db->modelSpace();
+    const int side = static_cast<int>(std::sqrt(entities / 5.0)) + 1;
+    for (int i = 0; model.entities().size() < static_cast<std::size_t>(entities); ++i) {
+        const double x = (i % side) * 20.0, y = (i / side) * 20.0;
+        auto boundary = std::make_unique<cad::Polyline>(4);
+        for (auto [dx, dy] : {std::pair{0.0, 0.0}, {19.0, 0.0}, {19.0, 19.0}, {0.0, 19.0}}) {
+            boundary->addVertex({x + dx, y + dy}, 0.0);
+        }
+        boundary->setClosed(true);
+        boundary->setLayer(layers[0]);
+        model.append(std::move(boundary));
+        for (int k = 0; k < 3; ++k) {
+            auto wall = std::make_unique<cad::Line>(cad::Point3d{x + 4, y + 4 + 4 * k, 0},
+                                                    cad::Point3d{x + 15, y + 4 + 4 * k, 0});
+            wall->setLayer(layers[k == 2 ? 3 : 1]);
+            model.append(std::move(wall));
+        }
+        auto number = std::make_unique<cad::Text>();
+        number->setTextString("Flst. " + std::to_string(i));
+        number->setHeight(1.5);
+        number->setPosition({x + 2, y + 16, 0});
+        number->setLayer(layers[2]);
+        model.append(std::move(number));
+    }
+    return db;
+}
+
+struct Fixture {
+    Fixture() {
+        EnsureApplication();
+        drawing = SitePlan(100000);
+        view = std::make_unique<cad::DrawingView>();
+        view->resize(1600, 900);
+        view->setBlock(&drawing->modelSpace());
+        view->zoomExtents();
+    }
+    std::unique_ptr<cad::Database> drawing;
+    std::unique_ptr<cad::DrawingView> view;
+};
+
+Fixture& Shared() {
+    static Fixture fixture;
+    return fixture;
+}
+
+// The frame after the camera came to rest: the whole drawing rendered again. Argument: the
+// zoom factor over the extents (1: everything in view; 8: a detail).
+void BM_RestingFrame(benchmark::State& state) {
+    Fixture& f = Shared();
+    f.view->zoomExtents();
+    f.view->zoomAt(QPointF(800, 450), static_cast<double>(state.range(0)));
+    for (auto _ : state) {
+        f.view->panBy(QPointF(3, 2));
+        benchmark::DoNotOptimize(f.view->grabFrame());
+    }
+    state.counters["entities"] = static_cast<double>(f.drawing->modelSpace().entities().size());
+}
+BENCHMARK(BM_RestingFrame)->Arg(1)->Arg(8)->Arg(64)->Unit(benchmark::kMillisecond);
+
+// A paint while the middle button pans or the wheel zooms, through the
+// widget's own paint handler.
+void BM_MovingCameraFrame(benchmark::State& state) {
+    Fixture& f = Shared();
+    f.view->zoomExtents();
+    QImage target(f.view->size(), QImage::Format_ARGB32_Premultiplied);
+    f.view->render(&target);  // the kept picture
+    const int rendersBefore = f.view->drawingRenderCount();
+    int step = 0;
+    for (auto _ : state) {
+        if (++step % 2 == 0) {
+            f.view->panBy(QPointF(3, 2));
+        } else {
+            f.view->zoomAt(QPointF(700, 400), 1.02);
+        }
+        f.view->render(&target);
+        benchmark::DoNotOptimize(target.constBits());
+    }
+    state.counters["drawingRenders"] = f.view->drawingRenderCount() - rendersBefore;
+}
+BENCHMARK(BM_MovingCameraFrame)->Unit(benchmark::kMillisecond);
+
+// A mouse move while a jig drags a block of 2000 entities: the drawing's
+// picture is kept, only the block is drawn again.
+void BM_JigMoveFrame(benchmark::State& state) {
+    Fixture& f = Shared();
+    f.view->zoomExtents();
+    auto block = std::make_unique<cad::BlockRecord>("DRAGGED");
+    for (int i = 0; i < 2000; ++i) {
+        block->append(std::make_unique<cad::Line>(cad::Point3d{i * 0.1, 0, 0}, cad::Point3d{i * 0.1, 10.0 + i % 7, 0}));
+    }
+    const cad::ObjectId blockId = f.drawing->blocks().add(std::move(block));
+    cad::BlockReference reference({0, 0, 0}, blockId);
+    f.view->setTransient(&reference);
+    f.view->grabFrame();  // the drawing's picture, made once
+    const int rendersBefore = f.view->drawingRenderCount();
+    double x = 0;
+    for (auto _ : state) {
+        reference.setPosition({x += 0.5, 100, 0});
+        f.view->transientChanged();
+        benchmark::DoNotOptimize(f.view->grabFrame());
+    }
+    f.view->setTransient(nullptr);
+    state.counters["drawingRenders"] = f.view->drawingRenderCount() - rendersBefore;
+}
+BENCHMARK(BM_JigMoveFrame)->Unit(benchmark::kMillisecond);
+
+}  // namespace
