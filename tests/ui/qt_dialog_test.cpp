@@ -147,6 +147,15 @@ TEST_F(QtDialogTest, HeadlessSessionsGetTheHeadlessBackend) {
   EXPECT_EQ(MakeDialogBackend(true, {}, {})->name(), "headless");
 }
 
+TEST_F(QtDialogTest, AHandlersExceptionEndsTheDialogAndReachesTheCaller) {
+  RecordingDialog dialog;
+  dialog.on(IDOK, Notification::Clicked, [] { throw std::runtime_error("kaputt"); });
+  EXPECT_THROW(run(dialog, [&](QDialog&) { QTest::mouseClick(widget<QPushButton>(dialog, IDOK), Qt::LeftButton); }),
+               std::runtime_error);
+  EXPECT_TRUE(dialog.destroyed);
+  EXPECT_FALSE(dialog.isRunning());
+}
+
 TEST_F(QtDialogTest, EscapeRunsTheCancelHandler) {
   RecordingDialog dialog;
   const int result = run(dialog, [&](QDialog& window) { QTest::keyClick(&window, Qt::Key_Escape); });

@@ -18,6 +18,8 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <exception>
+#include <utility>
 #include <cmath>
 
 namespace cad {
@@ -308,9 +310,11 @@ class QtDialog : public QDialog, public DialogPeer {
       activateWindow();
       for (auto& control : controls_)
         if (control->takePendingFocus()) control->setFocus();
-      if (shownHook_) shownHook_(*this);
+      if (shownHook_) guarded([this] { shownHook_(*this); });
     });
     const int result = exec();
+    // A handler's exception ended the loop; it goes on to doModal's caller.
+    if (failure_) std::rethrow_exception(std::exchange(failure_, nullptr));
     // Closed by Qt itself (done() from elsewhere): its result stands.
     return ended_ ? code_ : result;
   }
@@ -348,10 +352,25 @@ class QtDialog : public QDialog, public DialogPeer {
 
   void reject() override {
     // The close box and Escape go through the dialog's cancel handler.
-    if (!ended_) dialog_.closeRequested();
+    if (!ended_) guarded([this] { dialog_.closeRequested(); });
   }
 
  private:
+  // Exceptions must not cross Qt's event loop: the first one ends the dialog
+  // and is thrown again where doModal was called.
+  template <class F>
+  void guarded(F&& work) {
+    try {
+      work();
+    } catch (...) {
+      if (!failure_) failure_ = std::current_exception();
+      endModal(IDCANCEL);
+    }
+  }
+  void dispatch(ControlId id, Notification notification) {
+    if (!failure_) guarded([&] { dialog_.notify(id, notification); });
+  }
+
   QWidget* createWidget(const ControlTemplate& control, ModuleHandle) {
     const QRect rect = units_.toPixels(control.rect);
     QWidget* widget = nullptr;
@@ -364,7 +383,7 @@ class QtDialog : public QDialog, public DialogPeer {
         button->setAutoDefault(false);
         button->setDefault(control.kind == ControlKind::DefaultPushButton);
         if (control.kind == ControlKind::IconButton) button->setIconSize(QSize(16, 16));
-        connect(button, &QPushButton::clicked, this, [this, id] { dialog_.notify(id, Notification::Clicked); });
+        connect(button, &QPushButton::clicked, this, [this, id] { dispatch(id, Notification::Clicked); });
         widget = button;
         break;
       }
@@ -384,9 +403,9 @@ class QtDialog : public QDialog, public DialogPeer {
         list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         if (control.has(StyleNotify)) {
           connect(list, &QListWidget::itemSelectionChanged, this,
-                  [this, id] { dialog_.notify(id, Notification::SelectionChange); });
+                  [this, id] { dispatch(id, Notification::SelectionChange); });
           connect(list, &QListWidget::itemDoubleClicked, this,
-                  [this, id] { dialog_.notify(id, Notification::DoubleClick); });
+                  [this, id] { dispatch(id, Notification::DoubleClick); });
         }
         widget = list;
         break;
@@ -397,10 +416,10 @@ class QtDialog : public QDialog, public DialogPeer {
         combo->setEditable(control.kind == ControlKind::ComboDropDown);
         combo->setInsertPolicy(QComboBox::NoInsert);
         combo->setMaxVisibleItems(std::max(1, rect.height() / std::max(1, combo->fontMetrics().height()) - 1));
-        connect(combo, &QComboBox::activated, this, [this, id] { dialog_.notify(id, Notification::SelectionChange); });
+        connect(combo, &QComboBox::activated, this, [this, id] { dispatch(id, Notification::SelectionChange); });
         if (combo->lineEdit())
           connect(combo->lineEdit(), &QLineEdit::textEdited, this,
-                  [this, id] { dialog_.notify(id, Notification::EditChange); });
+                  [this, id] { dispatch(id, Notification::EditChange); });
         // The template gives the height with the list dropped down; closed,
         // a combo box is as high as its font needs.
         combo->setGeometry(rect.x(), rect.y(), rect.width(), combo->sizeHint().height());
@@ -408,13 +427,13 @@ class QtDialog : public QDialog, public DialogPeer {
       }
       case ControlKind::Edit: {
         auto* edit = new QLineEdit(this);
-        connect(edit, &QLineEdit::textEdited, this, [this, id] { dialog_.notify(id, Notification::EditChange); });
+        connect(edit, &QLineEdit::textEdited, this, [this, id] { dispatch(id, Notification::EditChange); });
         widget = edit;
         break;
       }
       case ControlKind::AutoCheckBox: {
         auto* check = new qt::CheckBoxWidget(control, this);
-        connect(check->box(), &QCheckBox::clicked, this, [this, id] { dialog_.notify(id, Notification::Clicked); });
+        connect(check->box(), &QCheckBox::clicked, this, [this, id] { dispatch(id, Notification::Clicked); });
         widget = check;
         break;
       }
@@ -433,6 +452,7 @@ class QtDialog : public QDialog, public DialogPeer {
   std::vector<std::unique_ptr<QtControl>> controls_;
   bool ended_ = false;
   int code_ = IDCANCEL;
+  std::exception_ptr failure_;
 };
 
 }  // namespace
