@@ -55,8 +55,11 @@ TEST(Database, GetChecksKindAndDrawing)
     EXPECT_EQ(db->get<Text>(line), nullptr);
     EXPECT_EQ(other->get<Line>(line), nullptr);
     EXPECT_EQ(db->get<Line>(ObjectId()), nullptr);
-    // An entity appended without a layer goes on layer "0".
+    // An entity appended without a layer goes on layer "0", a text without a
+    // style gets "Standard".
     EXPECT_EQ(db->get<Line>(line)->layerId(), db->layers().lookup("0"));
+    const ObjectId text = db->modelSpace().append(std::make_unique<Text>());
+    EXPECT_EQ(db->get<Text>(text)->textStyleId(), db->textStyles().lookup("Standard"));
     EXPECT_EQ(db->get<Line>(line)->ownerId(), db->modelSpaceId());
 }
 

@@ -142,6 +142,9 @@ void Database::adoptEntity(Entity& entity, std::uint64_t owner)
     adopt(entity, owner);
     if (entity.layerId().isNull() || entity.layerId().database() != this)
         entity.setLayer(layers_->lookup("0"));
+    if (auto* text = dynamic_cast<Text*>(&entity))
+        if (text->textStyleId().isNull() || text->textStyleId().database() != this)
+            text->setTextStyle(textStyles_->lookup("Standard"));
     for (auto& sub : dxf::ObjectAccess::subEntities(entity))
         adopt(*sub, entity.handle());
 }

@@ -186,7 +186,7 @@ public:
 
     const std::string& textString() const { return text_; }
     void setTextString(std::string text) { text_ = std::move(text); }
-    // Null means the drawing's "Standard".
+    // Null until set; a text appended without a style gets "Standard".
     ObjectId textStyleId() const { return styleId_; }
     void setTextStyle(ObjectId id) { styleId_ = id; }
     double height() const { return height_; }

@@ -149,8 +149,9 @@ public:
     bool isLayout() const;  // "*Model_Space", "*Paper_Space..."
 
     // Appends the entity; the block owns it from now on. The id is null while
-    // the block is not part of a drawing, and for a null entity. An entity
-    // without a layer goes on layer "0" when the block is in a drawing.
+    // the block is not part of a drawing, and for a null entity. When the
+    // block is in a drawing (or is added to one), an entity without a layer
+    // goes on layer "0" and a text without a style gets "Standard".
     ObjectId append(std::unique_ptr<Entity> entity);
 
     // The entities that are not erased, in order.
