@@ -22,7 +22,17 @@ InputError Describe(const chvt::ReadFailure& failure) {
 
 }  // namespace
 
-std::string DefaultInstallation() { return TIEFMARK_EXAMPLE_INSTALLATION; }
+std::string DefaultInstallation() {
+    // Installed, the installation lies in <prefix>/share beside bin/; in the
+    // build tree it is the example installation of the sources.
+    std::error_code error;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (!error) {
+        const std::filesystem::path installed = self.parent_path().parent_path() / "share" / "tiefmark" / "installation";
+        if (std::filesystem::is_directory(installed / "System", error)) return installed.string();
+    }
+    return TIEFMARK_EXAMPLE_INSTALLATION;
+}
 
 std::optional<InputError> LoadInstallation(const std::string& folder) {
     std::error_code error;

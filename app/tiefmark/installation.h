@@ -5,8 +5,9 @@
 
 namespace tiefmark {
 
-// The folder --install falls back to: the example installation of the
-// source tree this program was built from.
+// The folder --install falls back to: the installation installed with the
+// program (<prefix>/share/tiefmark/installation), else the example
+// installation of the source tree this program was built from.
 std::string DefaultInstallation();
 
 // A file that could not be used, said the way a user fixes it.

@@ -4,6 +4,7 @@
 
 #include "draw_command.h"
 #include "info_command.h"
+#include "register_command.h"
 
 int main(int argc, char** argv) {
     CLI::App app{"Tiefmark: hydraulic cross-section profiles for CAD drawings."};
@@ -11,6 +12,7 @@ int main(int argc, char** argv) {
     int status = 0;
     tiefmark::AddInfoCommand(app, status);
     tiefmark::AddDrawCommand(app, status);
+    tiefmark::AddRegisterCommand(app, status);
     CLI11_PARSE(app, argc, argv);
     return status;
 }

@@ -1,0 +1,60 @@
+#include "register_command.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <system_error>
+
+#include "cadhost/base/paths.h"
+#include "cadhost/editor/installation.h"
+#include "cadhost/registry/registry.h"
+#include "shell/rinnwerk_app.h"
+
+namespace tiefmark {
+namespace {
+
+struct RegisterOptions {
+    std::string install;
+    std::string registry;
+};
+
+int Register(const RegisterOptions& options)
+{
+    std::error_code error;
+    const std::filesystem::path folder = std::filesystem::absolute(cad::ToNativePath(options.install), error);
+    if (error || !std::filesystem::is_directory(folder / "System", error)) {
+        std::fprintf(stderr, "tiefmark: %s: not an installation folder (it has no System folder)\n",
+                     options.install.c_str());
+        return 1;
+    }
+    cad::Registry registry(options.registry.empty() ? cad::DefaultRegistryFolder()
+                                                    : std::filesystem::path(options.registry));
+    std::string message;
+    if (!cad::RegisterInstallation(registry, message)) {
+        std::fprintf(stderr, "tiefmark: %s\n", message.c_str());
+        return 1;
+    }
+    cad::RegistryKey key;
+    if (registry.createKey(cad::Hive::LocalMachine, chvt::kInstallKeyPath, key) != cad::RegistryStatus::Ok ||
+        key.writeString(chvt::kInstallPathValue, folder.string()) != cad::RegistryStatus::Ok) {
+        std::fprintf(stderr, "tiefmark: the registry in %s cannot be written: %s\n", registry.folder().c_str(),
+                     registry.message().c_str());
+        return 1;
+    }
+    std::printf("tiefmark: installation %s registered in %s\n", folder.c_str(), registry.folder().c_str());
+    return 0;
+}
+
+}  // namespace
+
+void AddRegisterCommand(CLI::App& app, int& status)
+{
+    auto options = std::make_shared<RegisterOptions>();
+    CLI::App* command = app.add_subcommand("register", "Record an installation folder in the host's registry.");
+    command->add_option("--install", options->install, "installation folder (with System/ and Menu/)")->required();
+    command->add_option("--registry", options->registry, "registry folder (default: the user's)");
+    command->callback([options, &status] { status = Register(*options); });
+}
+
+}  // namespace tiefmark
