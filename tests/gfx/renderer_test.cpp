@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <numbers>
+
 namespace cad {
 namespace {
 
@@ -186,6 +188,79 @@ TEST_F(RendererTest, TextInkFillsItsMeasuredExtents) {
   EXPECT_NEAR(bottom - top, 20.0, 1.0) << "a capital is as high as the text height";
   // The bar of the H, half way up.
   EXPECT_TRUE(IsRed(At(image, static_cast<int>((left + right) / 2), static_cast<int>((top + bottom) / 2))));
+}
+
+// Every placement of a text draws its ink where the drawing's extents of
+// that text say it is (for texts along the axes: turned by another angle,
+// the extents are those of the turned frame, larger than the ink).
+TEST(TextPlacement, InkLiesInTheTextsGeometricExtents) {
+  struct Case {
+    const char* name;
+    int horizontal, vertical;
+    double rotation, widthFactor;
+    Point3d alignment;
+  };
+  const Case cases[] = {
+      {"left", Text::Left, Text::Baseline, 0.0, 1.0, {}},
+      {"centre", Text::Center, Text::Baseline, 0.0, 1.0, {50, 20, 0}},
+      {"right top", Text::Right, Text::Top, 0.0, 1.0, {90, 30, 0}},
+      {"middle", Text::Middle, Text::Baseline, 0.0, 1.0, {50, 25, 0}},
+      {"bottom, wide", Text::Left, Text::Bottom, 0.0, 2.0, {10, 15, 0}},
+      {"turned up", Text::Left, Text::Baseline, std::numbers::pi / 2, 1.0, {}},
+      {"aligned", Text::Aligned, Text::Baseline, 0.0, 1.0, {95, 20, 0}},
+      {"fit", Text::Fit, Text::Baseline, 0.0, 1.0, {60, 20, 0}},
+  };
+  for (const Case& c : cases) {
+    auto db = Database::CreateDefault();
+    auto style = std::make_unique<TextStyleRecord>("Profil");
+    style->setFontFile("arial.ttf");
+    const ObjectId styleId = db->textStyles().add(std::move(style));
+    auto text = std::make_unique<Text>();
+    text->setTextString("Höhe 12");
+    text->setTextStyle(styleId);
+    text->setHeight(6);
+    text->setPosition(c.rotation != 0.0 ? Point3d{50, 5, 0} : Point3d{10, 20, 0});
+    text->setHorizontalMode(c.horizontal);
+    text->setVerticalMode(c.vertical);
+    text->setRotation(c.rotation);
+    text->setWidthFactor(c.widthFactor);
+    text->setAlignmentPoint(c.alignment);
+    text->setColorIndex(1);
+    const Text* placed = text.get();
+    db->modelSpace().append(std::move(text));
+    const Extents3d box = placed->geomExtents();
+    ASSERT_FALSE(box.isEmpty()) << c.name;
+
+    // 4 pixels per unit on a 400 x 200 device showing (0, 0) - (100, 50).
+    OffscreenWindow window({400, 200});
+    GsManager* manager = GsManager::instance();
+    GsKernelDescriptor descriptor;
+    descriptor.addRequirements(GsKernelDescriptor::k3DDrawing);
+    GsKernel* kernel = manager->acquireKernel(descriptor);
+    auto device = manager->createDevice(*kernel, window);
+    auto view = kernel->createView();
+    device->add(view.get());
+    view->setView({50, 25, 1}, {50, 25, 0}, {0, 1, 0}, 100, 50);
+    view->add(&db->modelSpace(), nullptr);
+    view->update();
+    const PixelImage& image = window.lastFrame();
+    int minX = 1000, maxX = -1, minY = 1000, maxY = -1;
+    for (int y = 0; y < image.height; ++y)
+      for (int x = 0; x < image.width; ++x) {
+        const Rgb p = At(image, x, y);
+        if (p.r > 150 && p.g < 150) {
+          minX = std::min(minX, x);
+          maxX = std::max(maxX, x + 1);
+          minY = std::min(minY, y);
+          maxY = std::max(maxY, y + 1);
+        }
+      }
+    ASSERT_GE(maxX, 0) << c.name << ": nothing drawn";
+    EXPECT_NEAR(minX, 4 * box.minPoint().x, 1.5) << c.name;
+    EXPECT_NEAR(maxX, 4 * box.maxPoint().x, 1.5) << c.name;
+    EXPECT_NEAR(minY, 200 - 4 * box.maxPoint().y, 1.5) << c.name;
+    EXPECT_NEAR(maxY, 200 - 4 * box.minPoint().y, 1.5) << c.name;
+  }
 }
 
 TEST(AciColor, KnownEntriesAndTheBackgroundRule) {
