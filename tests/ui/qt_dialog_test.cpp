@@ -156,6 +156,23 @@ TEST_F(QtDialogTest, AHandlersExceptionEndsTheDialogAndReachesTheCaller) {
   EXPECT_FALSE(dialog.isRunning());
 }
 
+TEST_F(QtDialogTest, AViewHandlersExceptionEndsTheDialogToo) {
+  struct Throwing : PreviewEventHandler {
+    bool onMouseWheel(int, PreviewMouse) override { throw std::runtime_error("kaputt"); }
+  } handler;
+  RecordingDialog dialog;
+  EXPECT_THROW(run(dialog,
+                   [&](QDialog&) {
+                     ASSERT_TRUE(dialog.preview.attach(handler));
+                     QWidget* w = QtDialogBackend::WidgetOf(dialog, 19);
+                     QWheelEvent wheel(QPointF(5, 5), w->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, 120),
+                                       Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+                     QApplication::sendEvent(w, &wheel);
+                   }),
+               std::runtime_error);
+  EXPECT_TRUE(dialog.destroyed);
+}
+
 TEST_F(QtDialogTest, EscapeRunsTheCancelHandler) {
   RecordingDialog dialog;
   const int result = run(dialog, [&](QDialog& window) { QTest::keyClick(&window, Qt::Key_Escape); });

@@ -391,9 +391,14 @@ class QtDialog : public QDialog, public DialogPeer {
         widget = new qt::GroupBoxWidget(ToQString(control.text), this);
         break;
       case ControlKind::StaticText:
-      case ControlKind::StaticImage:
-        widget = new qt::StaticWidget(control, this);
+      case ControlKind::StaticImage: {
+        auto* stat = new qt::StaticWidget(control, this);
+        stat->setGuard([this](const std::function<void()>& work) {
+          if (!failure_) guarded(work);
+        });
+        widget = stat;
         break;
+      }
       case ControlKind::ListBox: {
         auto* list = new QListWidget(this);
         list->setSelectionMode(control.has(StyleMultipleSelection) ? QAbstractItemView::MultiSelection

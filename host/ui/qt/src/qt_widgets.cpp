@@ -86,7 +86,7 @@ void StaticWidget::present(const PixelImage& frame) {
 void StaticWidget::paintEvent(QPaintEvent* event) {
   if (handler_) {
     painting_ = true;
-    handler_->onPaint();
+    call([&] { handler_->onPaint(); });
     painting_ = false;
     QPainter painter(this);
     const QRect area = contentsRect();
@@ -115,7 +115,7 @@ void StaticWidget::paintEvent(QPaintEvent* event) {
 
 void StaticWidget::resizeEvent(QResizeEvent* event) {
   QFrame::resizeEvent(event);
-  if (handler_) handler_->onResize(clientSize());
+  if (handler_) call([&] { handler_->onResize(clientSize()); });
 }
 
 namespace {
@@ -129,28 +129,28 @@ void StaticWidget::wheelEvent(QWheelEvent* event) {
   if (!handler_) return QFrame::wheelEvent(event);
   const QPoint p = event->position().toPoint() - contentsRect().topLeft();
   const int delta = event->angleDelta().y();
-  if (delta != 0) handler_->onMouseWheel(delta, {p.x(), p.y()});
+  if (delta != 0) call([&] { handler_->onMouseWheel(delta, {p.x(), p.y()}); });
   event->accept();
 }
 
 void StaticWidget::mousePressEvent(QMouseEvent* event) {
   if (!handler_) return QFrame::mousePressEvent(event);
-  if (event->button() == Qt::LeftButton) handler_->onLButtonDown(At(event, contentsRect()));
-  if (event->button() == Qt::MiddleButton) handler_->onMButtonDown(At(event, contentsRect()));
+  if (event->button() == Qt::LeftButton) call([&] { handler_->onLButtonDown(At(event, contentsRect())); });
+  if (event->button() == Qt::MiddleButton) call([&] { handler_->onMButtonDown(At(event, contentsRect())); });
   event->accept();
 }
 
 void StaticWidget::mouseReleaseEvent(QMouseEvent* event) {
   if (!handler_) return QFrame::mouseReleaseEvent(event);
-  if (event->button() == Qt::MiddleButton) handler_->onMButtonUp(At(event, contentsRect()));
+  if (event->button() == Qt::MiddleButton) call([&] { handler_->onMButtonUp(At(event, contentsRect())); });
   event->accept();
 }
 
 void StaticWidget::mouseDoubleClickEvent(QMouseEvent* event) {
   if (!handler_) return QFrame::mouseDoubleClickEvent(event);
   // The second press of a double click arrives as the double click alone.
-  if (event->button() == Qt::MiddleButton) handler_->onMButtonDoubleClick(At(event, contentsRect()));
-  if (event->button() == Qt::LeftButton) handler_->onLButtonDown(At(event, contentsRect()));
+  if (event->button() == Qt::MiddleButton) call([&] { handler_->onMButtonDoubleClick(At(event, contentsRect())); });
+  if (event->button() == Qt::LeftButton) call([&] { handler_->onLButtonDown(At(event, contentsRect())); });
   event->accept();
 }
 
@@ -158,18 +158,18 @@ void StaticWidget::mouseMoveEvent(QMouseEvent* event) {
   if (!handler_) return QFrame::mouseMoveEvent(event);
   // The pointer over a window shows its class cursor, if it has one.
   if (classCursor_ && shown_ != classCursor_) showCursor(classCursor_);
-  handler_->onMouseMove(At(event, contentsRect()));
+  call([&] { handler_->onMouseMove(At(event, contentsRect())); });
   event->accept();
 }
 
 void StaticWidget::focusInEvent(QFocusEvent* event) {
   QFrame::focusInEvent(event);
-  if (handler_) handler_->onSetFocus();
+  if (handler_) call([&] { handler_->onSetFocus(); });
 }
 
 void StaticWidget::focusOutEvent(QFocusEvent* event) {
   QFrame::focusOutEvent(event);
-  if (handler_) handler_->onKillFocus();
+  if (handler_) call([&] { handler_->onKillFocus(); });
 }
 
 void GroupBoxWidget::paintEvent(QPaintEvent*) {

@@ -12,6 +12,8 @@
 #include <QPixmap>
 #include <QWidget>
 
+#include <functional>
+
 namespace cad::qt {
 
 QCursor ToQCursor(CursorHandle cursor);
@@ -43,6 +45,10 @@ class StaticWidget : public QFrame, public NativeWindow {
   void* toolkitHandle() const override { return const_cast<StaticWidget*>(this); }
   const QImage& frame() const { return frame_; }
 
+  // Runs every call into the handler (the dialog keeps exceptions from
+  // crossing Qt's event loop).
+  void setGuard(std::function<void(const std::function<void()>&)> guard) { guard_ = std::move(guard); }
+
  protected:
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
@@ -55,7 +61,15 @@ class StaticWidget : public QFrame, public NativeWindow {
   void focusOutEvent(QFocusEvent* event) override;
 
  private:
+  void call(const std::function<void()>& work) {
+    if (guard_)
+      guard_(work);
+    else
+      work();
+  }
+
   const ControlTemplate& template_;
+  std::function<void(const std::function<void()>&)> guard_;
   QString text_;
   QPixmap pixmap_;
   PreviewEventHandler* handler_ = nullptr;
