@@ -1,13 +1,17 @@
 // The profile command of the real plug-in module, driven through the main
-// window from start to end: module loaded, its menu picked, the profile file
-// chosen in the file dialog, the settings dialog confirmed over the main
-// window, the profile dragged with the mouse and placed with a click.
+// window from start to end: module loaded, the example site plan opened from
+// the File menu, the plug-in's menu picked, the profile file chosen in the
+// file dialog, the settings dialog confirmed over the main window, the
+// profile dragged with the mouse and placed with a click, the drawing saved.
 //
 // With DESKTOP_SCREENSHOT_DIR set, the window is saved as pictures while the
 // profile is dragged and after it is placed.
 
 #include <QFileDialog>
 #include <QMenu>
+#include <QPainter>
+#include <QPixmap>
+#include <QPlainTextEdit>
 #include <QPushButton>
 
 #include "cadhost/registry/registry.h"
@@ -21,10 +25,18 @@ const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new QtEnvir
 
 const std::filesystem::path kSource = TIEFMARK_SOURCE_DIR;
 
-void SaveScreenshot(QWidget& window, const char* name) {
+// The window, and a dialog over it where it stands on the screen.
+void SaveScreenshot(QWidget& window, const char* name, QWidget* dialog = nullptr) {
     const QByteArray folder = qgetenv("DESKTOP_SCREENSHOT_DIR");
     if (folder.isEmpty()) return;
-    window.grab().save(QString::fromUtf8(folder) + u'/' + QString::fromLatin1(name));
+    QPixmap picture = window.grab();
+    if (dialog != nullptr) {
+        QPainter painter(&picture);
+        painter.fillRect(picture.rect(), QColor(0, 0, 0, 60));
+        const QPoint at = dialog->frameGeometry().topLeft() - window.frameGeometry().topLeft();
+        painter.drawPixmap(at, dialog->grab());
+    }
+    picture.save(QString::fromUtf8(folder) + u'/' + QString::fromLatin1(name));
 }
 
 class PluginCommand : public DesktopTest {
@@ -52,11 +64,14 @@ protected:
         auto* create = dialog.findChild<QPushButton*>("control-1");
         ASSERT_NE(create, nullptr);
         EXPECT_EQ(create->text(), "Erstellen");
+        SaveScreenshot(window(), "desktop-settings.png", &dialog);
         create->click();
     }
 
     QAction* menuAction(const QString& text) {
-        for (QMenu* menu : window().partialMenus()) {
+        std::vector<QMenu*> menus = window().partialMenus();
+        menus.push_back(window().fileMenu());
+        for (QMenu* menu : menus) {
             for (QAction* action : menu->actions()) {
                 if (action->text() == text) return action;
             }
@@ -76,6 +91,26 @@ TEST_F(PluginCommand, WholeCommandThroughTheWindow) {
     ASSERT_NE(draw, nullptr) << "the plug-in's partial menu is in the menu bar";
     EXPECT_EQ(window().partialMenus().front()->objectName(), "CHVT_Tiefmark_50");
 
+    // A copy: the test saves the drawing, the example must stay as it is.
+    const auto sitePlan = folder.path() / "Lageplan_Lauter.dxf";
+    std::filesystem::copy_file(kSource / "examples" / "drawings" / "Lageplan_Lauter.dxf", sitePlan);
+    dialogAnswers.push_back([&](QDialog& dialog) {
+        auto* files = qobject_cast<QFileDialog*>(&dialog);
+        ASSERT_NE(files, nullptr);
+        EXPECT_EQ(files->windowTitle(), "Zeichnungsdatei öffnen:");
+        files->setDirectory(QString::fromStdString(sitePlan.parent_path().string()));
+        files->selectFile(QString::fromStdString(sitePlan.string()));
+        static_cast<QDialog*>(files)->accept();
+    });
+    ASSERT_NE(menuAction("Ö&ffnen..."), nullptr);
+    menuAction("Ö&ffnen...")->trigger();
+    ASSERT_EQ(session().drawingPath(), sitePlan) << history();
+    const std::size_t planEntities = session().drawing().modelSpace().entities().size();
+    ASSERT_GT(planEntities, 0u);
+    // The history held the paths of this machine: pictures must not show them.
+    window().commandLine().history()->clear();
+    view().zoomAt(QPointF(view().width() / 2.0, view().height() * 0.3), 0.6);
+
     const auto profile = kSource / "examples" / "profiles" / "Lauter_km_12+450.txt";
     dialogAnswers.push_back([&](QDialog& dialog) {
         auto* files = qobject_cast<QFileDialog*>(&dialog);
@@ -92,12 +127,13 @@ TEST_F(PluginCommand, WholeCommandThroughTheWindow) {
     SimulatedUser user(host->input());
     user.then([&] {
         EXPECT_EQ(window().commandLine().promptText(), "Einfügepunkt: ");
+        const QPoint target(view().width() / 5, view().height() * 4 / 5);
         MoveMouse(view(), QPoint(200, 200));
-        MoveMouse(view(), QPoint(320, 420));
+        MoveMouse(view(), target);
         ASSERT_NE(view().transient(), nullptr) << "the profile follows the cursor";
         SaveScreenshot(window(), "desktop-placement.png");
-        placed = view().toWorld(QPointF(320, 420));
-        Click(view(), QPoint(320, 420));
+        placed = view().toWorld(QPointF(target));
+        Click(view(), target);
     });
     draw->trigger();
     EXPECT_TRUE(user.done()) << history();
@@ -106,27 +142,30 @@ TEST_F(PluginCommand, WholeCommandThroughTheWindow) {
     EXPECT_TRUE(Contains(history(), "Profil zeichnen ...")) << history();
     cad::Database& drawing = session().drawing();
     const auto entities = drawing.modelSpace().entities();
-    EXPECT_GT(entities.size(), 50u) << "the profile's lines, texts and solids";
-    for (const cad::Entity* entity : entities) {
+    ASSERT_GT(entities.size(), planEntities + 50) << "the profile's lines, texts and solids";
+    const std::vector<cad::Entity*> drawn(entities.begin() + static_cast<std::ptrdiff_t>(planEntities),
+                                            entities.end());
+    for (const cad::Entity* entity : drawn) {
         EXPECT_EQ(dynamic_cast<const cad::BlockReference*>(entity), nullptr) << "the reference is exploded";
     }
     EXPECT_FALSE(drawing.blocks().has("CHVT_TEMP_PROFILE_BLOCK"));
-    // The profile's base point (the label band's lower left corner) is the pick.
+    // The profile's base point is the pick: the profile stands around it.
     cad::Extents3d box;
-    for (const cad::Entity* entity : entities) box.addExtents(entity->geomExtents());
-    EXPECT_NEAR(box.minPoint().x, placed.x, 1e-6 + box.width());
-    EXPECT_TRUE(box.contains(placed) || box.minPoint().y >= placed.y - 1e-6) << "the profile stands at the pick";
+    for (const cad::Entity* entity : drawn) box.addExtents(entity->geomExtents());
+    const double pixel = 1.0 / view().pixelsPerUnit();
+    EXPECT_TRUE(box.contains(placed, cad::Tolerance{pixel, pixel})) << "the profile stands at the pick";
     EXPECT_TRUE(window().isModified());
 
     view().zoomExtents();
+    MoveMouse(view(), QPoint(view().width() / 2, view().height() / 3));
     SaveScreenshot(window(), "desktop-main.png");
 
     // Saved, the drawing reads back with the profile in it.
     const auto out = folder.path() / "profil.dxf";
-    window().runCommandLine("SAVE " + cad::QuotedAnswer(out.string()));
+    window().runCommandLine("SAVEAS " + cad::QuotedAnswer(out.string()));
     EXPECT_FALSE(window().isModified()) << history();
     auto back = cad::Database::ReadDxf(out);
-    ASSERT_TRUE(back);
+    ASSERT_TRUE(back) << back.error().describe();
     EXPECT_EQ(back.value()->modelSpace().entities().size(), entities.size());
 }
 
