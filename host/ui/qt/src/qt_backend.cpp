@@ -39,12 +39,9 @@ QPixmap PixmapOf(const std::vector<std::uint8_t>& png) {
   return pixmap;
 }
 
-class QtDialog;
-
 class QtControl : public ControlPeer {
  public:
-  QtControl(QtDialog& dialog, const ControlTemplate& control, QWidget* widget)
-      : dialog_(dialog), template_(control), widget_(widget) {}
+  QtControl(const ControlTemplate& control, QWidget* widget) : template_(control), widget_(widget) {}
 
   const ControlTemplate& controlTemplate() const override { return template_; }
   QWidget* widget() const { return widget_; }
@@ -245,7 +242,6 @@ class QtControl : public ControlPeer {
   QListWidget* list() const { return qobject_cast<QListWidget*>(widget_); }
   QComboBox* combo() const { return qobject_cast<QComboBox*>(widget_); }
 
-  QtDialog& dialog_;
   const ControlTemplate& template_;
   QWidget* widget_;
   int imageId_ = 0;
@@ -257,7 +253,7 @@ class QtDialog : public QDialog, public DialogPeer {
  public:
   QtDialog(Dialog& dialog, const DialogTemplate& dialogTemplate, ModuleHandle resources, QWidget* parent,
            std::function<void(QDialog&)> shownHook)
-      : QDialog(parent), dialog_(dialog), template_(dialogTemplate), shownHook_(std::move(shownHook)) {
+      : QDialog(parent), dialog_(dialog), shownHook_(std::move(shownHook)) {
     setWindowTitle(ToQString(dialogTemplate.caption));
     Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint;
     if (dialogTemplate.flags & DialogCaption) flags |= Qt::WindowTitleHint;
@@ -274,7 +270,7 @@ class QtDialog : public QDialog, public DialogPeer {
       widget->setObjectName(QStringLiteral("control-%1").arg(control.id));
       if (control.has(StyleHidden)) widget->hide();
       if (control.has(StyleDisabled)) widget->setEnabled(false);
-      controls_.push_back(std::make_unique<QtControl>(*this, control, widget));
+      controls_.push_back(std::make_unique<QtControl>(control, widget));
       if (control.resourceId != 0) {
         const auto& registry = ResourceRegistry::instance();
         if (control.kind == ControlKind::IconButton) controls_.back()->setIcon(registry.icon(resources, control.resourceId));
@@ -451,7 +447,6 @@ class QtDialog : public QDialog, public DialogPeer {
   }
 
   Dialog& dialog_;
-  const DialogTemplate& template_;
   std::function<void(QDialog&)> shownHook_;
   DialogBaseUnits units_;
   std::vector<std::unique_ptr<QtControl>> controls_;
