@@ -79,7 +79,7 @@ private:
     void readHeader();
     void readClasses();
     void readTables();
-    void readTable(std::string_view name, std::uint64_t tableHandle);
+    void readTable(std::string_view name, SymbolTableBase& table);
     void readBlocks();
     void readEntities(BlockRecord* model, BlockRecord* paper);
     void readObjects();
@@ -91,10 +91,10 @@ private:
     template <class Groups, class Markers>
     void decode(DbObject& o, int handleCode, Groups&& groups, Markers&& marker);
     void decodeRecord(SymbolRecord& record, std::string_view table);
-    std::unique_ptr<Entity> readEntity(std::string_view type, int line);
+    std::unique_ptr<Entity> readEntity(std::string_view type);
     template <class T>
     std::unique_ptr<Entity> readModelled(const Schema<T>& schema);
-    std::unique_ptr<DbObject> readObject(std::string_view type, int line);
+    std::unique_ptr<DbObject> readObject(std::string_view type);
     void parseItems(std::size_t from, TypedValues& out);
     TypedValue typed(const Tag& t) const;
     void keep(DbObject& o);
@@ -243,7 +243,7 @@ std::unique_ptr<Entity> Reader::readModelled(const Schema<T>& schema)
     return e;
 }
 
-std::unique_ptr<Entity> Reader::readEntity(std::string_view type, int)
+std::unique_ptr<Entity> Reader::readEntity(std::string_view type)
 {
     collect();
     if (type == "LINE")
@@ -389,23 +389,13 @@ void Reader::readTables()
                     raw.push_back(ToRaw(g));
             });
         keep(*table);
-        readTable(n, A::handle(*table));
+        readTable(n, *table);
         t = expectZero("TABLE or ENDSEC");
     }
 }
 
-void Reader::readTable(std::string_view name, std::uint64_t)
+void Reader::readTable(std::string_view name, SymbolTableBase& table)
 {
-    SymbolTableBase* table = nullptr;
-    if (name == "VPORT") table = db_.viewports_.get();
-    else if (name == "LTYPE") table = db_.linetypes_.get();
-    else if (name == "LAYER") table = db_.layers_.get();
-    else if (name == "STYLE") table = db_.textStyles_.get();
-    else if (name == "VIEW") table = db_.views_.get();
-    else if (name == "UCS") table = db_.ucss_.get();
-    else if (name == "APPID") table = db_.appIds_.get();
-    else if (name == "DIMSTYLE") table = db_.dimStyles_.get();
-    else table = db_.blocks_.get();
     while (true) {
         const Tag t = expectZero("a table record or ENDTAB");
         if (t.value == "ENDTAB")
@@ -426,16 +416,16 @@ void Reader::readTable(std::string_view name, std::uint64_t)
         // Two records of one name: the first stands, as CAD programs do; a
         // later one is kept under a name of its own so that nothing is lost.
         SymbolRecord& kept = *record;
-        if (table->findRecord(kept.name())) {
+        if (table.findRecord(kept.name())) {
             std::string base = kept.name() + "$";
             int n = 1;
-            while (table->findRecord(base + std::to_string(n)))
+            while (table.findRecord(base + std::to_string(n)))
                 ++n;
             kept.setName(base + std::to_string(n));
         }
-        A::records(*table).push_back(std::move(record));
+        A::records(table).push_back(std::move(record));
         keep(kept);
-        A::owner(kept) = A::handle(*table);
+        A::owner(kept) = A::handle(table);
     }
 }
 
@@ -493,7 +483,7 @@ void Reader::readBlocks()
                 break;
             if (e.value == "ENDSEC" || e.value == "EOF" || e.value == "BLOCK")
                 throw ParseError{e.line, "block \"" + name + "\" is not closed by ENDBLK"};
-            std::unique_ptr<Entity> entity = readEntity(e.value, e.line);
+            std::unique_ptr<Entity> entity = readEntity(e.value);
             keep(*entity);
             if (previous && IsFollower(e.value)) {
                 A::subEntities(*previous).push_back(std::move(entity));
@@ -532,7 +522,7 @@ void Reader::readEntities(BlockRecord* model, BlockRecord* paper)
             return;
         if (e.value == "EOF" || e.value == "SECTION")
             throw ParseError{e.line, "the ENTITIES section is not closed by ENDSEC"};
-        std::unique_ptr<Entity> entity = readEntity(e.value, e.line);
+        std::unique_ptr<Entity> entity = readEntity(e.value);
         keep(*entity);
         if (previous && IsFollower(e.value)) {
             A::subEntities(*previous).push_back(std::move(entity));
@@ -554,7 +544,7 @@ void Reader::readEntities(BlockRecord* model, BlockRecord* paper)
     }
 }
 
-std::unique_ptr<DbObject> Reader::readObject(std::string_view type, int)
+std::unique_ptr<DbObject> Reader::readObject(std::string_view type)
 {
     collect();
     if (type == "DICTIONARY") {
@@ -642,7 +632,7 @@ void Reader::readObjects()
             return;
         if (t.value == "EOF" || t.value == "SECTION")
             throw ParseError{t.line, "the OBJECTS section is not closed by ENDSEC"};
-        std::unique_ptr<DbObject> object = readObject(t.value, t.line);
+        std::unique_ptr<DbObject> object = readObject(t.value);
         keep(*object);
         if (db_.namedObjectsHandle_ == 0 && dynamic_cast<Dictionary*>(object.get()))
             db_.namedObjectsHandle_ = A::handle(*object);

@@ -105,7 +105,7 @@ public:
     using Vertex = PolylineVertex;
 
     Polyline() = default;
-    // Room for `count` vertices; the vertices themselves are added.
+    // Room for `reserve` vertices; the vertices themselves are added.
     explicit Polyline(std::size_t reserve) { data_.vertices.reserve(reserve); }
     explicit Polyline(PolylineData data) : data_(std::move(data)) {}
     std::string_view dxfName() const override { return "LWPOLYLINE"; }
