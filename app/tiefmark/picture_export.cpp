@@ -5,7 +5,12 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QSvgGenerator>
+#include <unistd.h>
+
 #include <algorithm>
+#include <filesystem>
+#include <string>
+#include <system_error>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -24,6 +29,15 @@ void EnsureGuiApplication()
         return;
     if (!std::getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    // Qt wants a private runtime folder; a session without a desktop has none.
+    if (!std::getenv("XDG_RUNTIME_DIR")) {
+        std::error_code error;
+        const auto folder = std::filesystem::temp_directory_path(error) / ("tiefmark-runtime-" + std::to_string(getuid()));
+        std::filesystem::create_directories(folder, error);
+        std::filesystem::permissions(folder, std::filesystem::perms::owner_all, error);
+        if (!error)
+            setenv("XDG_RUNTIME_DIR", folder.c_str(), 0);
+    }
     static int argc = 1;
     static char name[] = "tiefmark";
     static char* argv[] = {name, nullptr};
