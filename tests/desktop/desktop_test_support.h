@@ -151,7 +151,6 @@ public:
         ASSERT_NE(session().commands().find("TESTPLACE"), nullptr) << history();
     }
 
-protected:
     TempFolder folder;
     std::unique_ptr<cad::DesktopHost> host;
     std::deque<std::function<void(QDialog&)>> dialogAnswers;

@@ -237,6 +237,22 @@ TEST_F(DesktopTest, EscapeOrTypedCoordinatesEndTheDrag) {
          },
          0, "Platzierung abgebrochen"},
         {"typed coordinates", [](DesktopTest& t) { t.type("7,8"); }, 2, "Platziert bei 7,8,0"},
+        {"keys typed in the view go to the command line",
+         [](DesktopTest& t) {
+             for (const char* key : {"3", ",", "4"}) {
+                 QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString::fromLatin1(key));
+                 QApplication::sendEvent(&t.view(), &press);
+             }
+             QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+             QApplication::sendEvent(&t.view(), &enter);
+         },
+         2, "Platziert bei 3,4,0"},
+        {"the right button is Enter: a point is still wanted, then Escape",
+         [](DesktopTest& t) {
+             SendMouse(t.view(), QEvent::MouseButtonPress, QPoint(50, 50), Qt::RightButton);
+             QTimer::singleShot(0, [&t] { t.host->input().cancel(); });
+         },
+         0, "Punkt erforderlich.\nEinfügepunkt: *Abbruch*"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

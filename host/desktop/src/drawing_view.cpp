@@ -245,6 +245,8 @@ void DrawingView::mousePressEvent(QMouseEvent* event) {
         setCursor(Qt::ClosedHandCursor);
     } else if (event->button() == Qt::LeftButton) {
         emit pointPicked(toWorld(event->position()));
+    } else if (event->button() == Qt::RightButton) {
+        emit enterRequested();
     }
     event->accept();
 }
@@ -277,6 +279,10 @@ void DrawingView::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Escape) {
         emit cancelRequested();
         event->accept();
+        return;
+    }
+    if (!event->text().isEmpty() || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        emit textTyped(event);
         return;
     }
     QWidget::keyPressEvent(event);

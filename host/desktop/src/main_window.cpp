@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -86,6 +87,16 @@ MainWindow::MainWindow(Session& session, DesktopFrontEnd& frontEnd, InteractiveI
         coordinates_->setText(QString::asprintf("%.4f, %.4f, %.4f", p.x, p.y, p.z));
     });
     connect(view_, &DrawingView::cancelRequested, this, &MainWindow::cancelPrompt);
+    connect(view_, &DrawingView::enterRequested, this, [this] {
+        if (input_.isWaiting()) input_.submitAnswer("");
+    });
+    // Typing with the pointer in the view writes into the command line.
+    connect(view_, &DrawingView::textTyped, this, [this](QKeyEvent* event) {
+        QLineEdit* line = commandLine_->inputLine();
+        line->setFocus();
+        QKeyEvent copy(event->type(), event->key(), event->modifiers(), event->text());
+        QApplication::sendEvent(line, &copy);
+    });
     connect(commandLine_, &CommandLineWidget::cancelRequested, this, &MainWindow::cancelPrompt);
     connect(commandLine_, &CommandLineWidget::lineEntered, this, &MainWindow::onLineEntered);
 

@@ -86,6 +86,10 @@ signals:
     void cursorMoved(const cad::Point3d& world);
     void pointPicked(const cad::Point3d& world);
     void cancelRequested();
+    // The right button: Enter, as on the command line.
+    void enterRequested();
+    // A key the view does not use (the window passes it to the command line).
+    void textTyped(QKeyEvent* event);
     void cameraChanged();
 
 protected:
