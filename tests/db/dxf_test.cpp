@@ -323,6 +323,7 @@ const std::string kModernFile = Dxf({
     {0, "DICTIONARY"}, {5, "D"}, {330, "C"}, {100, "AcDbDictionary"},
     {0, "DICTIONARY"}, {5, "30"}, {330, "20"}, {100, "AcDbDictionary"}, {280, "1"}, {3, "X"}, {360, "31"},
     {0, "XRECORD"}, {5, "31"}, {330, "30"}, {100, "AcDbXrecord"}, {280, "1"}, {1, "am Kreis"}, {40, "1.0"},
+    {1001, "CHVT"}, {1000, "am Eintrag"},
     {0, "SORTENTSTABLE"}, {5, "32"}, {330, "C"}, {100, "AcDbSortentsTable"}, {330, "1F"}, {331, "20"},
     {5, "21"},
     {0, "ENDSEC"}, {0, "EOF"}});
@@ -358,7 +359,10 @@ TEST(DxfRead, KeepsWhatItDoesNotModelGroupForGroup)
     const auto* xdict = back->get<Dictionary>(circle->extensionDictionaryId());
     ASSERT_NE(xdict, nullptr);
     EXPECT_TRUE(xdict->isHardOwner());
-    EXPECT_EQ(xdict->getAt<Xrecord>("X")->items().front().text(), "am Kreis");
+    const auto* xrecord = xdict->getAt<Xrecord>("X");
+    ASSERT_NE(xrecord, nullptr);
+    EXPECT_EQ(xrecord->items(), (TypedValues{{1, "am Kreis"}, {40, 1.0}}));
+    EXPECT_EQ(xrecord->extendedData(), (std::vector<RawTag>{{1001, "CHVT"}, {1000, "am Eintrag"}}));
 
     const auto* line = dynamic_cast<const Line*>(entities[1]);
     ASSERT_NE(line, nullptr);

@@ -609,6 +609,13 @@ std::unique_ptr<DbObject> Reader::readObject(std::string_view type)
                 xr, 5, [&](const Tag& g, std::string_view) { if (g.code != 280) simple = false; },
                 [&](const Tag&) {});
             tags_ = std::move(all);
+            // Extended data (from a 1001 group on) follows the items.
+            std::size_t xdataFrom = itemsFrom;
+            while (xdataFrom < tags_.size() && tags_[xdataFrom].code != 1001)
+                ++xdataFrom;
+            for (std::size_t i = xdataFrom; i < tags_.size(); ++i)
+                A::xdata(xr).push_back(ToRaw(tags_[i]));
+            tags_.resize(xdataFrom);
             parseItems(itemsFrom, A::items(xr));
             if (simple)
                 return x;
