@@ -233,6 +233,22 @@ void Writer::table(const SymbolTableBase& t)
             A::recordSchema().write(*r, w_, ctx_);
         }
         raw(r->rawTags());
+        if (dynamic_cast<const BlockRecord*>(r.get())) {
+            // A block made here: no layout, unitless, explodable, scalable
+            // unevenly, as CAD programs make it.
+            const auto& tags = r->rawTags();
+            const auto has = [&](int code) {
+                return std::any_of(tags.begin(), tags.end(), [code](const RawTag& g) { return g.code == code; });
+            };
+            if (!has(340))
+                w_.handle(340, 0);
+            if (!has(70))
+                w_.integer(70, 0);
+            if (!has(280))
+                w_.integer(280, 1);
+            if (!has(281))
+                w_.integer(281, 0);
+        }
         if (dynamic_cast<const LayerRecord*>(r.get())) {
             const auto& tags = r->rawTags();
             const bool hasStyle = std::any_of(tags.begin(), tags.end(), [](const RawTag& g) { return g.code == 390; });
