@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -13,6 +14,7 @@
 #include <random>
 #include <string>
 #include <system_error>
+#include <tuple>
 #include <vector>
 
 #include <fmt/format.h>
@@ -300,6 +302,14 @@ int Run(const DrawOptions& options)
         throw UsageError(problem->message);
     if (auto problem = LoadProfile(options.profile))
         throw UsageError(problem->message);
+    for (const auto& [option, path, extension] : {std::tuple{"--png", &options.png, ".png"},
+                                                  std::tuple{"--svg", &options.svg, ".svg"},
+                                                  std::tuple{"--pdf", &options.pdf, ".pdf"}}) {
+        std::string given = fs::path(*path).extension().string();
+        std::transform(given.begin(), given.end(), given.begin(), [](unsigned char c) { return std::tolower(c); });
+        if (!path->empty() && given != extension)
+            throw UsageError(fmt::format("{} {}: the file name must end in {}", option, *path, extension));
+    }
     const std::optional<cad::Point3d> at = ParseInsertionPoint(options.at);
     if (!at)
         throw UsageError("--at " + options.at + ": give the insertion point as X,Y");
@@ -366,16 +376,12 @@ int Run(const DrawOptions& options)
     if (cad::Result<void> saved = session.saveDrawing(output); !saved)
         throw UsageError(saved.error().describe());
     std::printf("tiefmark: drawing written to %s\n", output.string().c_str());
-    const struct {
-        const std::string& path;
-        PictureFormat format;
-    } pictures[] = {{options.png, PictureFormat::Png}, {options.svg, PictureFormat::Svg}, {options.pdf, PictureFormat::Pdf}};
-    for (const auto& picture : pictures) {
-        if (picture.path.empty())
+    for (const std::string* picture : {&options.png, &options.svg, &options.pdf}) {
+        if (picture->empty())
             continue;
-        if (auto problem = ExportPicture(session.drawing(), picture.path, picture.format))
-            throw UsageError(picture.path + ": " + *problem);
-        std::printf("tiefmark: picture written to %s\n", picture.path.c_str());
+        if (auto problem = ExportPicture(session.drawing(), *picture))
+            throw UsageError(*problem);
+        std::printf("tiefmark: picture written to %s\n", picture->c_str());
     }
     return 0;
 }

@@ -10,12 +10,9 @@ class Database;
 
 namespace tiefmark {
 
-enum class PictureFormat { Png, Svg, Pdf };
-
 // Draws the drawing's model space, fitted with a margin, into a picture file
-// with the host's renderer: PNG at `pixels` on its longer side, SVG and PDF
-// as vectors. Gives the reason when the file could not be written.
-std::optional<std::string> ExportPicture(const cad::Database& drawing, const std::filesystem::path& path,
-                                         PictureFormat format, int pixels = 2400);
+// with the host's renderer; the format follows the extension (.png, .svg,
+// .pdf). Gives the reason when the file could not be written.
+std::optional<std::string> ExportPicture(cad::Database& drawing, const std::filesystem::path& path);
 
 }  // namespace tiefmark

@@ -103,6 +103,7 @@ TEST_F(DrawCommandTest, RefusesWhatTheDialogDoesNotOfferAndSaysWhy) {
         {{"--hide", "reference-plane", "--reference-plane", "240"}, "the reference plane is hidden"},
         {{"--suppress-height-zeros", "yes"}, "\"yes\" is neither on nor off"},
         {{"--at", "here"}, "--at here: give the insertion point as X,Y"},
+        {{"--png", "bild.jpg"}, "--png bild.jpg: the file name must end in .png"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> arguments{"draw", kLauter, "-o", out("refused.dxf")};
