@@ -118,9 +118,14 @@ public:
 
 private:
     ObjectId find(int kind, std::string_view name, DbObject& user);
+    // Names found so far, as written in the file: a drawing names few layers
+    // and styles, so a short list compared exactly beats hashing.
+    struct Known {
+        std::string name;
+        ObjectId id;
+    };
+    std::vector<Known> known_[4];
     std::unordered_map<std::string, ObjectId> cache_[4];
-    std::string lastName_[4];
-    ObjectId lastId_[4];
 };
 
 // Ids to names while a file is written.

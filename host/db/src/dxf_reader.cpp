@@ -22,12 +22,14 @@ using A = ObjectAccess;
 
 ObjectId ReadContext::find(int kind, std::string_view name, DbObject& user)
 {
-    if (name == lastName_[kind] && !lastId_[kind].isNull())
-        return lastId_[kind];
+    std::vector<Known>& known = known_[static_cast<std::size_t>(kind)];
+    for (const Known& k : known)
+        if (k.name == name)
+            return k.id;
     const std::string key = UpperName(name);
-    auto it = cache_[kind].find(key);
+    auto& cache = cache_[static_cast<std::size_t>(kind)];
     ObjectId id;
-    if (it != cache_[kind].end()) {
+    if (const auto it = cache.find(key); it != cache.end()) {
         id = it->second;
     } else {
         switch (kind) {
@@ -37,14 +39,14 @@ ObjectId ReadContext::find(int kind, std::string_view name, DbObject& user)
         default: id = db.blocks().lookup(name); break;
         }
         if (!id.isNull())
-            cache_[kind].emplace(key, id);
+            cache.emplace(key, id);
     }
     if (id.isNull()) {
         pending.push_back({&user, kind, std::string(name)});
         return {};
     }
-    lastName_[kind] = std::string(name);
-    lastId_[kind] = id;
+    if (known.size() < 32)
+        known.push_back({std::string(name), id});
     return id;
 }
 

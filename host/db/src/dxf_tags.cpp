@@ -43,25 +43,24 @@ bool FastReal(std::string_view v, double& out)
         negative = *p++ == '-';
     std::uint64_t mantissa = 0;
     int digits = 0, decimals = 0;
-    const char* start = p;
-    while (p != end && *p >= '0' && *p <= '9') {
-        mantissa = mantissa * 10 + static_cast<std::uint64_t>(*p++ - '0');
-        if (mantissa != 0)
-            ++digits;
-    }
-    bool any = p != start;
-    if (p != end && *p == '.') {
-        ++p;
-        start = p;
-        while (p != end && *p >= '0' && *p <= '9') {
-            mantissa = mantissa * 10 + static_cast<std::uint64_t>(*p++ - '0');
-            if (mantissa != 0)
-                ++digits;
-            ++decimals;
+    bool any = false;
+    bool fraction = false;
+    for (; p != end; ++p) {
+        const char c = *p;
+        if (c >= '0' && c <= '9') {
+            mantissa = mantissa * 10 + static_cast<std::uint64_t>(c - '0');
+            any = true;
+            if (mantissa != 0 && ++digits > 15)
+                return false;  // too long for the exact path: give up early
+            if (fraction && ++decimals > 22)
+                return false;
+        } else if (c == '.' && !fraction) {
+            fraction = true;
+        } else {
+            return false;
         }
-        any = any || p != start;
     }
-    if (!any || p != end || digits > 15 || decimals > 22)
+    if (!any)
         return false;
     const double magnitude = static_cast<double>(mantissa) / kPowers[decimals];
     out = negative ? -magnitude : magnitude;
