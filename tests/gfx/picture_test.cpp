@@ -37,6 +37,17 @@ class PictureTest : public ::testing::Test {
   std::filesystem::path folder;
 };
 
+TEST_F(PictureTest, MarginIsTheSameOnEveryEdge) {
+  PictureOptions options;
+  options.width = 400;
+  options.margin = 0.05;  // 20 pixels of the larger side
+  std::string error;
+  ASSERT_TRUE(ExportPicture(db->modelSpace(), db->extents(), folder / "rand.png", options, error)) << error;
+  const QImage image(QString::fromStdString((folder / "rand.png").string()));
+  // 360 x 180 for the drawing (twice as wide as high) and 20 on each edge.
+  EXPECT_EQ(image.height(), 220);
+}
+
 TEST_F(PictureTest, WritesEachFormatFittedToTheExtents) {
   PictureOptions options;
   options.width = 400;

@@ -61,8 +61,15 @@ bool ExportPicture(const BlockRecord& block, const Extents3d& extents, const std
   int width = options.width;
   int height = options.height;
   if (height == 0) {
+    // The margin is the same on every edge: the drawing's proportions hold
+    // for what lies inside it.
     const double ratio = extents.width() > 0 ? extents.height() / extents.width() : 1.0;
-    height = std::clamp(static_cast<int>(std::lround(width * ratio)), 1, 20000);
+    // The border is the margin of the larger side.
+    const double m = options.margin;
+    double fitted = (width - 2 * m * width) * ratio + 2 * m * width;
+    if (fitted > width)
+      fitted = width * ratio / (1 + 2 * m * (ratio - 1));
+    height = std::clamp(static_cast<int>(std::lround(fitted)), 1, 20000);
   }
   RenderOptions render;
   render.background = options.background;
