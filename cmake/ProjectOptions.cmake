@@ -15,7 +15,7 @@ endif()
 # also run in the sanitizer build.
 function(tiefmark_add_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS" ${ARGN})
-  add_executable(${name} ${T_SOURCES} ${PROJECT_SOURCE_DIR}/tests/support/leak_suppressions.cpp)
+  add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} tiefmark_options GTest::gtest GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE
     TIEFMARK_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
@@ -24,5 +24,6 @@ function(tiefmark_add_test name)
     set(T_LABELS unit)
   endif()
   gtest_discover_tests(${name} PROPERTIES LABELS "${T_LABELS}"
+    ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/leak_suppressions.txt"
     DISCOVERY_TIMEOUT 60)
 endfunction()
