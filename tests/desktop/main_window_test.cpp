@@ -239,8 +239,8 @@ TEST_F(DesktopTest, EscapeOrTypedCoordinatesEndTheDrag) {
         {"typed coordinates", [](DesktopTest& t) { t.type("7,8"); }, 2, "Platziert bei 7,8,0"},
         {"keys typed in the view go to the command line",
          [](DesktopTest& t) {
-             for (const char* key : {"3", ",", "4"}) {
-                 QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString::fromLatin1(key));
+             for (auto [key, text] : {std::pair{Qt::Key_3, "3"}, {Qt::Key_Comma, ","}, {Qt::Key_4, "4"}}) {
+                 QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString::fromLatin1(text));
                  QApplication::sendEvent(&t.view(), &press);
              }
              QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
