@@ -45,6 +45,22 @@ TEST(Database, DefaultDrawingHasTheStandardRecords)
     EXPECT_EQ(db->get<LayerRecord>(db->layers().lookup("0"))->linetypeId(), db->linetypes().lookup("Continuous"));
 }
 
+TEST(Database, WhatEveryDrawingNeedsCannotBeErased)
+{
+    auto db = Database::CreateDefault();
+    EXPECT_FALSE(db->get<BlockRecord>(db->modelSpaceId())->erase());
+    EXPECT_FALSE(db->get<BlockRecord>(db->paperSpaceId())->erase());
+    EXPECT_FALSE(db->layers().find("0")->erase());
+    EXPECT_FALSE(db->linetypes().find("Continuous")->erase());
+    EXPECT_FALSE(db->namedObjectsDictionary().erase());
+    EXPECT_NO_THROW(db->modelSpace());
+    EXPECT_FALSE(db->modelSpaceId().isNull());
+    // Everything else can go.
+    const ObjectId layer = db->layers().add(std::make_unique<LayerRecord>("Weg"));
+    EXPECT_TRUE(db->get<LayerRecord>(layer)->erase());
+    EXPECT_TRUE(db->get<Dictionary>(db->namedObjectsDictionary().getAt("ACAD_GROUP"))->erase());
+}
+
 TEST(Database, GetChecksKindAndDrawing)
 {
     auto db = Database::CreateDefault();

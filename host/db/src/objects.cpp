@@ -25,6 +25,23 @@ const std::vector<RawTag>& DbObject::extendedData() const { return dxf::ObjectAc
 
 void DbObject::setExtendedData(std::vector<RawTag> tags) { dxf::ObjectAccess::xdata(*this) = std::move(tags); }
 
+bool DbObject::erase()
+{
+    if (isEssential())
+        return false;
+    if (database_ && database_->namedObjectsHandle_ == handle_ && handle_ != 0)
+        return false;
+    erased_ = true;
+    return true;
+}
+
+bool LayerRecord::isEssential() const { return database() && name() == "0"; }
+
+bool LinetypeRecord::isEssential() const
+{
+    return database() && (SameName(name(), "ByBlock") || SameName(name(), "ByLayer") || SameName(name(), "Continuous"));
+}
+
 ObjectId DbObject::id() const
 {
     return database_ ? ObjectId(database_, handle_) : ObjectId();

@@ -120,6 +120,7 @@ public:
 private:
     Database();
     friend class BlockRecord;
+    friend class DbObject;
     friend class SymbolTableBase;
     friend class Dictionary;
     friend class dxf::Reader;

@@ -42,7 +42,10 @@ public:
     std::uint64_t handle() const { return handle_; }
 
     bool isErased() const { return erased_; }
-    void erase() { erased_ = true; }
+    // Marks the object erased. False (and nothing changed) for what a drawing
+    // cannot be without: model and paper space, layer "0", the linetypes
+    // "ByBlock", "ByLayer" and "Continuous", the named objects dictionary.
+    bool erase();
 
     // The object's extension dictionary, when it has one.
     ObjectId extensionDictionaryId() const;
@@ -54,6 +57,7 @@ public:
 
 protected:
     DbObject();
+    virtual bool isEssential() const { return false; }
     // A copy keeps the extended data; not the drawing, handle, owner or
     // application groups (reactors and extension dictionary belong to the
     // original).

@@ -63,6 +63,9 @@ public:
     int lineweight() const { return lineweight_; }
     void setLineweight(int weight) { lineweight_ = weight; }
 
+protected:
+    bool isEssential() const override;
+
 private:
     friend struct dxf::ObjectAccess;
     int colorIndex_ = 7;
@@ -99,6 +102,9 @@ public:
     void setElements(std::vector<Element> elements) { elements_ = std::move(elements); }
     // The sum of the absolute element lengths.
     double patternLength() const;
+
+protected:
+    bool isEssential() const override;
 
 private:
     friend struct dxf::ObjectAccess;
@@ -163,6 +169,9 @@ public:
     // pointers to them must not be used any more. For a block rebuilt over
     // and over (a preview), so that erased geometry does not pile up.
     void removeErased();
+
+protected:
+    bool isEssential() const override { return isLayout() && database(); }
 
 private:
     friend class Database;
