@@ -57,6 +57,11 @@ TEST_F(DrawCommandTest, DrawsIntoACopyOfTheSitePlanAndKeepsEverythingItHad) {
                               "CHVT_\xC3\x9C" "berschrift", "CHVT_Nulllinie"}) {
         EXPECT_NE(std::find(after["layers"].begin(), after["layers"].end(), layer), after["layers"].end()) << layer;
     }
+    for (const char* style : {"CHVT_Bandwerte", "CHVT_H\xC3\xB6henleiter", "CHVT_Vergleichsebene", "CHVT_Zeilennamen",
+                              "CHVT_\xC3\x9C" "berschrift", "CHVT_Linienbeschriftung"}) {
+        EXPECT_NE(std::find(after["styles"].begin(), after["styles"].end(), style), after["styles"].end()) << style;
+    }
+    EXPECT_EQ(std::count(after["styles"].begin(), after["styles"].end(), "CHVT_Reserve"), 0);
     EXPECT_GT(after["layers_used"]["CHVT_Beschriftungsband"].get<int>(), 100);
     EXPECT_NE(std::find(after["texts"].begin(), after["texts"].end(), "VE 243"), after["texts"].end());
     EXPECT_NE(std::find(after["texts"].begin(), after["texts"].end(), "LM 1:100 / HM 1:50"), after["texts"].end());
