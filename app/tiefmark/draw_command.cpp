@@ -269,26 +269,6 @@ std::vector<std::string> DialogActions(const DrawOptions& options, const chvt::D
     return actions;
 }
 
-// The script of the run, written once the drawing is open: the answers
-// depend on what the drawing stored.
-class RunScript : public cad::InputSource {
-public:
-    RunScript() : cad::InputSource("tiefmark") {}
-    void addLine(std::string line) { lines_.push_back(std::move(line)); }
-
-protected:
-    std::optional<std::string> readLine() override
-    {
-        if (next_ >= lines_.size())
-            return std::nullopt;
-        return lines_[next_++];
-    }
-
-private:
-    std::vector<std::string> lines_;
-    std::size_t next_ = 0;
-};
-
 bool HasTemporaryBlock(const cad::Database& drawing)
 {
     return !drawing.blocks().lookup(kTemporaryBlockName).isNull();
@@ -327,8 +307,10 @@ int Run(const DrawOptions& options)
 
     cad::SessionOptions sessionOptions;
     sessionOptions.registryFolder = runRegistry.folder();
-    auto input = std::make_unique<RunScript>();
-    RunScript& script = *input;
+    // The script is written once the drawing is open: the answers depend on
+    // what the drawing stored.
+    auto input = std::make_unique<cad::LineQueueInput>("tiefmark");
+    cad::LineQueueInput& script = *input;
     sessionOptions.input = std::move(input);
     cad::Session session(std::move(sessionOptions));
     session.commandLine().setListener([](std::string_view text) {
@@ -349,10 +331,10 @@ int Run(const DrawOptions& options)
     chvt::ReadSettingsFromDrawing(session.drawing(), start);
     chvt::ElementDefinitions definitions = chvt::currentElementDefinitions;
     chvt::ReadDefinitionsFromDrawing(session.drawing(), definitions);
-    script.addLine(Quoted(fs::absolute(options.profile, error).string()));
+    script.append(Quoted(fs::absolute(options.profile, error).string()));
     for (std::string& action : DialogActions(options, start, definitions))
-        script.addLine(std::move(action));
-    script.addLine(fmt::format("{},{}", at->x, at->y));
+        script.append(std::move(action));
+    script.append(fmt::format("{},{}", at->x, at->y));
 
     cad::SetCurrentDialogBackend(std::make_shared<cad::HeadlessBackend>(
         [&session] { return session.input().nextLine(); }, [&session](std::string_view text) { session.print(text); },

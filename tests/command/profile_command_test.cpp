@@ -22,25 +22,6 @@ const char* const kPluginLayers[] = {"CHVT_Profillinien",   "CHVT_Vergleichseben
                                      "CHVT_H\xC3\xB6henleiter", "CHVT_Hilfslinien_vert", "CHVT_Hilfslinien_horiz",
                                      "CHVT_\xC3\x9C" "berschrift", "CHVT_Nulllinie"};
 
-// Lines a script feeds to the session: what a user types at each prompt.
-class ScriptInput : public cad::InputSource {
-public:
-    ScriptInput() : cad::InputSource("test-script") {}
-    void add(std::string line) { lines_.push_back(std::move(line)); }
-
-protected:
-    std::optional<std::string> readLine() override
-    {
-        if (next_ >= lines_.size())
-            return std::nullopt;
-        return lines_[next_++];
-    }
-
-private:
-    std::vector<std::string> lines_;
-    std::size_t next_ = 0;
-};
-
 // One host session with the plug-in loaded, on a registry and an
 // installation of the test's own.
 class ProfileCommand : public ::testing::Test {
@@ -59,7 +40,7 @@ protected:
         ASSERT_EQ(registry.createKey(cad::Hive::LocalMachine, chvt::kInstallKeyPath, key), cad::RegistryStatus::Ok);
         ASSERT_EQ(key.writeString(chvt::kInstallPathValue, install.string()), cad::RegistryStatus::Ok);
 
-        auto input = std::make_unique<ScriptInput>();
+        auto input = std::make_unique<cad::LineQueueInput>("test-script");
         script = input.get();
         cad::SessionOptions options;
         options.registryFolder = root / "registry";
@@ -82,9 +63,9 @@ protected:
     // One run of the command with the given answers after the file choice.
     void run(const std::vector<std::string>& answers)
     {
-        script->add("CHVTTIEFMARK");
+        script->append("CHVTTIEFMARK");
         for (const std::string& answer : answers)
-            script->add(answer);
+            script->append(answer);
         session->run();
     }
     std::vector<std::string> confirmAt(const std::string& point, std::vector<std::string> actions = {})
@@ -106,7 +87,7 @@ protected:
 
     fs::path root, install;
     std::string profile;
-    ScriptInput* script = nullptr;
+    cad::LineQueueInput* script = nullptr;
     std::unique_ptr<cad::Session> session;
 };
 

@@ -131,6 +131,13 @@ std::optional<std::string> AnswerInput::readLine() {
     return answer;
 }
 
+std::optional<std::string> LineQueueInput::readLine() {
+    if (lines_.empty()) return std::nullopt;
+    std::string line = std::move(lines_.front());
+    lines_.pop_front();
+    return line;
+}
+
 std::string QuoteToken(std::string_view token) {
     bool plain = !token.empty() && token.front() != ';' && token.find_first_of(" \t\"") == std::string_view::npos;
     if (plain) return std::string(token);

@@ -114,6 +114,20 @@ private:
     std::deque<std::string> answers_;
 };
 
+// Lines added by a program while the session runs, read as a script is: for
+// a program that writes its script once it knows the answers.
+class LineQueueInput : public InputSource {
+public:
+    explicit LineQueueInput(std::string name = "input") : InputSource(std::move(name)) {}
+    void append(std::string line) { lines_.push_back(std::move(line)); }
+
+protected:
+    std::optional<std::string> readLine() override;
+
+private:
+    std::deque<std::string> lines_;
+};
+
 // Quotes a token for the input when it needs it (blanks, quotes, empty).
 std::string QuoteToken(std::string_view token);
 
