@@ -32,9 +32,6 @@ cad::FileDialogOptions ProfileFileDialog()
     return options;
 }
 
-// The file dialog's buffer holds 512 characters with the terminator.
-constexpr std::size_t kMaxProfilePath = 511;
-
 }  // namespace
 
 void CHVTTiefmark()
@@ -68,8 +65,6 @@ void CHVTTiefmark()
     std::string profilePath;
     if (session->getFileName(ProfileFileDialog(), profilePath) != cad::PromptStatus::Ok)
         return;
-    if (profilePath.size() > kMaxProfilePath)
-        return;  // more than the dialog could have returned: no such file
 
     ClearProfileData();
     if (!ReadProfileFile(profilePath))
