@@ -378,6 +378,27 @@ TEST(DxfRead, KeepsWhatItDoesNotModelGroupForGroup)
     EXPECT_NE(text.find("$ACADVER\n  1\nAC1027\n"), std::string::npos);
 }
 
+TEST(DxfRead, ApplicationsOfExtendedDataGetTheirRecords)
+{
+    // The file's APPID table lacks "FREMD"; extended data set later names "NEU".
+    std::string text = kModernFile;
+    const std::string line = "1001\nCHVT\n1070\n3\n";
+    ASSERT_NE(text.find(line), std::string::npos);
+    text.replace(text.find(line), line.size(), "1001\nFREMD\n1070\n3\n");
+    auto db = Read(text);
+    ASSERT_TRUE(db);
+    EXPECT_TRUE(db->appIds().has("FREMD"));
+    EXPECT_TRUE(db->appIds().has("CHVT"));
+    Entity* entity = db->modelSpace().entities().at(1);
+    entity->setExtendedData({{1001, "NEU"}, {1000, "x"}});
+    EXPECT_TRUE(db->appIds().has("NEU"));
+    auto appended = std::make_unique<Line>();
+    appended->setExtendedData({{1001, "SPAETER"}, {1070, "1"}});
+    EXPECT_FALSE(db->appIds().has("SPAETER"));
+    db->modelSpace().append(std::move(appended));
+    EXPECT_TRUE(db->appIds().has("SPAETER"));
+}
+
 TEST(DxfRead, R12WithoutHandlesGetsHandlesAndTables)
 {
     // Entities only, as small R12 writers make them, in code page 1252.

@@ -135,6 +135,17 @@ void Database::adopt(DbObject& object, std::uint64_t owner)
         object.handle_ = newHandle();
     object.ownerHandle_ = owner;
     registerHandle(object);
+    if (object.extras_)
+        registerApplications(object.extras_->xdata);
+}
+
+void Database::registerApplications(const std::vector<RawTag>& xdata)
+{
+    if (!appIds_)
+        return;
+    for (const RawTag& t : xdata)
+        if (t.code == 1001 && !t.value.empty() && !appIds_->has(t.value))
+            appIds_->add(std::make_unique<SymbolRecord>("APPID", t.value));
 }
 
 void Database::adoptEntity(Entity& entity, std::uint64_t owner)

@@ -106,6 +106,8 @@ private:
     Database& db_;
     std::vector<Tag> tags_;
     std::vector<DbObject*> needHandle_;
+    // Applications named in extended data, which need APPID records.
+    std::unordered_set<std::string> applications_;
     bool sawObjects_ = false;
 };
 
@@ -177,8 +179,11 @@ void Reader::decode(DbObject& o, int handleCode, Groups&& groups, Markers&& mark
         const Tag& t = tags_[i];
         if (t.code >= 1000) {
             auto& x = A::xdata(o);
-            for (; i < tags_.size(); ++i)
+            for (; i < tags_.size(); ++i) {
                 x.push_back(ToRaw(tags_[i]));
+                if (tags_[i].code == 1001)
+                    applications_.insert(std::string(tags_[i].value));
+            }
             break;
         }
         if (!seenMarker) {
@@ -615,8 +620,11 @@ std::unique_ptr<DbObject> Reader::readObject(std::string_view type)
             std::size_t xdataFrom = itemsFrom;
             while (xdataFrom < tags_.size() && tags_[xdataFrom].code != 1001)
                 ++xdataFrom;
-            for (std::size_t i = xdataFrom; i < tags_.size(); ++i)
+            for (std::size_t i = xdataFrom; i < tags_.size(); ++i) {
                 A::xdata(xr).push_back(ToRaw(tags_[i]));
+                if (tags_[i].code == 1001)
+                    applications_.insert(std::string(tags_[i].value));
+            }
             tags_.resize(xdataFrom);
             parseItems(itemsFrom, A::items(xr));
             if (simple)
@@ -746,6 +754,11 @@ void Reader::finish()
     }
 
     EnsureStandardObjects(db_);
+    std::vector<RawTag> named;
+    for (const std::string& name : applications_)
+        named.push_back({1001, name});
+    std::sort(named.begin(), named.end(), [](const RawTag& a, const RawTag& b) { return a.value < b.value; });
+    db_.registerApplications(named);
 }
 
 }  // namespace cad::dxf

@@ -23,7 +23,13 @@ DbObject::DbObject(const DbObject& other)
 
 const std::vector<RawTag>& DbObject::extendedData() const { return dxf::ObjectAccess::extras(*this).xdata; }
 
-void DbObject::setExtendedData(std::vector<RawTag> tags) { dxf::ObjectAccess::xdata(*this) = std::move(tags); }
+void DbObject::setExtendedData(std::vector<RawTag> tags)
+{
+    dxf::ObjectAccess::xdata(*this) = std::move(tags);
+    // Every application with extended data has its APPID record.
+    if (database_)
+        database_->registerApplications(extras_->xdata);
+}
 
 bool DbObject::erase()
 {

@@ -134,6 +134,8 @@ private:
     void adoptEntity(Entity& entity, std::uint64_t owner);
     void registerHandle(DbObject& object);
     void forget(const DbObject& object);
+    // Makes the APPID records of the applications named in extended data.
+    void registerApplications(const std::vector<RawTag>& xdata);
     std::uint64_t newHandle() { return nextHandle_++; }
 
     // Handles to objects: a table by handle for the dense handles a drawing
