@@ -10,6 +10,8 @@
 #include <QPushButton>
 #include <QThread>
 
+#include <stdexcept>
+
 #include "cadhost/db/database.h"
 #include "desktop_test_support.h"
 
@@ -268,6 +270,39 @@ TEST_F(DesktopTest, EscapeOrTypedCoordinatesEndTheDrag) {
         EXPECT_TRUE(Contains(history(), c.shown)) << history();
         EXPECT_EQ(view().transient(), nullptr);
     }
+}
+
+// A jig whose sample fails: the failure must not pass through Qt's event
+// dispatch; the drag ends as cancelled, with the message.
+class FailingJig : public cad::Jig {
+public:
+    cad::DragStatus sample() override {
+        cad::Point3d point;
+        const cad::DragStatus status = acquirePoint(point);
+        if (status == cad::DragStatus::Normal) throw std::runtime_error("Stichprobe misslungen");
+        return status;
+    }
+    bool update() override { return true; }
+    const cad::Entity* entity() const override { return nullptr; }
+};
+
+TEST_F(DesktopTest, JigThatFailsWhileFollowingTheMouseEndsTheDrag) {
+    std::optional<cad::DragStatus> result;
+    session().commands().add("TEST", "FAILDRAG", "FAILDRAG", 0, [&] {
+        FailingJig jig;
+        jig.setPrompt("\nPunkt: ");
+        result = jig.drag();
+    });
+    SimulatedUser user(host->input());
+    user.then([this] {
+        MoveMouse(view(), QPoint(100, 100));
+        MoveMouse(view(), QPoint(120, 100));
+    });
+    window().runCommandLine("FAILDRAG");
+    EXPECT_EQ(result, cad::DragStatus::Cancel);
+    EXPECT_TRUE(Contains(history(), "Fehler beim Ziehen: Stichprobe misslungen")) << history();
+    EXPECT_EQ(history().find("Stichprobe misslungen"), history().rfind("Stichprobe misslungen"))
+        << "reported once, not for every move";
 }
 
 TEST_F(DesktopTest, PartialMenuRunsItsCommand) {

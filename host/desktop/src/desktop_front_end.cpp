@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
+#include <exception>
 #include <cmath>
 #include <vector>
 
@@ -137,9 +138,20 @@ DragStatus DesktopFrontEnd::drag(Session& session, Jig& jig) {
     DrawingView& view = *view_;
     view.drawingChanged();
     // Each mouse move is a sample; the entity moves when the jig takes it.
-    auto follow = [&view, &jig](const Point3d& p) {
-        jig.setCurrentSample(DragStatus::Normal, p);
-        if (jig.sample() == DragStatus::Normal && jig.update()) view.setTransient(jig.entity());
+    // An exception must not pass through Qt's event dispatch: it ends the
+    // drag as a cancel, with its message.
+    bool failed = false;
+    auto follow = [&view, &jig, &session, &failed, this](const Point3d& p) {
+        if (failed) return;
+        try {
+            jig.setCurrentSample(DragStatus::Normal, p);
+            if (jig.sample() == DragStatus::Normal && jig.update()) view.setTransient(jig.entity());
+        } catch (const std::exception& error) {
+            session.print(std::string("\nFehler beim Ziehen: ") + error.what());
+            view.setTransient(nullptr);
+            failed = true;
+            input_.cancel();
+        }
     };
     Connections connections;
     connections.list.push_back(QObject::connect(&view, &DrawingView::cursorMoved, &view, follow));
