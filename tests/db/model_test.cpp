@@ -230,6 +230,28 @@ TEST(BlockReference, ExplodeTransformsAndKeepsLayersAndColours)
     EXPECT_NEAR(t->rotation(), M_PI / 2, 1e-12);
     EXPECT_NEAR(t->position().y, 12, 1e-9);
 
+    // Uneven scaling stretches a text into height and width factor.
+    BlockReference stretched(Point3d(0, 0, 0), blockId);
+    stretched.setScale(Vector3d(3, 2, 1));
+    const auto stretchedParts = stretched.explode();
+    ASSERT_EQ(stretchedParts.size(), 3u);
+    const auto* st = dynamic_cast<const Text*>(stretchedParts[2].get());
+    ASSERT_NE(st, nullptr);
+    EXPECT_NEAR(st->height(), 2.0, 1e-12);
+    EXPECT_NEAR(st->widthFactor(), 1.5, 1e-12);
+    EXPECT_NEAR(st->position().x, 3.0, 1e-12);
+    // The polyline's half circle (from (1,0) over (1.5,0.5) to (1,1)),
+    // stretched unevenly, becomes short straight pieces on the stretched curve.
+    const auto* sp = dynamic_cast<const Polyline*>(stretchedParts[1].get());
+    ASSERT_NE(sp, nullptr);
+    EXPECT_GT(sp->numVertices(), 10u);
+    for (const Polyline::Vertex& v : sp->vertices())
+        EXPECT_EQ(v.bulge, 0.0);
+    const Extents3d arcBox = sp->geomExtents();
+    EXPECT_NEAR(arcBox.minPoint().y, 0.0, 1e-9);
+    EXPECT_NEAR(arcBox.maxPoint().y, 2.0, 1e-9);
+    EXPECT_NEAR(sp->vertexPoint(sp->numVertices() / 2).x, 1.5, 0.05);  // near the arc's rightmost point
+
     // The block itself is untouched.
     EXPECT_NEAR(db->get<BlockRecord>(blockId)->entities()[0]->geomExtents().maxPoint().x, 3, 1e-12);
     // A reference to a missing block explodes into nothing.

@@ -166,7 +166,49 @@ std::vector<std::unique_ptr<Polyline>> Polyline::split(const std::vector<Point3d
 
 Extents3d Polyline::geomExtents() const { return GeomExtents(data_); }
 
-bool Polyline::transformBy(const Matrix3d& m) { return TransformPolyline(data_, m); }
+bool Polyline::transformBy(const Matrix3d& m)
+{
+    if (TransformPolyline(data_, m))
+        return true;
+    if (m.isSingular())
+        return false;
+    // Uneven scaling turns arcs into elliptic arcs, which a polyline cannot
+    // hold: they become short straight pieces, about 5.6 degrees of arc each.
+    PolylineData straight = data_;
+    straight.vertices.clear();
+    const std::size_t segments = SegmentCount(data_);
+    for (std::size_t i = 0; i < data_.vertices.size(); ++i) {
+        const PolylineVertex& v = data_.vertices[i];
+        if (i >= segments || v.bulge == 0.0) {
+            PolylineVertex plain = v;
+            plain.bulge = 0.0;
+            straight.vertices.push_back(plain);
+            continue;
+        }
+        const PolylineSegment arc = SegmentAt(data_, i);
+        const int pieces = std::max(1, static_cast<int>(std::ceil(std::fabs(arc.sweep) / (M_PI / 32.0))));
+        const double cw = data_.constantWidth;
+        const double w0 = v.startWidth >= 0.0 ? v.startWidth : cw;
+        const double w1 = v.endWidth >= 0.0 ? v.endWidth : cw;
+        const bool widths = v.startWidth >= 0.0 || v.endWidth >= 0.0;
+        for (int k = 0; k < pieces; ++k) {
+            const double t0 = static_cast<double>(k) / pieces;
+            const double t1 = static_cast<double>(k + 1) / pieces;
+            PolylineVertex piece;
+            piece.point = arc.pointAt(t0);
+            piece.vertexId = v.vertexId;
+            if (widths) {
+                piece.startWidth = w0 + (w1 - w0) * t0;
+                piece.endWidth = w0 + (w1 - w0) * t1;
+            }
+            straight.vertices.push_back(piece);
+        }
+    }
+    if (!TransformPolyline(straight, m))
+        return false;
+    data_ = std::move(straight);
+    return true;
+}
 
 std::unique_ptr<Entity> Polyline::clone() const { return std::unique_ptr<Entity>(new Polyline(*this)); }
 
@@ -277,21 +319,30 @@ Extents3d Text::geomExtents() const
 
 bool Text::transformBy(const Matrix3d& m)
 {
-    if (m.isSingular() || !m.isUniformScaledOrthonormal())
+    if (m.isSingular())
         return false;
+    // The text's own axes after the transform: along the base line and up.
+    // They must stay at right angles (a sheared text cannot be told so);
+    // uneven scaling becomes height and width factor.
     const Matrix3d toWorld = Matrix3d::planeToWorld(normal_);
-    const Vector3d direction = toWorld * Vector3d(std::cos(rotation_), std::sin(rotation_), 0.0);
+    const Vector3d along = m * (toWorld * Vector3d(std::cos(rotation_), std::sin(rotation_), 0.0));
+    const Vector3d up = m * (toWorld * Vector3d(-std::sin(rotation_), std::cos(rotation_), 0.0));
+    const double alongLength = along.length();
+    const double upLength = up.length();
+    if (alongLength <= 0.0 || upLength <= 0.0 ||
+        std::fabs(along.dotProduct(up)) > 1e-9 * alongLength * upLength)
+        return false;
     const Vector3d newNormal = TransformNormal(m, normal_);
     const Point3d pos = m * ToWorld(normal_, position_);
     const Point3d align = m * ToWorld(normal_, alignment_);
-    const Vector3d newDirection = ToPlane(newNormal, Point3d() + m * direction) - ToPlane(newNormal, Point3d());
-    const double factor = m.scale();
+    const Vector3d direction = ToPlane(newNormal, Point3d() + along) - ToPlane(newNormal, Point3d());
     position_ = ToPlane(newNormal, pos);
     alignment_ = ToPlane(newNormal, align);
-    rotation_ = std::atan2(newDirection.y, newDirection.x);
+    rotation_ = std::atan2(direction.y, direction.x);
     if (rotation_ < 0.0)
         rotation_ += 2.0 * M_PI;
-    height_ *= factor;
+    height_ *= upLength;
+    widthFactor_ *= alongLength / upLength;
     normal_ = newNormal;
     return true;
 }
