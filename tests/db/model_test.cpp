@@ -258,6 +258,41 @@ TEST(BlockReference, ExplodeTransformsAndKeepsLayersAndColours)
     EXPECT_TRUE(BlockReference(Point3d(), ObjectId()).explode().empty());
 }
 
+TEST(BlockReference, NestedReferencesExplodeWithTheirOwnScale)
+{
+    auto db = Database::CreateDefault();
+    auto inner = std::make_unique<BlockRecord>("Innen");
+    inner->append(std::make_unique<Line>(Point3d(0, 0, 0), Point3d(1, 1, 0)));
+    const ObjectId innerId = db->blocks().add(std::move(inner));
+    auto outer = std::make_unique<BlockRecord>("Aussen");
+    auto nested = std::make_unique<BlockReference>(Point3d(1, 0, 0), innerId);
+    nested->setRotation(M_PI / 2);
+    outer->append(std::move(nested));
+    const ObjectId outerId = db->blocks().add(std::move(outer));
+
+    BlockReference ref(Point3d(10, 0, 0), outerId);
+    ref.setScale(Vector3d(2, 3, 1));
+    const auto parts = ref.explode();
+    ASSERT_EQ(parts.size(), 1u);
+    const auto* r = dynamic_cast<const BlockReference*>(parts[0].get());
+    ASSERT_NE(r, nullptr);
+    EXPECT_NEAR(r->position().x, 12, 1e-12);
+    // Turned by 90 degrees inside a reference stretched 2 by 3: its own x
+    // axis now lies along y, stretched 3, its y axis along -x, stretched 2.
+    EXPECT_NEAR(r->rotation(), M_PI / 2, 1e-12);
+    EXPECT_NEAR(r->scale().x, 3, 1e-12);
+    EXPECT_NEAR(r->scale().y, 2, 1e-12);
+    // Both ways lead to the same line.
+    const auto lines = r->explode();
+    ASSERT_EQ(lines.size(), 1u);
+    const auto* l = dynamic_cast<const Line*>(lines[0].get());
+    ASSERT_NE(l, nullptr);
+    // (1,1) in the inner block: turned to (-1,1), placed at (1,0): (0,1);
+    // stretched 2 by 3 and moved by (10,0): (10,3).
+    EXPECT_NEAR(l->endPoint().x, 10, 1e-12);
+    EXPECT_NEAR(l->endPoint().y, 3, 1e-12);
+}
+
 TEST(BlockReference, ExtentsOfABlockHoldingItselfStayBounded)
 {
     auto db = Database::CreateDefault();

@@ -409,16 +409,24 @@ Extents3d BlockReference::geomExtents() const
 
 bool BlockReference::transformBy(const Matrix3d& m)
 {
-    if (m.isSingular() || !m.isUniformScaledOrthonormal() || !IsZAxis(normal_))
+    if (m.isSingular() || !IsZAxis(normal_))
         return false;
-    const Vector3d direction = m * Vector3d(std::cos(rotation_), std::sin(rotation_), 0.0);
-    if (std::fabs(direction.z) > 1e-12 || (m * Vector3d::kZAxis()).z <= 0.0)
+    // The reference's axes after the transform must stay at right angles in
+    // the plane (no shear), with z still up or down: then the transform is a
+    // new position, rotation and scale, mirroring being a negative y scale.
+    const Vector3d x = m * Vector3d(std::cos(rotation_), std::sin(rotation_), 0.0);
+    const Vector3d y = m * Vector3d(-std::sin(rotation_), std::cos(rotation_), 0.0);
+    const Vector3d z = m * Vector3d::kZAxis();
+    const double lx = x.length(), ly = y.length(), lz = z.length();
+    if (lx <= 0.0 || ly <= 0.0 || lz <= 0.0 || std::fabs(x.z) > 1e-12 * lx || std::fabs(y.z) > 1e-12 * ly ||
+        std::fabs(x.dotProduct(y)) > 1e-9 * lx * ly || std::hypot(z.x, z.y) > 1e-12 * lz)
         return false;
+    const bool mirrored = x.crossProduct(y).z < 0.0;
     position_ = m * position_;
-    rotation_ = std::atan2(direction.y, direction.x);
+    rotation_ = std::atan2(x.y, x.x);
     if (rotation_ < 0.0)
         rotation_ += 2.0 * M_PI;
-    scale_ = scale_ * m.scale();
+    scale_ = Vector3d(scale_.x * lx, scale_.y * (mirrored ? -ly : ly), scale_.z * (z.z < 0.0 ? -lz : lz));
     return true;
 }
 
