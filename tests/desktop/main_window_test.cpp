@@ -6,6 +6,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QStatusBar>
+#include <QMimeData>
+#include <QUrl>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QThread>
@@ -169,6 +172,21 @@ TEST_F(DesktopTest, OpenedDrawingIsShownAndTheViewZoomsAndPans) {
     EXPECT_TRUE(Contains(history(), "kaputt.dxf")) << history();
     EXPECT_EQ(session().drawingPath(), path);
     EXPECT_EQ(window().recentFiles().front(), std::filesystem::absolute(path));
+
+    // A drawing dropped on the window opens; other files are not taken.
+    const auto other = WriteDrawing(folder, "zweiter.dxf");
+    for (const auto& [file, taken] : {std::pair{folder.path() / "notiz.txt", false}, std::pair{other, true}}) {
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(QString::fromStdString(file.string()))});
+        QDragEnterEvent enter(QPoint(50, 50), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&window(), &enter);
+        EXPECT_EQ(enter.isAccepted(), taken) << file;
+        if (!taken) continue;
+        QDropEvent drop(QPointF(50, 50), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&window(), &drop);
+        QApplication::processEvents();
+    }
+    EXPECT_EQ(session().drawingPath(), other) << history();
 }
 
 TEST_F(DesktopTest, JigFollowsTheMouseAndAClickPlacesTheBlock) {
@@ -236,6 +254,12 @@ TEST_F(DesktopTest, EscapeOrTypedCoordinatesEndTheDrag) {
          [](DesktopTest& t) {
              QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
              QApplication::sendEvent(&t.view(), &escape);
+         },
+         0, "Platzierung abgebrochen"},
+        {"Escape elsewhere in the window",
+         [](DesktopTest& t) {
+             QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+             QApplication::sendEvent(t.window().statusBar(), &escape);
          },
          0, "Platzierung abgebrochen"},
         {"typed coordinates", [](DesktopTest& t) { t.type("7,8"); }, 2, "Platziert bei 7,8,0"},

@@ -130,8 +130,12 @@ void DrawingView::changeCamera() {
     emit cameraChanged();
 }
 
+bool DrawingView::pictureFitsWidget() const {
+    return picture_.devicePixelRatio() == devicePixelRatioF() && picture_.deviceIndependentSize() == QSizeF(size());
+}
+
 bool DrawingView::pictureMatchesCamera() const {
-    return picture_.size() == size() && pictureCentre_.x == centre_.x && pictureCentre_.y == centre_.y &&
+    return pictureFitsWidget() && pictureCentre_.x == centre_.x && pictureCentre_.y == centre_.y &&
            picturePixelsPerUnit_ == pixelsPerUnit_;
 }
 
@@ -162,15 +166,20 @@ Matrix3d DrawingView::worldToDevice() const {
 // ---- Painting ------------------------------------------------------------------
 
 void DrawingView::renderDrawing() {
-    const QSize size = this->size();
-    if (picture_.size() != size) picture_ = QImage(size, QImage::Format_ARGB32_Premultiplied);
+    // Rendered in the screen's own pixels: sharp on high-density screens.
+    const double ratio = devicePixelRatioF();
+    const QSize pixels = (QSizeF(size()) * ratio).toSize();
+    if (picture_.size() != pixels) picture_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+    picture_.setDevicePixelRatio(1.0);
     picture_.fill(QColor::fromRgb(background_));
-    if (block_ != nullptr && !size.isEmpty()) {
+    if (block_ != nullptr && !pixels.isEmpty()) {
         QPainter painter(&picture_);
         RenderOptions options;
         options.background = background_;
-        renderer_.draw(painter, *block_, worldToDevice(), size.height(), options);
+        options.penWidth = ratio;
+        renderer_.draw(painter, *block_, Matrix3d::scaling(ratio) * worldToDevice(), pixels.height(), options);
     }
+    picture_.setDevicePixelRatio(ratio);
     pictureValid_ = true;
     pictureCentre_ = centre_;
     picturePixelsPerUnit_ = pixelsPerUnit_;
@@ -199,7 +208,7 @@ void DrawingView::drawTransient(QPainter& painter) {
 void DrawingView::paintEvent(QPaintEvent*) {
     syncBlock();
     if (!cameraSet_ && width() > 0 && height() > 0) zoomExtents();
-    if (!pictureValid_ || picture_.size() != size()) renderDrawing();
+    if (!pictureValid_ || !pictureFitsWidget()) renderDrawing();
     QPainter painter(this);
     if (pictureMatchesCamera()) {
         painter.drawImage(0, 0, picture_);

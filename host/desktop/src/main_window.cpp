@@ -2,12 +2,17 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QStatusBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -81,6 +86,7 @@ MainWindow::MainWindow(Session& session, DesktopFrontEnd& frontEnd, InteractiveI
     coordinates_->setMinimumWidth(260);
     statusBar()->addPermanentWidget(coordinates_);
     resize(1100, 760);
+    setAcceptDrops(true);
 
     view_->followBlock([this] { return &session_.drawing().modelSpace(); });
     connect(view_, &DrawingView::cursorMoved, this, [this](const Point3d& p) {
@@ -423,6 +429,45 @@ void MainWindow::rememberRecentFile(const std::filesystem::path& path) {
         }
     }
     rebuildRecentFilesMenu();
+}
+
+// ---- Keys and dropped files ------------------------------------------------------------
+
+void MainWindow::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) {
+        cancelPrompt();
+        event->accept();
+        return;
+    }
+    QMainWindow::keyPressEvent(event);
+}
+
+namespace {
+
+// The one local DXF file of a drop, or nothing.
+std::optional<std::filesystem::path> DroppedDrawing(const QMimeData* data) {
+    if (data == nullptr || !data->hasUrls() || data->urls().size() != 1) return std::nullopt;
+    const QUrl url = data->urls().front();
+    if (!url.isLocalFile() || !url.toLocalFile().endsWith(QStringLiteral(".dxf"), Qt::CaseInsensitive)) {
+        return std::nullopt;
+    }
+    return std::filesystem::path(url.toLocalFile().toStdString());
+}
+
+}  // namespace
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
+    if (!session_.isCommandActive() && DroppedDrawing(event->mimeData())) event->acceptProposedAction();
+}
+
+void MainWindow::dropEvent(QDropEvent* event) {
+    const std::optional<std::filesystem::path> drawing = DroppedDrawing(event->mimeData());
+    if (!drawing || session_.isCommandActive()) return;
+    event->acceptProposedAction();
+    // Opened once the drop has ended: the question before unsaved changes
+    // must not run inside the drag and drop of another program.
+    const std::string line = "OPEN " + QuotedAnswer(drawing->string());
+    QTimer::singleShot(0, this, [this, line] { runCommandLine(line); });
 }
 
 // ---- Closing -------------------------------------------------------------------------

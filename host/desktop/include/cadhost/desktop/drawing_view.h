@@ -107,6 +107,7 @@ private:
     void renderDrawing();
     void drawTransient(QPainter& painter);
     void changeCamera();
+    bool pictureFitsWidget() const;
     bool pictureMatchesCamera() const;
     // Kept picture pixels to the current camera's pixels.
     QTransform pictureToView() const;

@@ -68,6 +68,11 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // Escape anywhere in the window cancels the prompt that waits.
+    void keyPressEvent(QKeyEvent* event) override;
+    // A DXF file dropped on the window is opened.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void buildMenus();
