@@ -51,16 +51,17 @@ public:
     ObjectId extensionDictionaryId() const;
 
     // Extended data (group codes 1000 to 1071, each application's items led
-    // by a 1001 group with its name), exactly as read or set.
+    // by a 1001 group with its name), exactly as read or set. The drawing
+    // makes an APPID record for every application named.
     const std::vector<RawTag>& extendedData() const;
     void setExtendedData(std::vector<RawTag> tags);
 
 protected:
     DbObject();
     virtual bool isEssential() const { return false; }
-    // A copy keeps the extended data; not the drawing, handle, owner or
-    // application groups (reactors and extension dictionary belong to the
-    // original).
+    // A copy keeps the extended data, the groups not modelled and the
+    // sub-entities; not the drawing, handle, owner or application groups
+    // (reactors and extension dictionary belong to the original).
     DbObject(const DbObject& other);
 
 private:
