@@ -43,8 +43,9 @@ public:
     // without geometry of its own (an empty text, a kind not modelled).
     virtual Extents3d geomExtents() const { return {}; }
     // Moves, turns or scales the entity. False (and unchanged) when the kind
-    // cannot be transformed so, e.g. a kind not modelled or a text by a
-    // non-uniform scale.
+    // cannot be transformed so: a kind not modelled, a singular matrix, a
+    // text or block reference sheared. Uneven scaling turns polyline arcs
+    // into short straight pieces and a text's stretch into its width factor.
     virtual bool transformBy(const Matrix3d& matrix) = 0;
     // A copy without handle or owner, with the same layer, colour, linetype,
     // lineweight and extended data.
@@ -250,7 +251,8 @@ public:
     Matrix3d blockTransform() const;
     // Copies of the block's entities, transformed into place; they keep their
     // layers and colours (by block stays by block). Entities that cannot be
-    // transformed so are left out. Empty when the block is missing.
+    // transformed so (kinds not modelled, shear) are left out. Empty when the
+    // block is missing.
     std::vector<std::unique_ptr<Entity>> explode() const;
 
     Extents3d geomExtents() const override;
