@@ -256,6 +256,12 @@ TEST(BlockReference, ExplodeTransformsAndKeepsLayersAndColours)
     EXPECT_NEAR(db->get<BlockRecord>(blockId)->entities()[0]->geomExtents().maxPoint().x, 3, 1e-12);
     // A reference to a missing block explodes into nothing.
     EXPECT_TRUE(BlockReference(Point3d(), ObjectId()).explode().empty());
+    EXPECT_FALSE(BlockReference(Point3d(), ObjectId()).canExplode());
+    EXPECT_TRUE(ref.canExplode());
+    // A kind not modelled cannot be exploded into place.
+    db->get<BlockRecord>(blockId)->append(std::make_unique<RawEntity>("CIRCLE", std::vector<RawTag>{{10, "0"}}));
+    EXPECT_FALSE(ref.canExplode());
+    EXPECT_EQ(ref.explode().size(), 3u);
 }
 
 TEST(BlockReference, NestedReferencesExplodeWithTheirOwnScale)

@@ -382,6 +382,19 @@ std::vector<std::unique_ptr<Entity>> BlockReference::explode() const
     return result;
 }
 
+bool BlockReference::canExplode() const
+{
+    const Database* db = blockId_.database();
+    const BlockRecord* block = db ? db->get<BlockRecord>(blockId_) : nullptr;
+    if (!block)
+        return false;
+    const Matrix3d m = blockTransform();
+    for (const Entity* e : block->entities())
+        if (!e->clone()->transformBy(m))
+            return false;
+    return true;
+}
+
 Extents3d BlockReference::geomExtents() const
 {
     Extents3d box;

@@ -254,6 +254,9 @@ public:
     // transformed so (kinds not modelled, shear) are left out. Empty when the
     // block is missing.
     std::vector<std::unique_ptr<Entity>> explode() const;
+    // True when explode() leaves nothing of the block out, so that the
+    // reference can be replaced by its parts without loss.
+    bool canExplode() const;
 
     Extents3d geomExtents() const override;
     bool transformBy(const Matrix3d& matrix) override;
