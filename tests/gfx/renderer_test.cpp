@@ -134,6 +134,37 @@ TEST_F(RendererTest, EntitiesAppearWithTheirResolvedColours) {
   EXPECT_TRUE(IsWhite(At(image, 116, 25)));
 }
 
+TEST_F(RendererTest, CirclesAndArcsOfAUsersDrawingAreDrawn) {
+  // Kept by the database as their groups; centre (50, 25), radius 10 is
+  // pixel (100, 50) with 20 pixels of radius.
+  auto curve = [&](const char* kind, std::vector<RawTag> tags) {
+    auto entity = std::make_unique<RawEntity>(kind, std::move(tags));
+    entity->setColorIndex(1);
+    db->modelSpace().append(std::move(entity));
+  };
+  curve("CIRCLE", {{10, "50"}, {20, "25"}, {30, "0"}, {40, "10"}});
+  PixelImage image = render();
+  // The curve's antialiased ink shares its colour between neighbouring pixels.
+  auto redNear = [&](int x, int y) {
+    for (int dy = -1; dy <= 1; ++dy)
+      for (int dx = -1; dx <= 1; ++dx) {
+        const Rgb c = At(image, x + dx, y + dy);
+        if (c.r > 200 && c.g < 160 && c.b < 160) return true;
+      }
+    return false;
+  };
+  EXPECT_TRUE(redNear(120, 50));
+  EXPECT_TRUE(redNear(80, 50));
+  EXPECT_TRUE(redNear(100, 30));
+  EXPECT_TRUE(IsWhite(At(image, 100, 50))) << "a circle is not filled";
+
+  db->modelSpace().entities().back()->erase();
+  curve("ARC", {{10, "50"}, {20, "25"}, {40, "10"}, {50, "0"}, {51, "90"}});
+  image = render();
+  EXPECT_TRUE(redNear(114, 36)) << "on the quarter from 0 to 90 degrees";
+  EXPECT_FALSE(redNear(80, 50)) << "the arc ends at 90 degrees";
+}
+
 TEST_F(RendererTest, LinetypePatternsAreDrawnInDrawingUnitsTimesLtscale) {
   PixelImage image = render();
   // Dashes of 5 units (10 pixels) from x = 5: dash 10-20, gap 20-30, dash 30-40.

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <numbers>
 #include <string>
 #include <unordered_map>
@@ -140,6 +141,8 @@ class Painter {
         if (!child || child == &block) continue;
         Inherited next{style->colorIndex, style->linetype, style->layer};
         drawBlock(*child, toDevice * reference->blockTransform(), next, depth + 1);
+      } else if (const auto* raw = dynamic_cast<const RawEntity*>(entity)) {
+        drawRawCurve(*raw, toDevice, *style, pixelsPerUnit);
       }
     }
   }
@@ -290,6 +293,49 @@ class Painter {
     } else {
       painter_.drawPolyline(points.data(), static_cast<int>(points.size()));
     }
+  }
+
+  // Circles and arcs of a user's drawing, kept by the database as their
+  // groups: centre (10, 20, 30), radius (40), start and end angle in degrees
+  // (50, 51) in the entity's plane, drawn when that plane is the drawing's.
+  void drawRawCurve(const RawEntity& raw, const Matrix3d& toDevice, const Style& style, double pixelsPerUnit) {
+    const bool arc = raw.dxfName() == "ARC";
+    if (!arc && raw.dxfName() != "CIRCLE") return;
+    Point3d centre{};
+    double radius = 0.0, start = 0.0, end = 360.0, normalZ = 1.0;
+    for (const RawTag& tag : raw.tags()) {
+      const double value = std::strtod(tag.value.c_str(), nullptr);
+      switch (tag.code) {
+        case 10: centre.x = value; break;
+        case 20: centre.y = value; break;
+        case 30: centre.z = value; break;
+        case 40: radius = value; break;
+        case 50: start = value; break;
+        case 51: end = value; break;
+        case 230: normalZ = value; break;
+        default: break;
+      }
+    }
+    if (!(radius > 0.0) || !std::isfinite(radius) || !(normalZ > 0.999)) return;
+    constexpr double kTurn = 2 * std::numbers::pi;
+    const double from = (arc ? start : 0.0) * std::numbers::pi / 180.0;
+    double sweep = arc ? std::fmod((end - start) * std::numbers::pi / 180.0, kTurn) : kTurn;
+    if (!std::isfinite(sweep) || !std::isfinite(from)) return;
+    if (sweep <= 0.0) sweep += kTurn;
+    // Straight pieces of about two pixels, at least a few per quarter turn.
+    const double pixels = radius * pixelsPerUnit * sweep;
+    const int steps = std::clamp(static_cast<int>(pixels / 2.0), 8, 2000);
+    auto& points = impl_.points;
+    points.clear();
+    for (int i = 0; i <= steps; ++i) {
+      const double angle = from + sweep * i / steps;
+      points.push_back(map(toDevice, {centre.x + radius * std::cos(angle), centre.y + radius * std::sin(angle), centre.z}));
+    }
+    const QPointF c = map(toDevice, centre);
+    const double r = radius * pixelsPerUnit;
+    if (!visible(QRectF(c.x() - r, c.y() - r, 2 * r, 2 * r))) return;
+    setPen(style, pixelsPerUnit);
+    painter_.drawPolyline(points.data(), static_cast<int>(points.size()));
   }
 
   // The inner points of the arc from a to b with this bulge (the tangent of a
