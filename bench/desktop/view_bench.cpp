@@ -41,7 +41,8 @@ std::unique_ptr<cad::Database> SitePlan(int entities) {
     }
     auto& model = db->modelSpace();
     const int side = static_cast<int>(std::sqrt(entities / 5.0)) + 1;
-    for (int i = 0; model.entities().size() < static_cast<std::size_t>(entities); ++i) {
+    int appended = 0;
+    for (int i = 0; appended < entities; ++i, appended += 5) {
         const double x = (i % side) * 20.0, y = (i / side) * 20.0;
         auto boundary = std::make_unique<cad::Polyline>(4);
         for (auto [dx, dy] : {std::pair{0.0, 0.0}, {19.0, 0.0}, {19.0, 19.0}, {0.0, 19.0}}) {
@@ -119,6 +120,14 @@ void BM_MovingCameraFrame(benchmark::State& state) {
     state.counters["drawingRenders"] = f.view->drawingRenderCount() - rendersBefore;
 }
 BENCHMARK(BM_MovingCameraFrame)->Unit(benchmark::kMillisecond);
+
+// Zoom to the extents: the box of every entity (texts measured with their
+// fonts), without the frame.
+void BM_ZoomExtents(benchmark::State& state) {
+    Fixture& f = Shared();
+    for (auto _ : state) f.view->zoomExtents();
+}
+BENCHMARK(BM_ZoomExtents)->Unit(benchmark::kMillisecond);
 
 // A mouse move while a jig drags a block of 2000 entities: the drawing's
 // picture is kept, only the block is drawn again.
