@@ -433,8 +433,11 @@ TEST(DxfRead, R12WithoutHandlesGetsHandlesAndTables)
     ASSERT_EQ(back->modelSpace().entities().size(), 3u);
     EXPECT_EQ(back->modelSpace().entities()[2]->dxfName(), "POLYLINE");
     const std::string written = back->WriteDxfText();
-    EXPECT_NE(written.find("VERTEX"), std::string::npos);
-    EXPECT_NE(written.find("SEQEND"), std::string::npos);
+    // Kinds not modelled get the subclass markers a modern file needs.
+    EXPECT_NE(written.find("POLYLINE\n  5\n"), std::string::npos);
+    EXPECT_NE(written.find("100\nAcDbEntity\n  8\n0\n100\nAcDb2dPolyline\n 66\n1\n"), std::string::npos);
+    EXPECT_NE(written.find("100\nAcDbVertex\n100\nAcDb2dVertex\n 10\n1\n"), std::string::npos);
+    EXPECT_NE(written.find("SEQEND\n  5\n"), std::string::npos);
 }
 
 struct MalformedCase {

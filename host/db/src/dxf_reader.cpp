@@ -61,6 +61,96 @@ RawTag ToRaw(const Tag& t) { return RawTag{t.code, std::string(t.value)}; }
 
 bool IsFollower(std::string_view type) { return type == "ATTRIB" || type == "VERTEX" || type == "SEQEND"; }
 
+bool IsCommonEntityCode(int code)
+{
+    switch (code) {
+    case 6: case 8: case 48: case 60: case 62: case 67: case 284: case 347: case 370: case 390: case 420:
+    case 430: case 440:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Entities of R12 files carry no subclass markers; written as a modern file
+// they need them. The kinds known here get theirs: the common groups go
+// under AcDbEntity, the rest under the kind's markers. Other kinds stay as
+// they are.
+void AddSubclassMarkers(std::string_view type, std::vector<RawTag>& tags)
+{
+    for (const RawTag& t : tags)
+        if (t.code == 100)
+            return;  // written with markers already
+    const auto flags = [&] {
+        for (const RawTag& t : tags)
+            if (t.code == 70) {
+                try {
+                    return std::stoi(t.value);
+                } catch (...) {
+                    return 0;
+                }
+            }
+        return 0;
+    };
+    // The marker of the kind, and for the kinds with two parts the groups
+    // of the first part and the marker of the second.
+    std::string_view first, second;
+    std::vector<int> firstCodes;
+    if (type == "CIRCLE") first = "AcDbCircle";
+    else if (type == "POINT") first = "AcDbPoint";
+    else if (type == "3DFACE") first = "AcDbFace";
+    else if (type == "TRACE") first = "AcDbTrace";
+    else if (type == "SEQEND") first = "";
+    else if (type == "ARC") {
+        first = "AcDbCircle";
+        second = "AcDbArc";
+        firstCodes = {39, 10, 20, 30, 40, 210, 220, 230};
+    } else if (type == "ATTRIB" || type == "ATTDEF") {
+        first = "AcDbText";
+        second = type == "ATTRIB" ? "AcDbAttribute" : "AcDbAttributeDefinition";
+        firstCodes = {39, 10, 20, 30, 40, 1, 50, 41, 51, 7, 71, 72, 11, 21, 31, 210, 220, 230};
+    } else if (type == "POLYLINE") {
+        const int f = flags();
+        first = (f & 64) ? "AcDbPolyFaceMesh" : (f & 16) ? "AcDbPolygonMesh" : (f & 8) ? "AcDb3dPolyline"
+                                                                                      : "AcDb2dPolyline";
+    } else if (type == "VERTEX") {
+        const int f = flags();
+        first = "AcDbVertex";
+        second = (f & 128) ? ((f & 64) ? "AcDbPolyFaceMeshVertex" : "AcDbFaceRecord")
+                 : (f & 64) ? "AcDbPolygonMeshVertex"
+                 : (f & 32) ? "AcDb3dPolylineVertex"
+                            : "AcDb2dVertex";
+    } else {
+        return;
+    }
+    std::vector<RawTag> common, part1, part2;
+    for (RawTag& t : tags) {
+        if (IsCommonEntityCode(t.code))
+            common.push_back(std::move(t));
+        else if (second.empty() || type == "VERTEX" ||
+                 std::find(firstCodes.begin(), firstCodes.end(), t.code) != firstCodes.end())
+            part1.push_back(std::move(t));
+        else
+            part2.push_back(std::move(t));
+    }
+    tags.clear();
+    tags.push_back({100, "AcDbEntity"});
+    tags.insert(tags.end(), common.begin(), common.end());
+    if (!first.empty())
+        tags.push_back({100, std::string(first)});
+    if (type == "VERTEX") {
+        // AcDbVertex holds nothing of its own; all groups are the second part's.
+        tags.push_back({100, std::string(second)});
+        tags.insert(tags.end(), part1.begin(), part1.end());
+        return;
+    }
+    tags.insert(tags.end(), part1.begin(), part1.end());
+    if (!second.empty()) {
+        tags.push_back({100, std::string(second)});
+        tags.insert(tags.end(), part2.begin(), part2.end());
+    }
+}
+
 }  // namespace
 
 // ---- Reader --------------------------------------------------------------
@@ -269,6 +359,7 @@ std::unique_ptr<Entity> Reader::readEntity(std::string_view type)
     decode(
         raw, 5, [&](const Tag& t, std::string_view) { tags.push_back(ToRaw(t)); },
         [&](const Tag& t) { tags.push_back(ToRaw(t)); });
+    AddSubclassMarkers(type, tags);
     return e;
 }
 
