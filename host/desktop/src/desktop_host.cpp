@@ -2,8 +2,6 @@
 
 #include <QApplication>
 
-#include <cstdio>
-
 #include "cadhost/desktop/desktop_front_end.h"
 #include "cadhost/desktop/interactive_input.h"
 #include "cadhost/desktop/main_window.h"

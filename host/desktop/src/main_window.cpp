@@ -4,15 +4,15 @@
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QMimeData>
-#include <QUrl>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QStatusBar>
 #include <QTimer>
+#include <QUrl>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -181,11 +181,8 @@ void MainWindow::addMenuItems(QMenu& menu, const std::vector<MenuItem>& items) {
 
 void MainWindow::rebuildPartialMenus() {
     for (QMenu* menu : partialMenus_) {
+        // The items of the menu and of its submenus are all its children.
         for (QAction* action : menu->findChildren<QAction*>()) {
-            commandActions_.erase(std::remove(commandActions_.begin(), commandActions_.end(), action),
-                                  commandActions_.end());
-        }
-        for (QAction* action : menu->actions()) {
             commandActions_.erase(std::remove(commandActions_.begin(), commandActions_.end(), action),
                                   commandActions_.end());
         }
