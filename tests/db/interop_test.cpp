@@ -158,6 +158,29 @@ TEST_F(Interop, UserDrawingsKeepEverythingAndShowWhatWasAdded)
     }
 }
 
+TEST_F(Interop, ExampleDrawingsKeepEverything)
+{
+    const std::filesystem::path examples = std::filesystem::path(TIEFMARK_SOURCE_DIR) / "examples" / "drawings";
+    if (!std::filesystem::exists(examples))
+        GTEST_SKIP() << "no example drawings";
+    int seen = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(examples)) {
+        if (entry.path().extension() != ".dxf")
+            continue;
+        SCOPED_TRACE(entry.path().filename().string());
+        ++seen;
+        auto read = Database::ReadDxf(entry.path());
+        ASSERT_TRUE(read.ok()) << read.error().describe();
+        AddProfileLikeContent(*read.value());
+        const std::filesystem::path out = kWork / ("example_" + entry.path().filename().string());
+        ASSERT_TRUE(read.value()->SaveDxf(out).ok());
+        expectAuditClean(out);
+        const std::string compared = python("compare_drawings.py", Quote(entry.path()) + " " + Quote(out));
+        EXPECT_NE(compared.find(" 0 differences"), std::string::npos) << compared;
+    }
+    EXPECT_GT(seen, 0);
+}
+
 TEST_F(Interop, DefaultDrawingPassesTheAudit)
 {
     auto db = Database::CreateDefault();
