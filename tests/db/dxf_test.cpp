@@ -428,6 +428,15 @@ TEST(DxfRead, R12WithoutHandlesGetsHandlesAndTables)
     EXPECT_EQ(dynamic_cast<const Text*>(entities[1])->textString(), "Höhe");
     EXPECT_TRUE(db->textStyles().has("Standard"));
 
+    // The same with Windows line ends, padded group codes and a byte order mark.
+    std::string windows = "\xEF\xBB\xBF";
+    for (char c : text)
+        windows += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    auto fromWindows = Read(windows);
+    ASSERT_TRUE(fromWindows);
+    ASSERT_EQ(fromWindows->modelSpace().entities().size(), 3u);
+    EXPECT_EQ(dynamic_cast<const Text*>(fromWindows->modelSpace().entities()[1])->textString(), "Höhe");
+
     auto back = RoundTrip(*db);
     ASSERT_TRUE(back);
     ASSERT_EQ(back->modelSpace().entities().size(), 3u);

@@ -884,6 +884,9 @@ Result<std::unique_ptr<Database>> Database::ReadDxfText(std::string_view input, 
     const std::string file(name);
     if (input.substr(0, 18) == "AutoCAD Binary DXF")
         return Error{file, 1, "binary DXF is not supported; save the drawing as ASCII DXF"};
+    // A byte order mark is no part of the text.
+    if (input.substr(0, 3) == "\xEF\xBB\xBF")
+        input.remove_prefix(3);
     // Files before 2007 are 8-bit text of their code page (taken as 1252);
     // later ones are UTF-8.
     std::string decoded;
