@@ -196,6 +196,9 @@ private:
     Database& db_;
     std::vector<Tag> tags_;
     std::vector<DbObject*> needHandle_;
+    // Names of the records read, per table, and the block records by name.
+    std::unordered_map<const SymbolTableBase*, std::unordered_set<std::string>> recordNames_;
+    std::unordered_map<std::string, BlockRecord*> blocksByName_;
     // Applications named in extended data, which need APPID records.
     std::unordered_set<std::string> applications_;
     bool sawObjects_ = false;
@@ -514,13 +517,16 @@ void Reader::readTable(std::string_view name, SymbolTableBase& table)
         // Two records of one name: the first stands, as CAD programs do; a
         // later one is kept under a name of its own so that nothing is lost.
         SymbolRecord& kept = *record;
-        if (table.findRecord(kept.name())) {
-            std::string base = kept.name() + "$";
+        std::unordered_set<std::string>& names = recordNames_[&table];
+        if (!names.insert(UpperName(kept.name())).second) {
+            const std::string base = kept.name() + "$";
             int n = 1;
-            while (table.findRecord(base + std::to_string(n)))
+            while (!names.insert(UpperName(base + std::to_string(n))).second)
                 ++n;
             kept.setName(base + std::to_string(n));
         }
+        if (name == "BLOCK_RECORD")
+            blocksByName_.emplace(UpperName(kept.name()), static_cast<BlockRecord*>(&kept));
         A::records(table).push_back(std::move(record));
         keep(kept);
         A::owner(kept) = A::handle(table);
@@ -560,14 +566,18 @@ void Reader::readBlocks()
         BlockRecord* block = nullptr;
         if (recordHandle)
             block = db_.get<BlockRecord>(ObjectId(&db_, recordHandle));
-        if (!block)
-            block = db_.blocks().find(name);
+        if (!block) {
+            const auto known = blocksByName_.find(UpperName(name));
+            block = known != blocksByName_.end() ? known->second : nullptr;
+        }
         if (!block) {
             auto made = std::make_unique<BlockRecord>(name);
             block = made.get();
             A::records(db_.blocks()).push_back(std::move(made));
             A::database(*block) = &db_;
             needHandle_.push_back(block);
+            blocksByName_.emplace(UpperName(name), block);
+            recordNames_[db_.blocks_.get()].insert(UpperName(name));
         }
         block->setOrigin(origin);
         A::blockRaw(*block) = std::move(raw);
