@@ -2,6 +2,8 @@
 // view, the jig's drag, menus, file dialogs, message boxes and the question
 // before unsaved changes are lost.
 
+#include <QAbstractItemView>
+#include <QCompleter>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -91,6 +93,33 @@ TEST_F(DesktopTest, TypedCommandRunsAndItsOutputShowsInTheHistory) {
     EXPECT_TRUE(Contains(history(), "Befehl: testhello\nName: Welt und Mond\nHallo Welt und Mond, CMDECHO=1"))
         << history();
     EXPECT_EQ(window().commandLine().promptText(), "Befehl:");
+
+    // Typed key by key, the list of matching names opens; Enter there runs
+    // the command at once, the name as typed or as picked from the list.
+    struct Typing {
+        const char* keys;
+        bool pickFirst;
+        const char* runs;
+    };
+    for (const Typing& typing : {Typing{"testhello", false, "Befehl: testhello"}, Typing{"testh", true, "Befehl: TESTHELLO"}}) {
+        SimulatedUser keyboard(host->input());
+        keyboard.then([this] { type("Tastatur"); });
+        QLineEdit* line = window().commandLine().inputLine();
+        for (const char* c = typing.keys; *c != '\0'; ++c) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(QChar(*c)));
+            QApplication::sendEvent(line, &press);
+        }
+        QAbstractItemView* list = line->completer()->popup();
+        ASSERT_TRUE(list->isVisible()) << "the names that match are offered";
+        if (typing.pickFirst) {
+            list->setCurrentIndex(list->model()->index(0, 0));
+        }
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(list, &enter);
+        EXPECT_TRUE(keyboard.done()) << typing.keys;
+        EXPECT_TRUE(Contains(history(), std::string(typing.runs) + "\nName: Tastatur")) << history();
+        EXPECT_FALSE(list->isVisible());
+    }
 
     type("GIBTSNICHT");
     EXPECT_TRUE(Contains(history(), "Unbekannter Befehl \"GIBTSNICHT\"")) << history();

@@ -10,6 +10,7 @@
 #include <QScrollBar>
 #include <QStringListModel>
 #include <QHBoxLayout>
+#include <QItemSelectionModel>
 #include <QVBoxLayout>
 
 namespace cad {
@@ -43,6 +44,9 @@ CommandLineWidget::CommandLineWidget(QWidget* parent)
     completer_->setCompletionMode(QCompleter::PopupCompletion);
     input_->setCompleter(completer_);
     input_->installEventFilter(this);
+    // Enter while the list of names is open runs the command (the picked
+    // name, or the text as typed): one Enter, as everywhere else.
+    completer_->popup()->installEventFilter(this);
 
     auto* inputRow = new QHBoxLayout;
     inputRow->setContentsMargins(4, 0, 4, 2);
@@ -55,13 +59,7 @@ CommandLineWidget::CommandLineWidget(QWidget* parent)
     layout->addWidget(history_);
     layout->addLayout(inputRow);
 
-    connect(input_, &QLineEdit::returnPressed, this, [this] {
-        // Enter that picks an entry of the completion list only completes.
-        if (completer_->popup() != nullptr && completer_->popup()->isVisible()) return;
-        const QString line = input_->text();
-        input_->clear();
-        emit lineEntered(line);
-    });
+    connect(input_, &QLineEdit::returnPressed, this, &CommandLineWidget::submit);
     showPrompt();
 }
 
@@ -105,10 +103,30 @@ void CommandLineWidget::setCommandNames(const QStringList& names) { names_->setS
 
 QStringList CommandLineWidget::commandNames() const { return names_->stringList(); }
 
+void CommandLineWidget::submit() {
+    const QString line = input_->text();
+    input_->clear();
+    emit lineEntered(line);
+}
+
 bool CommandLineWidget::eventFilter(QObject* watched, QEvent* event) {
+    QAbstractItemView* popup = completer_->popup();
+    if (watched == popup && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            const QModelIndex picked = popup->currentIndex();
+            if (picked.isValid() && popup->selectionModel()->isSelected(picked)) {
+                input_->setText(picked.data(completer_->completionRole()).toString());
+            }
+            popup->hide();
+            submit();
+            return true;
+        }
+        return false;
+    }
     if (watched == input_ && event->type() == QEvent::KeyPress &&
         static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
-        if (completer_->popup() != nullptr && completer_->popup()->isVisible()) return false;
+        if (popup->isVisible()) return false;  // Escape closes the list first
         input_->clear();
         emit cancelRequested();
         return true;

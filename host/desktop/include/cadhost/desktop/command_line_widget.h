@@ -46,6 +46,7 @@ protected:
 
 private:
     void showPrompt();
+    void submit();
 
     QPlainTextEdit* history_;
     QLabel* prompt_;
