@@ -450,6 +450,8 @@ TEST(Linetypes, LoadFromTheHostsLibrary)
     EXPECT_EQ(db->linetypes().find("DOT")->elements()[0].length, 0.0);
 
     EXPECT_FALSE(db->loadLinetype(lin, "NO_SUCH_LINETYPE"));
+    // By its bare name, as the host's own file.
+    EXPECT_TRUE(Database::CreateDefault()->loadLinetype("acadiso.lin", "CENTER2"));
     EXPECT_FALSE(Database::CreateDefault()->loadLinetype(lin.parent_path() / "missing.lin", "DASHED"));
     EXPECT_TRUE(db->loadLinetype("missing.lin", "Continuous"));  // already there
 }

@@ -106,7 +106,13 @@ bool Database::loadLinetype(const std::filesystem::path& linFile, std::string_vi
         return false;
     if (linetypes().has(name))
         return true;
-    std::ifstream in(linFile, std::ios::binary);
+    // A bare file name that is not in the working folder is looked for among
+    // the host's own files, as "acadiso.lin" is.
+    std::filesystem::path file = linFile;
+    std::error_code ec;
+    if (!linFile.has_parent_path() && !std::filesystem::exists(linFile, ec))
+        file = DefaultLinetypeFile().parent_path() / linFile;
+    std::ifstream in(file, std::ios::binary);
     if (!in)
         return false;
     std::stringstream buffer;

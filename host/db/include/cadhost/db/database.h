@@ -105,6 +105,8 @@ public:
     // Loads the linetype `name` (ignoring case) from a linetype file in the
     // ".lin" text format; false when the file cannot be read or does not
     // define it. True, with nothing changed, when the drawing already has it.
+    // A bare file name not found in the working folder is looked for beside
+    // the host's "acadiso.lin".
     bool loadLinetype(const std::filesystem::path& linFile, std::string_view name);
 
     // Adds an object to the OBJECTS section with the given owner (for
