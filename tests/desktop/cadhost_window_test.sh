@@ -58,7 +58,10 @@ settings=$(window_named '^Einstellungen für Profildarstellung') || fail "the se
 xdotool windowfocus --sync "$settings"
 sleep 0.3
 xdotool key Return  # "Erstellen", the default button
-sleep 0.5
+for _ in $(seq 1 50); do
+    xdotool search --onlyvisible --name '^Einstellungen für Profildarstellung' >/dev/null 2>&1 || break
+    sleep 0.1
+done
 
 # The profile hangs at the cursor: move it into the drawing and click.
 xdotool windowfocus --sync "$main"
