@@ -258,10 +258,32 @@ TEST(BlockReference, ExplodeTransformsAndKeepsLayersAndColours)
     EXPECT_TRUE(BlockReference(Point3d(), ObjectId()).explode().empty());
     EXPECT_FALSE(BlockReference(Point3d(), ObjectId()).canExplode());
     EXPECT_TRUE(ref.canExplode());
-    // A kind not modelled cannot be exploded into place.
-    db->get<BlockRecord>(blockId)->append(std::make_unique<RawEntity>("CIRCLE", std::vector<RawTag>{{10, "0"}}));
+    // Of the kinds not modelled, circles and arcs come along; others cannot
+    // be exploded into place.
+    const std::vector<RawTag> arcTags = {{100, "AcDbEntity"}, {8, "0"},   {100, "AcDbCircle"}, {10, "2"},
+                                         {20, "0"},          {30, "0"},  {40, "0.5"},         {100, "AcDbArc"},
+                                         {50, "0"},          {51, "90"}};
+    db->get<BlockRecord>(blockId)->append(std::make_unique<RawEntity>("ARC", arcTags));
+    EXPECT_TRUE(ref.canExplode());
+    const auto withArc = ref.explode();
+    ASSERT_EQ(withArc.size(), 4u);
+    const auto* arc = dynamic_cast<const RawEntity*>(withArc[3].get());
+    ASSERT_NE(arc, nullptr);
+    // Centre (2,0): 1 from the base point, scaled 2, turned to +y; radius 1;
+    // the quarter arc turned by 90 degrees.
+    const std::vector<RawTag> movedArc = {{100, "AcDbEntity"}, {8, "0"},    {100, "AcDbCircle"}, {10, "10.0"},
+                                          {20, "12.0"},       {30, "0.0"}, {40, "1.0"},         {100, "AcDbArc"},
+                                          {50, "90.0"},       {51, "180.0"}};
+    EXPECT_EQ(arc->tags(), movedArc);
+    db->get<BlockRecord>(blockId)->append(std::make_unique<RawEntity>("HATCH", std::vector<RawTag>{{10, "0"}}));
     EXPECT_FALSE(ref.canExplode());
-    EXPECT_EQ(ref.explode().size(), 3u);
+    EXPECT_EQ(ref.explode().size(), 4u);
+    // Mirrored, an arc runs the other way round.
+    RawEntity mirroredArc("ARC", arcTags);
+    ASSERT_TRUE(mirroredArc.transformBy(Matrix3d::mirroring(Point3d(0, 0, 0), Vector3d(1, 0, 0))));
+    EXPECT_EQ(mirroredArc.tags()[3].value, "-2.0");
+    EXPECT_EQ(mirroredArc.tags()[8].value, "90.0");
+    EXPECT_EQ(mirroredArc.tags()[9].value, "180.0");
 }
 
 TEST(BlockReference, NestedReferencesExplodeWithTheirOwnScale)

@@ -1,8 +1,10 @@
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "cadhost/db/database.h"
 #include "cadhost/db/entities.h"
+#include "dxf_tags.h"
 
 #ifdef CADHOST_DB_WITH_TEXT
 #include "cadhost/text/text_extents.h"
@@ -449,5 +451,87 @@ std::unique_ptr<Entity> BlockReference::clone() const
 }
 
 std::unique_ptr<Entity> RawEntity::clone() const { return std::unique_ptr<Entity>(new RawEntity(*this)); }
+
+bool RawEntity::transformBy(const Matrix3d& m)
+{
+    const bool point = dxfName_ == "POINT";
+    const bool circle = dxfName_ == "CIRCLE";
+    const bool arc = dxfName_ == "ARC";
+    if ((!point && !circle && !arc) || m.isSingular())
+        return false;
+    const Vector3d z = m * Vector3d::kZAxis();
+    if (std::hypot(z.x, z.y) > 1e-12 * z.length() || z.z < 0.0)
+        return false;  // out of the drawing plane, or seen from behind
+    if (!point && !m.isUniformScaledOrthonormal())
+        return false;
+    // The groups that change; the kind's own groups only.
+    std::vector<RawTag> tags = tags_;
+    RawTag* coordinate[3] = {nullptr, nullptr, nullptr};
+    RawTag* radius = nullptr;
+    RawTag* angles[2] = {nullptr, nullptr};
+    for (RawTag& t : tags) {
+        switch (t.code) {
+        case 10: coordinate[0] = &t; break;
+        case 20: coordinate[1] = &t; break;
+        case 30: coordinate[2] = &t; break;
+        case 40: radius = &t; break;
+        case 50: angles[0] = &t; break;
+        case 51: angles[1] = &t; break;
+        case 210: case 220:
+            if (std::strtod(t.value.c_str(), nullptr) != 0.0)
+                return false;  // a plane of its own
+            break;
+        default: break;
+        }
+    }
+    const auto number = [](const RawTag* t, double& out) {
+        if (!t) {
+            out = 0.0;
+            return true;
+        }
+        char* end = nullptr;
+        out = std::strtod(t->value.c_str(), &end);
+        return end && *end == '\0' && std::isfinite(out);
+    };
+    double c[3];
+    for (int i = 0; i < 3; ++i)
+        if (!number(coordinate[i], c[i]))
+            return false;
+    if (!coordinate[0] || !coordinate[1])
+        return false;
+    const Point3d moved = m * Point3d(c[0], c[1], c[2]);
+    coordinate[0]->value = dxf::FormatReal(moved.x);
+    coordinate[1]->value = dxf::FormatReal(moved.y);
+    if (coordinate[2])
+        coordinate[2]->value = dxf::FormatReal(moved.z);
+    else if (moved.z != 0.0)
+        return false;
+    if (circle || arc) {
+        double r = 0.0;
+        if (!radius || !number(radius, r))
+            return false;
+        radius->value = dxf::FormatReal(r * m.scale());
+    }
+    if (arc) {
+        double a0 = 0.0, a1 = 0.0;
+        if (!angles[0] || !angles[1] || !number(angles[0], a0) || !number(angles[1], a1))
+            return false;
+        const Vector3d x = m * Vector3d::kXAxis();
+        const Vector3d y = m * Vector3d::kYAxis();
+        const double turn = std::atan2(x.y, x.x) * 180.0 / M_PI;
+        const bool mirrored = x.crossProduct(y).z < 0.0;
+        // Mirrored, the arc runs the other way round: its ends change places.
+        const double start = mirrored ? turn - a1 : a0 + turn;
+        const double end = mirrored ? turn - a0 : a1 + turn;
+        const auto normalized = [](double degrees) {
+            degrees = std::fmod(degrees, 360.0);
+            return degrees < 0.0 ? degrees + 360.0 : degrees;
+        };
+        angles[0]->value = dxf::FormatReal(normalized(start));
+        angles[1]->value = dxf::FormatReal(normalized(end));
+    }
+    tags_ = std::move(tags);
+    return true;
+}
 
 }  // namespace cad

@@ -251,8 +251,8 @@ public:
     Matrix3d blockTransform() const;
     // Copies of the block's entities, transformed into place; they keep their
     // layers and colours (by block stays by block). Entities that cannot be
-    // transformed so (kinds not modelled, shear) are left out. Empty when the
-    // block is missing.
+    // transformed so (most kinds not modelled, shear) are left out; see
+    // canExplode. Empty when the block is missing.
     std::vector<std::unique_ptr<Entity>> explode() const;
     // True when explode() leaves nothing of the block out, so that the
     // reference can be replaced by its parts without loss.
@@ -278,7 +278,10 @@ public:
     std::string_view dxfName() const override { return dxfName_; }
     const std::vector<RawTag>& tags() const { return tags_; }
 
-    bool transformBy(const Matrix3d&) override { return false; }
+    // Points, circles and arcs in the drawing plane can be moved, turned,
+    // mirrored and (points at any scale, circles and arcs evenly) scaled;
+    // other kinds cannot.
+    bool transformBy(const Matrix3d& matrix) override;
     std::unique_ptr<Entity> clone() const override;
 
 private:
