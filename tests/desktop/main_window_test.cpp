@@ -86,6 +86,7 @@ TEST_F(DesktopTest, TypedCommandRunsAndItsOutputShowsInTheHistory) {
     SimulatedUser user(host->input());
     user.then([this] {
         EXPECT_EQ(window().commandLine().promptText(), "Name: ");
+        EXPECT_EQ(window().commandLine().inputLine()->completer(), nullptr) << "answers are no command names";
         type("Welt und Mond");  // an answer at a prompt is one answer, blanks and all
     });
     type("testhello");

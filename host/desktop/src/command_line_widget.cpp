@@ -103,6 +103,11 @@ void CommandLineWidget::setCommandNames(const QStringList& names) { names_->setS
 
 QStringList CommandLineWidget::commandNames() const { return names_->stringList(); }
 
+void CommandLineWidget::offerCommandNames(bool offer) {
+    if (!offer) completer_->popup()->hide();
+    input_->setCompleter(offer ? completer_ : nullptr);
+}
+
 void CommandLineWidget::submit() {
     const QString line = input_->text();
     input_->clear();

@@ -269,6 +269,7 @@ void MainWindow::runCommandLine(const std::string& typed) {
 
 void MainWindow::setCommandRunning(bool running) {
     for (QAction* action : commandActions_) action->setEnabled(!running);
+    commandLine_->offerCommandNames(!running);
     recentMenu_->setEnabled(!running && !recentFiles().empty());
 }
 

@@ -32,6 +32,9 @@ public:
     void setIdlePrompt(const QString& prompt);
     void setCommandNames(const QStringList& names);
     QStringList commandNames() const;
+    // Whether typing offers the command names (not while a command asks:
+    // its answers are no command names).
+    void offerCommandNames(bool offer);
 
     QLineEdit* inputLine() const { return input_; }
     QPlainTextEdit* history() const { return history_; }
