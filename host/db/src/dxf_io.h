@@ -108,24 +108,28 @@ public:
     ObjectId block(std::string_view name, DbObject& user);
     ObjectId reference(std::uint64_t handle) const { return ObjectId(&db, handle); }
 
+    // A reference that could not be set while reading: by name to a record
+    // not (yet) in its table, or to a record whose handle comes at the end.
     struct Pending {
         DbObject* user;
         int kind;  // 0 layer, 1 linetype, 2 text style, 3 block
         std::string name;
+        SymbolRecord* record = nullptr;
     };
     std::vector<Pending> pending;
     Database& db;
 
 private:
     ObjectId find(int kind, std::string_view name, DbObject& user);
-    // Names found so far, as written in the file: a drawing names few layers
-    // and styles, so a short list compared exactly beats hashing.
+    ObjectId idOf(int kind, SymbolRecord* record, DbObject& user);
+    // Records found so far by the names written in the file: a drawing names
+    // few layers and styles, so a short list compared exactly beats hashing.
     struct Known {
         std::string name;
-        ObjectId id;
+        SymbolRecord* record;
     };
     std::vector<Known> known_[4];
-    std::unordered_map<std::string, ObjectId> cache_[4];
+    std::unordered_map<std::string, SymbolRecord*> cache_[4];
 };
 
 // Ids to names while a file is written.

@@ -20,34 +20,43 @@ using A = ObjectAccess;
 
 // ---- ReadContext ---------------------------------------------------------
 
+ObjectId ReadContext::idOf(int kind, SymbolRecord* record, DbObject& user)
+{
+    if (record->handle() != 0)
+        return record->id();
+    // Records of files without handles get theirs when reading ends.
+    pending.push_back({&user, kind, std::string(), record});
+    return {};
+}
+
 ObjectId ReadContext::find(int kind, std::string_view name, DbObject& user)
 {
     std::vector<Known>& known = known_[static_cast<std::size_t>(kind)];
     for (const Known& k : known)
         if (k.name == name)
-            return k.id;
+            return idOf(kind, k.record, user);
     const std::string key = UpperName(name);
     auto& cache = cache_[static_cast<std::size_t>(kind)];
-    ObjectId id;
+    SymbolRecord* record = nullptr;
     if (const auto it = cache.find(key); it != cache.end()) {
-        id = it->second;
+        record = it->second;
     } else {
         switch (kind) {
-        case 0: id = db.layers().lookup(name); break;
-        case 1: id = db.linetypes().lookup(name); break;
-        case 2: id = db.textStyles().lookup(name); break;
-        default: id = db.blocks().lookup(name); break;
+        case 0: record = db.layers().find(name); break;
+        case 1: record = db.linetypes().find(name); break;
+        case 2: record = db.textStyles().find(name); break;
+        default: record = db.blocks().find(name); break;
         }
-        if (!id.isNull())
-            cache.emplace(key, id);
+        if (record)
+            cache.emplace(key, record);
     }
-    if (id.isNull()) {
+    if (!record) {
         pending.push_back({&user, kind, std::string(name)});
         return {};
     }
     if (known.size() < 32)
-        known.push_back({std::string(name), id});
-    return id;
+        known.push_back({std::string(name), record});
+    return idOf(kind, record, user);
 }
 
 ObjectId ReadContext::layer(std::string_view name, DbObject& user) { return find(0, name, user); }
@@ -828,6 +837,22 @@ void Reader::finish()
 
     // References by name that were not found while reading.
     for (const ReadContext::Pending& p : ctx_.pending) {
+        if (p.record) {
+            const ObjectId id = p.record->id();
+            if (auto* e = dynamic_cast<Entity*>(p.user)) {
+                if (p.kind == 0)
+                    e->setLayer(id);
+                else if (p.kind == 1)
+                    e->setLinetype(id);
+            }
+            if (auto* l = dynamic_cast<LayerRecord*>(p.user); l && p.kind == 1)
+                l->setLinetype(id);
+            if (auto* t = dynamic_cast<Text*>(p.user); t && p.kind == 2)
+                t->setTextStyle(id);
+            if (auto* b = dynamic_cast<BlockReference*>(p.user); b && p.kind == 3)
+                b->setBlock(id);
+            continue;
+        }
         ObjectId id;
         switch (p.kind) {
         case 0:
