@@ -6,9 +6,7 @@
 #include "cadhost/db/entities.h"
 #include "dxf_tags.h"
 
-#ifdef CADHOST_DB_WITH_TEXT
 #include "cadhost/text/text_extents.h"
-#endif
 
 namespace cad {
 
@@ -239,24 +237,6 @@ std::unique_ptr<Entity> Solid::clone() const { return std::unique_ptr<Entity>(ne
 
 // ---- Text -------------------------------------------------------------
 
-namespace {
-
-// The box of the text in its own frame: origin at the left end of the base
-// line, x along the base line.
-Extents3d TextFrameBox(const Text& text, std::string_view fontFile, double widthFactor, double oblique)
-{
-#ifdef CADHOST_DB_WITH_TEXT
-    return TextExtents(fontFile, text.textString(), text.height(), widthFactor, oblique);
-#else
-    (void)fontFile;
-    (void)oblique;
-    const double width = 0.7 * text.height() * widthFactor * static_cast<double>(text.textString().size());
-    return Extents3d(Point3d(0, 0, 0), Point3d(width, text.height(), 0));
-#endif
-}
-
-}  // namespace
-
 Extents3d Text::geomExtents() const
 {
     if (text_.empty())
@@ -265,7 +245,9 @@ Extents3d Text::geomExtents() const
     const Database* db = styleId_.database();
     if (const TextStyleRecord* style = db ? db->get<TextStyleRecord>(styleId_) : nullptr)
         fontFile = style->fontFile();
-    const Extents3d frame = TextFrameBox(*this, fontFile, widthFactor_, oblique_);
+    // The box in the text's own frame: origin at the left end of the base
+    // line, x along it.
+    const Extents3d frame = TextExtents(fontFile, text_, height_, widthFactor_, oblique_);
     if (frame.isEmpty())
         return {};
 
