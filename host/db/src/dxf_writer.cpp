@@ -325,7 +325,7 @@ void Writer::modelled(const T& e, const Schema<T>& schema)
     const Schema<Entity>& common = A::entitySchema();
     for (const Field<Entity>& f : common.subclasses().front().fields)
         f.write(e, w_, ctx_);
-    raw(A::entityRaw(const_cast<T&>(e)));
+    raw(A::entityRaw(e));
     schema.write(e, w_, ctx_);
     raw(A::rawOf(e));
     xdata(e);
