@@ -4,7 +4,9 @@
 
 #include <QAbstractItemView>
 #include <QCompleter>
+#include <QFile>
 #include <QFileDialog>
+#include <QLibraryInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -439,6 +441,9 @@ TEST_F(DesktopTest, FileDialogAndMessageBoxesShowWhatTheCommandAsks) {
         EXPECT_EQ(files->selectedNameFilter(), "Wasserbau Profildatei (*.txt,*.dat)") << "shown as given";
         EXPECT_EQ(files->nameFilters(), QStringList{"Wasserbau Profildatei (*.txt,*.dat) (*.txt *.dat)"});
         EXPECT_EQ(files->defaultSuffix(), "txt");
+        if (QFile::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) + "/qtbase_de.qm")) {
+            EXPECT_EQ(files->labelText(QFileDialog::Accept).toStdString(), "&Öffnen") << "Qt's own texts are German too";
+        }
         files->setDirectory(QString::fromStdString(folder.path().string()));
         files->selectFile(QString::fromStdString(profile.string()));
         static_cast<QDialog*>(files)->accept();

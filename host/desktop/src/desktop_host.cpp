@@ -1,6 +1,9 @@
 #include "cadhost/desktop/desktop_host.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 
 #include "cadhost/desktop/desktop_front_end.h"
 #include "cadhost/desktop/interactive_input.h"
@@ -12,7 +15,11 @@
 
 namespace cad {
 
-DesktopHost::DesktopHost(DesktopOptions options) {
+DesktopHost::DesktopHost(DesktopOptions options) : qtTexts_(std::make_unique<QTranslator>()) {
+    if (qtTexts_->load(QLocale(QLocale::German, QLocale::Germany), QStringLiteral("qtbase"), QStringLiteral("_"),
+                       QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        QCoreApplication::installTranslator(qtTexts_.get());
+    }
     auto input = std::make_unique<InteractiveInput>();
     auto frontEnd = std::make_unique<DesktopFrontEnd>(*input);
     input_ = input.get();
@@ -38,6 +45,7 @@ DesktopHost::~DesktopHost() {
     frontEnd_->attach(nullptr, nullptr);
     window_.reset();
     session_.reset();
+    QCoreApplication::removeTranslator(qtTexts_.get());
 }
 
 int DesktopHost::start() {

@@ -13,6 +13,8 @@
 #include <memory>
 #include <optional>
 
+class QTranslator;
+
 namespace cad {
 
 class DesktopFrontEnd;
@@ -28,7 +30,9 @@ struct DesktopOptions {
 class DesktopHost {
 public:
     // Needs a QApplication that outlives the host. Makes the process's
-    // session (throws std::logic_error while another one is current).
+    // session (throws std::logic_error while another one is current). Qt's
+    // own texts (file dialogs, buttons) are German while the host lives,
+    // like the rest of the host, when Qt's translations are installed.
     explicit DesktopHost(DesktopOptions options = {});
     ~DesktopHost();
     DesktopHost(const DesktopHost&) = delete;
@@ -45,6 +49,7 @@ public:
     InteractiveInput& input() { return *input_; }
 
 private:
+    std::unique_ptr<QTranslator> qtTexts_;
     InteractiveInput* input_ = nullptr;      // owned by the session
     DesktopFrontEnd* frontEnd_ = nullptr;    // owned by the session
     std::unique_ptr<Session> session_;
