@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "dxf_io.h"
 #include "names.h"
@@ -156,7 +157,7 @@ void Database::adoptEntity(Entity& entity, std::uint64_t owner)
     if (auto* text = dynamic_cast<Text*>(&entity))
         if (text->textStyleId().isNull() || text->textStyleId().database() != this)
             text->setTextStyle(textStyles_->lookup("Standard"));
-    for (auto& sub : dxf::ObjectAccess::subEntities(entity))
+    for (const auto& sub : dxf::ObjectAccess::subEntities(std::as_const(entity)))
         adopt(*sub, entity.handle());
 }
 

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <unordered_set>
+#include <utility>
 
 #include "cadhost/base/cp1252.h"
 #include "dxf_io.h"
@@ -830,7 +831,7 @@ void Reader::finish()
         }
         for (auto& e : A::entities(block)) {
             A::owner(*e) = A::handle(block);
-            for (auto& sub : A::subEntities(*e))
+            for (const auto& sub : A::subEntities(std::as_const(*e)))
                 A::owner(*sub) = A::handle(*e);
         }
     }
