@@ -11,9 +11,9 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <exception>
-#include <cmath>
 #include <vector>
 
 #include "cadhost/desktop/drawing_view.h"
