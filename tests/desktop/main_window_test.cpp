@@ -219,6 +219,17 @@ TEST_F(DesktopTest, OpenedDrawingIsShownAndTheViewZoomsAndPans) {
         QApplication::processEvents();
     }
     EXPECT_EQ(session().drawingPath(), other) << history();
+
+    // The recent files, newest first, open again from the File menu.
+    QMenu* recent = nullptr;
+    for (QAction* action : window().fileMenu()->actions()) {
+        if (action->menu() != nullptr) recent = action->menu();
+    }
+    ASSERT_NE(recent, nullptr);
+    ASSERT_EQ(recent->actions().size(), 2);
+    EXPECT_TRUE(recent->actions()[0]->text().endsWith("zweiter.dxf"));
+    recent->actions()[1]->trigger();
+    EXPECT_EQ(session().drawingPath(), std::filesystem::absolute(path)) << history();
 }
 
 TEST_F(DesktopTest, JigFollowsTheMouseAndAClickPlacesTheBlock) {
@@ -418,6 +429,19 @@ TEST_F(DesktopTest, UnsavedChangesAreAskedForBeforeTheyAreLost) {
     EXPECT_TRUE(std::filesystem::exists(saved)) << "the default extension is added; " << history();
     EXPECT_TRUE(session().drawing().modelSpace().entities().empty());
     EXPECT_FALSE(window().isModified());
+
+    // When saving fails, nothing is lost: the message names the file, the window stays.
+    const auto gone = folder.path() / "weg";
+    std::filesystem::create_directories(gone);
+    window().runCommandLine("SAVEAS " + cad::QuotedAnswer((gone / "plan.dxf").string()));
+    window().runCommandLine("TESTPLACE 3,3");
+    std::filesystem::remove_all(gone);
+    dialogAnswers.push_back(AnswerBox("Ja"));
+    window().close();
+    EXPECT_TRUE(window().isVisible());
+    EXPECT_TRUE(window().isModified());
+    EXPECT_TRUE(Contains(history(), "Zeichnung nicht gespeichert: ")) << history();
+    EXPECT_TRUE(Contains(history(), (gone / "plan.dxf").string())) << history();
 
     // A saved drawing closes without a question; a changed one asks and "Nein" lets it go.
     window().runCommandLine("TESTPLACE 2,2");
