@@ -30,6 +30,9 @@ DrawingView::DrawingView(QWidget* parent) : QWidget(parent) {
     settle_.setSingleShot(true);
     settle_.setInterval(kSettleMilliseconds);
     connect(&settle_, &QTimer::timeout, this, [this] {
+        // While the middle button pans, the picture follows the hand; the
+        // drawing is rendered when the button is let go.
+        if (panning_) return;
         if (!pictureMatchesCamera()) {
             pictureValid_ = false;
             update();
@@ -273,6 +276,7 @@ void DrawingView::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() == Qt::MiddleButton && panning_) {
         panning_ = false;
         setCursor(Qt::CrossCursor);
+        settle_.start();
     }
     event->accept();
 }

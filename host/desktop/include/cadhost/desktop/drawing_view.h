@@ -79,8 +79,9 @@ public:
     QImage grabFrame();
     // Whether the kept picture shows the drawing at the current camera.
     bool isSettled() const { return pictureValid_ && pictureMatchesCamera(); }
-    // How long the camera rests before the drawing is rendered anew.
-    static constexpr int kSettleMilliseconds = 60;
+    // How long the camera rests before the drawing is rendered anew (longer
+    // than the pause between two notches of a wheel turned slowly).
+    static constexpr int kSettleMilliseconds = 120;
 
 signals:
     void cursorMoved(const cad::Point3d& world);
