@@ -41,7 +41,7 @@ type_line() {
     xdotool key Return
 }
 
-QT_QPA_PLATFORM=xcb "$cadhost" "$work/plan.dxf" --registry "$work/registry" >"$work/output" 2>&1 &
+XDG_CONFIG_HOME="$work/config" QT_QPA_PLATFORM=xcb "$cadhost" "$work/plan.dxf" --registry "$work/registry" >"$work/output" 2>&1 &
 pid=$!
 
 main=$(window_named '^plan\.dxf') || fail "no window named after the drawing appeared"
