@@ -7,7 +7,6 @@
 
 #include <QMainWindow>
 
-#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -21,7 +20,6 @@ class QMenu;
 namespace cad {
 
 class CommandLineWidget;
-class Database;
 class DesktopFrontEnd;
 class DrawingView;
 class InteractiveInput;
