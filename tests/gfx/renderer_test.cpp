@@ -163,6 +163,37 @@ TEST_F(RendererTest, CirclesAndArcsOfAUsersDrawingAreDrawn) {
   image = render();
   EXPECT_TRUE(redNear(114, 36)) << "on the quarter from 0 to 90 degrees";
   EXPECT_FALSE(redNear(80, 50)) << "the arc ends at 90 degrees";
+
+  // Read from a file, such an entity names its layer among its groups.
+  db->modelSpace().entities().back()->erase();
+  db->modelSpace().append(std::make_unique<RawEntity>(
+      "CIRCLE", std::vector<RawTag>{{100, "AcDbEntity"}, {8, "Blau"}, {100, "AcDbCircle"}, {10, "50"}, {20, "25"},
+                                    {40, "10"}}));
+  image = render();
+  bool blue = false;
+  for (int dx = -1; dx <= 1; ++dx) {
+    const Rgb c = At(image, 120 + dx, 50);
+    blue = blue || (c.b > 200 && c.r < 160 && c.g < 160);
+  }
+  EXPECT_TRUE(blue && !redNear(120, 50)) << "by layer, from the layer its groups name";
+}
+
+TEST_F(RendererTest, SolidHatchesOfAUsersDrawingAreFilled) {
+  // A square of polyline boundary (10..30 x 30..45) and a half disc of edges
+  // (a line and an arc) around (50, 10), both solid and red.
+  auto hatch = std::make_unique<RawEntity>(
+      "HATCH", std::vector<RawTag>{{10, "0"}, {20, "0"}, {30, "0"}, {2, "SOLID"}, {70, "1"}, {71, "0"}, {91, "2"},
+                                   {92, "2"}, {72, "0"}, {73, "1"}, {93, "4"}, {10, "10"}, {20, "30"}, {10, "30"},
+                                   {20, "30"}, {10, "30"}, {20, "45"}, {10, "10"}, {20, "45"}, {97, "0"},
+                                   {92, "1"}, {93, "2"}, {72, "1"}, {10, "40"}, {20, "10"}, {11, "60"}, {21, "10"},
+                                   {72, "2"}, {10, "50"}, {20, "10"}, {40, "10"}, {50, "0"}, {51, "180"}, {73, "1"},
+                                   {97, "0"}, {75, "1"}, {76, "1"}, {98, "0"}});
+  hatch->setColorIndex(1);
+  db->modelSpace().append(std::move(hatch));
+  const PixelImage image = render();
+  EXPECT_TRUE(IsRed(At(image, 40, 25))) << "inside the square";
+  EXPECT_TRUE(IsRed(At(image, 100, 74))) << "inside the half disc";
+  EXPECT_FALSE(IsRed(At(image, 100, 84))) << "below the half disc's straight edge";
 }
 
 TEST_F(RendererTest, LinetypePatternsAreDrawnInDrawingUnitsTimesLtscale) {

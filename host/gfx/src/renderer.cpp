@@ -142,7 +142,10 @@ class Painter {
         Inherited next{style->colorIndex, style->linetype, style->layer};
         drawBlock(*child, toDevice * reference->blockTransform(), next, depth + 1);
       } else if (const auto* raw = dynamic_cast<const RawEntity*>(entity)) {
-        drawRawCurve(*raw, toDevice, *style, pixelsPerUnit);
+        if (raw->dxfName() == "HATCH")
+          drawHatch(*raw, toDevice, *style);
+        else
+          drawRawCurve(*raw, toDevice, *style, pixelsPerUnit);
       }
     }
   }
@@ -171,6 +174,19 @@ class Painter {
     return lastLinetype_;
   }
 
+  // An entity the database keeps as its groups names its layer (8) and
+  // colour (62) among them, before its own subclass begins.
+  void commonGroupsOf(const RawEntity& raw, const LayerRecord*& layer, int& color) {
+    for (const RawTag& tag : raw.tags()) {
+      if (tag.code == 100 && tag.value != "AcDbEntity") break;
+      if (tag.code == 8 && db_) {
+        if (const auto* named = db_->get<LayerRecord>(db_->layers().lookup(tag.value))) layer = named;
+      } else if (tag.code == 62) {
+        color = static_cast<int>(std::strtol(tag.value.c_str(), nullptr, 10));
+      }
+    }
+  }
+
   // Whether a box of device pixels (with any line width) meets the device.
   bool visible(const QRectF& box) const {
     return box.right() >= visible_.left() && box.left() <= visible_.right() && box.bottom() >= visible_.top() &&
@@ -182,10 +198,11 @@ class Painter {
   std::optional<Style> resolve(const Entity& entity, const Inherited& inherited) {
     Style style;
     style.layer = layerOf(entity);
+    int color = entity.colorIndex();
+    if (const auto* raw = dynamic_cast<const RawEntity*>(&entity)) commonGroupsOf(*raw, style.layer, color);
     if (style.layer && style.layer->name() == "0" && inherited.layer) style.layer = inherited.layer;
     if (style.layer && (style.layer->isOff() || (style.layer->flags() & 1) != 0)) return std::nullopt;
 
-    int color = entity.colorIndex();
     if (color == kColorByLayer) color = style.layer ? style.layer->colorIndex() : 7;
     if (color == kColorByBlock) color = inherited.color;
     style.colorIndex = color;
@@ -336,6 +353,107 @@ class Painter {
     if (!visible(QRectF(c.x() - r, c.y() - r, 2 * r, 2 * r))) return;
     setPen(style, pixelsPerUnit);
     painter_.drawPolyline(points.data(), static_cast<int>(points.size()));
+  }
+
+  // A hatch of a user's drawing, kept as its groups: its boundary loops (as
+  // polylines, or as edges of lines and circular arcs) filled with its colour
+  // when it is solid, with a hatching brush otherwise. A loop of another kind
+  // of edge (ellipse, spline) leaves the hatch undrawn.
+  void drawHatch(const RawEntity& hatch, const Matrix3d& toDevice, const Style& style) {
+    const std::vector<RawTag>& tags = hatch.tags();
+    std::size_t at = 0;
+    bool broken = false;
+    // The value of the next group of this code, stepping over others (the
+    // subclass markers); a missing group makes the hatch unreadable.
+    auto next = [&](int code) -> double {
+      while (at < tags.size() && tags[at].code != code) {
+        if (tags[at].code == 92 || tags[at].code == 72 || tags[at].code == 93 || tags[at].code == 97) {
+          broken = code != tags[at].code;  // never step over a group that structures the loops
+          if (broken) return 0.0;
+        }
+        ++at;
+      }
+      if (at >= tags.size()) {
+        broken = true;
+        return 0.0;
+      }
+      return std::strtod(tags[at++].value.c_str(), nullptr);
+    };
+    auto count = [&](int code, int limit) {
+      const double n = next(code);
+      if (!(n >= 0 && n <= limit)) broken = true;
+      return broken ? 0 : static_cast<int>(n);
+    };
+    bool solid = false;
+    for (const RawTag& tag : tags) {
+      if (tag.code == 91) break;
+      if (tag.code == 70) solid = std::strtol(tag.value.c_str(), nullptr, 10) == 1;
+    }
+    auto arcPoints = [&](QPainterPath& path, double cx, double cy, double r, double a0, double a1, bool first) {
+      const int steps = 32;
+      for (int i = 0; i <= steps; ++i) {
+        const double a = a0 + (a1 - a0) * i / steps;
+        const QPointF p = map(toDevice, {cx + r * std::cos(a), cy + r * std::sin(a), 0});
+        if (first && i == 0)
+          path.moveTo(p);
+        else
+          path.lineTo(p);
+      }
+    };
+    QPainterPath path;
+    path.setFillRule(Qt::OddEvenFill);
+    const int loops = count(91, 10000);
+    for (int loop = 0; loop < loops && !broken; ++loop) {
+      const int flags = count(92, 1 << 20);
+      if (flags & 2) {  // a polyline
+        const bool bulges = next(72) != 0.0;
+        next(73);
+        const int n = count(93, 1000000);
+        for (int i = 0; i < n && !broken; ++i) {
+          const double x = next(10), y = next(20);
+          if (bulges) next(42);  // arcs of polyline loops are drawn as their chords
+          const QPointF p = map(toDevice, {x, y, 0});
+          if (i == 0)
+            path.moveTo(p);
+          else
+            path.lineTo(p);
+        }
+      } else {
+        const int edges = count(93, 1000000);
+        for (int e = 0; e < edges && !broken; ++e) {
+          const int type = count(72, 4);
+          if (type == 1) {
+            const double x0 = next(10), y0 = next(20), x1 = next(11), y1 = next(21);
+            if (e == 0) path.moveTo(map(toDevice, {x0, y0, 0}));
+            path.lineTo(map(toDevice, {x1, y1, 0}));
+          } else if (type == 2) {
+            const double cx = next(10), cy = next(20), r = next(40);
+            double a0 = next(50) * std::numbers::pi / 180, a1 = next(51) * std::numbers::pi / 180;
+            if (next(73) == 0.0) {  // clockwise: the angles are measured the other way round
+              a0 = -a0;
+              a1 = -a1;
+              while (a1 > a0) a1 -= 2 * std::numbers::pi;
+            } else {
+              while (a1 < a0) a1 += 2 * std::numbers::pi;
+            }
+            arcPoints(path, cx, cy, r, a0, a1, e == 0);
+          } else {
+            broken = true;
+          }
+        }
+      }
+      path.closeSubpath();
+      const int sources = count(97, 1000000);
+      for (int i = 0; i < sources && !broken; ++i) next(330);
+    }
+    if (broken || path.isEmpty() || !visible(path.boundingRect())) return;
+    QPen pen(style.color);
+    pen.setCosmetic(true);
+    pen.setWidthF(options_.penWidth);
+    painter_.setPen(solid ? QPen(Qt::NoPen) : pen);
+    painter_.setBrush(solid ? QBrush(style.color) : QBrush(style.color, Qt::BDiagPattern));
+    painter_.drawPath(path);
+    painter_.setBrush(Qt::NoBrush);
   }
 
   // The inner points of the arc from a to b with this bulge (the tangent of a
