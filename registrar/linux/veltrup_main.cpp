@@ -45,10 +45,12 @@ bool EnvironmentIs(const char* name, std::string_view value) {
     return set && value == set;
 }
 
+#ifdef VELTRUP_WITH_QT
 bool EnvironmentHas(const char* name) {
     const char* set = std::getenv(name);
     return set && *set;
 }
+#endif
 
 DialogResult RunDialog(RegistrarState& state) {
     CPlatformsDlg dialog(state);
