@@ -124,6 +124,23 @@ TEST_F(DesktopTest, TypedCommandRunsAndItsOutputShowsInTheHistory) {
         EXPECT_FALSE(list->isVisible());
     }
 
+    // Up and Down page through the lines entered before, back to the draft.
+    {
+        QLineEdit* line = window().commandLine().inputLine();
+        line->setText("ent");
+        auto press = [line](Qt::Key key) {
+            QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
+            QApplication::sendEvent(line, &event);
+            return line->text().toStdString();
+        };
+        EXPECT_EQ(press(Qt::Key_Up), "Tastatur");   // answers count as entered lines
+        EXPECT_EQ(press(Qt::Key_Up), "TESTHELLO");  // the name as picked from the list
+        EXPECT_EQ(press(Qt::Key_Down), "Tastatur");
+        EXPECT_EQ(press(Qt::Key_Down), "ent");
+        EXPECT_EQ(press(Qt::Key_Down), "ent");
+        line->clear();
+    }
+
     type("GIBTSNICHT");
     EXPECT_TRUE(Contains(history(), "Unbekannter Befehl \"GIBTSNICHT\"")) << history();
     // Answers typed on the command name's line are taken in order.

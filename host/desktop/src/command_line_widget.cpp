@@ -13,12 +13,15 @@
 #include <QItemSelectionModel>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace cad {
 
 namespace {
 
 constexpr int kHistoryBlocks = 5000;  // lines kept in the history
 constexpr int kHistoryRows = 6;
+constexpr qsizetype kRecalledLines = 200;  // entered lines that Up brings back
 
 }  // namespace
 
@@ -111,7 +114,19 @@ void CommandLineWidget::offerCommandNames(bool offer) {
 void CommandLineWidget::submit() {
     const QString line = input_->text();
     input_->clear();
+    if (!line.trimmed().isEmpty() && (entered_.isEmpty() || entered_.back() != line)) {
+        entered_.push_back(line);
+        if (entered_.size() > kRecalledLines) entered_.removeFirst();
+    }
+    recalled_ = entered_.size();
     emit lineEntered(line);
+}
+
+void CommandLineWidget::recall(int step) {
+    if (entered_.isEmpty()) return;
+    if (recalled_ == entered_.size()) draft_ = input_->text();
+    recalled_ = std::clamp<qsizetype>(recalled_ + step, 0, entered_.size());
+    input_->setText(recalled_ == entered_.size() ? draft_ : entered_[recalled_]);
 }
 
 bool CommandLineWidget::eventFilter(QObject* watched, QEvent* event) {
@@ -128,6 +143,13 @@ bool CommandLineWidget::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
         return false;
+    }
+    if (watched == input_ && event->type() == QEvent::KeyPress && !popup->isVisible()) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Up || key == Qt::Key_Down) {
+            recall(key == Qt::Key_Up ? -1 : 1);
+            return true;
+        }
     }
     if (watched == input_ && event->type() == QEvent::KeyPress &&
         static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {

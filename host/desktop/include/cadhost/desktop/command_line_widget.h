@@ -2,7 +2,7 @@
 
 // The command line below the drawing view: the history of everything the
 // session printed, the prompt that waits, and the input line with
-// completion of command names.
+// completion of command names. Up and Down bring back lines entered before.
 
 #include <QWidget>
 
@@ -50,6 +50,7 @@ protected:
 private:
     void showPrompt();
     void submit();
+    void recall(int step);
 
     QPlainTextEdit* history_;
     QLabel* prompt_;
@@ -59,6 +60,9 @@ private:
     QString current_;      // the line being written
     QString idlePrompt_ = QStringLiteral("Befehl:");
     bool idle_ = true;
+    QStringList entered_;   // lines entered, oldest first
+    qsizetype recalled_ = 0;  // position in entered_ while Up and Down page through it
+    QString draft_;         // what was typed before paging started
 };
 
 }  // namespace cad
