@@ -38,25 +38,6 @@ bool LeavesDrawingAlone(std::string_view globalName) {
     return names.count(globalName) > 0;
 }
 
-const FileDialogOptions& DrawingFileOptions(bool save) {
-    static const FileDialogOptions open = [] {
-        FileDialogOptions o;
-        o.title = "Zeichnungsdatei öffnen:";
-        o.filter = "Zeichnung (*.dxf)|*.dxf|";
-        o.defaultExtension = "dxf";
-        o.fileMustExist = true;
-        return o;
-    }();
-    static const FileDialogOptions saveAs = [] {
-        FileDialogOptions o;
-        o.title = "Zeichnung speichern unter:";
-        o.filter = "Zeichnung (*.dxf)|*.dxf|";
-        o.defaultExtension = "dxf";
-        o.save = true;
-        return o;
-    }();
-    return save ? saveAs : open;
-}
 
 QString DrawingName(const std::filesystem::path& path) {
     return path.empty() ? QStringLiteral("Zeichnung1.dxf") : QString::fromStdString(path.filename().string());

@@ -6,16 +6,6 @@
 
 namespace cad {
 
-namespace {
-
-bool IsLastSelection(std::string answer) {
-    for (char& c : answer) {
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-    }
-    if (!answer.empty() && answer.front() == '_') answer.erase(0, 1);
-    return answer == "L" || answer == "LAST" || answer == "LETZTES";
-}
-
 const FileDialogOptions& DrawingFileOptions(bool save) {
     static const FileDialogOptions open = [] {
         FileDialogOptions o;
@@ -35,6 +25,17 @@ const FileDialogOptions& DrawingFileOptions(bool save) {
     }();
     return save ? saveAs : open;
 }
+
+namespace {
+
+bool IsLastSelection(std::string answer) {
+    for (char& c : answer) {
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+    }
+    if (!answer.empty() && answer.front() == '_') answer.erase(0, 1);
+    return answer == "L" || answer == "LAST" || answer == "LETZTES";
+}
+
 
 void SaveAs(Session& session) {
     std::string path;

@@ -35,6 +35,10 @@ struct FileDialogOptions {
     bool fileMustExist = false;  // the file itself must exist
 };
 
+// The file choice of the host's drawing commands: OPEN (a DXF drawing that
+// exists) and SAVEAS (a DXF drawing to write).
+const FileDialogOptions& DrawingFileOptions(bool save);
+
 enum class MessageBoxIcon { None, Stop, Exclamation, Question, Information };
 enum class MessageBoxButtons { Ok, OkCancel, YesNo, YesNoCancel, RetryCancel, AbortRetryIgnore };
 enum class MessageBoxResult { Ok, Cancel, Yes, No, Retry, Abort, Ignore };
