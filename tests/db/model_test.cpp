@@ -354,6 +354,34 @@ TEST(Entity, ExtentsOfEntitiesAndDrawing)
     EXPECT_EQ(db->headerVariable("$EXTMAX")->front().point(), box.maxPoint());
 }
 
+TEST(RawEntity, ExtentsOfTheCommonKindsKeptAsGroups)
+{
+    struct Case {
+        const char* kind;
+        std::vector<RawTag> tags;
+        double minX, minY, maxX, maxY;
+    };
+    const Case cases[] = {
+        {"CIRCLE", {{10, "5"}, {20, "6"}, {30, "0"}, {40, "2"}}, 3, 4, 7, 8},
+        {"ARC", {{10, "0"}, {20, "0"}, {40, "1"}, {50, "0"}, {51, "90"}}, -1, -1, 1, 1},
+        {"POINT", {{10, "3"}, {20, "-4"}}, 3, -4, 3, -4},
+        // The first point of a hatch is its elevation, not a point of its boundary.
+        {"HATCH", {{10, "0"}, {20, "0"}, {30, "0"}, {91, "1"}, {92, "2"}, {93, "2"}, {10, "10"}, {20, "20"},
+                   {10, "12"}, {20, "25"}}, 10, 20, 12, 25},
+        // A multi-line text of two lines, 8 wide, hangs from its insertion point.
+        {"MTEXT", {{10, "1"}, {20, "10"}, {40, "3"}, {41, "8"}, {11, "1"}, {21, "0"}, {1, "ab\\Pcd"}}, 1, 2, 9, 10},
+    };
+    for (const Case& c : cases) {
+        const Extents3d box = RawEntity(c.kind, c.tags).geomExtents();
+        ASSERT_FALSE(box.isEmpty()) << c.kind;
+        EXPECT_NEAR(box.minPoint().x, c.minX, 1e-9) << c.kind;
+        EXPECT_NEAR(box.minPoint().y, c.minY, 1e-9) << c.kind;
+        EXPECT_NEAR(box.maxPoint().x, c.maxX, 1e-9) << c.kind;
+        EXPECT_NEAR(box.maxPoint().y, c.maxY, 1e-9) << c.kind;
+    }
+    EXPECT_TRUE(RawEntity("DIMENSION", {{10, "1"}, {20, "1"}}).geomExtents().isEmpty());
+}
+
 TEST(Text, ExtentsFollowFontAndAlignment)
 {
     auto db = Database::CreateDefault();

@@ -196,6 +196,28 @@ TEST_F(RendererTest, SolidHatchesOfAUsersDrawingAreFilled) {
   EXPECT_FALSE(IsRed(At(image, 100, 84))) << "below the half disc's straight edge";
 }
 
+TEST_F(RendererTest, MultilineTextOfAUsersDrawingShowsItsLinesWithoutFormatting) {
+  for (Entity* entity : db->modelSpace().entities()) entity->erase();
+  // Two lines of height 5 hanging from (10, 45): "AB" on the base line
+  // y = 40 (rows 10 to 20), "CD" 5/3 of the height lower (rows 27 to 37).
+  auto text = std::make_unique<RawEntity>(
+      "MTEXT", std::vector<RawTag>{{10, "10"}, {20, "45"}, {30, "0"}, {40, "5"}, {71, "1"},
+                                   {1, "{\\fArial|b0|i0;AB}\\PCD"}});
+  text->setColorIndex(1);
+  db->modelSpace().append(std::move(text));
+  const PixelImage image = render();
+  auto redIn = [&](int left, int right, int top, int bottom) {
+    for (int y = top; y <= bottom; ++y)
+      for (int x = left; x <= right; ++x)
+        if (const Rgb c = At(image, x, y); c.r > 200 && c.g < 160) return true;
+    return false;
+  };
+  EXPECT_TRUE(redIn(20, 34, 10, 20)) << "the first line";
+  EXPECT_TRUE(redIn(20, 34, 27, 37)) << "the second line";
+  EXPECT_FALSE(redIn(20, 60, 22, 25)) << "between the lines";
+  EXPECT_FALSE(redIn(40, 199, 0, 99)) << "the formatting codes are not drawn";
+}
+
 TEST_F(RendererTest, LinetypePatternsAreDrawnInDrawingUnitsTimesLtscale) {
   PixelImage image = render();
   // Dashes of 5 units (10 pixels) from x = 5: dash 10-20, gap 20-30, dash 30-40.

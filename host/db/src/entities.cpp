@@ -434,6 +434,60 @@ std::unique_ptr<Entity> BlockReference::clone() const
 
 std::unique_ptr<Entity> RawEntity::clone() const { return std::unique_ptr<Entity>(new RawEntity(*this)); }
 
+Extents3d RawEntity::geomExtents() const
+{
+    const std::string_view kind = dxfName_;
+    const bool hatch = kind == "HATCH", mtext = kind == "MTEXT";
+    const bool round = kind == "CIRCLE" || kind == "ARC", ellipse = kind == "ELLIPSE";
+    const bool pointsOnly = kind == "POINT" || kind == "SPLINE" || kind == "LEADER" || kind == "3DFACE";
+    if (!hatch && !mtext && !round && !ellipse && !pointsOnly)
+        return {};
+    auto number = [](const RawTag& tag) { return std::strtod(tag.value.c_str(), nullptr); };
+    Extents3d box;
+    double radius = 0.0, height = 0.0, width = 0.0, axisX = 0.0, axisY = 0.0;
+    Point3d centre{};
+    bool boundary = !hatch;  // a hatch's first point is its elevation, its boundary follows 91
+    int lines = 1;
+    for (std::size_t i = 0; i < tags_.size(); ++i) {
+        const RawTag& tag = tags_[i];
+        if (hatch && tag.code == 91)
+            boundary = true;
+        const bool pointCode = tag.code >= 10 && tag.code <= 18 && (pointsOnly || hatch || tag.code == 10);
+        if (pointCode && boundary && i + 1 < tags_.size() && tags_[i + 1].code == tag.code + 10) {
+            const Point3d p{number(tag), number(tags_[i + 1]), 0.0};
+            if (std::isfinite(p.x) && std::isfinite(p.y)) {
+                box.addPoint(p);
+                if (tag.code == 10)
+                    centre = p;
+            }
+        }
+        if (tag.code == 40)
+            (round ? radius : height) = number(tag);
+        if (tag.code == 41 && mtext)
+            width = number(tag);
+        if (ellipse && tag.code == 11 && i + 1 < tags_.size() && tags_[i + 1].code == 21) {
+            axisX = number(tag);
+            axisY = number(tags_[i + 1]);
+        }
+        if (mtext && (tag.code == 1 || tag.code == 3))
+            for (std::size_t at = tag.value.find("\\P"); at != std::string::npos; at = tag.value.find("\\P", at + 2))
+                ++lines;
+    }
+    if (box.isEmpty())
+        return box;
+    const double reach = round ? radius : ellipse ? std::hypot(axisX, axisY) : 0.0;
+    if (reach > 0.0 && std::isfinite(reach)) {
+        box.addPoint(Point3d{centre.x - reach, centre.y - reach, 0.0});
+        box.addPoint(Point3d{centre.x + reach, centre.y + reach, 0.0});
+    }
+    if (mtext && height > 0.0 && std::isfinite(height)) {
+        // The text hangs from its insertion point, about 5/3 of its height a line.
+        box.addPoint(Point3d{centre.x + (width > 0.0 && std::isfinite(width) ? width : 0.0),
+                             centre.y - height * (1.0 + 5.0 / 3.0 * (lines - 1)), 0.0});
+    }
+    return box;
+}
+
 bool RawEntity::transformBy(const Matrix3d& m)
 {
     const bool point = dxfName_ == "POINT";

@@ -108,6 +108,45 @@ struct BlockRenderer::Impl {
 
 namespace {
 
+// The lines of a multi-line text without its formatting: "\P" breaks a
+// line, "\~" is a blank, "\\", "\{" and "\}" stand for themselves, stacked
+// fractions "\Sa^b;" read a/b, braces group and vanish, and every other
+// code (font, height, colour, ... up to its ';', or a single letter) is left
+// out.
+std::vector<std::string> PlainTextLines(std::string_view text) {
+  std::vector<std::string> lines(1);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '{' || c == '}') continue;
+    if (c != '\\' || i + 1 >= text.size()) {
+      lines.back() += c;
+      continue;
+    }
+    const char code = text[++i];
+    switch (code) {
+      case 'P': lines.emplace_back(); break;
+      case '~': lines.back() += ' '; break;
+      case '\\': case '{': case '}': lines.back() += code; break;
+      case 'S': {
+        const std::size_t end = text.find(';', i);
+        std::string stacked(text.substr(i + 1, end == std::string_view::npos ? std::string_view::npos : end - i - 1));
+        for (char& s : stacked)
+          if (s == '^' || s == '#') s = '/';
+        lines.back() += stacked;
+        i = end == std::string_view::npos ? text.size() : end;
+        break;
+      }
+      case 'L': case 'l': case 'O': case 'o': case 'K': case 'k': case 'N': case 'X': break;
+      default: {  // a code with a value up to ';'
+        const std::size_t end = text.find(';', i);
+        i = end == std::string_view::npos ? text.size() : end;
+        break;
+      }
+    }
+  }
+  return lines;
+}
+
 class Painter {
  public:
   Painter(BlockRenderer::Impl& impl, QPainter& painter, const Database* db, int deviceHeight,
@@ -144,6 +183,8 @@ class Painter {
       } else if (const auto* raw = dynamic_cast<const RawEntity*>(entity)) {
         if (raw->dxfName() == "HATCH")
           drawHatch(*raw, toDevice, *style);
+        else if (raw->dxfName() == "MTEXT")
+          drawMultilineText(*raw, toDevice, *style);
         else
           drawRawCurve(*raw, toDevice, *style, pixelsPerUnit);
       }
@@ -353,6 +394,63 @@ class Painter {
     if (!visible(QRectF(c.x() - r, c.y() - r, 2 * r, 2 * r))) return;
     setPen(style, pixelsPerUnit);
     painter_.drawPolyline(points.data(), static_cast<int>(points.size()));
+  }
+
+  // Multi-line text of a user's drawing, kept as its groups: its lines
+  // without their formatting codes, each drawn as a line of text at the
+  // attachment point (71), in the text's direction (11, 21; else 50 in
+  // degrees) and style (7), one line pitch of 5/3 of the height apart.
+  void drawMultilineText(const RawEntity& mtext, const Matrix3d& toDevice, const Style& style) {
+    Point3d insertion{};
+    double height = 2.5, directionX = 1.0, directionY = 0.0, degrees = 0.0, spacing = 1.0;
+    int attachment = 1;
+    bool direction = false;
+    std::string content, styleName;
+    for (const RawTag& tag : mtext.tags()) {
+      const double value = std::strtod(tag.value.c_str(), nullptr);
+      switch (tag.code) {
+        case 10: insertion.x = value; break;
+        case 20: insertion.y = value; break;
+        case 30: insertion.z = value; break;
+        case 40: height = value; break;
+        case 11: directionX = value; direction = true; break;
+        case 21: directionY = value; direction = true; break;
+        case 50: degrees = value; break;
+        case 44: spacing = value; break;
+        case 71: attachment = static_cast<int>(value); break;
+        case 7: styleName = tag.value; break;
+        case 3: content += tag.value; break;  // the leading chunks of a long text
+        case 1: content += tag.value; break;
+        default: break;
+      }
+    }
+    if (!(height > 0.0) || !std::isfinite(height) || attachment < 1 || attachment > 9) return;
+    if (!(spacing > 0.0) || !std::isfinite(spacing)) spacing = 1.0;
+    const double angle = direction ? std::atan2(directionY, directionX) : degrees * std::numbers::pi / 180.0;
+    if (!std::isfinite(angle)) return;
+    const std::vector<std::string> lines = PlainTextLines(content);
+    const double pitch = 5.0 / 3.0 * height * spacing;
+    const double block = height + pitch * static_cast<double>(lines.size() - 1);
+    // The first line's base line below the attachment point.
+    const int row = (attachment - 1) / 3, column = (attachment - 1) % 3;
+    double first = -height;
+    if (row == 1) first = block / 2 - height;
+    if (row == 2) first = block - height;
+    const ObjectId styleId = db_ && !styleName.empty() ? db_->textStyles().lookup(styleName) : ObjectId();
+    const double c = std::cos(angle), sn = std::sin(angle);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      const double down = first - pitch * static_cast<double>(i);
+      const Point3d at{insertion.x - sn * down, insertion.y + c * down, insertion.z};
+      Text line;
+      line.setTextString(lines[i]);
+      line.setTextStyle(styleId);
+      line.setHeight(height);
+      line.setRotation(angle);
+      line.setHorizontalMode(column == 0 ? Text::Left : column == 1 ? Text::Center : Text::Right);
+      line.setPosition(at);
+      line.setAlignmentPoint(at);
+      drawText(line, toDevice, style);
+    }
   }
 
   // A hatch of a user's drawing, kept as its groups: its boundary loops (as

@@ -283,6 +283,11 @@ public:
     // other kinds cannot.
     bool transformBy(const Matrix3d& matrix) override;
     std::unique_ptr<Entity> clone() const override;
+    // The box of the common kinds (points, circles, arcs, ellipses, splines,
+    // leaders, faces, hatches by their boundaries, multi-line texts by their
+    // reference box) from their groups, in the drawing plane; empty for
+    // other kinds.
+    Extents3d geomExtents() const override;
 
 private:
     friend struct dxf::ObjectAccess;
