@@ -96,11 +96,6 @@ bool ParseSwitch(const std::string& option, const std::string& value)
     throw UsageError(option + ": \"" + value + "\" is neither on nor off");
 }
 
-std::optional<cad::Point3d> ParseInsertionPoint(const std::string& text)
-{
-    return cad::ParsePoint(text);
-}
-
 fs::path ExecutableFolder()
 {
     std::error_code error;
@@ -290,7 +285,7 @@ int Run(const DrawOptions& options)
         if (!path->empty() && given != extension)
             throw UsageError(fmt::format("{} {}: the file name must end in {}", option, *path, extension));
     }
-    const std::optional<cad::Point3d> at = ParseInsertionPoint(options.at);
+    const std::optional<cad::Point3d> at = cad::ParsePoint(options.at);
     if (!at)
         throw UsageError("--at " + options.at + ": give the insertion point as X,Y");
 
@@ -336,9 +331,18 @@ int Run(const DrawOptions& options)
         script.append(std::move(action));
     script.append(fmt::format("{},{}", at->x, at->y));
 
+    // Dialogs read their actions from the script; the backend goes with the
+    // session.
     cad::SetCurrentDialogBackend(std::make_shared<cad::HeadlessBackend>(
         [&session] { return session.input().nextLine(); }, [&session](std::string_view text) { session.print(text); },
         [&session] { return session.input().location(); }));
+    struct BackendReset {
+        ~BackendReset()
+        {
+            cad::SetCurrentDialogBackend(std::make_shared<cad::HeadlessBackend>(
+                [] { return std::optional<std::string>(); }, [](std::string_view) {}));
+        }
+    } backendReset;
 
     const fs::path module = ExecutableFolder() / kModuleFileName;
     if (session.modules().load(module, message) != cad::LoadStatus::Ok)
