@@ -17,6 +17,8 @@ function(tiefmark_add_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} tiefmark_options GTest::gtest GTest::gtest_main)
+  # Shared test helpers: #include "support/...".
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   target_compile_definitions(${name} PRIVATE
     TIEFMARK_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     TIEFMARK_BINARY_DIR="${PROJECT_BINARY_DIR}")

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "base/temp_folder.h"
+#include "support/temp_folder.h"
 #include "config/install_path.h"
 
 namespace {

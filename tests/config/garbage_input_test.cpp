@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "base/temp_folder.h"
+#include "support/temp_folder.h"
 #include "config/display_settings.h"
 #include "config/element_definitions.h"
 #include "config/install_path.h"

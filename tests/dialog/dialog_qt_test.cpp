@@ -18,7 +18,7 @@
 #include "cadhost/ui/qt_backend.h"
 #include "config/install_path.h"
 #include "dialog_fixture.h"
-#include "qt_environment.h"
+#include "support/qt_environment.h"
 
 namespace chvt::testing {
 namespace {

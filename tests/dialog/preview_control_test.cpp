@@ -8,7 +8,7 @@
 
 #include "cadhost/gfx/graphics.h"
 #include "dialog_fixture.h"
-#include "qt_environment.h"
+#include "support/qt_environment.h"
 
 namespace chvt::testing {
 namespace {

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "base/temp_folder.h"
+#include "support/temp_folder.h"
 #include "config/element_definitions.h"
 
 namespace {

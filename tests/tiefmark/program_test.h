@@ -13,7 +13,7 @@
 
 #include <gtest/gtest.h>
 
-#include "base/temp_folder.h"
+#include "support/temp_folder.h"
 
 namespace testing_support {
 

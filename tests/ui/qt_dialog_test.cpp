@@ -16,27 +16,10 @@
 
 #include <gtest/gtest.h>
 
+#include "support/qt_environment.h"
+
 namespace cad::testing {
 namespace {
-
-// One application for all tests, gone before main returns (Qt must not
-// outlive its own globals).
-class QtEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    // Tests run without a display.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    app_ = std::make_unique<QApplication>(argc_, argv_);
-  }
-  void TearDown() override { app_.reset(); }
-
- private:
-  int argc_ = 1;
-  char name_[11] = "ui_qt_test";
-  char* argv_[2] = {name_, nullptr};
-  std::unique_ptr<QApplication> app_;
-};
-const auto* const kQtEnvironment = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
 
 class QtDialogTest : public ::testing::Test {
  protected:

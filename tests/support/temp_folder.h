@@ -1,19 +1,23 @@
 #pragma once
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <system_error>
 
 #include <gtest/gtest.h>
 
 namespace testing_support {
 
-// A fresh folder for the running test, removed with the object.
+// A fresh folder for the running test, removed with the object. Its name
+// holds the process, so that two build trees testing at once stay apart.
 class TempFolder {
 public:
     TempFolder() {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = std::string("tiefmark_") + info->test_suite_name() + "_" + info->name();
+        std::string name = "tiefmark_" + std::to_string(::getpid()) + "_" + info->test_suite_name() + "_" + info->name();
         for (char& c : name) {
             if (c == '/') c = '_';
         }
@@ -31,11 +35,11 @@ public:
     const std::filesystem::path& path() const { return path_; }
 
     // Writes the bytes as they stand (code page 1252 where it matters).
-    std::string write(const std::string& relativePath, const std::string& bytes) const {
+    std::filesystem::path write(const std::string& relativePath, const std::string& bytes) const {
         const auto file = path_ / relativePath;
         std::filesystem::create_directories(file.parent_path());
         std::ofstream(file, std::ios::binary) << bytes;
-        return file.string();
+        return file;
     }
 
 private:

@@ -8,7 +8,7 @@
 
 #include <memory>
 
-namespace chvt::testing {
+namespace testing_support {
 
 class QtEnvironment : public ::testing::Environment {
 public:
@@ -21,11 +21,11 @@ public:
 
 private:
     int argc_ = 1;
-    char name_[12] = "dialog_test";
+    char name_[6] = "tests";
     char* argv_[2] = {name_, nullptr};
     std::unique_ptr<QApplication> app_;
 };
 
 inline const auto* const kQtEnvironment = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
 
-}  // namespace chvt::testing
+}  // namespace testing_support
