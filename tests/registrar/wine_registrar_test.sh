@@ -26,8 +26,15 @@ failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 echo "making the Wine prefix"
-wineboot -i >/dev/null 2>&1
+if ! wineboot -i >"$work/wineboot.log" 2>&1; then
+  echo "FAIL: wineboot could not make the prefix:"
+  cat "$work/wineboot.log"
+  exit 1
+fi
 wineserver -w
+# One wine server for the whole test: without it every wine process may meet
+# a server that is just shutting down and reloading the registry from disk.
+wineserver -p
 
 app="$work/Tiefmark"
 mkdir -p "$app"
@@ -95,10 +102,13 @@ check_registrations() {  # the expected keys and values, and no others
   local installation
   for installation in "${registered[@]}"; do
     local base="HKEY_CURRENT_USER\\$installation\\Applications"
-    [[ "$(values_of "$base\\CHVTRinnwerk")" == "$expected_rinnwerk" ]] ||
-      fail "$1: $base\\CHVTRinnwerk holds:"$'\n'"$(values_of "$base\\CHVTRinnwerk")"
-    [[ "$(values_of "$base\\CHVTObjects")" == "$expected_objects" ]] ||
-      fail "$1: $base\\CHVTObjects holds:"$'\n'"$(values_of "$base\\CHVTObjects")"
+    local rinnwerk objects
+    rinnwerk="$(values_of "$base\\CHVTRinnwerk")"
+    objects="$(values_of "$base\\CHVTObjects")"
+    [[ "$rinnwerk" == "$expected_rinnwerk" ]] ||
+      fail "$1: $base\\CHVTRinnwerk holds:"$'\n'"$rinnwerk"
+    [[ "$objects" == "$expected_objects" ]] ||
+      fail "$1: $base\\CHVTObjects holds:"$'\n'"$objects"
   done
   for installation in "${not_registered[@]}"; do
     ! key_exists "HKEY_CURRENT_USER\\$installation" || fail "$1: $installation was registered"
