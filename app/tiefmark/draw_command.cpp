@@ -282,8 +282,13 @@ int Run(const DrawOptions& options)
                                                   std::tuple{"--pdf", &options.pdf, ".pdf"}}) {
         std::string given = fs::path(*path).extension().string();
         std::transform(given.begin(), given.end(), given.begin(), [](unsigned char c) { return std::tolower(c); });
-        if (!path->empty() && given != extension)
+        if (path->empty())
+            continue;
+        if (given != extension)
             throw UsageError(fmt::format("{} {}: the file name must end in {}", option, *path, extension));
+        if (!PicturesAvailable())
+            throw UsageError(fmt::format("{} {}: this build makes no pictures (configure with TIEFMARK_BUILD_GUI=ON)",
+                                         option, *path));
     }
     const std::optional<cad::Point3d> at = cad::ParsePoint(options.at);
     if (!at)

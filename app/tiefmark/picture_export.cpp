@@ -40,6 +40,11 @@ void EnsureGuiApplication()
 
 }  // namespace
 
+bool PicturesAvailable()
+{
+    return true;
+}
+
 std::optional<std::string> ExportPicture(cad::Database& drawing, const std::filesystem::path& path)
 {
     EnsureGuiApplication();

@@ -15,4 +15,8 @@ namespace tiefmark {
 // .pdf). Gives the reason when the file could not be written.
 std::optional<std::string> ExportPicture(cad::Database& drawing, const std::filesystem::path& path);
 
+// Whether this build can make pictures: a build without the graphics layer
+// refuses picture options before anything is drawn.
+bool PicturesAvailable();
+
 }  // namespace tiefmark

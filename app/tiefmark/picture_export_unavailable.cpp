@@ -3,9 +3,14 @@
 
 namespace tiefmark {
 
+bool PicturesAvailable()
+{
+    return false;
+}
+
 std::optional<std::string> ExportPicture(cad::Database&, const std::filesystem::path& path)
 {
-    return path.string() + ": this build has no pictures (configure with TIEFMARK_BUILD_GUI=ON)";
+    return path.string() + ": this build makes no pictures (configure with TIEFMARK_BUILD_GUI=ON)";
 }
 
 }  // namespace tiefmark

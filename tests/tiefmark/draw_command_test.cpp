@@ -1,5 +1,7 @@
+#include <algorithm>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -29,13 +31,17 @@ protected:
 };
 
 TEST_F(DrawCommandTest, DrawsIntoACopyOfTheSitePlanAndKeepsEverythingItHad) {
-    const auto result = run({"draw", kLauter, "--drawing", kSitePlan, "-o", out("plan.dxf"), "--at", "0,-60",
-                             "--png", out("plan.png"), "--svg", out("plan.svg")});
+    std::vector<std::string> arguments{"draw", kLauter, "--drawing", kSitePlan, "-o", out("plan.dxf"), "--at", "0,-60"};
+    if (TIEFMARK_MAKES_PICTURES)
+        arguments.insert(arguments.end(), {"--png", out("plan.png"), "--svg", out("plan.svg")});
+    const auto result = run(arguments);
     ASSERT_EQ(result.status, 0) << result.out << result.err;
     EXPECT_NE(result.out.find("wurde erfolgreich geladen"), std::string::npos) << result.out;
     EXPECT_NE(result.out.find("Profil zeichnen ..."), std::string::npos) << result.out;
-    EXPECT_GT(fs::file_size(out("plan.png")), 10000u);
-    EXPECT_GT(fs::file_size(out("plan.svg")), 10000u);
+    if (TIEFMARK_MAKES_PICTURES) {
+        EXPECT_GT(fs::file_size(out("plan.png")), 10000u);
+        EXPECT_GT(fs::file_size(out("plan.svg")), 10000u);
+    }
 
     const json before = summarize(kSitePlan);
     const json after = summarize(out("plan.dxf"));
@@ -100,7 +106,7 @@ TEST_F(DrawCommandTest, RefusesWhatTheDialogDoesNotOfferAndSaysWhy) {
         std::vector<std::string> arguments;
         std::string message;
     };
-    const Case cases[] = {
+    std::vector<Case> cases = {
         {{"--length-scale", "333"}, "--length-scale 333: the dialog does not offer 1:333; offered: 1:1, 1:2, 1:5, 1:10, "},
         {{"--station-decimals", "7"}, "--station-decimals 7: the dialog offers 0 to 5 decimals"},
         {{"--show", "legend"}, "unknown element \"legend\""},
@@ -110,6 +116,8 @@ TEST_F(DrawCommandTest, RefusesWhatTheDialogDoesNotOfferAndSaysWhy) {
         {{"--at", "here"}, "--at here: give the insertion point as X,Y"},
         {{"--png", "bild.jpg"}, "--png bild.jpg: the file name must end in .png"},
     };
+    if (!TIEFMARK_MAKES_PICTURES)
+        cases.push_back({{"--pdf", "bild.pdf"}, "--pdf bild.pdf: this build makes no pictures"});
     for (const Case& c : cases) {
         std::vector<std::string> arguments{"draw", kLauter, "-o", out("refused.dxf")};
         arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
