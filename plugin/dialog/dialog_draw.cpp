@@ -331,6 +331,7 @@ void DialogDraw::onDestroy()
     previewControl.DetachGraphics();
     previewControl.detach();
     previewDatabase.reset();
+    cad::Dialog::onDestroy();
 }
 
 // ---- Preview scene -------------------------------------------------------

@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <ostream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -112,6 +114,49 @@ TEST_F(ProfileCommand, MissingSettingsFileEndsBeforeTheDrawingIsTouched)
         EXPECT_FALSE(drawing().layers().has(layer)) << layer;
     EXPECT_FALSE(hasRecord(chvt::kDefinitionsRecord));
 }
+
+// Where each failing step ends the run: what is in the drawing by then, and
+// whether the dialog came up (its dump shows the title field).
+struct StepFailureCase {
+    const char* what;
+    const char* removedFile;  // of the installation's System folder, or null
+    const char* profileText;  // written as the chosen profile file, or null for none
+    bool layersAndDefinitions;
+    bool dialogShown;
+};
+
+void PrintTo(const StepFailureCase& c, std::ostream* out) { *out << c.what; }
+
+class FailingStep : public ProfileCommand, public ::testing::WithParamInterface<StepFailureCase> {};
+
+TEST_P(FailingStep, EndsTheRunWhereItStands)
+{
+    const StepFailureCase& c = GetParam();
+    if (c.removedFile)
+        fs::remove(install / "System" / c.removedFile);
+    const fs::path chosen = root / "gewaehlt.txt";
+    if (c.profileText)
+        std::ofstream(chosen, std::ios::binary) << c.profileText;
+    run({"\"" + chosen.string() + "\"", "dump", "cancel"});
+
+    for (const char* layer : kPluginLayers)
+        EXPECT_EQ(drawing().layers().has(layer), c.layersAndDefinitions) << layer;
+    EXPECT_EQ(hasRecord(chvt::kDefinitionsRecord), c.layersAndDefinitions);
+    EXPECT_FALSE(hasRecord(chvt::kSettingsRecord));
+    EXPECT_EQ(session->commandLine().text().find("control 209 edit") != std::string::npos, c.dialogShown);
+    EXPECT_EQ(entityCount(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ProfileCommand, FailingStep,
+    ::testing::Values(StepFailureCase{"ElementDefinitionsMissing", "CHVTProfiles.ini", "", false, false},
+                      StepFailureCase{"LineDefinitionsMissing", "CHVTLinedef.ini", "", true, false},
+                      StepFailureCase{"ProfileNotOpenable", nullptr, nullptr, true, false},
+                      // The reader rejects no file it can open: lines of another
+                      // layout give points all the same, and the dialog opens.
+                      StepFailureCase{"ProfileOfAnotherLayout", nullptr, "Station;Hoehe\n12.5;47.1\n\n", true,
+                                      true}),
+    [](const ::testing::TestParamInfo<StepFailureCase>& info) { return std::string(info.param.what); });
 
 TEST_F(ProfileCommand, ConfirmedRunPlacesExplodedEntitiesAndRestoresTheVariables)
 {
