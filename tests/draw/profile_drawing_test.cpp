@@ -177,6 +177,23 @@ TEST_F(ProfileDrawing, ReferencePlaneLineMarkerAndLabel) {
         ExpectPoint(fill[0]->corner(static_cast<int>(i)), marker[i].x, marker[i].y);
     }
     ExpectPoint(fill[0]->corner(3), -0.3, 3.9);
+
+    // The band's connector lines (from the band top at 3 up) end exactly on
+    // the line, also where its level computed back from the profile's base
+    // would be rounded differently.
+    profileMeasures.referencePlaneHeight = -4;
+    profileMeasures.minHeight = -1.73;
+    const auto rounded = build();
+    const auto plane = EntitiesOf<cad::Line>(*rounded, ColorOf(1));
+    ASSERT_EQ(plane.size(), 1u);
+    int connectors = 0;
+    for (const auto* line : EntitiesOf<cad::Line>(*rounded, ColorOf(3))) {
+        if (line->endPoint().y > 3) {
+            ++connectors;
+            EXPECT_EQ(line->endPoint().y, plane[0]->startPoint().y);
+        }
+    }
+    EXPECT_EQ(connectors, 4);
 }
 
 TEST_F(ProfileDrawing, TitleBlockStandsOnOneBaseLineWithMeasuredGaps) {
