@@ -523,7 +523,7 @@ TEST_F(ProfileDrawing, ALeftoverTemporaryBlockIsReplaced) {
 }
 
 // Every element of a drawing with every switch on, as its kind: its shape,
-// colour and layer must name exactly one kind.
+// colour and layer name its kind (null for an element of no kind).
 std::vector<const ElementKind*> KindsOf(const cad::BlockRecord& block, const ElementDefinitions& definitions) {
     std::vector<const ElementKind*> found;
     for (const cad::Entity* entity : block.entities()) {
