@@ -49,6 +49,8 @@ TEST(HeightBarBlocks, AlternateFromTheBaseAndCutOffAtTheTop) {
 
     // A bar of exactly whole blocks gets no empty block at its top.
     EXPECT_EQ(HeightBarBlocks({0, 8, 0, 43, 2}, 1).size(), 4u);
+    EXPECT_EQ(HeightBarBlocks({0, 8 - 1e-12, 0, 43, 2}, 1).size(), 4u);  // ... also short by rounding
+    EXPECT_EQ(HeightBarBlocks({0, 8 + 1e-12, 0, 43, 2}, 1).size(), 4u);
     EXPECT_TRUE(HeightBarBlocks(bar, 0).empty());
     EXPECT_TRUE(HeightBarBlocks(bar, 1e-9).empty());  // a mistyped block height
     EXPECT_TRUE(HeightBarBlocks({5, 5, 5, 43, 2}, 1).empty());
@@ -80,6 +82,11 @@ TEST(HeightBarMarks, CountUpFromTheAnchorAboveTheBase) {
     EXPECT_DOUBLE_EQ(shifted[0].y, 6);
     EXPECT_DOUBLE_EQ(shifted[0].value, 46);
     EXPECT_DOUBLE_EQ(shifted[1].y, 8);
+
+    // A bar n steps tall but for rounding keeps its label at the top.
+    const auto rounded = HeightBarMarks({3.5, 5.5 - 1e-13, 3.5, 43, 2}, 1);
+    ASSERT_EQ(rounded.size(), 1u);
+    EXPECT_DOUBLE_EQ(rounded[0].value, 44);
 
     EXPECT_TRUE(HeightBarMarks({0, 1.9, 0, 43, 2}, 1).empty());
     EXPECT_TRUE(HeightBarMarks({0, 10, 0, 43, 2}, 0).empty());

@@ -54,6 +54,9 @@ TEST_F(Placement, PlacedProfileBecomesPlainEntitiesAtThePickedPoint) {
     const std::string& printed = session->commandLine().text();
     EXPECT_NE(printed.find("\nProfil zeichnen ..."), std::string::npos);
     EXPECT_NE(printed.find("\nEinfügepunkt: "), std::string::npos);
+    // The explode runs with CMDECHO 0: neither it nor its answer is echoed.
+    EXPECT_EQ(printed.find("explode"), std::string::npos);
+    EXPECT_EQ(printed.find("_l"), std::string::npos);
 }
 
 TEST_F(Placement, CancelledDragLeavesTheDefinitionForTheNextRun) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 #include "draw/profile_canvas.h"
 #include "drawing_fixture.h"
@@ -50,6 +51,58 @@ void ExpectPoint(const cad::Point3d& p, double x, double y) {
     EXPECT_NEAR(p.x, x, kEps);
     EXPECT_NEAR(p.y, y, kEps);
     EXPECT_EQ(p.z, 0);
+}
+
+// The element kinds of the drawing and the definition entries each takes.
+enum class Shape { Line, Solid, Outline, Polyline, Text };
+enum class Part { ProfileLines, ReferencePlane, LabelBand, HeightBar, TitleBlock, VerticalGuides };
+
+struct ElementKind {
+    const char* name;
+    Part part;
+    Shape shape;
+    int color;  // colorIndices entry (a line definition's colour for profile lines)
+    int layer;  // layers entry
+    // Texts: textStyles entry, textHeights entries in drawing order, rotation, modes.
+    int style = -1;
+    std::vector<int> heights = {};
+    double rotation = 0;
+    int horizontal = cad::Text::Left;
+    int vertical = cad::Text::Baseline;
+};
+
+const std::vector<ElementKind>& ElementKinds() {
+    using T = cad::Text;
+    const double up = std::acos(-1.0) / 2;
+    static const std::vector<ElementKind> kinds = {
+        {"reference line", Part::ProfileLines, Shape::Polyline, 3, 0},
+        {"water level", Part::ProfileLines, Shape::Polyline, 5, 0},
+        {"reference plane line", Part::ReferencePlane, Shape::Line, ColorOf(1), 1},
+        {"marker outline", Part::ReferencePlane, Shape::Outline, ColorOf(10), 1},
+        {"marker fill", Part::ReferencePlane, Shape::Solid, ColorOf(10), 1},
+        {"reference plane label", Part::ReferencePlane, Shape::Text, ColorOf(11), 1, 2, {2}, 0, T::Right, T::Baseline},
+        {"band line", Part::LabelBand, Shape::Line, ColorOf(2), 2},
+        {"row name", Part::LabelBand, Shape::Text, ColorOf(12), 2, 3, {3}, 0, T::Right, T::VMiddle},
+        {"band tick or connector", Part::LabelBand, Shape::Line, ColorOf(3), 2},
+        {"band value", Part::LabelBand, Shape::Text, ColorOf(8), 2, 0, {0}, up, T::Right, T::VMiddle},
+        {"height bar line", Part::HeightBar, Shape::Line, ColorOf(4), 3},
+        {"height bar block", Part::HeightBar, Shape::Solid, ColorOf(4), 3},
+        {"height bar tick", Part::HeightBar, Shape::Line, ColorOf(5), 3},
+        {"height bar label", Part::HeightBar, Shape::Text, ColorOf(8), 3, 1, {1}, 0, T::Right, T::VMiddle},
+        {"horizontal guide", Part::HeightBar, Shape::Line, ColorOf(7), 5},
+        {"zero line", Part::HeightBar, Shape::Line, ColorOf(14), 7},
+        {"title texts", Part::TitleBlock, Shape::Text, ColorOf(13), 6, 4, {4, 5, 6}, 0, T::Left, T::Baseline},
+        {"vertical guide", Part::VerticalGuides, Shape::Line, ColorOf(6), 4},
+    };
+    return kinds;
+}
+
+Shape ShapeOf(const cad::Entity& entity) {
+    if (dynamic_cast<const cad::Line*>(&entity)) return Shape::Line;
+    if (dynamic_cast<const cad::Solid*>(&entity)) return Shape::Solid;
+    if (dynamic_cast<const cad::Text*>(&entity)) return Shape::Text;
+    const auto* polyline = dynamic_cast<const cad::Polyline*>(&entity);
+    return polyline && polyline->isClosed() ? Shape::Outline : Shape::Polyline;
 }
 
 TEST_F(ProfileDrawing, WithEverySwitchOffHoldsOnlyTheProfileLines) {
@@ -113,10 +166,34 @@ TEST_F(ProfileDrawing, ReferencePlaneLineMarkerAndLabel) {
     ASSERT_EQ(outline.size(), 1u);
     EXPECT_TRUE(outline[0]->isClosed());
     ASSERT_EQ(outline[0]->numVertices(), 3u);
-    EXPECT_NEAR(outline[0]->vertices()[1].point.x, -0.9, kEps);
     const auto fill = EntitiesOf<cad::Solid>(*block, ColorOf(10));
     ASSERT_EQ(fill.size(), 1u);
-    ExpectPoint(fill[0]->corner(0), -0.6, 3.5);
+    // Tip, left and right corner, the corners 0.75 marker heights to either side.
+    const cad::Point3d marker[] = {{-0.6, 3.5, 0}, {-0.9, 3.9, 0}, {-0.3, 3.9, 0}};
+    for (std::size_t i = 0; i < 3; ++i) {
+        const cad::Point2d& vertex = outline[0]->vertices()[i].point;
+        ExpectPoint({vertex.x, vertex.y, 0}, marker[i].x, marker[i].y);
+        EXPECT_EQ(outline[0]->vertices()[i].bulge, 0);
+        ExpectPoint(fill[0]->corner(static_cast<int>(i)), marker[i].x, marker[i].y);
+    }
+    ExpectPoint(fill[0]->corner(3), -0.3, 3.9);
+
+    // The band's connector lines (from the band top at 3 up) end exactly on
+    // the line, also where its level computed back from the profile's base
+    // would be rounded differently.
+    profileMeasures.referencePlaneHeight = -4;
+    profileMeasures.minHeight = -1.73;
+    const auto rounded = build();
+    const auto plane = EntitiesOf<cad::Line>(*rounded, ColorOf(1));
+    ASSERT_EQ(plane.size(), 1u);
+    int connectors = 0;
+    for (const auto* line : EntitiesOf<cad::Line>(*rounded, ColorOf(3))) {
+        if (line->endPoint().y > 3) {
+            ++connectors;
+            EXPECT_EQ(line->endPoint().y, plane[0]->startPoint().y);
+        }
+    }
+    EXPECT_EQ(connectors, 4);
 }
 
 TEST_F(ProfileDrawing, TitleBlockStandsOnOneBaseLineWithMeasuredGaps) {
@@ -443,6 +520,65 @@ TEST_F(ProfileDrawing, ALeftoverTemporaryBlockIsReplaced) {
     EXPECT_EQ(drawing->get<cad::BlockRecord>(firstId), nullptr);  // erased
     EXPECT_FALSE(drawing->blocks().add(std::move(second)).isNull());
     EXPECT_TRUE(drawing->blocks().has(kTemporaryBlockName));
+}
+
+// Every element of a drawing with every switch on, as its kind: its shape,
+// colour and layer name its kind (null for an element of no kind).
+std::vector<const ElementKind*> KindsOf(const cad::BlockRecord& block, const ElementDefinitions& definitions) {
+    std::vector<const ElementKind*> found;
+    for (const cad::Entity* entity : block.entities()) {
+        const ElementKind* match = nullptr;
+        for (const ElementKind& kind : ElementKinds()) {
+            if (ShapeOf(*entity) == kind.shape && entity->colorIndex() == kind.color &&
+                entity->layerId() == definitions.layers[static_cast<std::size_t>(kind.layer)].layerId) {
+                match = &kind;
+            }
+        }
+        EXPECT_NE(match, nullptr) << "entity " << found.size() << " of colour " << entity->colorIndex()
+                                  << " belongs to no element kind";
+        found.push_back(match);
+    }
+    return found;
+}
+
+TEST_F(ProfileDrawing, EveryElementTakesTheDefinitionEntriesOfItsKind) {
+    profileMeasures.originShift = 10;  // inside the profile: the zero line is drawn
+    // One text height per entry, so that a text with another entry's height shows.
+    currentElementDefinitions.textHeights = {2.1, 2.2, 2.3, 3, 5, 3.5, 2.4, 2};
+    const auto block = build();
+    ASSERT_TRUE(block);
+    const auto kinds = KindsOf(*block, currentElementDefinitions);
+    const auto entities = block->entities();
+    std::map<const ElementKind*, std::size_t> seen;
+    for (std::size_t k = 0; k < entities.size(); ++k) {
+        const ElementKind* kind = kinds[k];
+        if (!kind) continue;
+        const std::size_t nth = seen[kind]++;
+        const auto* text = dynamic_cast<const cad::Text*>(entities[k]);
+        if (!text) continue;
+        SCOPED_TRACE(std::string(kind->name) + " \"" + text->textString() + "\"");
+        const int height = kind->heights[std::min(nth, kind->heights.size() - 1)];
+        EXPECT_EQ(text->textStyleId(), currentElementDefinitions.textStyles[static_cast<std::size_t>(kind->style)].styleId);
+        EXPECT_NEAR(text->height(), 0.1 * currentElementDefinitions.textHeights[static_cast<std::size_t>(height)], kEps);
+        EXPECT_NEAR(text->rotation(), kind->rotation, kEps);
+        EXPECT_EQ(text->horizontalMode(), kind->horizontal);
+        EXPECT_EQ(text->verticalMode(), kind->vertical);
+        EXPECT_EQ(text->position(), text->alignmentPoint());
+    }
+    for (const ElementKind& kind : ElementKinds()) EXPECT_GT(seen[&kind], 0u) << kind.name;
+}
+
+TEST_F(ProfileDrawing, PartsAreAppendedInDrawingOrder) {
+    profileMeasures.originShift = 10;
+    const auto block = build();
+    ASSERT_TRUE(block);
+    std::vector<Part> parts;
+    for (const ElementKind* kind : KindsOf(*block, currentElementDefinitions)) {
+        ASSERT_NE(kind, nullptr);
+        if (parts.empty() || parts.back() != kind->part) parts.push_back(kind->part);
+    }
+    EXPECT_EQ(parts, (std::vector<Part>{Part::ProfileLines, Part::ReferencePlane, Part::LabelBand, Part::HeightBar,
+                                        Part::TitleBlock, Part::VerticalGuides}));
 }
 
 }  // namespace
