@@ -1,10 +1,13 @@
 // The drawing model: tables, blocks, entities, dictionaries, xrecords,
-// explode, extents and linetypes.
+// explode, extents, linetypes and the change counter.
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <fstream>
+#include <functional>
+
+#include <unistd.h>
 
 #include "cadhost/db/database.h"
 
@@ -549,6 +552,177 @@ TEST(Database, HeaderVariables)
     ASSERT_NE(db->headerVariable("$userr1"), nullptr);
     EXPECT_EQ(db->headerVariable("$USERR1")->front().real(), 2.5);
     EXPECT_EQ(db->headerVariable("$NOSUCHVAR"), nullptr);
+}
+
+// What the change counter tests work on: a drawing with one of each kind
+// that a change can reach.
+struct ChangeFixture {
+    std::unique_ptr<Database> db = Database::CreateDefault();
+    ObjectId layer, block, line, polyline, text, reference, xrecord;
+
+    ChangeFixture()
+    {
+        layer = db->layers().add(std::make_unique<LayerRecord>("Profil"));
+        auto definition = std::make_unique<BlockRecord>("MARKE");
+        definition->append(std::make_unique<Line>(Point3d{0, 0, 0}, Point3d{1, 0, 0}));
+        block = db->blocks().add(std::move(definition));
+        BlockRecord& space = db->modelSpace();
+        line = space.append(std::make_unique<Line>(Point3d{0, 0, 0}, Point3d{10, 0, 0}));
+        auto outline = std::make_unique<Polyline>();
+        outline->addVertex({0, 0});
+        outline->addVertex({5, 5});
+        polyline = space.append(std::move(outline));
+        auto label = std::make_unique<Text>();
+        label->setTextString("Sohle");
+        text = space.append(std::move(label));
+        reference = space.append(std::make_unique<BlockReference>(Point3d{2, 2, 0}, block));
+        xrecord = db->namedObjectsDictionary().setAt("CHVT_DATEN", std::make_unique<Xrecord>());
+    }
+    template <class T>
+    T& at(ObjectId id)
+    {
+        T* object = db->get<T>(id);
+        EXPECT_NE(object, nullptr);
+        return *object;
+    }
+};
+
+TEST(ChangeCount, EveryChangeOfTheDrawingCounts)
+{
+    EXPECT_EQ(Database::CreateDefault()->changeCount(), 0u) << "what every drawing has is no change";
+    struct Case {
+        const char* what;
+        std::function<void(ChangeFixture&)> change;
+    };
+    const Case cases[] = {
+        {"append to model space", [](ChangeFixture& f) { f.db->modelSpace().append(std::make_unique<Line>()); }},
+        {"append to a block",
+         [](ChangeFixture& f) { f.at<BlockRecord>(f.block).append(std::make_unique<Line>()); }},
+        {"erase an entity", [](ChangeFixture& f) { f.at<Line>(f.line).erase(); }},
+        {"erase the entities of a block", [](ChangeFixture& f) { f.at<BlockRecord>(f.block).eraseEntities(); }},
+        {"add a layer", [](ChangeFixture& f) { f.db->layers().add(std::make_unique<LayerRecord>("Neu")); }},
+        {"erase a layer", [](ChangeFixture& f) { f.at<LayerRecord>(f.layer).erase(); }},
+        {"rename a layer", [](ChangeFixture& f) { f.at<LayerRecord>(f.layer).setName("Gelände"); }},
+        {"layer colour", [](ChangeFixture& f) { f.at<LayerRecord>(f.layer).setColorIndex(3); }},
+        {"layer off", [](ChangeFixture& f) { f.at<LayerRecord>(f.layer).setOff(true); }},
+        {"layer lineweight", [](ChangeFixture& f) { f.at<LayerRecord>(f.layer).setLineweight(35); }},
+        {"linetype pattern",
+         [](ChangeFixture& f) {
+             LinetypeRecord::Element dash;
+             dash.length = 1.0;
+             f.db->linetypes().find("Continuous")->setElements({dash});
+         }},
+        {"load a linetype", [](ChangeFixture& f) { f.db->loadLinetype(DefaultLinetypeFile(), "DASHED"); }},
+        {"text style font", [](ChangeFixture& f) { f.db->textStyles().find("Standard")->setFontFile("arial.ttf"); }},
+        {"block base point", [](ChangeFixture& f) { f.at<BlockRecord>(f.block).setOrigin({1, 1, 0}); }},
+        {"dictionary entry set",
+         [](ChangeFixture& f) { f.db->namedObjectsDictionary().setAt("MEHR", std::make_unique<Dictionary>()); }},
+        {"dictionary entry removed", [](ChangeFixture& f) { f.db->namedObjectsDictionary().remove("CHVT_DATEN"); }},
+        {"xrecord items", [](ChangeFixture& f) { f.at<Xrecord>(f.xrecord).setItems({TypedValue(1, "x")}); }},
+        {"object added",
+         [](ChangeFixture& f) { f.db->addObject(std::make_unique<Xrecord>(), f.db->namedObjectsDictionaryId()); }},
+        {"extended data",
+         [](ChangeFixture& f) { f.at<Line>(f.line).setExtendedData({{1001, "CHVT"}, {1000, "Sohle"}}); }},
+        {"entity layer", [](ChangeFixture& f) { f.at<Line>(f.line).setLayer(f.layer); }},
+        {"entity colour", [](ChangeFixture& f) { f.at<Line>(f.line).setColorIndex(1); }},
+        {"entity linetype scale", [](ChangeFixture& f) { f.at<Line>(f.line).setLinetypeScale(2.0); }},
+        {"line end point", [](ChangeFixture& f) { f.at<Line>(f.line).setEndPoint({20, 0, 0}); }},
+        {"polyline vertex added", [](ChangeFixture& f) { f.at<Polyline>(f.polyline).addVertex({9, 9}); }},
+        {"polyline vertex inserted", [](ChangeFixture& f) { f.at<Polyline>(f.polyline).addVertexAt(0, {}); }},
+        {"polyline geometry in place",
+         [](ChangeFixture& f) { f.at<Polyline>(f.polyline).data().vertices.front().bulge = 1.0; }},
+        {"polyline closed", [](ChangeFixture& f) { f.at<Polyline>(f.polyline).setClosed(true); }},
+        {"text string", [](ChangeFixture& f) { f.at<Text>(f.text).setTextString("Wasser"); }},
+        {"text height", [](ChangeFixture& f) { f.at<Text>(f.text).setHeight(5.0); }},
+        {"block reference position", [](ChangeFixture& f) { f.at<BlockReference>(f.reference).setPosition({}); }},
+        {"block reference moved",
+         [](ChangeFixture& f) { f.at<BlockReference>(f.reference).transformBy(Matrix3d::translation({1, 0, 0})); }},
+        {"line moved", [](ChangeFixture& f) { f.at<Line>(f.line).transformBy(Matrix3d::translation({1, 0, 0})); }},
+        {"LTSCALE", [](ChangeFixture& f) { f.db->setLtscale(0.5); }},
+        {"DIMZIN", [](ChangeFixture& f) { f.db->setDimzin(0); }},
+        {"any header variable",
+         [](ChangeFixture& f) { f.db->setHeaderVariable("$CLAYER", {TypedValue(8, "Profil")}); }},
+    };
+    for (const Case& c : cases) {
+        ChangeFixture fixture;
+        const std::uint64_t before = fixture.db->changeCount();
+        c.change(fixture);
+        EXPECT_GT(fixture.db->changeCount(), before) << c.what;
+    }
+}
+
+TEST(ChangeCount, WhatChangesNothingIsNotCounted)
+{
+    ChangeFixture f;
+    const std::uint64_t before = f.db->changeCount();
+    // Reading, looking up, extents, writing.
+    const Polyline* outline = f.db->get<Polyline>(f.polyline);
+    EXPECT_EQ(outline->data().vertices.size(), 2u);
+    EXPECT_EQ(f.db->modelSpace().entities().size(), 4u);
+    EXPECT_FALSE(f.db->layers().lookup("profil").isNull());
+    EXPECT_FALSE(f.db->extents().isEmpty()) << "the extents follow from the entities and are no change";
+    EXPECT_FALSE(f.db->WriteDxfText().empty());
+    // Refused or impossible changes.
+    EXPECT_FALSE(f.db->layers().find("0")->erase());
+    EXPECT_TRUE(f.db->layers().add(std::make_unique<LayerRecord>("PROFIL")).isNull());
+    EXPECT_FALSE(f.at<Line>(f.line).transformBy(Matrix3d::scaling(0.0, Point3d{})));
+    EXPECT_FALSE(f.db->namedObjectsDictionary().remove("FEHLT"));
+    EXPECT_EQ(f.db->namedObjectsDictionary().setAt("", std::make_unique<Xrecord>()), ObjectId());
+    // Objects not (yet) in a drawing.
+    auto loose = std::make_unique<Line>();
+    loose->setColorIndex(1);
+    loose->setEndPoint({1, 1, 0});
+    auto definition = std::make_unique<BlockRecord>("SPAETER");
+    definition->append(std::move(loose));
+    definition->entities().front()->setLayer(f.layer);
+    definition->setOrigin({3, 3, 0});
+    auto otherDrawing = Database::CreateDefault();
+    otherDrawing->modelSpace().append(std::make_unique<Line>());
+    otherDrawing->setLtscale(4.0);
+    EXPECT_EQ(f.db->changeCount(), before);
+
+    // An object erased once counts once; freeing erased entities changes nothing more.
+    Line& line = f.at<Line>(f.line);
+    EXPECT_TRUE(line.erase());
+    const std::uint64_t erased = f.db->changeCount();
+    EXPECT_GT(erased, before);
+    EXPECT_TRUE(line.erase());
+    f.db->modelSpace().removeErased();
+    EXPECT_EQ(f.db->changeCount(), erased);
+    // A loaded linetype loaded again is no change.
+    ASSERT_TRUE(f.db->loadLinetype(DefaultLinetypeFile(), "DASHED"));
+    const std::uint64_t loaded = f.db->changeCount();
+    ASSERT_TRUE(f.db->loadLinetype(DefaultLinetypeFile(), "dashed"));
+    EXPECT_EQ(f.db->changeCount(), loaded);
+    // The block made outside counts when it is added.
+    f.db->blocks().add(std::move(definition));
+    EXPECT_GT(f.db->changeCount(), loaded);
+}
+
+TEST(ChangeCount, ReadingAndSavingLeaveItAsItIs)
+{
+    ChangeFixture f;
+    f.at<Line>(f.line).setExtendedData({{1001, "CHVT"}, {1000, "Sohle"}});
+    // A drawing read is unchanged, though reading makes its objects, and
+    // handles and standard records where an old file has none.
+    const std::string r12 =
+        "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\nProfil\n10\n0\n20\n0\n11\n1\n21\n1\n0\nENDSEC\n0\nEOF\n";
+    for (const std::string& text : {f.db->WriteDxfText(), r12}) {
+        auto read = Database::ReadDxfText(text, "plan.dxf");
+        ASSERT_TRUE(read.ok()) << read.error().describe();
+        EXPECT_FALSE(read.value()->modelSpace().entities().empty());
+        EXPECT_EQ(read.value()->changeCount(), 0u);
+    }
+    // Saving changes nothing of the drawing.
+    const std::filesystem::path path =
+        std::filesystem::temp_directory_path() / ("change_count_" + std::to_string(::getpid()) + ".dxf");
+    const std::uint64_t before = f.db->changeCount();
+    ASSERT_TRUE(f.db->SaveDxf(path).ok());
+    EXPECT_EQ(f.db->changeCount(), before);
+    auto reread = Database::ReadDxf(path);
+    std::filesystem::remove(path);
+    ASSERT_TRUE(reread.ok()) << reread.error().describe();
+    EXPECT_EQ(reread.value()->changeCount(), 0u);
 }
 
 }  // namespace

@@ -182,6 +182,7 @@ ObjectId Database::addObject(std::unique_ptr<DbObject> object, ObjectId owner)
     DbObject& added = *object;
     adopt(added, owner.database() == this ? owner.handle() : 0);
     objects_.push_back(std::move(object));
+    noteChange();
     return added.id();
 }
 
@@ -203,6 +204,12 @@ const TypedValues* Database::headerVariable(std::string_view name) const
 }
 
 void Database::setHeaderVariable(std::string_view name, TypedValues values)
+{
+    storeHeaderVariable(name, std::move(values));
+    noteChange();
+}
+
+void Database::storeHeaderVariable(std::string_view name, TypedValues values)
 {
     for (HeaderVariable& v : header_)
         if (SameName(v.name, name)) {
@@ -243,8 +250,8 @@ Extents3d Database::extents()
         for (const Entity* e : space->entities())
             box.addExtents(e->geomExtents());
     if (!box.isEmpty()) {
-        setHeaderVariable("$EXTMIN", {TypedValue(10, box.minPoint())});
-        setHeaderVariable("$EXTMAX", {TypedValue(10, box.maxPoint())});
+        storeHeaderVariable("$EXTMIN", {TypedValue(10, box.minPoint())});
+        storeHeaderVariable("$EXTMAX", {TypedValue(10, box.maxPoint())});
     }
     return box;
 }

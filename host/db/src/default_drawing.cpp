@@ -195,6 +195,7 @@ std::unique_ptr<Database> Database::CreateDefault()
     db->setHeaderVariable("$LUPREC", {TypedValue(70, 4)});
     db->setHeaderVariable("$MEASUREMENT", {TypedValue(70, 1)});
     dxf::EnsureStandardObjects(*db);
+    db->changeCount_ = 0;  // what every drawing has is no change
     return db;
 }
 

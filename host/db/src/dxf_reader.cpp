@@ -953,6 +953,7 @@ Result<std::unique_ptr<Database>> Database::ReadDxfText(std::string_view input, 
         dxf::Reader reader(input, *db);
         reader.read();
         reader.finish();
+        db->changeCount_ = 0;  // a drawing just read is unchanged
     } catch (const dxf::ParseError& e) {
         return Error{file, e.line, e.message};
     } catch (const std::bad_alloc&) {

@@ -119,6 +119,7 @@ bool Line::transformBy(const Matrix3d& m)
     start_ = m * start_;
     end_ = m * end_;
     normal_ = TransformNormal(m, normal_);
+    noteChange();
     return true;
 }
 
@@ -130,6 +131,7 @@ void Polyline::addVertexAt(std::size_t index, const Vertex& vertex)
 {
     auto& v = data_.vertices;
     v.insert(v.begin() + static_cast<std::ptrdiff_t>(std::min(index, v.size())), vertex);
+    noteChange();
 }
 
 Point3d Polyline::vertexPoint(std::size_t index) const
@@ -168,8 +170,10 @@ Extents3d Polyline::geomExtents() const { return GeomExtents(data_); }
 
 bool Polyline::transformBy(const Matrix3d& m)
 {
-    if (TransformPolyline(data_, m))
+    if (TransformPolyline(data_, m)) {
+        noteChange();
         return true;
+    }
     if (m.isSingular())
         return false;
     // Uneven scaling turns arcs into elliptic arcs, which a polyline cannot
@@ -207,6 +211,7 @@ bool Polyline::transformBy(const Matrix3d& m)
     if (!TransformPolyline(straight, m))
         return false;
     data_ = std::move(straight);
+    noteChange();
     return true;
 }
 
@@ -230,6 +235,7 @@ bool Solid::transformBy(const Matrix3d& m)
     for (Point3d& c : corners_)
         c = ToPlane(newNormal, m * ToWorld(normal_, c));
     normal_ = newNormal;
+    noteChange();
     return true;
 }
 
@@ -328,6 +334,7 @@ bool Text::transformBy(const Matrix3d& m)
     height_ *= upLength;
     widthFactor_ *= alongLength / upLength;
     normal_ = newNormal;
+    noteChange();
     return true;
 }
 
@@ -424,6 +431,7 @@ bool BlockReference::transformBy(const Matrix3d& m)
     if (rotation_ < 0.0)
         rotation_ += 2.0 * M_PI;
     scale_ = Vector3d(scale_.x * lx, scale_.y * (mirrored ? -ly : ly), scale_.z * (z.z < 0.0 ? -lz : lz));
+    noteChange();
     return true;
 }
 
@@ -567,6 +575,7 @@ bool RawEntity::transformBy(const Matrix3d& m)
         angles[1]->value = dxf::FormatReal(normalized(end));
     }
     tags_ = std::move(tags);
+    noteChange();
     return true;
 }
 

@@ -21,6 +21,12 @@ DbObject::DbObject(const DbObject& other)
         extras_->subEntities.push_back(sub->clone());
 }
 
+void DbObject::noteChange()
+{
+    if (database_)
+        database_->noteChange();
+}
+
 const std::vector<RawTag>& DbObject::extendedData() const { return dxf::ObjectAccess::extras(*this).xdata; }
 
 void DbObject::setExtendedData(std::vector<RawTag> tags)
@@ -29,6 +35,7 @@ void DbObject::setExtendedData(std::vector<RawTag> tags)
     // Every application with extended data has its APPID record.
     if (database_)
         database_->registerApplications(extras_->xdata);
+    noteChange();
 }
 
 bool DbObject::erase()
@@ -37,6 +44,8 @@ bool DbObject::erase()
         return false;
     if (database_ && database_->namedObjectsHandle_ == handle_ && handle_ != 0)
         return false;
+    if (!erased_)
+        noteChange();
     erased_ = true;
     return true;
 }
@@ -96,6 +105,7 @@ ObjectId Dictionary::setAt(std::string_view name, std::unique_ptr<DbObject> obje
     DbObject& added = *object;
     db->adopt(added, handle());
     db->objects_.push_back(std::move(object));
+    db->noteChange();
     for (Entry& entry : entries_)
         if (SameName(entry.name, name)) {
             if (DbObject* old = db->get(entry.id))
@@ -114,6 +124,7 @@ bool Dictionary::remove(std::string_view name)
             if (DbObject* old = database() ? database()->get(it->id) : nullptr)
                 old->erase();
             entries_.erase(it);
+            noteChange();
             return true;
         }
     return false;
@@ -153,6 +164,7 @@ ObjectId BlockRecord::append(std::unique_ptr<Entity> entity)
     entities_.push_back(std::move(entity));
     if (Database* db = database()) {
         db->adoptEntity(added, handle());
+        db->noteChange();
         return added.id();
     }
     return {};
@@ -243,6 +255,7 @@ ObjectId SymbolTableBase::addRecord(std::unique_ptr<SymbolRecord> record)
             for (auto& e : block->entities_)
                 db->adoptEntity(*e, block->handle());
         }
+        db->noteChange();
     }
     return added.id();
 }

@@ -99,8 +99,18 @@ public:
 
     // Recomputes the extents of model space (from the entities' geometric
     // extents), stores them in $EXTMIN/$EXTMAX and gives them back; an empty
-    // box when model space holds nothing with extents.
+    // box when model space holds nothing with extents. Not counted as a
+    // change: the extents follow from the entities, whose changes count.
     Extents3d extents();
+
+    // The change counter: 0 for a drawing just made or read, one up for
+    // every change of its content since (objects added, appended, erased;
+    // header variables, records, dictionary entries, xrecords, extended data
+    // and entity properties set; a mutable accessor such as Polyline::data()
+    // used on an object of the drawing). Saving leaves it as it is. Whoever
+    // wants to know whether a drawing is unsaved remembers the value when it
+    // was opened or saved and compares.
+    std::uint64_t changeCount() const { return changeCount_; }
 
     // Loads the linetype `name` (ignoring case) from a linetype file in the
     // ".lin" text format; false when the file cannot be read or does not
@@ -139,6 +149,8 @@ private:
     // Makes the APPID records of the applications named in extended data.
     void registerApplications(const std::vector<RawTag>& xdata);
     std::uint64_t newHandle() { return nextHandle_++; }
+    void noteChange() { ++changeCount_; }
+    void storeHeaderVariable(std::string_view name, TypedValues values);
 
     // Handles to objects: a table by handle for the dense handles a drawing
     // usually has, a hash map for far-off ones.
@@ -180,6 +192,7 @@ private:
     HandleIndex index_;
     std::uint64_t nextHandle_ = 1;
     std::uint64_t namedObjectsHandle_ = 0;
+    std::uint64_t changeCount_ = 0;
 };
 
 template <class T>

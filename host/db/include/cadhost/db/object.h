@@ -59,6 +59,9 @@ public:
 protected:
     DbObject();
     virtual bool isEssential() const { return false; }
+    // Counts a change of the object in its drawing's change counter; nothing
+    // for an object not (yet) in a drawing. Every setter calls it.
+    void noteChange();
     // A copy keeps the extended data, the groups not modelled and the
     // sub-entities; not the drawing, handle, owner or application groups
     // (reactors and extension dictionary belong to the original).
@@ -141,7 +144,11 @@ public:
 
     const TypedValues& items() const { return items_; }
     // Replaces the whole chain.
-    void setItems(TypedValues items) { items_ = std::move(items); }
+    void setItems(TypedValues items)
+    {
+        items_ = std::move(items);
+        noteChange();
+    }
 
     // Duplicate record cloning flag (DXF 280), 1 (keep existing) by default.
     int mergeStyle() const { return mergeStyle_; }
