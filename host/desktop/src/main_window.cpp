@@ -16,7 +16,6 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <set>
 
 #include "cadhost/desktop/command_line_widget.h"
 #include "cadhost/desktop/desktop_front_end.h"
@@ -29,14 +28,6 @@ namespace cad {
 namespace {
 
 constexpr const char* kCaption = "cadhost";
-
-// Host commands that leave the drawing as it is; every other command run
-// counts as a change (a question too many is harmless, one too few loses work).
-bool LeavesDrawingAlone(std::string_view globalName) {
-    static const std::set<std::string, std::less<>> names = {"OPEN",    "NEW",     "SAVE",      "SAVEAS",
-                                                             "QUIT",    "CUILOAD", "APPLOAD",   "APPUNLOAD"};
-    return names.count(globalName) > 0;
-}
 
 
 QString DrawingName(const std::filesystem::path& path) {
@@ -220,11 +211,6 @@ void MainWindow::runCommandLine(const std::string& typed) {
     }
     std::optional<std::string> name = input_.submitCommandLine(line);
     if (!name) return;
-    const Command* found = session_.commands().find(*name);
-    const std::string globalName = found != nullptr ? found->globalName : std::string();
-
-    const Database* drawingBefore = &session_.drawing();
-    const std::uint64_t seedBefore = session_.drawing().handseed();
     session_.print("\nBefehl: " + *name);
     setCommandRunning(true);
     CommandCallStatus status = session_.execute(*name);
@@ -232,12 +218,6 @@ void MainWindow::runCommandLine(const std::string& typed) {
     session_.evaluateQueuedExpressions();
     setCommandRunning(false);
     if (status != CommandCallStatus::UnknownCommand) lastCommand_ = *name;
-
-    const bool sameDrawing = &session_.drawing() == drawingBefore;
-    if (sameDrawing && status != CommandCallStatus::UnknownCommand &&
-        (!LeavesDrawingAlone(globalName) || session_.drawing().handseed() != seedBefore)) {
-        ++changes_;
-    }
     refresh();
     if (session_.quitRequested()) {
         quitConfirmed_ = true;
@@ -288,6 +268,8 @@ void MainWindow::registerFileCommands() {
     add("SAVEAS", [this] { saveCommand(true); });
     add("QUIT", [this] { quitCommand(); });
 }
+
+bool MainWindow::isModified() const { return session_.isDrawingModified(); }
 
 bool MainWindow::confirmDiscardChanges() {
     if (!isModified()) return true;
@@ -357,7 +339,6 @@ bool MainWindow::saveTo(const std::filesystem::path& path) {
         session_.print("\nZeichnung nicht gespeichert: " + saved.error().describe());
         return false;
     }
-    changes_ = 0;
     rememberRecentFile(path);
     updateTitle();
     return true;
@@ -372,7 +353,6 @@ void MainWindow::quitCommand() {
 }
 
 void MainWindow::drawingReplaced() {
-    changes_ = 0;
     view_->setBlock(&session_.drawing().modelSpace());
     updateTitle();
 }

@@ -25,6 +25,7 @@ Session::Session(SessionOptions options)
       registry_(options.registryFolder.empty() ? DefaultRegistryFolder() : options.registryFolder) {
     if (g_current != nullptr) throw std::logic_error("a host session is already running in this process");
     working_ = drawing_.get();
+    savedChangeCount_ = drawing_->changeCount();
     modules_ = std::make_unique<ModuleLoader>(*this);
     registerHostCommands();
     g_current = this;
@@ -52,6 +53,7 @@ Result<void> Session::openDrawing(const std::filesystem::path& path) {
     drawing_ = std::move(read).value();
     if (workingIsDrawing) working_ = drawing_.get();
     drawingPath_ = path;
+    savedChangeCount_ = drawing_->changeCount();
     modules_->broadcast(AppMessage::LoadDrawing);
     return {};
 }
@@ -62,12 +64,16 @@ void Session::newDrawing() {
     drawing_ = Database::CreateDefault();
     if (workingIsDrawing) working_ = drawing_.get();
     drawingPath_.clear();
+    savedChangeCount_ = drawing_->changeCount();
     modules_->broadcast(AppMessage::LoadDrawing);
 }
 
 Result<void> Session::saveDrawing(const std::filesystem::path& path) {
     Result<void> saved = drawing_->SaveDxf(path);
-    if (saved) drawingPath_ = path;
+    if (saved) {
+        drawingPath_ = path;
+        savedChangeCount_ = drawing_->changeCount();
+    }
     return saved;
 }
 

@@ -17,8 +17,8 @@ std::string Upper(std::string_view name) {
 }
 
 const std::vector<std::string>& Names() {
-    static const std::vector<std::string> names = {"CLAYER",  "CMDACTIVE", "CMDECHO",   "DIMZIN",   "DWGNAME",
-                                                   "DWGPREFIX", "FILEDIA", "LASTPOINT", "LTSCALE"};
+    static const std::vector<std::string> names = {"CLAYER",    "CMDACTIVE", "CMDECHO",   "DBMOD",  "DIMZIN",
+                                                   "DWGNAME",   "DWGPREFIX", "FILEDIA",   "LASTPOINT", "LTSCALE"};
     return names;
 }
 
@@ -38,6 +38,7 @@ std::optional<HostValue> SystemVariables::get(std::string_view name) const {
     if (key == "DIMZIN") return HostValue(static_cast<std::int16_t>(db.dimzin()));
     if (key == "LTSCALE") return HostValue(db.ltscale());
     if (key == "CMDACTIVE") return HostValue(static_cast<std::int16_t>(session_.isCommandActive() ? 1 : 0));
+    if (key == "DBMOD") return HostValue(static_cast<std::int16_t>(session_.isDrawingModified() ? kDbmodObjects : 0));
     if (key == "LASTPOINT") return HostValue(lastPoint_);
     if (key == "CLAYER") {
         const TypedValues* values = db.headerVariable("$CLAYER");
@@ -58,7 +59,7 @@ std::optional<HostValue> SystemVariables::get(std::string_view name) const {
 VariableStatus SystemVariables::set(std::string_view name, const HostValue& value) {
     const std::string key = Upper(name);
     if (std::find(Names().begin(), Names().end(), key) == Names().end()) return VariableStatus::Unknown;
-    if (key == "CMDACTIVE" || key == "DWGNAME" || key == "DWGPREFIX") return VariableStatus::ReadOnly;
+    if (key == "CMDACTIVE" || key == "DBMOD" || key == "DWGNAME" || key == "DWGPREFIX") return VariableStatus::ReadOnly;
     Database& db = session_.database();
     if (key == "CMDECHO" || key == "FILEDIA" || key == "DIMZIN") {
         if (!IsShort(value)) return VariableStatus::WrongType;

@@ -49,8 +49,9 @@ public:
     // command. Ignored (with a message) while a command runs.
     void runCommandLine(const std::string& line);
 
-    // Whether the drawing changed since it was opened, made or saved.
-    bool isModified() const { return changes_ > 0; }
+    // Whether the drawing changed since it was opened, made or saved (the
+    // session compares the drawing's change counter).
+    bool isModified() const;
     // Asks whether to save unsaved changes; false when the user cancels (or
     // saving failed), true when the drawing may go.
     bool confirmDiscardChanges();
@@ -104,7 +105,6 @@ private:
     std::vector<QMenu*> partialMenus_;
     std::vector<QAction*> commandActions_;  // disabled while a command runs
     std::string lastCommand_;
-    int changes_ = 0;  // command runs that may have changed the drawing
     bool closeAfterCommand_ = false;
     bool quitConfirmed_ = false;
 };

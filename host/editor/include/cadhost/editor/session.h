@@ -12,6 +12,7 @@
 //
 // Commands run one at a time on the thread that created the session.
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -72,6 +73,10 @@ public:
     void newDrawing();
     // Saves the session's drawing as DXF; on success it belongs to `path`.
     Result<void> saveDrawing(const std::filesystem::path& path);
+    // Whether the session's drawing changed since it was opened, made or
+    // last saved (its change counter moved; see Database::changeCount).
+    // What modules change when told of a new drawing counts.
+    bool isDrawingModified() const { return drawing_->changeCount() != savedChangeCount_; }
 
     // Makes another drawing the working drawing for the life of the scope
     // (e.g. a dialog's preview drawing); restores the previous one.
@@ -166,6 +171,7 @@ private:
     std::unique_ptr<Database> drawing_;
     Database* working_ = nullptr;
     std::filesystem::path drawingPath_;
+    std::uint64_t savedChangeCount_ = 0;  // the drawing's counter when opened, made or saved
     CommandStack commands_;
     SystemVariables variables_;
     Registry registry_;

@@ -3,7 +3,8 @@
 // System variables, typed like the platform's: short integers (switches and
 // modes), reals, texts and points. Some live in the session (CMDECHO,
 // FILEDIA), some in the working drawing's header (DIMZIN, LTSCALE, CLAYER),
-// some are read-only views of the session (DWGNAME, DWGPREFIX, CMDACTIVE).
+// some are read-only views of the session (DWGNAME, DWGPREFIX, CMDACTIVE,
+// DBMOD).
 //
 //   CMDECHO   short 0/1   1   echo the prompts of commands run by a module
 //   FILEDIA   short 0/1   1   0: file choices are command line prompts
@@ -13,8 +14,13 @@
 //   DWGNAME   text, read-only   file name of the drawing
 //   DWGPREFIX text, read-only   folder of the drawing, with a trailing "/"
 //   CMDACTIVE short, read-only  1 while a command runs, 0 otherwise
+//   DBMOD     short, read-only  0 while the session's drawing is as opened,
+//                               made or last saved; 1 (the bit for changed
+//                               objects) once anything of it changed. Other
+//                               bits of the platform's value are not kept.
 //   LASTPOINT point       0,0,0  the last point given at a prompt
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,6 +33,9 @@ namespace cad {
 class Session;
 
 enum class VariableStatus { Ok, Unknown, WrongType, ReadOnly, OutOfRange };
+
+// The bit of DBMOD for a changed drawing (objects, records or header).
+inline constexpr std::int16_t kDbmodObjects = 1;
 
 class SystemVariables {
 public:
