@@ -467,6 +467,53 @@ TEST_F(DesktopTest, UnsavedChangesAreAskedForBeforeTheyAreLost) {
     EXPECT_FALSE(window().isVisible());
 }
 
+TEST_F(DesktopTest, UnsavedChangesFollowTheDrawingNotTheCommandsRun) {
+    loadTestModule();
+    const auto expectModified = [this](bool modified, const char* after) {
+        EXPECT_EQ(window().isModified(), modified) << after << "\n" << history();
+        EXPECT_EQ(window().isWindowModified(), modified) << after;
+        EXPECT_EQ(session().variables().getShort("DBMOD"), modified ? cad::kDbmodObjects : 0) << after;
+    };
+
+    // Commands that change nothing of the drawing: cancelled at the first
+    // prompt, finished without touching it, a session variable, nothing to do.
+    SimulatedUser user(host->input());
+    user.then([this] {
+        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(window().commandLine().inputLine(), &escape);
+    });
+    type("TESTHELLO");
+    EXPECT_TRUE(user.done());
+    expectModified(false, "a command cancelled at its prompt");
+    window().runCommandLine("TESTHELLO Welt");
+    window().runCommandLine("SETVAR CMDECHO 1");
+    window().runCommandLine("TESTCOLOUR 3");
+    EXPECT_TRUE(Contains(history(), "Keine Farbe gesetzt")) << history();
+    expectModified(false, "commands that leave the drawing alone");
+
+    // The module's drawing command changes it; saving makes it unchanged.
+    window().runCommandLine("TESTPLACE 1,1");
+    expectModified(true, "TESTPLACE");
+    const auto path = folder.path() / "plan.dxf";
+    window().runCommandLine("SAVEAS " + cad::QuotedAnswer(path.string()));
+    ASSERT_TRUE(std::filesystem::exists(path)) << history();
+    expectModified(false, "SAVEAS");
+
+    // An entity property set by a module counts, and SAVE takes it back.
+    window().runCommandLine("TESTCOLOUR 5");
+    EXPECT_EQ(session().drawing().modelSpace().entities().back()->colorIndex(), 5);
+    expectModified(true, "TESTCOLOUR");
+    window().runCommandLine("SAVE");
+    expectModified(false, "SAVE");
+
+    // A variable of the drawing counts too; the question comes before the window closes.
+    window().runCommandLine("SETVAR LTSCALE 2");
+    expectModified(true, "SETVAR LTSCALE");
+    dialogAnswers.push_back(AnswerBox("Nein"));
+    window().close();
+    EXPECT_FALSE(window().isVisible());
+}
+
 TEST_F(DesktopTest, FileDialogAndMessageBoxesShowWhatTheCommandAsks) {
     cad::FileDialogOptions options;
     options.title = "Profildatei zum Öffnen auswählen:";

@@ -80,6 +80,56 @@ TEST(Session, SystemVariablesHaveTypesRangesAndHomes) {
     EXPECT_EQ(preview->dimzin(), 0);
 }
 
+TEST(Session, DbmodTellsWhetherTheDrawingChangedSinceOpenedMadeOrSaved) {
+    TempFolder folder;
+    auto session = MakeSession(folder);
+    cad::SystemVariables& vars = session->variables();
+    const auto dbmod = [&] { return vars.getShort("DBMOD", -1); };
+    const auto run = [&](std::vector<std::string> line) {
+        cad::HostValues arguments(line.begin(), line.end());
+        return session->command(arguments);
+    };
+    EXPECT_EQ(dbmod(), 0) << "a new drawing";
+    EXPECT_EQ(vars.setShort("DBMOD", 0), cad::VariableStatus::ReadOnly);
+
+    // Session variables, commands that find nothing to do and a drawing of
+    // the session's own (a preview) leave the user's drawing unchanged.
+    EXPECT_EQ(run({"SETVAR", "CMDECHO", "0"}), cad::CommandCallStatus::Ok);
+    EXPECT_EQ(vars.setShort("FILEDIA", 0), cad::VariableStatus::Ok);
+    EXPECT_EQ(vars.set("LASTPOINT", cad::HostValue(cad::Point3d(1, 2, 0))), cad::VariableStatus::Ok);
+    run({"EXPLODE", "L"});
+    EXPECT_EQ(vars.setShort("DIMZIN", 99), cad::VariableStatus::OutOfRange);
+    auto preview = cad::Database::CreateDefault();
+    {
+        cad::Session::WorkingDatabaseScope scope(*session, *preview);
+        EXPECT_EQ(vars.setShort("DIMZIN", 0), cad::VariableStatus::Ok);
+        preview->modelSpace().append(std::make_unique<cad::Line>());
+        preview->modelSpace().eraseEntities();
+        EXPECT_EQ(dbmod(), 0) << "DBMOD is the session's drawing's";
+    }
+    EXPECT_EQ(dbmod(), 0);
+
+    // A variable of the drawing is a change; saving makes it unchanged again.
+    EXPECT_EQ(run({"SETVAR", "LTSCALE", "0.5"}), cad::CommandCallStatus::Ok);
+    EXPECT_EQ(dbmod(), cad::kDbmodObjects);
+    const auto path = folder.path() / "plan.dxf";
+    EXPECT_EQ(run({"SAVEAS", path.string()}), cad::CommandCallStatus::Ok);
+    EXPECT_EQ(dbmod(), 0);
+
+    // A failed save keeps the change; opening and a new drawing start unchanged.
+    session->drawing().modelSpace().append(std::make_unique<cad::Line>());
+    EXPECT_EQ(dbmod(), cad::kDbmodObjects);
+    EXPECT_FALSE(session->saveDrawing(folder.path() / "no" / "such" / "folder.dxf").ok());
+    EXPECT_EQ(dbmod(), cad::kDbmodObjects);
+    ASSERT_TRUE(session->openDrawing(path).ok());
+    EXPECT_EQ(dbmod(), 0);
+    EXPECT_DOUBLE_EQ(session->drawing().ltscale(), 0.5);
+    session->drawing().layers().find("0")->setColorIndex(1);
+    EXPECT_TRUE(session->isDrawingModified());
+    run({"NEW"});
+    EXPECT_EQ(dbmod(), 0);
+}
+
 TEST(Session, QueuedExpressionsRunOnlyTheCommandForm) {
     TempFolder folder;
     folder.write("menu.cuix", "cadhost-menu 1\ngroup TEST_MENU\nmenu \"Test\"\n  item \"Hallo\" \"TESTHELLO\"\nend\n");

@@ -1,14 +1,16 @@
 // An application module for the host's tests. It does what a real module
 // does with the host: answers the application messages, registers commands,
 // prints, reads the registry, queues a menu load, uses system variables,
-// runs a host command and drags a block with a jig.
+// runs a host command, drags a block with a jig and changes an entity.
 //
 // Variants (compile definitions): TESTMODULE_API_VERSION (the version it
 // reports), TESTMODULE_LOCKED (locks itself at initialisation),
 // TESTMODULE_FAIL_INIT (refuses initialisation after registering its
 // commands).
 
+#include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "cadhost/editor/jig.h"
 #include "cadhost/editor/session.h"
@@ -102,6 +104,26 @@ void Place() {
                " Aktualisierung(en)");
 }
 
+// TESTCOLOUR: gives the last entity of model space the colour index typed
+// (1 to 256); any other answer, or an empty model space, changes nothing.
+void Colour() {
+    cad::Session& host = Host();
+    std::string answer;
+    if (host.getString("\nFarbe: ", answer) != cad::PromptStatus::Ok) return;
+    const std::vector<cad::Entity*> entities = host.database().modelSpace().entities();
+    int index = 0;
+    try {
+        index = std::stoi(answer);
+    } catch (const std::exception&) {
+        index = 0;
+    }
+    if (entities.empty() || index < 1 || index > cad::kColorByLayer) {
+        host.print("\nKeine Farbe gesetzt");
+        return;
+    }
+    entities.back()->setColorIndex(index);
+}
+
 // TESTUNLOADSELF: asks the host to unload this very module while its
 // command runs.
 void UnloadSelf() {
@@ -119,6 +141,7 @@ int Initialise(cad::AppPacket* packet) {
 #endif
     host.commands().add(kGroup, "TESTHELLO", "TESTHELLO", cad::CommandFlags::kModal, Hello, g_module);
     host.commands().add(kGroup, "TESTPLACE", "TESTPLACE", cad::CommandFlags::kModal, Place, g_module);
+    host.commands().add(kGroup, "TESTCOLOUR", "TESTCOLOUR", cad::CommandFlags::kModal, Colour, g_module);
     host.commands().add(kGroup, "TESTUNLOADSELF", "", cad::CommandFlags::kModal, UnloadSelf, g_module);
 
     // The installation folder from the registry, as a real module finds it.
