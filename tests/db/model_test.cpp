@@ -668,6 +668,10 @@ TEST(ChangeCount, WhatChangesNothingIsNotCounted)
     EXPECT_FALSE(f.at<Line>(f.line).transformBy(Matrix3d::scaling(0.0, Point3d{})));
     EXPECT_FALSE(f.db->namedObjectsDictionary().remove("FEHLT"));
     EXPECT_EQ(f.db->namedObjectsDictionary().setAt("", std::make_unique<Xrecord>()), ObjectId());
+    // A header variable set to the value it has.
+    f.db->setDimzin(f.db->dimzin());
+    f.db->setLtscale(f.db->ltscale());
+    f.db->setHeaderVariable("$clayer", {TypedValue(8, "0")});
     // Objects not (yet) in a drawing.
     auto loose = std::make_unique<Line>();
     loose->setColorIndex(1);

@@ -205,18 +205,21 @@ const TypedValues* Database::headerVariable(std::string_view name) const
 
 void Database::setHeaderVariable(std::string_view name, TypedValues values)
 {
-    storeHeaderVariable(name, std::move(values));
-    noteChange();
+    if (storeHeaderVariable(name, std::move(values)))
+        noteChange();
 }
 
-void Database::storeHeaderVariable(std::string_view name, TypedValues values)
+bool Database::storeHeaderVariable(std::string_view name, TypedValues values)
 {
     for (HeaderVariable& v : header_)
         if (SameName(v.name, name)) {
+            if (v.values == values)
+                return false;
             v.values = std::move(values);
-            return;
+            return true;
         }
     header_.push_back({std::string(name), std::move(values)});
+    return true;
 }
 
 std::vector<std::string> Database::headerVariableNames() const

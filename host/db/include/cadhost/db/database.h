@@ -88,7 +88,7 @@ public:
     // Header variables. A variable holds one or more typed values ($EXTMIN
     // one point, $ACADVER one text, ...). Every variable of a file read is
     // kept and written back; $ACADVER, $HANDSEED and $DWGCODEPAGE are the
-    // writer's.
+    // writer's. Setting the values a variable already has is no change.
     double ltscale() const;
     void setLtscale(double scale);
     int dimzin() const;
@@ -105,9 +105,10 @@ public:
 
     // The change counter: 0 for a drawing just made or read, one up for
     // every change of its content since (objects added, appended, erased;
-    // header variables, records, dictionary entries, xrecords, extended data
-    // and entity properties set; a mutable accessor such as Polyline::data()
-    // used on an object of the drawing). Saving leaves it as it is. Whoever
+    // header variables set to other values; records, dictionary entries,
+    // xrecords, extended data and entity properties set, whatever the value;
+    // a mutable accessor such as Polyline::data() used on an object of the
+    // drawing). Saving leaves it as it is. Whoever
     // wants to know whether a drawing is unsaved remembers the value when it
     // was opened or saved and compares.
     std::uint64_t changeCount() const { return changeCount_; }
@@ -150,7 +151,9 @@ private:
     void registerApplications(const std::vector<RawTag>& xdata);
     std::uint64_t newHandle() { return nextHandle_++; }
     void noteChange() { ++changeCount_; }
-    void storeHeaderVariable(std::string_view name, TypedValues values);
+    // Sets a header variable without counting a change; false when it
+    // already held these values.
+    bool storeHeaderVariable(std::string_view name, TypedValues values);
 
     // Handles to objects: a table by handle for the dense handles a drawing
     // usually has, a hash map for far-off ones.
