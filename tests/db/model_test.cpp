@@ -368,6 +368,14 @@ TEST(RawEntity, ExtentsOfTheCommonKindsKeptAsGroups)
         // The first point of a hatch is its elevation, not a point of its boundary.
         {"HATCH", {{10, "0"}, {20, "0"}, {30, "0"}, {91, "1"}, {92, "2"}, {93, "2"}, {10, "10"}, {20, "20"},
                    {10, "12"}, {20, "25"}}, 10, 20, 12, 25},
+        // An ellipse turned a quarter (major axis 4 along y, ratio 0.5): the
+        // box of the whole ellipse, also for an arc of it.
+        {"ELLIPSE", {{10, "1"}, {20, "2"}, {30, "0"}, {11, "0"}, {21, "4"}, {31, "0"}, {40, "0.5"}, {41, "0"},
+                     {42, "1"}}, -1, -2, 3, 6},
+        // A spline by its control points; its end tangents are no points.
+        {"SPLINE", {{70, "8"}, {71, "2"}, {40, "0"}, {40, "0"}, {40, "0"}, {40, "1"}, {40, "1"}, {40, "1"},
+                    {12, "-100"}, {22, "0"}, {13, "0"}, {23, "100"}, {10, "0"}, {20, "0"}, {10, "5"}, {20, "8"},
+                    {10, "10"}, {20, "0"}}, 0, 0, 10, 8},
         // A multi-line text of two lines, 8 wide, hangs from its insertion point.
         {"MTEXT", {{10, "1"}, {20, "10"}, {40, "3"}, {41, "8"}, {11, "1"}, {21, "0"}, {1, "ab\\Pcd"}}, 1, 2, 9, 10},
     };

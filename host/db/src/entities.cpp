@@ -444,7 +444,7 @@ Extents3d RawEntity::geomExtents() const
         return {};
     auto number = [](const RawTag& tag) { return std::strtod(tag.value.c_str(), nullptr); };
     Extents3d box;
-    double radius = 0.0, height = 0.0, width = 0.0, axisX = 0.0, axisY = 0.0;
+    double radius = 0.0, height = 0.0, width = 0.0, axisX = 0.0, axisY = 0.0, normalZ = 1.0;
     Point3d centre{};
     bool boundary = !hatch;  // a hatch's first point is its elevation, its boundary follows 91
     int lines = 1;
@@ -452,7 +452,10 @@ Extents3d RawEntity::geomExtents() const
         const RawTag& tag = tags_[i];
         if (hatch && tag.code == 91)
             boundary = true;
-        const bool pointCode = tag.code >= 10 && tag.code <= 18 && (pointsOnly || hatch || tag.code == 10);
+        // A spline's 12 and 13 are its end tangents, directions and no points.
+        const bool tangent = kind == "SPLINE" && (tag.code == 12 || tag.code == 13);
+        const bool pointCode =
+            tag.code >= 10 && tag.code <= 18 && !tangent && (pointsOnly || hatch || tag.code == 10);
         if (pointCode && boundary && i + 1 < tags_.size() && tags_[i + 1].code == tag.code + 10) {
             const Point3d p{number(tag), number(tags_[i + 1]), 0.0};
             if (std::isfinite(p.x) && std::isfinite(p.y)) {
@@ -469,12 +472,25 @@ Extents3d RawEntity::geomExtents() const
             axisX = number(tag);
             axisY = number(tags_[i + 1]);
         }
+        if (ellipse && tag.code == 230)
+            normalZ = number(tag);
         if (mtext && (tag.code == 1 || tag.code == 3))
             for (std::size_t at = tag.value.find("\\P"); at != std::string::npos; at = tag.value.find("\\P", at + 2))
                 ++lines;
     }
     if (box.isEmpty())
         return box;
+    const double ratio = height;  // an ellipse's 40
+    if (ellipse && std::abs(normalZ) == 1.0 && ratio > 0.0 && ratio <= 1.0) {
+        // In the drawing plane the minor axis is the major one turned a
+        // quarter: the box of the whole ellipse, which holds any arc of it.
+        const double reachX = std::hypot(axisX, ratio * axisY), reachY = std::hypot(axisY, ratio * axisX);
+        if (std::isfinite(reachX) && std::isfinite(reachY)) {
+            box.addPoint(Point3d{centre.x - reachX, centre.y - reachY, 0.0});
+            box.addPoint(Point3d{centre.x + reachX, centre.y + reachY, 0.0});
+        }
+        return box;
+    }
     const double reach = round ? radius : ellipse ? std::hypot(axisX, axisY) : 0.0;
     if (reach > 0.0 && std::isfinite(reach)) {
         box.addPoint(Point3d{centre.x - reach, centre.y - reach, 0.0});
