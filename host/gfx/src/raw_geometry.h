@@ -1,0 +1,77 @@
+#pragma once
+// The geometry of entities that the database keeps as their groups
+// (RawEntity), read for drawing: every reader gives nothing for groups it
+// cannot make sense of, so that a broken entity is left out, never drawn
+// wrongly.
+
+#include "curves.h"
+
+#include <cadhost/geom/extents3d.h>
+#include <cadhost/geom/point.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace cad {
+
+class RawEntity;
+
+// ELLIPSE: centre (10), end of the major axis relative to it (11), normal
+// (210), ratio of the axes (40), start and end parameter (41, 42). The
+// points are in world coordinates, so the minor axis follows from the
+// normal; equal parameters are the whole ellipse.
+struct EllipseGeometry {
+  Point3d centre;
+  Vector3d major, minor;
+  double start = 0.0, sweep = 0.0;  // radians, sweep in (0, 2 pi]
+};
+std::optional<EllipseGeometry> ReadEllipse(const RawEntity& entity);
+
+// SPLINE: flags (70: 1 closed), degree (71), knots (40), control points
+// (10, 20, 30) with weights (41), fit points (11, 21, 31), in world
+// coordinates. Checked when it is flattened (FlattenSpline).
+struct SplineGeometry {
+  int degree = 3;
+  std::vector<double> knots;
+  std::vector<Point3d> controlPoints;
+  std::vector<double> weights;
+  std::vector<Point3d> fitPoints;
+  bool closed = false;
+};
+std::optional<SplineGeometry> ReadSpline(const RawEntity& entity);
+
+// POINT: its position (10, 20, 30).
+std::optional<Point3d> ReadPoint(const RawEntity& entity);
+
+// DIMENSION: the name of the anonymous block (2) that shows it.
+std::string ReadDimensionBlockName(const RawEntity& entity);
+
+// A boundary edge of a hatch in its plane: a straight piece from a to b, an
+// arc around a (radius, start angle, signed sweep in radians), an
+// elliptical arc around a with b the end of its major axis (ratio, start
+// parameter, signed sweep), or a spline.
+struct HatchEdge {
+  enum Kind { Straight, Arc, EllipseArc, Spline };
+  Kind kind = Straight;
+  Point2d a, b;
+  double radius = 0.0;  // the arc's radius, the ellipse's ratio
+  double start = 0.0, sweep = 0.0;
+  SplineCurve spline;
+};
+
+// HATCH: solid fill (70 = 1) and the boundary loops (from 91 on) as their
+// edges; a polyline loop's bulges become arcs. Nothing when a count or a
+// group that structures the loops is missing or out of range, or an edge is
+// of an unknown kind.
+struct HatchBoundary {
+  bool solid = false;
+  std::vector<std::vector<HatchEdge>> loops;
+};
+std::optional<HatchBoundary> ReadHatch(const RawEntity& entity);
+
+// The box of a hatch's boundary (arcs and ellipses by their whole circle,
+// splines by their control points): at least as large as what is drawn.
+Extents3d BoundaryBox(const HatchBoundary& boundary);
+
+}  // namespace cad
