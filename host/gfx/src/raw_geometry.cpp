@@ -209,6 +209,67 @@ std::optional<Point3d> ReadPoint(const RawEntity& entity) {
   return p;
 }
 
+std::optional<FaceGeometry> ReadFace(const RawEntity& entity) {
+  FaceGeometry face;
+  int seen = 0;  // bits of the coordinates read
+  for (const RawTag& tag : entity.tags()) {
+    const int corner = tag.code % 10, axis = tag.code / 10 - 1;
+    if (tag.code >= 10 && tag.code <= 33 && corner <= 3) {
+      double* coordinates[3] = {&face.corners[corner].x, &face.corners[corner].y, &face.corners[corner].z};
+      *coordinates[axis] = Number(tag);
+      seen |= 1 << (corner * 3 + axis);
+    } else if (tag.code == 70) {
+      face.hiddenEdges = WholeNumber(Number(tag));
+    }
+  }
+  for (int corner = 0; corner < 4; ++corner)
+    if ((seen >> (corner * 3) & 3) != 3 || !IsFinite(face.corners[corner])) return std::nullopt;
+  if (face.hiddenEdges < 0) face.hiddenEdges = 0;
+  return face;
+}
+
+std::optional<OldPolylineGeometry> ReadOldPolyline(const RawEntity& entity) {
+  OldPolylineGeometry polyline;
+  int flags = 0;
+  double normalZ = 1.0;
+  for (const RawTag& tag : entity.tags()) {
+    if (tag.code == 70) flags = std::max(0, WholeNumber(Number(tag)));
+    if (tag.code == 30) polyline.data.elevation = Number(tag);
+    if (tag.code == 230) normalZ = Number(tag);
+  }
+  if ((flags & (16 | 64)) != 0 || !std::isfinite(polyline.data.elevation)) return std::nullopt;
+  polyline.threeD = (flags & 8) != 0;
+  if (!polyline.threeD && !(normalZ > 0.999)) return std::nullopt;
+  polyline.data.closed = (flags & 1) != 0;
+  polyline.data.plinegen = (flags & 128) != 0;
+  for (const Entity* sub : entity.subEntities()) {
+    const auto* vertex = dynamic_cast<const RawEntity*>(sub);
+    if (!vertex || vertex->dxfName() != "VERTEX") continue;
+    Point3d at{};
+    double bulge = 0.0;
+    int vertexFlags = 0;
+    for (const RawTag& tag : vertex->tags()) {
+      switch (tag.code) {
+        case 10: at.x = Number(tag); break;
+        case 20: at.y = Number(tag); break;
+        case 30: at.z = Number(tag); break;
+        case 42: bulge = Number(tag); break;
+        case 70: vertexFlags = std::max(0, WholeNumber(Number(tag))); break;
+        default: break;
+      }
+    }
+    if ((vertexFlags & 16) != 0) continue;
+    if (!IsFinite(at)) return std::nullopt;
+    if (polyline.threeD)
+      polyline.points.push_back(at);
+    else
+      polyline.data.addVertex({at.x, at.y}, std::isfinite(bulge) ? bulge : 0.0);
+  }
+  if (polyline.threeD && polyline.data.closed && polyline.points.size() > 2)
+    polyline.points.push_back(polyline.points.front());
+  return polyline;
+}
+
 std::string ReadDimensionBlockName(const RawEntity& entity) {
   for (const RawTag& tag : entity.tags())
     if (tag.code == 2) return tag.value;

@@ -8,6 +8,7 @@
 
 #include <cadhost/geom/extents3d.h>
 #include <cadhost/geom/point.h>
+#include <cadhost/geom/polyline.h>
 
 #include <optional>
 #include <string>
@@ -46,6 +47,27 @@ std::optional<Point3d> ReadPoint(const RawEntity& entity);
 
 // DIMENSION: the name of the anonymous block (2) that shows it.
 std::string ReadDimensionBlockName(const RawEntity& entity);
+
+// 3DFACE: its four corners (10 to 13, 20 to 23, 30 to 33) and the edges
+// that show (70: bit 0 hides the first edge, from corner 1 to 2, and so on).
+struct FaceGeometry {
+  Point3d corners[4];
+  int hiddenEdges = 0;
+};
+std::optional<FaceGeometry> ReadFace(const RawEntity& entity);
+
+// POLYLINE of older drawings with the VERTEX entities read with it: a 2D
+// polyline (in the drawing plane, at its elevation 30) as the data of a
+// lightweight one, with bulges, closed (70 bit 0) and continuous linetype
+// (bit 7); or the points of a 3D polyline (bit 3). Nothing for meshes
+// (bits 4, 6) or a plane of its own. Frame points of spline fitting (vertex
+// flag 16) are not on the curve and are left out.
+struct OldPolylineGeometry {
+  bool threeD = false;
+  PolylineData data;
+  std::vector<Point3d> points;  // a 3D polyline's, closed by repeating the first
+};
+std::optional<OldPolylineGeometry> ReadOldPolyline(const RawEntity& entity);
 
 // A boundary edge of a hatch in its plane: a straight piece from a to b, an
 // arc around a (radius, start angle, signed sweep in radians), an

@@ -336,6 +336,10 @@ class Painter {
         return shown ? blockBox(*shown, depth + 1) : Extents3d();
       }
       if (kind == "MTEXT") return multilineTextReach(*raw);
+      if (kind == "POLYLINE") {
+        const auto polyline = ReadOldPolyline(*raw);
+        return polyline ? oldPolylineReach(*polyline) : Extents3d();
+      }
       if (kind == "HATCH") {
         const auto boundary = ReadHatch(*raw);
         return boundary ? BoundaryBox(*boundary) : Extents3d();
@@ -387,6 +391,13 @@ class Painter {
     if (!(width > 0.0) || !std::isfinite(width)) width = 0.0;
     const double z = polyline.elevation();
     return Extents3d({left - width, bottom - width, z}, {right + width, top + width, z});
+  }
+
+  static Extents3d oldPolylineReach(const OldPolylineGeometry& polyline) {
+    if (!polyline.threeD) return polylineReach(Polyline(polyline.data));
+    Extents3d box;
+    for (const Point3d& p : polyline.points) box.addPoint(p);
+    return box;
   }
 
   // A generous reach of a text around its points: whether it can show at
@@ -650,6 +661,30 @@ class Painter {
     } else if (kind == "MTEXT") {
       if (!visible(DeviceMap(toDevice, height_)(multilineTextReach(raw)))) return;
       if (const auto style = resolve(raw, &raw, inherited)) drawMultilineText(raw, toDevice, *style);
+    } else if (kind == "3DFACE") {
+      const auto face = ReadFace(raw);
+      if (!face) return;
+      Extents3d box;
+      for (const Point3d& corner : face->corners) box.addPoint(corner);
+      if (!visible(DeviceMap(toDevice, height_)(box))) return;
+      const auto style = resolve(raw, &raw, inherited);
+      if (!style) return;
+      setPen(*style, pixelsPerUnit);
+      for (int edge = 0; edge < 4; ++edge)
+        if ((face->hiddenEdges & (1 << edge)) == 0)
+          painter_.drawLine(map(toDevice, face->corners[edge]), map(toDevice, face->corners[(edge + 1) % 4]));
+    } else if (kind == "POLYLINE") {
+      const auto polyline = ReadOldPolyline(raw);
+      if (!polyline || !visible(DeviceMap(toDevice, height_)(oldPolylineReach(*polyline)))) return;
+      const auto style = resolve(raw, &raw, inherited);
+      if (!style) return;
+      if (!polyline->threeD) {
+        drawPolyline(Polyline(polyline->data), toDevice, *style, pixelsPerUnit);
+        return;
+      }
+      impl_.curve.clear();
+      for (const Point3d& p : polyline->points) impl_.curve.push_back(device(toDevice, p));
+      drawCurve(*style, pixelsPerUnit);
     } else if (kind == "DIMENSION") {
       // Drawn as the block that its groups name, which holds the dimension
       // in place (lines, arrows and text in drawing coordinates).

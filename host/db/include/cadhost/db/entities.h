@@ -51,6 +51,10 @@ public:
     // lineweight and extended data.
     virtual std::unique_ptr<Entity> clone() const = 0;
 
+    // The entities read with this one that belong to it, in order: VERTEX
+    // after POLYLINE, ATTRIB after INSERT, the closing SEQEND.
+    std::vector<const Entity*> subEntities() const;
+
     // The points where this entity and `other` meet, neither extended, added
     // to `points` in order along this entity. Lines and polylines (bulges
     // included) are supported; false for other kinds.
