@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 
@@ -432,6 +433,18 @@ std::unique_ptr<Entity> BlockReference::clone() const
     return std::unique_ptr<Entity>(new BlockReference(*this));
 }
 
+RawEntity::RawEntity(std::string dxfName, std::vector<RawTag> tags)
+    : dxfName_(std::move(dxfName)), tags_(std::move(tags))
+{
+    changed();
+}
+
+void RawEntity::changed()
+{
+    static std::atomic<std::uint64_t> next{1};
+    revision_ = next.fetch_add(1, std::memory_order_relaxed);
+}
+
 std::unique_ptr<Entity> RawEntity::clone() const { return std::unique_ptr<Entity>(new RawEntity(*this)); }
 
 Extents3d RawEntity::geomExtents() const
@@ -583,6 +596,7 @@ bool RawEntity::transformBy(const Matrix3d& m)
         angles[1]->value = dxf::FormatReal(normalized(end));
     }
     tags_ = std::move(tags);
+    changed();
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include <cadhost/db/entities.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <numbers>
@@ -14,7 +15,7 @@ namespace {
 constexpr double kTurn = 2.0 * std::numbers::pi;
 constexpr double kDegree = std::numbers::pi / 180.0;
 
-double Number(const RawTag& tag) { return std::strtod(tag.value.c_str(), nullptr); }
+double Number(const RawTag& tag) { return GroupNumber(tag); }
 
 // An integer group's value; -1 for what is not a whole number of a
 // sensible size (a degree or flags of that value count as malformed).
@@ -127,12 +128,52 @@ void ReadSplineEdge(HatchReader& in, bool lastEdge, HatchEdge& edge) {
 
 }  // namespace
 
+double GroupNumber(const RawTag& tag) {
+  const char* first = tag.value.data();
+  const char* last = first + tag.value.size();
+  while (first != last && (*first == ' ' || *first == '\t')) ++first;
+  if (first != last && *first == '+') ++first;
+  double value = 0.0;
+  const auto [end, error] = std::from_chars(first, last, value, std::chars_format::general);
+  if (error == std::errc::result_out_of_range) return std::strtod(tag.value.c_str(), nullptr);
+  return error == std::errc() ? value : 0.0;
+}
+
+std::optional<CircleGeometry> ReadCircle(const RawEntity& entity) {
+  const bool arc = entity.dxfName() == "ARC";
+  if (!arc && entity.dxfName() != "CIRCLE") return std::nullopt;
+  CircleGeometry curve;
+  double start = 0.0, end = 360.0, normalZ = 1.0;
+  for (const RawTag& tag : entity.tags()) {
+    if (tag.code < 10 || (tag.code > 51 && tag.code != 230)) continue;
+    const double value = Number(tag);
+    switch (tag.code) {
+      case 10: curve.centre.x = value; break;
+      case 20: curve.centre.y = value; break;
+      case 30: curve.centre.z = value; break;
+      case 40: curve.radius = value; break;
+      case 50: start = value; break;
+      case 51: end = value; break;
+      case 230: normalZ = value; break;
+      default: break;
+    }
+  }
+  if (!(curve.radius > 0.0) || !std::isfinite(curve.radius) || !(normalZ > 0.999) || !IsFinite(curve.centre))
+    return std::nullopt;
+  curve.from = (arc ? start : 0.0) * kDegree;
+  curve.sweep = arc ? std::fmod((end - start) * kDegree, kTurn) : kTurn;
+  if (!std::isfinite(curve.sweep) || !std::isfinite(curve.from)) return std::nullopt;
+  if (curve.sweep <= 0.0) curve.sweep += kTurn;
+  return curve;
+}
+
 std::optional<EllipseGeometry> ReadEllipse(const RawEntity& entity) {
   if (entity.dxfName() != "ELLIPSE") return std::nullopt;
   EllipseGeometry e;
   Vector3d normal{0.0, 0.0, 1.0};
   double ratio = 1.0, start = 0.0, end = kTurn;
   for (const RawTag& tag : entity.tags()) {
+    if (tag.code < 10 || (tag.code > 42 && tag.code < 210) || tag.code > 230) continue;
     const double value = Number(tag);
     switch (tag.code) {
       case 10: e.centre.x = value; break;
@@ -173,7 +214,7 @@ std::optional<SplineGeometry> ReadSpline(const RawEntity& entity) {
       inSubclass = tag.value == "AcDbSpline";
       continue;
     }
-    if (sawMarker && !inSubclass) continue;
+    if ((sawMarker && !inSubclass) || tag.code < 10 || tag.code > 71) continue;
     const double value = Number(tag);
     switch (tag.code) {
       case 70: s.closed = (WholeNumber(value) & 1) != 0; break;
@@ -359,6 +400,62 @@ std::optional<HatchBoundary> ReadHatch(const RawEntity& entity) {
   }
   if (in.broken()) return std::nullopt;
   return boundary;
+}
+
+Extents3d MultilineTextReach(const RawEntity& mtext) {
+  Point3d insertion{};
+  double height = 2.5, spacing = 1.0;
+  std::size_t characters = 0;
+  for (const RawTag& tag : mtext.tags()) {
+    switch (tag.code) {
+      case 10: insertion.x = Number(tag); break;
+      case 20: insertion.y = Number(tag); break;
+      case 30: insertion.z = Number(tag); break;
+      case 40: height = Number(tag); break;
+      case 44: spacing = Number(tag); break;
+      case 1: case 3: characters += tag.value.size(); break;
+      default: break;
+    }
+  }
+  if (!(height > 0.0) || !std::isfinite(height)) return {};
+  if (!(spacing > 1.0) || !std::isfinite(spacing)) spacing = 1.0;
+  // Every character may start a line 5/3 of the height from the last.
+  const double reach = height * spacing * (2.0 + 2.0 * static_cast<double>(characters));
+  if (!std::isfinite(reach) || !IsFinite(insertion)) return {};
+  return Extents3d(insertion - Vector3d{reach, reach, 0.0}, insertion + Vector3d{reach, reach, 0.0});
+}
+
+Extents3d KeptReach(const RawEntity& entity) {
+  const std::string_view kind = entity.dxfName();
+  Extents3d box;
+  if (kind == "CIRCLE" || kind == "ARC") {
+    if (const auto circle = ReadCircle(entity)) {
+      const Vector3d reach{circle->radius, circle->radius, 0.0};
+      box.addPoint(circle->centre - reach).addPoint(circle->centre + reach);
+    }
+  } else if (kind == "POINT") {
+    if (const auto point = ReadPoint(entity)) box.addPoint(*point);
+  } else if (kind == "ELLIPSE") {
+    if (const auto e = ReadEllipse(entity)) {
+      const Vector3d reach{std::abs(e->major.x) + std::abs(e->minor.x), std::abs(e->major.y) + std::abs(e->minor.y),
+                           std::abs(e->major.z) + std::abs(e->minor.z)};
+      box.addPoint(e->centre - reach).addPoint(e->centre + reach);
+    }
+  } else if (kind == "SPLINE") {
+    // A spline lies inside its control points (weights are positive).
+    if (const auto spline = ReadSpline(entity)) {
+      for (const Point3d& p : spline->controlPoints.empty() ? spline->fitPoints : spline->controlPoints)
+        box.addPoint(p);
+    }
+  } else if (kind == "HATCH") {
+    if (const auto boundary = ReadHatch(entity)) box = BoundaryBox(*boundary);
+  } else if (kind == "MTEXT") {
+    box = MultilineTextReach(entity);
+  } else if (kind == "3DFACE") {
+    if (const auto face = ReadFace(entity))
+      for (const Point3d& corner : face->corners) box.addPoint(corner);
+  }
+  return box;
 }
 
 Extents3d BoundaryBox(const HatchBoundary& boundary) {

@@ -17,6 +17,20 @@
 namespace cad {
 
 class RawEntity;
+struct RawTag;
+
+// The number a group holds (its leading number, as strtod reads it, but
+// without the cost of the locale): 0 for none.
+double GroupNumber(const RawTag& tag);
+
+// CIRCLE and ARC: centre (10, 20, 30), radius (40), start and end angle in
+// degrees (50, 51) in the entity's plane; nothing unless that plane is the
+// drawing's (230 near 1).
+struct CircleGeometry {
+  Point3d centre{};
+  double radius = 0.0, from = 0.0, sweep = 0.0;  // radians
+};
+std::optional<CircleGeometry> ReadCircle(const RawEntity& entity);
 
 // ELLIPSE: centre (10), end of the major axis relative to it (11), normal
 // (210), ratio of the axes (40), start and end parameter (41, 42). The
@@ -91,6 +105,15 @@ struct HatchBoundary {
   std::vector<std::vector<HatchEdge>> loops;
 };
 std::optional<HatchBoundary> ReadHatch(const RawEntity& entity);
+
+// A generous box around the lines of a multi-line text: they hang from,
+// stand on or centre at its insertion point, in any direction.
+Extents3d MultilineTextReach(const RawEntity& mtext);
+
+// A box around everything the renderer draws of an entity of these kinds
+// from its groups alone: circles, arcs, points, ellipses, splines, hatches,
+// multi-line texts, 3D faces; empty for what it does not draw.
+Extents3d KeptReach(const RawEntity& entity);
 
 // The box of a hatch's boundary (arcs and ellipses by their whole circle,
 // splines by their control points): at least as large as what is drawn.

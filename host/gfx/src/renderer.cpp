@@ -113,7 +113,40 @@ struct BlockRenderer::Impl {
     return frame;
   }
 
+  // The reach of an entity kept as its groups (without its style) from
+  // what its groups say, read once for each revision of them: reading
+  // numbers from text costs more than drawing a frame's worth of lines.
+  // Frames walk the entities in the same order, so the reaches are kept in
+  // that order too; what moved is found by its revision.
+  Extents3d keptReach(const RawEntity& raw) {
+    const std::uint64_t revision = raw.revision();
+    if (keptCursor < keptInOrder.size() && keptInOrder[keptCursor].revision == revision)
+      return keptInOrder[keptCursor++].reach;
+    const auto known = keptReaches.find(revision);
+    const Extents3d reach = known != keptReaches.end() ? known->second : KeptReach(raw);
+    if (known == keptReaches.end()) keptReaches.emplace(revision, reach);
+    if (keptCursor < keptInOrder.size())
+      keptInOrder[keptCursor] = {revision, reach};
+    else
+      keptInOrder.push_back({revision, reach});
+    ++keptCursor;
+    return reach;
+  }
+  // Forgets the reaches of entities that are gone, once they are most.
+  void endFrame() {
+    if (keptReaches.size() > 2 * keptCursor + 10000) keptReaches.clear();
+    keptInOrder.resize(keptCursor);
+    keptCursor = 0;
+  }
+
+  struct KeptReachEntry {
+    std::uint64_t revision = 0;
+    Extents3d reach;
+  };
   TextMetrics metrics;
+  std::unordered_map<std::uint64_t, Extents3d> keptReaches;
+  std::vector<KeptReachEntry> keptInOrder;
+  std::size_t keptCursor = 0;
   std::unordered_map<std::string, Font> fonts;
   std::unordered_map<std::string, Extents3d> frames;
   std::vector<QPointF> points;
@@ -209,52 +242,53 @@ class Painter {
     // Each entity is first tested against the frame by a cheap box; its
     // style (layer, colour, linetype) is looked up only when it can show.
     // The kind is told by its name, which costs less than a failed cast.
-    for (const Entity* entity : block.entities()) {
-      if (entity->isInvisible()) continue;
+    block.forEachEntity([&](const Entity& each) {
+      const Entity* entity = &each;
+      if (entity->isInvisible()) return;
       const std::string_view kind = entity->dxfName();
       if (kind == "LINE") {
         if (const auto* line = dynamic_cast<const Line*>(entity)) {
           const QPointF from = frame(line->startPoint()), to = frame(line->endPoint());
-          if (!visible(QRectF(from, to).normalized())) continue;
+          if (!visible(QRectF(from, to).normalized())) return;
           const auto style = resolve(*entity, nullptr, inherited);
-          if (!style) continue;
+          if (!style) return;
           setPen(*style, pixelsPerUnit);
           painter_.drawLine(from, to);
-          continue;
+          return;
         }
       } else if (kind == "LWPOLYLINE") {
         if (const auto* polyline = dynamic_cast<const Polyline*>(entity)) {
-          if (!visible(frame(polylineReach(*polyline)))) continue;
+          if (!visible(frame(polylineReach(*polyline)))) return;
           if (const auto style = resolve(*entity, nullptr, inherited))
             drawPolyline(*polyline, toDevice, *style, pixelsPerUnit);
-          continue;
+          return;
         }
       } else if (kind == "TEXT") {
         if (const auto* text = dynamic_cast<const Text*>(entity)) {
-          if (!visible(frame(textReach(*text)))) continue;
+          if (!visible(frame(textReach(*text)))) return;
           if (const auto style = resolve(*entity, nullptr, inherited)) drawText(*text, toDevice, *style);
-          continue;
+          return;
         }
       } else if (kind == "SOLID") {
         if (const auto* solid = dynamic_cast<const Solid*>(entity)) {
-          if (!visible(frame(boxOf(*solid, depth)))) continue;
+          if (!visible(frame(boxOf(*solid, depth)))) return;
           if (const auto style = resolve(*entity, nullptr, inherited)) drawSolid(*solid, toDevice, *style);
-          continue;
+          return;
         }
       } else if (kind == "INSERT") {
         if (const auto* reference = dynamic_cast<const BlockReference*>(entity)) {
           const auto* child = db_ ? db_->get<BlockRecord>(reference->blockId()) : nullptr;
-          if (!child || child == &block) continue;
+          if (!child || child == &block) return;
           const Matrix3d toChild = toDevice * reference->blockTransform();
-          if (!visible(DeviceMap(toChild, height_)(blockBox(*child, depth + 1)))) continue;
+          if (!visible(DeviceMap(toChild, height_)(blockBox(*child, depth + 1)))) return;
           const auto style = resolve(*entity, nullptr, inherited);
-          if (!style) continue;
+          if (!style) return;
           drawBlock(*child, toChild, Inherited{style->colorIndex, style->linetype, style->layer}, depth + 1);
-          continue;
+          return;
         }
       }
       if (const auto* raw = dynamic_cast<const RawEntity*>(entity)) drawRaw(*raw, toDevice, inherited, depth, pixelsPerUnit);
-    }
+    });
   }
 
  private:
@@ -335,16 +369,11 @@ class Painter {
         const BlockRecord* shown = dimensionBlock(*raw);
         return shown ? blockBox(*shown, depth + 1) : Extents3d();
       }
-      if (kind == "MTEXT") return multilineTextReach(*raw);
-      if (kind == "POLYLINE") {
+      if (kind == "POLYLINE") {  // its vertices are entities of their own
         const auto polyline = ReadOldPolyline(*raw);
         return polyline ? oldPolylineReach(*polyline) : Extents3d();
       }
-      if (kind == "HATCH") {
-        const auto boundary = ReadHatch(*raw);
-        return boundary ? BoundaryBox(*boundary) : Extents3d();
-      }
-      return raw->geomExtents();
+      return impl_.keptReach(*raw);
     }
     return entity.geomExtents();
   }
@@ -357,8 +386,9 @@ class Painter {
     if (known != blockBoxes_.end()) return known->second;
     blockBoxes_.emplace(&block, Extents3d());  // a block inserting itself adds nothing
     Extents3d box;
-    for (const Entity* entity : block.entities())
-      if (!entity->isInvisible()) box.addExtents(boxOf(*entity, depth));
+    block.forEachEntity([&](const Entity& entity) {
+      if (!entity.isInvisible()) box.addExtents(boxOf(entity, depth));
+    });
     blockBoxes_[&block] = box;
     return box;
   }
@@ -410,31 +440,6 @@ class Painter {
     box.addPoint(box.minPoint() - Vector3d{reach, reach, 0.0});
     box.addPoint(box.maxPoint() + Vector3d{reach, reach, 0.0});
     return box;
-  }
-
-  // The same for a multi-line text: its lines hang from, stand on or centre
-  // at its insertion point, in any direction.
-  static Extents3d multilineTextReach(const RawEntity& mtext) {
-    Point3d insertion{};
-    double height = 2.5, spacing = 1.0;
-    std::size_t characters = 0;
-    for (const RawTag& tag : mtext.tags()) {
-      switch (tag.code) {
-        case 10: insertion.x = std::strtod(tag.value.c_str(), nullptr); break;
-        case 20: insertion.y = std::strtod(tag.value.c_str(), nullptr); break;
-        case 30: insertion.z = std::strtod(tag.value.c_str(), nullptr); break;
-        case 40: height = std::strtod(tag.value.c_str(), nullptr); break;
-        case 44: spacing = std::strtod(tag.value.c_str(), nullptr); break;
-        case 1: case 3: characters += tag.value.size(); break;
-        default: break;
-      }
-    }
-    if (!(height > 0.0) || !std::isfinite(height)) return {};
-    if (!(spacing > 1.0) || !std::isfinite(spacing)) spacing = 1.0;
-    // Every character may start a line 5/3 of the height from the last.
-    const double reach = height * spacing * (2.0 + 2.0 * static_cast<double>(characters));
-    if (!std::isfinite(reach) || !std::isfinite(insertion.x) || !std::isfinite(insertion.y)) return {};
-    return Extents3d(insertion - Vector3d{reach, reach, 0.0}, insertion + Vector3d{reach, reach, 0.0});
   }
 
   // Colour, linetype and layer as the entity shows them; nothing when its
@@ -551,36 +556,7 @@ class Painter {
   // Circles and arcs of a user's drawing, kept by the database as their
   // groups: centre (10, 20, 30), radius (40), start and end angle in degrees
   // (50, 51) in the entity's plane, drawn when that plane is the drawing's.
-  struct RoundCurve {
-    Point3d centre{};
-    double radius = 0.0, from = 0.0, sweep = 0.0;  // radians
-  };
-  static std::optional<RoundCurve> readRoundCurve(const RawEntity& raw, bool arc) {
-    RoundCurve curve;
-    double start = 0.0, end = 360.0, normalZ = 1.0;
-    for (const RawTag& tag : raw.tags()) {
-      const double value = std::strtod(tag.value.c_str(), nullptr);
-      switch (tag.code) {
-        case 10: curve.centre.x = value; break;
-        case 20: curve.centre.y = value; break;
-        case 30: curve.centre.z = value; break;
-        case 40: curve.radius = value; break;
-        case 50: start = value; break;
-        case 51: end = value; break;
-        case 230: normalZ = value; break;
-        default: break;
-      }
-    }
-    if (!(curve.radius > 0.0) || !std::isfinite(curve.radius) || !(normalZ > 0.999)) return std::nullopt;
-    constexpr double kTurn = 2 * std::numbers::pi;
-    curve.from = (arc ? start : 0.0) * std::numbers::pi / 180.0;
-    curve.sweep = arc ? std::fmod((end - start) * std::numbers::pi / 180.0, kTurn) : kTurn;
-    if (!std::isfinite(curve.sweep) || !std::isfinite(curve.from)) return std::nullopt;
-    if (curve.sweep <= 0.0) curve.sweep += kTurn;
-    return curve;
-  }
-
-  void drawRoundCurve(const RoundCurve& curve, const Matrix3d& toDevice, const Style& style, double pixelsPerUnit) {
+  void drawRoundCurve(const CircleGeometry& curve, const Matrix3d& toDevice, const Style& style, double pixelsPerUnit) {
     // Straight pieces of about two pixels, at least a few per quarter turn.
     const double pixels = curve.radius * pixelsPerUnit * curve.sweep;
     const int steps = std::clamp(static_cast<int>(pixels / 2.0), 8, 2000);
@@ -600,8 +576,10 @@ class Painter {
   void drawRaw(const RawEntity& raw, const Matrix3d& toDevice, const Inherited& inherited, int depth,
                double pixelsPerUnit) {
     const std::string_view kind = raw.dxfName();
+    if (kind != "DIMENSION" && kind != "POLYLINE" && !visible(DeviceMap(toDevice, height_)(impl_.keptReach(raw))))
+      return;
     if (kind == "CIRCLE" || kind == "ARC") {
-      const auto curve = readRoundCurve(raw, kind == "ARC");
+      const auto curve = ReadCircle(raw);
       if (!curve) return;
       const QPointF c = map(toDevice, curve->centre);
       const double r = curve->radius * pixelsPerUnit;
@@ -659,7 +637,7 @@ class Painter {
       if (!boundary || !visible(DeviceMap(toDevice, height_)(BoundaryBox(*boundary)))) return;
       if (const auto style = resolve(raw, &raw, inherited)) drawHatch(*boundary, toDevice, *style);
     } else if (kind == "MTEXT") {
-      if (!visible(DeviceMap(toDevice, height_)(multilineTextReach(raw)))) return;
+      if (!visible(DeviceMap(toDevice, height_)(MultilineTextReach(raw)))) return;
       if (const auto style = resolve(raw, &raw, inherited)) drawMultilineText(raw, toDevice, *style);
     } else if (kind == "3DFACE") {
       const auto face = ReadFace(raw);
@@ -722,7 +700,7 @@ class Painter {
     bool direction = false;
     std::string content, styleName;
     for (const RawTag& tag : mtext.tags()) {
-      const double value = std::strtod(tag.value.c_str(), nullptr);
+      const double value = tag.code >= 10 && tag.code <= 71 ? GroupNumber(tag) : 0.0;
       switch (tag.code) {
         case 10: insertion.x = value; break;
         case 20: insertion.y = value; break;
@@ -991,6 +969,7 @@ void BlockRenderer::draw(QPainter& painter, const BlockRecord& block, const Matr
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing, options.antialiasing);
   Painter(*impl_, painter, block.database(), deviceHeight, options).drawBlock(block, worldToDevice, {}, 0);
+  impl_->endFrame();
   painter.restore();
 }
 
