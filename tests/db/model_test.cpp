@@ -354,6 +354,22 @@ TEST(Entity, ExtentsOfEntitiesAndDrawing)
     EXPECT_EQ(db->headerVariable("$EXTMAX")->front().point(), box.maxPoint());
 }
 
+TEST(RawEntity, RevisionChangesWithTheGroupsAndOnlyThen)
+{
+    RawEntity point("POINT", {{10, "1"}, {20, "2"}});
+    const RawEntity other("POINT", {{10, "1"}, {20, "2"}});
+    EXPECT_NE(point.revision(), other.revision()) << "two entities, even of equal groups";
+    const std::uint64_t before = point.revision();
+    const auto copy = point.clone();
+    EXPECT_EQ(static_cast<const RawEntity&>(*copy).revision(), before) << "a copy shares it while unchanged";
+    ASSERT_TRUE(point.transformBy(Matrix3d::translation({1, 0, 0})));
+    EXPECT_NE(point.revision(), before);
+    EXPECT_FALSE(point.transformBy(Matrix3d::scaling(0.0)));
+    const std::uint64_t moved = point.revision();
+    EXPECT_FALSE(RawEntity("SPLINE", {}).transformBy(Matrix3d::translation({1, 0, 0})));
+    EXPECT_EQ(point.revision(), moved) << "a refused change keeps it";
+}
+
 TEST(RawEntity, ExtentsOfTheCommonKindsKeptAsGroups)
 {
     struct Case {

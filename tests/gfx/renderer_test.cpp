@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <QPainter>
+
 #include <cmath>
 #include <numbers>
 
@@ -406,6 +409,33 @@ TEST(OldDrawingKinds, PolylinesOfVerticesAndFacesAreDrawn) {
       {"face, fourth edge", 60, 25, true},         {"face, hidden third edge", 75, 40, false},
   };
   for (const Probe& p : probes) EXPECT_EQ(InkNear(image, p.x, p.y), p.inked) << p.what;
+}
+
+// One renderer keeps what it read of kept entities between frames: an
+// entity moved out of view and back is drawn where it is now.
+TEST_F(RendererTest, KeptEntitiesAreDrawnWhereTheyAreNow) {
+  for (Entity* entity : db->modelSpace().entities()) entity->erase();
+  auto circle = std::make_unique<RawEntity>("CIRCLE", std::vector<RawTag>{{10, "-100"}, {20, "25"}, {40, "10"}});
+  circle->setColorIndex(1);
+  RawEntity* kept = circle.get();
+  db->modelSpace().append(std::move(circle));
+  BlockRenderer renderer;
+  auto frame = [&] {
+    QImage image(200, 100, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    renderer.draw(painter, db->modelSpace(), Matrix3d::scaling(2.0), 100);
+    painter.end();
+    PixelImage pixels(200, 100, 0);
+    for (int y = 0; y < 100; ++y)
+      for (int x = 0; x < 200; ++x) pixels.pixels[static_cast<std::size_t>(y * 200 + x)] = image.pixel(x, y);
+    return pixels;
+  };
+  EXPECT_TRUE(Blank(frame())) << "out of view";
+  ASSERT_TRUE(kept->transformBy(Matrix3d::translation({150, 0, 0})));
+  EXPECT_TRUE(InkNear(frame(), 60, 25)) << "moved into view";
+  ASSERT_TRUE(kept->transformBy(Matrix3d::translation({-150, 0, 0})));
+  EXPECT_TRUE(Blank(frame())) << "and out again";
 }
 
 // A dimension shows the anonymous block that its groups name, with the
