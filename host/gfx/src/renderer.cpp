@@ -114,8 +114,8 @@ struct BlockRenderer::Impl {
   }
 
   // The reach of an entity kept as its groups (without its style) from
-  // what its groups say, read once for each revision of them: reading
-  // numbers from text costs more than drawing a frame's worth of lines.
+  // what its groups say, read once for each revision of them: reading their
+  // numbers is most of a frame that shows few of them.
   // Frames walk the entities in the same order, so the reaches are kept in
   // that order too; what moved is found by its revision.
   Extents3d keptReach(const RawEntity& raw) {
@@ -430,13 +430,19 @@ class Painter {
     return box;
   }
 
-  // A generous reach of a text around its points: whether it can show at
-  // all is decided before it is measured.
+  // A generous reach of a text around the points it is placed by (the
+  // position when it stands left on its base line, the alignment point for
+  // other modes, both when aligned or fitted between them): whether it can
+  // show at all is decided before it is measured.
   static Extents3d textReach(const Text& text) {
     if (text.textString().empty() || !(text.height() > 0.0) || !std::isfinite(text.height())) return {};
     const double widthFactor = text.widthFactor() > 0.0 ? text.widthFactor() : 1.0;
     const double reach = text.height() * (2.0 + widthFactor * static_cast<double>(text.textString().size()));
-    Extents3d box(text.position(), text.alignmentPoint());
+    const int horizontal = text.horizontalMode();
+    const bool between = horizontal == Text::Aligned || horizontal == Text::Fit;
+    Extents3d box;
+    if (between || text.isLeftBaseline()) box.addPoint(text.position());
+    if (between || !text.isLeftBaseline()) box.addPoint(text.alignmentPoint());
     box.addPoint(box.minPoint() - Vector3d{reach, reach, 0.0});
     box.addPoint(box.maxPoint() + Vector3d{reach, reach, 0.0});
     return box;
@@ -637,7 +643,6 @@ class Painter {
       if (!boundary || !visible(DeviceMap(toDevice, height_)(BoundaryBox(*boundary)))) return;
       if (const auto style = resolve(raw, &raw, inherited)) drawHatch(*boundary, toDevice, *style);
     } else if (kind == "MTEXT") {
-      if (!visible(DeviceMap(toDevice, height_)(MultilineTextReach(raw)))) return;
       if (const auto style = resolve(raw, &raw, inherited)) drawMultilineText(raw, toDevice, *style);
     } else if (kind == "3DFACE") {
       const auto face = ReadFace(raw);
@@ -850,14 +855,7 @@ class Painter {
     if (textStyle) fontFile = textStyle->fontFile();
     const double height = text.height();
     const double widthFactor = text.widthFactor() > 0.0 ? text.widthFactor() : 1.0;
-    // A generous reach of the text around its points decides whether it can
-    // show at all; measuring comes after.
-    {
-      const double reach = (height * (2.0 + widthFactor * static_cast<double>(text.textString().size()))) *
-                           toDevice.scale();
-      const QPointF a = map(toDevice, text.position()), b = map(toDevice, text.alignmentPoint());
-      if (!visible(QRectF(a, b).normalized().adjusted(-reach, -reach, reach, reach))) return;
-    }
+    if (!visible(DeviceMap(toDevice, height_)(textReach(text)))) return;  // before measuring
     // Texts too small to read are a stroke along their base line, without
     // measuring their glyphs.
     const bool tooSmall = height * toDevice.scale() < 2.0 && text.horizontalMode() != Text::Aligned;
