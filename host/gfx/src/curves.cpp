@@ -119,8 +119,12 @@ bool FlattenSpline(const SplineCurve& s, double tolerance, std::vector<Point2d>&
   SplineEvaluator curve(s);
   // A few points per span to start from, so that a turn that comes back to
   // its chord is not taken for straight; fewer when the spans are many.
+  // About one per 4 pixels of control polygon: a curve lies inside it.
   const int spans = last - p + 1;
-  const int samples = std::clamp(static_cast<int>(kMaxSplinePoints / 4 / static_cast<std::size_t>(spans)), 1, 2 * p);
+  double polygon = 0.0;
+  for (std::size_t i = 1; i < s.controlPoints.size(); ++i) polygon += (s.controlPoints[i] - s.controlPoints[i - 1]).length();
+  const double wanted = std::min(polygon / (4.0 * spans), static_cast<double>(kMaxSplinePoints / 4 / static_cast<std::size_t>(spans)));
+  const int samples = std::clamp(static_cast<int>(std::ceil(wanted)), 1, 2 * p);
   Point2d previous = curve.at(p, s.knots[static_cast<std::size_t>(p)]);
   points.push_back(previous);
   for (int span = p; span <= last; ++span) {

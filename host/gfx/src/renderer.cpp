@@ -321,11 +321,10 @@ class Painter {
     for (const RawTag& tag : raw.tags()) {
       if (tag.code == 100 && tag.value != "AcDbEntity") break;
       if (tag.code == 8 && db_) {
-        if (tag.value != lastRawLayerName_) {  // drawings keep many entities of one layer together
-          lastRawLayerName_ = tag.value;
-          lastRawLayer_ = db_->get<LayerRecord>(db_->layers().lookup(tag.value));
-        }
-        if (lastRawLayer_) layer = lastRawLayer_;
+        auto known = layersByName_.find(tag.value);
+        if (known == layersByName_.end())
+          known = layersByName_.emplace(tag.value, db_->get<LayerRecord>(db_->layers().lookup(tag.value))).first;
+        if (known->second) layer = known->second;
       } else if (tag.code == 62) {
         color = static_cast<int>(std::strtol(tag.value.c_str(), nullptr, 10));
       }
@@ -952,8 +951,7 @@ class Painter {
   const LayerRecord* lastLayer_ = nullptr;
   ObjectId lastLinetypeId_;
   const LinetypeRecord* lastLinetype_ = nullptr;
-  std::string lastRawLayerName_;
-  const LayerRecord* lastRawLayer_ = nullptr;
+  std::unordered_map<std::string, const LayerRecord*> layersByName_;  // this frame's
   std::unordered_map<const BlockRecord*, Extents3d> blockBoxes_;  // this frame's
 };
 
