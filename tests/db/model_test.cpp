@@ -384,6 +384,18 @@ TEST(RawEntity, ExtentsOfTheCommonKindsKeptAsGroups)
         // The first point of a hatch is its elevation, not a point of its boundary.
         {"HATCH", {{10, "0"}, {20, "0"}, {30, "0"}, {91, "1"}, {92, "2"}, {93, "2"}, {10, "10"}, {20, "20"},
                    {10, "12"}, {20, "25"}}, 10, 20, 12, 25},
+        // A hatch of edges: a line, an arc by its whole circle (centre 20, 20,
+        // radius 5), an ellipse by its major axis (relative to its centre) and a
+        // spline by its control points, not its end tangents.
+        {"HATCH", {{10, "0"}, {20, "0"}, {30, "0"}, {91, "1"}, {92, "1"}, {93, "4"},
+                   {72, "1"}, {10, "10"}, {20, "10"}, {11, "20"}, {21, "10"},
+                   {72, "2"}, {10, "20"}, {20, "20"}, {40, "5"}, {50, "0"}, {51, "90"}, {73, "1"},
+                   {72, "3"}, {10, "12"}, {20, "12"}, {11, "3"}, {21, "4"}, {40, "0.5"}, {50, "0"}, {51, "360"},
+                   {73, "1"},
+                   {72, "4"}, {94, "2"}, {73, "0"}, {74, "0"}, {95, "6"}, {96, "3"}, {40, "0"}, {40, "0"}, {40, "0"},
+                   {40, "1"}, {40, "1"}, {40, "1"}, {10, "10"}, {20, "10"}, {10, "14"}, {20, "30"}, {10, "20"},
+                   {20, "10"}, {97, "0"}, {12, "-1"}, {22, "0"}, {13, "0"}, {23, "-1"}, {97, "0"}},
+         7, 7, 25, 30},
         // An ellipse turned a quarter (major axis 4 along y, ratio 0.5): the
         // box of the whole ellipse, also for an arc of it.
         {"ELLIPSE", {{10, "1"}, {20, "2"}, {30, "0"}, {11, "0"}, {21, "4"}, {31, "0"}, {40, "0.5"}, {41, "0"},

@@ -460,15 +460,42 @@ Extents3d RawEntity::geomExtents() const
     double radius = 0.0, height = 0.0, width = 0.0, axisX = 0.0, axisY = 0.0, normalZ = 1.0;
     Point3d centre{};
     bool boundary = !hatch;  // a hatch's first point is its elevation, its boundary follows 91
+    bool polylineLoop = false;  // of a hatch, else a loop of edges
+    long edge = 0;              // the kind of the hatch's edge being read (72)
     int lines = 1;
     for (std::size_t i = 0; i < tags_.size(); ++i) {
         const RawTag& tag = tags_[i];
         if (hatch && tag.code == 91)
             boundary = true;
-        // A spline's 12 and 13 are its end tangents, directions and no points.
-        const bool tangent = kind == "SPLINE" && (tag.code == 12 || tag.code == 13);
+        if (hatch && tag.code == 92) {
+            polylineLoop = (std::strtol(tag.value.c_str(), nullptr, 10) & 2) != 0;
+            edge = 0;
+        } else if (hatch && tag.code == 72 && !polylineLoop) {
+            edge = std::strtol(tag.value.c_str(), nullptr, 10);
+        } else if (hatch && tag.code == 75) {
+            edge = 0;  // the pattern and seed points follow
+        }
+        // A spline's 12 and 13 are its end tangents, directions and no points;
+        // so are those of a hatch's spline edges (no other part of a hatch has
+        // them), and an ellipse edge's 11 is its major axis.
+        const bool direction = ((kind == "SPLINE" || hatch) && (tag.code == 12 || tag.code == 13)) ||
+                               (edge == 3 && tag.code == 11);
+        if (edge == 3 && tag.code == 11 && i + 1 < tags_.size() && tags_[i + 1].code == 21) {
+            const double reach = std::hypot(number(tag), number(tags_[i + 1]));  // the ratio is at most 1
+            if (std::isfinite(reach)) {
+                box.addPoint(Point3d{centre.x - reach, centre.y - reach, 0.0});
+                box.addPoint(Point3d{centre.x + reach, centre.y + reach, 0.0});
+            }
+        }
+        if (edge == 2 && tag.code == 40) {
+            const double reach = std::abs(number(tag));
+            if (std::isfinite(reach)) {
+                box.addPoint(Point3d{centre.x - reach, centre.y - reach, 0.0});
+                box.addPoint(Point3d{centre.x + reach, centre.y + reach, 0.0});
+            }
+        }
         const bool pointCode =
-            tag.code >= 10 && tag.code <= 18 && !tangent && (pointsOnly || hatch || tag.code == 10);
+            tag.code >= 10 && tag.code <= 18 && !direction && (pointsOnly || hatch || tag.code == 10);
         if (pointCode && boundary && i + 1 < tags_.size() && tags_[i + 1].code == tag.code + 10) {
             const Point3d p{number(tag), number(tags_[i + 1]), 0.0};
             if (std::isfinite(p.x) && std::isfinite(p.y)) {
