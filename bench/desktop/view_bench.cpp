@@ -81,8 +81,10 @@ struct Fixture {
 };
 
 Fixture& Shared() {
-    static Fixture fixture;
-    return fixture;
+    // Lives until the process ends, like the application: a widget destroyed
+    // after Qt's own teardown at exit would crash the run.
+    static Fixture* fixture = new Fixture;
+    return *fixture;
 }
 
 // The frame after the camera came to rest: the whole drawing rendered again. Argument: the

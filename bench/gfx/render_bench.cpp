@@ -1,5 +1,6 @@
 // Drawing a frame of a large block: 100 000 entities (lines, polylines with
-// arcs, solids, texts, a few dashed) into a 1920 x 1080 view.
+// arcs, solids, texts, a few dashed; or kinds kept as their groups) into a
+// 1920 x 1080 view.
 
 #include <cadhost/db/database.h>
 #include <cadhost/gfx/graphics.h>
@@ -65,10 +66,62 @@ std::unique_ptr<cad::Database> LargeDrawing(int count, double textShare) {
   return db;
 }
 
-void RenderFrame(benchmark::State& state, double textShare, double zoom) {
+// Kinds a user's drawing brings that the database keeps as their groups,
+// each naming its layer among them: circles, arcs, ellipses, splines and
+// solid hatches, on a grid like the one above.
+std::unique_ptr<cad::Database> KeptKindsDrawing(int count) {
+  auto db = cad::Database::CreateDefault();
+  const char* layers[] = {"Grenzen", "Baeume", "Leitungen", "Flaechen"};
+  for (int i = 0; i < 4; ++i) {
+    auto layer = std::make_unique<cad::LayerRecord>(layers[i]);
+    layer->setColorIndex(i + 1);
+    db->layers().add(std::move(layer));
+  }
+  auto& model = db->modelSpace();
+  const int side = static_cast<int>(std::sqrt(count));
+  auto number = [](double value) { return std::to_string(value); };
+  for (int i = 0; i < count; ++i) {
+    const double x = (i % side) * 10.0, y = (i / side) * 10.0;
+    std::vector<cad::RawTag> tags{{100, "AcDbEntity"}, {8, layers[i % 4]}};
+    std::string kind;
+    switch (i % 5) {
+      case 0:
+        kind = "CIRCLE";
+        tags.insert(tags.end(), {{100, "AcDbCircle"}, {10, number(x + 5)}, {20, number(y + 5)}, {40, "3"}});
+        break;
+      case 1:
+        kind = "ARC";
+        tags.insert(tags.end(), {{100, "AcDbCircle"}, {10, number(x + 5)}, {20, number(y + 5)}, {40, "4"},
+                                 {100, "AcDbArc"}, {50, "30"}, {51, "200"}});
+        break;
+      case 2:
+        kind = "ELLIPSE";
+        tags.insert(tags.end(), {{100, "AcDbEllipse"}, {10, number(x + 5)}, {20, number(y + 5)}, {11, "4"},
+                                 {21, "1"}, {40, "0.5"}, {41, "0"}, {42, "6.283185307179586"}});
+        break;
+      case 3:
+        kind = "SPLINE";
+        tags.insert(tags.end(), {{100, "AcDbSpline"}, {70, "8"}, {71, "3"}, {40, "0"}, {40, "0"}, {40, "0"},
+                                 {40, "0"}, {40, "1"}, {40, "2"}, {40, "2"}, {40, "2"}, {40, "2"}});
+        for (int k = 0; k < 5; ++k) tags.insert(tags.end(), {{10, number(x + 2 * k)}, {20, number(y + (k % 2) * 8)}});
+        break;
+      default:
+        kind = "HATCH";
+        tags.insert(tags.end(), {{100, "AcDbHatch"}, {10, "0"}, {20, "0"}, {30, "0"}, {2, "SOLID"}, {70, "1"},
+                                 {71, "0"}, {91, "1"}, {92, "2"}, {72, "0"}, {73, "1"}, {93, "3"},
+                                 {10, number(x)}, {20, number(y)}, {10, number(x + 8)}, {20, number(y)},
+                                 {10, number(x + 4)}, {20, number(y + 7)}, {97, "0"}, {75, "1"}, {76, "1"},
+                                 {98, "0"}});
+        break;
+    }
+    model.append(std::make_unique<cad::RawEntity>(kind, std::move(tags)));
+  }
+  return db;
+}
+
+void RenderFrame(benchmark::State& state, std::unique_ptr<cad::Database> db, double zoom) {
   EnsureGui();
   const int count = static_cast<int>(state.range(0));
-  auto db = LargeDrawing(count, textShare);
   const double side = std::sqrt(count) * 10.0;
   cad::GsManager* manager = cad::GsManager::instance();
   cad::GsKernelDescriptor descriptor;
@@ -89,11 +142,23 @@ void RenderFrame(benchmark::State& state, double textShare, double zoom) {
 }
 
 // The whole drawing in view (texts small: drawn as strokes).
-void BM_RenderWholeBlock(benchmark::State& state) { RenderFrame(state, 0.1, 1.0); }
+void BM_RenderWholeBlock(benchmark::State& state) {
+  RenderFrame(state, LargeDrawing(static_cast<int>(state.range(0)), 0.1), 1.0);
+}
 // Zoomed in on a corner: texts large enough to draw their glyphs.
-void BM_RenderZoomedIn(benchmark::State& state) { RenderFrame(state, 0.1, 20.0); }
+void BM_RenderZoomedIn(benchmark::State& state) {
+  RenderFrame(state, LargeDrawing(static_cast<int>(state.range(0)), 0.1), 20.0);
+}
+void BM_RenderKeptKindsWholeBlock(benchmark::State& state) {
+  RenderFrame(state, KeptKindsDrawing(static_cast<int>(state.range(0))), 1.0);
+}
+void BM_RenderKeptKindsZoomedIn(benchmark::State& state) {
+  RenderFrame(state, KeptKindsDrawing(static_cast<int>(state.range(0))), 20.0);
+}
 
 BENCHMARK(BM_RenderWholeBlock)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RenderZoomedIn)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RenderKeptKindsWholeBlock)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RenderKeptKindsZoomedIn)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -357,6 +357,22 @@ TEST(Entity, ExtentsOfEntitiesAndDrawing)
     EXPECT_EQ(db->headerVariable("$EXTMAX")->front().point(), box.maxPoint());
 }
 
+TEST(RawEntity, RevisionChangesWithTheGroupsAndOnlyThen)
+{
+    RawEntity point("POINT", {{10, "1"}, {20, "2"}});
+    const RawEntity other("POINT", {{10, "1"}, {20, "2"}});
+    EXPECT_NE(point.revision(), other.revision()) << "two entities, even of equal groups";
+    const std::uint64_t before = point.revision();
+    const auto copy = point.clone();
+    EXPECT_EQ(static_cast<const RawEntity&>(*copy).revision(), before) << "a copy shares it while unchanged";
+    ASSERT_TRUE(point.transformBy(Matrix3d::translation({1, 0, 0})));
+    EXPECT_NE(point.revision(), before);
+    EXPECT_FALSE(point.transformBy(Matrix3d::scaling(0.0)));
+    const std::uint64_t moved = point.revision();
+    EXPECT_FALSE(RawEntity("SPLINE", {}).transformBy(Matrix3d::translation({1, 0, 0})));
+    EXPECT_EQ(point.revision(), moved) << "a refused change keeps it";
+}
+
 TEST(RawEntity, ExtentsOfTheCommonKindsKeptAsGroups)
 {
     struct Case {
@@ -371,6 +387,26 @@ TEST(RawEntity, ExtentsOfTheCommonKindsKeptAsGroups)
         // The first point of a hatch is its elevation, not a point of its boundary.
         {"HATCH", {{10, "0"}, {20, "0"}, {30, "0"}, {91, "1"}, {92, "2"}, {93, "2"}, {10, "10"}, {20, "20"},
                    {10, "12"}, {20, "25"}}, 10, 20, 12, 25},
+        // A hatch of edges: a line, an arc by its whole circle (centre 20, 20,
+        // radius 5), an ellipse by its major axis (relative to its centre) and a
+        // spline by its control points, not its end tangents.
+        {"HATCH", {{10, "0"}, {20, "0"}, {30, "0"}, {91, "1"}, {92, "1"}, {93, "4"},
+                   {72, "1"}, {10, "10"}, {20, "10"}, {11, "20"}, {21, "10"},
+                   {72, "2"}, {10, "20"}, {20, "20"}, {40, "5"}, {50, "0"}, {51, "90"}, {73, "1"},
+                   {72, "3"}, {10, "12"}, {20, "12"}, {11, "3"}, {21, "4"}, {40, "0.5"}, {50, "0"}, {51, "360"},
+                   {73, "1"},
+                   {72, "4"}, {94, "2"}, {73, "0"}, {74, "0"}, {95, "6"}, {96, "3"}, {40, "0"}, {40, "0"}, {40, "0"},
+                   {40, "1"}, {40, "1"}, {40, "1"}, {10, "10"}, {20, "10"}, {10, "14"}, {20, "30"}, {10, "20"},
+                   {20, "10"}, {97, "0"}, {12, "-1"}, {22, "0"}, {13, "0"}, {23, "-1"}, {97, "0"}},
+         7, 7, 25, 30},
+        // An ellipse turned a quarter (major axis 4 along y, ratio 0.5): the
+        // box of the whole ellipse, also for an arc of it.
+        {"ELLIPSE", {{10, "1"}, {20, "2"}, {30, "0"}, {11, "0"}, {21, "4"}, {31, "0"}, {40, "0.5"}, {41, "0"},
+                     {42, "1"}}, -1, -2, 3, 6},
+        // A spline by its control points; its end tangents are no points.
+        {"SPLINE", {{70, "8"}, {71, "2"}, {40, "0"}, {40, "0"}, {40, "0"}, {40, "1"}, {40, "1"}, {40, "1"},
+                    {12, "-100"}, {22, "0"}, {13, "0"}, {23, "100"}, {10, "0"}, {20, "0"}, {10, "5"}, {20, "8"},
+                    {10, "10"}, {20, "0"}}, 0, 0, 10, 8},
         // A multi-line text of two lines, 8 wide, hangs from its insertion point.
         {"MTEXT", {{10, "1"}, {20, "10"}, {40, "3"}, {41, "8"}, {11, "1"}, {21, "0"}, {1, "ab\\Pcd"}}, 1, 2, 9, 10},
     };

@@ -7,6 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <QPainter>
+
+#include <cmath>
 #include <numbers>
 
 namespace cad {
@@ -216,6 +220,327 @@ TEST_F(RendererTest, MultilineTextOfAUsersDrawingShowsItsLinesWithoutFormatting)
   EXPECT_TRUE(redIn(20, 34, 27, 37)) << "the second line";
   EXPECT_FALSE(redIn(20, 60, 22, 25)) << "between the lines";
   EXPECT_FALSE(redIn(40, 199, 0, 99)) << "the formatting codes are not drawn";
+}
+
+// Ink of any strong colour in the 3 x 3 pixels around world (x, y).
+bool InkNear(const PixelImage& image, double x, double y) {
+  const int px = static_cast<int>(std::floor(2 * x)), py = static_cast<int>(std::floor(100 - 2 * y));
+  for (int dy = -1; dy <= 1; ++dy)
+    for (int dx = -1; dx <= 1; ++dx) {
+      if (px + dx < 0 || py + dy < 0 || px + dx >= image.width || py + dy >= image.height) continue;
+      const Rgb c = At(image, px + dx, py + dy);
+      if (c.r < 200 || c.g < 200 || c.b < 200) return true;
+    }
+  return false;
+}
+
+bool Blank(const PixelImage& image) {
+  for (int y = 0; y < image.height; ++y)
+    for (int x = 0; x < image.width; ++x)
+      if (!IsWhite(At(image, x, y))) return false;
+  return true;
+}
+
+// Points, ellipses and splines, kept by the database as their groups, each
+// alone in the scene: ink where the curve runs, none where it does not.
+TEST_F(RendererTest, PointsEllipsesAndSplinesOfAUsersDrawingAreDrawn) {
+  struct Case {
+    const char* name;
+    const char* kind;
+    std::vector<RawTag> tags;
+    std::vector<Point2d> inked, blank;
+  };
+  const std::vector<RawTag> quadratic = {{100, "AcDbEntity"}, {8, "0"}, {100, "AcDbSpline"}, {70, "8"}, {71, "2"},
+                                         {72, "6"}, {73, "3"}, {40, "0"}, {40, "0"}, {40, "0"}, {40, "1"},
+                                         {40, "1"}, {40, "1"}, {10, "10"}, {20, "10"}, {30, "0"}, {10, "50"},
+                                         {20, "45"}, {30, "0"}, {10, "90"}, {20, "10"}, {30, "0"}};
+  std::vector<RawTag> rational = quadratic;
+  rational[3].value = "12";  // planar, rational
+  for (const char* weight : {"1", "3", "1"}) rational.push_back({41, weight});
+  const double r2 = std::sqrt(0.5);
+  const Case cases[] = {
+      {"point", "POINT", {{10, "50"}, {20, "25"}, {30, "0"}}, {{50, 25}}, {{52.5, 25}}},
+      {"ellipse", "ELLIPSE",
+       {{10, "50"}, {20, "25"}, {30, "0"}, {11, "20"}, {21, "0"}, {31, "0"}, {40, "0.5"}, {41, "0"},
+        {42, "6.283185307179586"}},
+       {{70, 25}, {30, 25}, {50, 35}, {50, 15}},
+       {{50, 25}, {50, 45}, {75, 25}}},
+      // The quarter from the end of the major axis to the end of the minor.
+      {"elliptical arc", "ELLIPSE",
+       {{10, "50"}, {20, "25"}, {11, "20"}, {21, "0"}, {40, "0.5"}, {41, "0"}, {42, "1.5707963267948966"}},
+       {{50 + 20 * r2, 25 + 10 * r2}},
+       {{30, 25}, {50, 15}, {50 + 20 * r2, 25 - 10 * r2}}},
+      // Seen from below the minor axis points the other way.
+      {"elliptical arc, normal down", "ELLIPSE",
+       {{10, "50"}, {20, "25"}, {11, "20"}, {21, "0"}, {210, "0"}, {220, "0"}, {230, "-1"}, {40, "0.5"},
+        {41, "0"}, {42, "1.5707963267948966"}},
+       {{50 + 20 * r2, 25 - 10 * r2}},
+       {{50 + 20 * r2, 25 + 10 * r2}}},
+      // A quadratic piece: its middle lies half way to the control point.
+      {"spline", "SPLINE", quadratic, {{10, 10}, {50, 27.5}, {90, 10}, {30, 23.75}}, {{50, 45}, {50, 20}}},
+      // A weight of 3 on the middle point pulls the curve towards it.
+      {"rational spline", "SPLINE", rational, {{50, 36.25}}, {{50, 27.5}}},
+      {"spline of fit points", "SPLINE",
+       {{70, "8"}, {71, "3"}, {74, "3"}, {11, "10"}, {21, "40"}, {11, "50"}, {21, "10"}, {11, "90"}, {21, "40"}},
+       {{30, 25}, {70, 25}},
+       {{50, 40}}},
+  };
+  for (Entity* entity : db->modelSpace().entities()) entity->erase();
+  for (const Case& c : cases) {
+    auto entity = std::make_unique<RawEntity>(c.kind, c.tags);
+    entity->setColorIndex(1);
+    Entity* added = entity.get();
+    db->modelSpace().append(std::move(entity));
+    const PixelImage image = render();
+    for (const Point2d& p : c.inked) EXPECT_TRUE(InkNear(image, p.x, p.y)) << c.name << " at " << p.x << ", " << p.y;
+    for (const Point2d& p : c.blank) EXPECT_FALSE(InkNear(image, p.x, p.y)) << c.name << " at " << p.x << ", " << p.y;
+    added->erase();
+  }
+}
+
+// Broken groups of a user's drawing draw nothing and never crash.
+TEST_F(RendererTest, MalformedKeptEntitiesDrawNothing) {
+  auto spline = [](std::vector<RawTag> knots, std::vector<RawTag> rest) {
+    std::vector<RawTag> tags{{71, "2"}};
+    tags.insert(tags.end(), knots.begin(), knots.end());
+    tags.insert(tags.end(), rest.begin(), rest.end());
+    return tags;
+  };
+  const std::vector<RawTag> points = {{10, "10"}, {20, "10"}, {10, "50"}, {20, "45"}, {10, "90"}, {20, "10"}};
+  const std::vector<RawTag> knots = {{40, "0"}, {40, "0"}, {40, "0"}, {40, "1"}, {40, "1"}, {40, "1"}};
+  struct Case {
+    const char* name;
+    const char* kind;
+    std::vector<RawTag> tags;
+  };
+  const Case cases[] = {
+      {"spline, a knot short", "SPLINE", spline({knots.begin(), knots.end() - 1}, points)},
+      {"spline, a knot too many", "SPLINE", spline([&] { auto k = knots; k.push_back({40, "1"}); return k; }(), points)},
+      {"spline, knots decreasing", "SPLINE",
+       spline({{40, "0"}, {40, "0"}, {40, "1"}, {40, "0.5"}, {40, "1"}, {40, "1"}}, points)},
+      {"spline, no parameter range", "SPLINE",
+       spline({{40, "1"}, {40, "1"}, {40, "1"}, {40, "1"}, {40, "1"}, {40, "1"}}, points)},
+      {"spline, knot not a number", "SPLINE",
+       spline({{40, "0"}, {40, "0"}, {40, "0"}, {40, "nan"}, {40, "1"}, {40, "1"}}, points)},
+      {"spline, point not a number", "SPLINE", spline(knots, {{10, "10"}, {20, "inf"}, {10, "50"}, {20, "45"},
+                                                              {10, "90"}, {20, "10"}})},
+      {"spline, degree 0", "SPLINE", [&] { auto t = spline(knots, points); t[0].value = "0"; return t; }()},
+      {"spline, degree beyond its points", "SPLINE", [&] { auto t = spline(knots, points); t[0].value = "7"; return t; }()},
+      {"spline, degree not a number", "SPLINE", [&] { auto t = spline(knots, points); t[0].value = "1e300"; return t; }()},
+      {"spline, weight 0", "SPLINE", [&] { auto t = spline(knots, points); for (const char* w : {"1", "0", "1"}) t.push_back({41, w}); return t; }()},
+      {"spline, weights missing", "SPLINE", [&] { auto t = spline(knots, points); t.push_back({41, "2"}); return t; }()},
+      {"spline, coordinate without its point", "SPLINE", {{71, "1"}, {20, "5"}, {40, "0"}}},
+      {"spline, one fit point", "SPLINE", {{11, "10"}, {21, "10"}}},
+      {"spline, nothing", "SPLINE", {}},
+      {"ellipse, ratio 0", "ELLIPSE", {{10, "50"}, {20, "25"}, {11, "20"}, {21, "0"}, {40, "0"}}},
+      {"ellipse, no axis", "ELLIPSE", {{10, "50"}, {20, "25"}, {40, "0.5"}}},
+      {"ellipse, centre not a number", "ELLIPSE", {{10, "nan"}, {20, "25"}, {11, "20"}, {21, "0"}, {40, "0.5"}}},
+      {"ellipse, no normal", "ELLIPSE",
+       {{10, "50"}, {20, "25"}, {11, "20"}, {21, "0"}, {40, "0.5"}, {210, "0"}, {220, "0"}, {230, "0"}}},
+      {"point without y", "POINT", {{10, "50"}}},
+      {"dimension without its block", "DIMENSION", {{2, "*D99"}, {10, "50"}, {20, "25"}}},
+      {"dimension without a block name", "DIMENSION", {{10, "50"}, {20, "25"}}},
+      {"hatch, spline edge without its knots", "HATCH",
+       {{70, "1"}, {91, "1"}, {92, "1"}, {93, "1"}, {72, "4"}, {94, "2"}, {73, "0"}, {74, "0"}, {95, "6"},
+        {96, "3"}, {10, "10"}, {20, "10"}, {97, "0"}}},
+      {"hatch, ellipse edge of ratio 0", "HATCH",
+       {{70, "1"}, {91, "1"}, {92, "1"}, {93, "1"}, {72, "3"}, {10, "50"}, {20, "25"}, {11, "10"}, {21, "0"},
+        {40, "0"}, {50, "0"}, {51, "360"}, {73, "1"}, {97, "0"}}},
+      {"hatch, edge of an unknown kind", "HATCH",
+       {{70, "1"}, {91, "1"}, {92, "1"}, {93, "1"}, {72, "5"}, {10, "50"}, {20, "25"}, {97, "0"}}},
+  };
+  for (Entity* entity : db->modelSpace().entities()) entity->erase();
+  for (const Case& c : cases) {
+    auto entity = std::make_unique<RawEntity>(c.kind, c.tags);
+    entity->setColorIndex(1);
+    Entity* added = entity.get();
+    db->modelSpace().append(std::move(entity));
+    EXPECT_TRUE(Blank(render())) << c.name;
+    added->erase();
+  }
+  // Enormous curves end in bounded time.
+  db->modelSpace().append(std::make_unique<RawEntity>(
+      "ELLIPSE", std::vector<RawTag>{{10, "50"}, {20, "25"}, {11, "1e300"}, {21, "0"}, {40, "1e-300"}}));
+  db->modelSpace().append(std::make_unique<RawEntity>(
+      "SPLINE", spline(knots, {{10, "-1e300"}, {20, "10"}, {10, "50"}, {20, "1e300"}, {10, "1e300"}, {20, "10"}})));
+  render();
+}
+
+// Kinds of older drawings, read from a file: a closed 2D polyline of
+// vertices with an arc (half a circle around (40, 25) to the right), and a
+// 3D face with its top edge hidden.
+TEST(OldDrawingKinds, PolylinesOfVerticesAndFacesAreDrawn) {
+  std::string text;
+  for (const auto& [code, value] : std::vector<std::pair<int, const char*>>{
+           {0, "SECTION"}, {2, "ENTITIES"},
+           {0, "POLYLINE"}, {8, "0"}, {62, "1"}, {66, "1"}, {10, "0"}, {20, "0"}, {30, "0"}, {70, "1"},
+           {0, "VERTEX"}, {8, "0"}, {10, "10"}, {20, "10"}, {30, "0"},
+           {0, "VERTEX"}, {8, "0"}, {10, "40"}, {20, "10"}, {30, "0"}, {42, "1"},
+           {0, "VERTEX"}, {8, "0"}, {10, "40"}, {20, "40"}, {30, "0"},
+           {0, "SEQEND"}, {8, "0"},
+           {0, "3DFACE"}, {8, "0"}, {62, "1"}, {10, "60"}, {20, "10"}, {30, "0"}, {11, "90"}, {21, "10"},
+           {31, "0"}, {12, "90"}, {22, "40"}, {32, "0"}, {13, "60"}, {23, "40"}, {33, "0"}, {70, "4"},
+           {0, "ENDSEC"}, {0, "EOF"}})
+    text += std::to_string(code) + "\n" + value + "\n";
+  auto read = Database::ReadDxfText(text, "alt.dxf");
+  ASSERT_TRUE(read) << read.error().describe();
+  auto db = std::move(read).value();
+  OffscreenWindow window({200, 100});
+  GsManager* manager = GsManager::instance();
+  GsKernelDescriptor descriptor;
+  descriptor.addRequirements(GsKernelDescriptor::k3DDrawing);
+  GsKernel* kernel = manager->acquireKernel(descriptor);
+  auto device = manager->createDevice(*kernel, window);
+  auto view = kernel->createView();
+  device->add(view.get());
+  view->setView({50, 25, 1}, {50, 25, 0}, {0, 1, 0}, 100, 50);
+  view->add(&db->modelSpace(), nullptr);
+  view->update();
+  const PixelImage& image = window.lastFrame();
+  struct Probe {
+    const char* what;
+    double x, y;
+    bool inked;
+  };
+  const Probe probes[] = {
+      {"polyline, first segment", 25, 10, true},  {"polyline, arc", 55, 25, true},
+      {"polyline, closing segment", 25, 25, true}, {"inside the arc", 45, 25, false},
+      {"face, first edge", 75, 10, true},          {"face, second edge", 90, 25, true},
+      {"face, fourth edge", 60, 25, true},         {"face, hidden third edge", 75, 40, false},
+  };
+  for (const Probe& p : probes) EXPECT_EQ(InkNear(image, p.x, p.y), p.inked) << p.what;
+}
+
+// One renderer keeps what it read of kept entities between frames: an
+// entity moved out of view and back is drawn where it is now.
+TEST_F(RendererTest, KeptEntitiesAreDrawnWhereTheyAreNow) {
+  for (Entity* entity : db->modelSpace().entities()) entity->erase();
+  auto circle = std::make_unique<RawEntity>("CIRCLE", std::vector<RawTag>{{10, "-100"}, {20, "25"}, {40, "10"}});
+  circle->setColorIndex(1);
+  RawEntity* kept = circle.get();
+  db->modelSpace().append(std::move(circle));
+  BlockRenderer renderer;
+  auto frame = [&] {
+    QImage image(200, 100, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    renderer.draw(painter, db->modelSpace(), Matrix3d::scaling(2.0), 100);
+    painter.end();
+    PixelImage pixels(200, 100, 0);
+    for (int y = 0; y < 100; ++y)
+      for (int x = 0; x < 200; ++x) pixels.pixels[static_cast<std::size_t>(y * 200 + x)] = image.pixel(x, y);
+    return pixels;
+  };
+  EXPECT_TRUE(Blank(frame())) << "out of view";
+  ASSERT_TRUE(kept->transformBy(Matrix3d::translation({150, 0, 0})));
+  EXPECT_TRUE(InkNear(frame(), 60, 25)) << "moved into view";
+  ASSERT_TRUE(kept->transformBy(Matrix3d::translation({-150, 0, 0})));
+  EXPECT_TRUE(Blank(frame())) << "and out again";
+}
+
+// A dimension shows the anonymous block that its groups name, with the
+// dimension's colour and layer for what the block leaves to them.
+TEST_F(RendererTest, DimensionsAreDrawnAsTheirBlocks) {
+  for (Entity* entity : db->modelSpace().entities()) entity->erase();
+  auto block = std::make_unique<BlockRecord>("*D1");
+  auto line = std::make_unique<Line>(Point3d{10, 10.25, 0}, Point3d{90, 10.25, 0});  // row 79
+  line->setColorIndex(kColorByBlock);
+  block->append(std::move(line));
+  block->append(std::make_unique<Line>(Point3d{10, 20.25, 0}, Point3d{90, 20.25, 0}));  // row 59, by layer
+  db->blocks().add(std::move(block));
+  db->modelSpace().append(std::make_unique<RawEntity>(
+      "DIMENSION", std::vector<RawTag>{{100, "AcDbEntity"}, {8, "Blau"}, {62, "1"}, {100, "AcDbDimension"},
+                                       {2, "*D1"}, {10, "90"}, {20, "10"}, {30, "0"}, {70, "32"}}));
+  const PixelImage image = render();
+  EXPECT_TRUE(IsRed(At(image, 100, 79))) << "by block: the dimension's colour";
+  EXPECT_TRUE(IsBlue(At(image, 100, 59))) << "on layer 0: the dimension's layer";
+  EXPECT_TRUE(IsWhite(At(image, 100, 69)));
+}
+
+// Boundary edges of ellipses and splines: a solid ellipse around (30, 25)
+// (axes 15 and 7.5), and a region from y = 10 up to a quadratic spline
+// whose top is (75, 27.5).
+TEST_F(RendererTest, HatchesBoundedByEllipsesAndSplinesAreFilled) {
+  for (Entity* entity : db->modelSpace().entities()) entity->erase();
+  auto hatch = std::make_unique<RawEntity>(
+      "HATCH",
+      std::vector<RawTag>{{100, "AcDbEntity"}, {8, "0"}, {100, "AcDbHatch"}, {10, "0"}, {20, "0"}, {30, "0"},
+                          {210, "0"}, {220, "0"}, {230, "1"}, {2, "SOLID"}, {70, "1"}, {71, "0"}, {91, "2"},
+                          // an ellipse edge, all round
+                          {92, "1"}, {93, "1"}, {72, "3"}, {10, "30"}, {20, "25"}, {11, "15"}, {21, "0"},
+                          {40, "0.5"}, {50, "0"}, {51, "360"}, {73, "1"}, {97, "0"},
+                          // a line and a spline edge; its fit count (97) before the loop's source count
+                          {92, "1"}, {93, "2"}, {72, "1"}, {10, "60"}, {20, "10"}, {11, "90"}, {21, "10"},
+                          {72, "4"}, {94, "2"}, {73, "0"}, {74, "0"}, {95, "6"}, {96, "3"}, {40, "0"}, {40, "0"},
+                          {40, "0"}, {40, "1"}, {40, "1"}, {40, "1"}, {10, "90"}, {20, "10"}, {10, "75"},
+                          {20, "45"}, {10, "60"}, {20, "10"}, {97, "0"}, {97, "0"},
+                          {75, "1"}, {76, "1"}, {98, "0"}});
+  hatch->setColorIndex(1);
+  db->modelSpace().append(std::move(hatch));
+  PixelImage image = render();
+  EXPECT_TRUE(IsRed(At(image, 2 * 42, 50))) << "inside the ellipse near its end";
+  EXPECT_TRUE(IsRed(At(image, 60, 100 - 2 * 31))) << "inside, below the top of the minor axis";
+  EXPECT_TRUE(IsWhite(At(image, 60, 100 - 2 * 34))) << "above the ellipse";
+  EXPECT_TRUE(IsWhite(At(image, 2 * 46, 50))) << "beyond the major axis";
+  EXPECT_TRUE(IsRed(At(image, 150, 100 - 2 * 20))) << "under the spline";
+  EXPECT_TRUE(IsWhite(At(image, 150, 100 - 2 * 31))) << "above the spline";
+  EXPECT_TRUE(IsWhite(At(image, 2 * 62, 100 - 2 * 20))) << "outside the spline's bend";
+
+  // A clockwise half ellipse: angles measured the other way round, from 0 to
+  // 180 degrees clockwise is the lower half.
+  db->modelSpace().entities().back()->erase();
+  hatch = std::make_unique<RawEntity>(
+      "HATCH", std::vector<RawTag>{{70, "1"}, {91, "1"}, {92, "1"}, {93, "2"}, {72, "3"}, {10, "30"}, {20, "25"},
+                                   {11, "15"}, {21, "0"}, {40, "0.5"}, {50, "0"}, {51, "180"}, {73, "0"},
+                                   {72, "1"}, {10, "15"}, {20, "25"}, {11, "45"}, {21, "25"}, {97, "0"}});
+  hatch->setColorIndex(1);
+  db->modelSpace().append(std::move(hatch));
+  image = render();
+  EXPECT_TRUE(IsRed(At(image, 60, 100 - 2 * 21))) << "the lower half";
+  EXPECT_TRUE(IsWhite(At(image, 60, 100 - 2 * 29))) << "not the upper half";
+}
+
+// Only a box decides that an entity cannot show: whatever reaches into the
+// frame from outside it is still drawn, and later entities cover earlier ones.
+TEST_F(RendererTest, EntitiesReachingIntoTheFrameFromOutsideAreDrawn) {
+  for (Entity* entity : db->modelSpace().entities()) entity->erase();
+  auto& model = db->modelSpace();
+  // A circle around a centre left of the frame, running through x = 10.
+  model.append(std::make_unique<RawEntity>("CIRCLE", std::vector<RawTag>{{10, "-30"}, {20, "25"}, {40, "40"}}));
+  // An arc of a polyline whose vertices lie above the frame, bulging down to y = 40.
+  auto polyline = std::make_unique<Polyline>();
+  polyline->addVertex({40, 60}, 1.0);  // a half circle of radius 20 around (60, 60)
+  polyline->addVertex({80, 60});
+  model.append(std::move(polyline));
+  // A block reference far away whose block's line comes back to the frame.
+  auto block = std::make_unique<BlockRecord>("Fern");
+  block->append(std::make_unique<Line>(Point3d{-1000, -994.75, 0}, Point3d{-900, -994.75, 0}));  // row 89
+  const ObjectId farId = db->blocks().add(std::move(block));
+  model.append(std::make_unique<BlockReference>(Point3d{1000, 1000, 0}, farId));
+  // A text standing left of the frame whose letters run into it.
+  auto text = std::make_unique<Text>();
+  text->setTextString("HHHHHHHHHH");
+  text->setHeight(5);
+  text->setPosition({-20, 15, 0});
+  model.append(std::move(text));
+  // Two squares over each other: the later one shows.
+  auto red = std::make_unique<Solid>(Point3d{85, 20, 0}, Point3d{95, 20, 0}, Point3d{85, 30, 0}, Point3d{95, 30, 0});
+  red->setColorIndex(1);
+  model.append(std::move(red));
+  auto green = std::make_unique<Solid>(Point3d{88, 23, 0}, Point3d{98, 23, 0}, Point3d{88, 33, 0}, Point3d{98, 33, 0});
+  green->setColorIndex(3);
+  model.append(std::move(green));
+
+  const PixelImage image = render();
+  EXPECT_TRUE(InkNear(image, 10, 25)) << "the circle";
+  EXPECT_TRUE(InkNear(image, 60, 40)) << "the polyline's arc";
+  EXPECT_TRUE(IsDark(At(image, 100, 89))) << "the referenced block's line";
+  bool textInk = false;
+  for (int y = 55; y < 85 && !textInk; ++y)
+    for (int x = 0; x < 40 && !textInk; ++x) textInk = IsDark(At(image, x, y));
+  EXPECT_TRUE(textInk) << "the text's letters";
+  EXPECT_TRUE(IsGreen(At(image, 182, 50))) << "the later square over the earlier";
+  EXPECT_TRUE(IsRed(At(image, 174, 56))) << "the earlier square where the later leaves it";
 }
 
 TEST_F(RendererTest, LinetypePatternsAreDrawnInDrawingUnitsTimesLtscale) {

@@ -199,7 +199,11 @@ struct ObjectAccess {
     static TypedValues& items(Xrecord& x) { return x.items_; }
     static int& mergeStyle(Xrecord& x) { return x.mergeStyle_; }
     static std::vector<RawTag>& tags(RawObject& o) { return o.tags_; }
-    static std::vector<RawTag>& tags(RawEntity& o) { return o.tags_; }
+    static std::vector<RawTag>& tags(RawEntity& o)
+    {
+        o.changed();  // the caller may change them
+        return o.tags_;
+    }
 
     // Group-code tables of the modelled kinds.
     static const Schema<Entity>& entitySchema();

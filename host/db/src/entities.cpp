@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 
@@ -440,6 +441,19 @@ std::unique_ptr<Entity> BlockReference::clone() const
     return std::unique_ptr<Entity>(new BlockReference(*this));
 }
 
+RawEntity::RawEntity(std::string dxfName, std::vector<RawTag> tags)
+    : dxfName_(std::move(dxfName)), tags_(std::move(tags))
+{
+    changed();
+}
+
+void RawEntity::changed()
+{
+    static std::atomic<std::uint64_t> next{1};
+    revision_ = next.fetch_add(1, std::memory_order_relaxed);
+    noteChange();
+}
+
 std::unique_ptr<Entity> RawEntity::clone() const { return std::unique_ptr<Entity>(new RawEntity(*this)); }
 
 Extents3d RawEntity::geomExtents() const
@@ -452,15 +466,45 @@ Extents3d RawEntity::geomExtents() const
         return {};
     auto number = [](const RawTag& tag) { return std::strtod(tag.value.c_str(), nullptr); };
     Extents3d box;
-    double radius = 0.0, height = 0.0, width = 0.0, axisX = 0.0, axisY = 0.0;
+    double radius = 0.0, height = 0.0, width = 0.0, axisX = 0.0, axisY = 0.0, normalZ = 1.0;
     Point3d centre{};
     bool boundary = !hatch;  // a hatch's first point is its elevation, its boundary follows 91
+    bool polylineLoop = false;  // of a hatch, else a loop of edges
+    long edge = 0;              // the kind of the hatch's edge being read (72)
     int lines = 1;
     for (std::size_t i = 0; i < tags_.size(); ++i) {
         const RawTag& tag = tags_[i];
         if (hatch && tag.code == 91)
             boundary = true;
-        const bool pointCode = tag.code >= 10 && tag.code <= 18 && (pointsOnly || hatch || tag.code == 10);
+        if (hatch && tag.code == 92) {
+            polylineLoop = (std::strtol(tag.value.c_str(), nullptr, 10) & 2) != 0;
+            edge = 0;
+        } else if (hatch && tag.code == 72 && !polylineLoop) {
+            edge = std::strtol(tag.value.c_str(), nullptr, 10);
+        } else if (hatch && tag.code == 75) {
+            edge = 0;  // the pattern and seed points follow
+        }
+        // A spline's 12 and 13 are its end tangents, directions and no points;
+        // so are those of a hatch's spline edges (no other part of a hatch has
+        // them), and an ellipse edge's 11 is its major axis.
+        const bool direction = ((kind == "SPLINE" || hatch) && (tag.code == 12 || tag.code == 13)) ||
+                               (edge == 3 && tag.code == 11);
+        if (edge == 3 && tag.code == 11 && i + 1 < tags_.size() && tags_[i + 1].code == 21) {
+            const double reach = std::hypot(number(tag), number(tags_[i + 1]));  // the ratio is at most 1
+            if (std::isfinite(reach)) {
+                box.addPoint(Point3d{centre.x - reach, centre.y - reach, 0.0});
+                box.addPoint(Point3d{centre.x + reach, centre.y + reach, 0.0});
+            }
+        }
+        if (edge == 2 && tag.code == 40) {
+            const double reach = std::abs(number(tag));
+            if (std::isfinite(reach)) {
+                box.addPoint(Point3d{centre.x - reach, centre.y - reach, 0.0});
+                box.addPoint(Point3d{centre.x + reach, centre.y + reach, 0.0});
+            }
+        }
+        const bool pointCode =
+            tag.code >= 10 && tag.code <= 18 && !direction && (pointsOnly || hatch || tag.code == 10);
         if (pointCode && boundary && i + 1 < tags_.size() && tags_[i + 1].code == tag.code + 10) {
             const Point3d p{number(tag), number(tags_[i + 1]), 0.0};
             if (std::isfinite(p.x) && std::isfinite(p.y)) {
@@ -477,12 +521,25 @@ Extents3d RawEntity::geomExtents() const
             axisX = number(tag);
             axisY = number(tags_[i + 1]);
         }
+        if (ellipse && tag.code == 230)
+            normalZ = number(tag);
         if (mtext && (tag.code == 1 || tag.code == 3))
             for (std::size_t at = tag.value.find("\\P"); at != std::string::npos; at = tag.value.find("\\P", at + 2))
                 ++lines;
     }
     if (box.isEmpty())
         return box;
+    const double ratio = height;  // an ellipse's 40
+    if (ellipse && std::abs(normalZ) == 1.0 && ratio > 0.0 && ratio <= 1.0) {
+        // In the drawing plane the minor axis is the major one turned a
+        // quarter: the box of the whole ellipse, which holds any arc of it.
+        const double reachX = std::hypot(axisX, ratio * axisY), reachY = std::hypot(axisY, ratio * axisX);
+        if (std::isfinite(reachX) && std::isfinite(reachY)) {
+            box.addPoint(Point3d{centre.x - reachX, centre.y - reachY, 0.0});
+            box.addPoint(Point3d{centre.x + reachX, centre.y + reachY, 0.0});
+        }
+        return box;
+    }
     const double reach = round ? radius : ellipse ? std::hypot(axisX, axisY) : 0.0;
     if (reach > 0.0 && std::isfinite(reach)) {
         box.addPoint(Point3d{centre.x - reach, centre.y - reach, 0.0});
@@ -575,7 +632,7 @@ bool RawEntity::transformBy(const Matrix3d& m)
         angles[1]->value = dxf::FormatReal(normalized(end));
     }
     tags_ = std::move(tags);
-    noteChange();
+    changed();
     return true;
 }
 

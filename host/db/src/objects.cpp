@@ -29,6 +29,14 @@ void DbObject::noteChange()
 
 const std::vector<RawTag>& DbObject::extendedData() const { return dxf::ObjectAccess::extras(*this).xdata; }
 
+std::vector<const Entity*> Entity::subEntities() const
+{
+    std::vector<const Entity*> result;
+    for (const auto& sub : dxf::ObjectAccess::subEntities(*this))
+        result.push_back(sub.get());
+    return result;
+}
+
 void DbObject::setExtendedData(std::vector<RawTag> tags)
 {
     dxf::ObjectAccess::xdata(*this) = std::move(tags);

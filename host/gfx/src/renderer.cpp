@@ -6,6 +6,9 @@
 #include <cadhost/text/font_resolver.h>
 #include <cadhost/text/text_extents.h>
 
+#include "curves.h"
+#include "raw_geometry.h"
+
 #include <QPainter>
 #include <QPainterPath>
 #include <QPaintDevice>
@@ -27,6 +30,7 @@ namespace cad {
 namespace {
 
 constexpr int kMaxNesting = 16;  // deeper references (or a block inserting itself) are not drawn
+constexpr double kTolerance = 0.25;  // device pixels between a curve and its chords
 
 bool EqualsNoCase(std::string_view a, std::string_view b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
@@ -58,7 +62,11 @@ struct BlockRenderer::Impl {
     bool valid = false;
     QRawFont raw;
     double capHeight = 700.0;  // font units
-    std::unordered_map<quint32, QPainterPath> glyphs;
+    struct Glyph {
+      QPainterPath outline;
+      double advance = 0.0;  // font units
+    };
+    std::unordered_map<quint32, Glyph> glyphs;
   };
 
   Font& font(const std::string& styleFontFile) {
@@ -77,9 +85,15 @@ struct BlockRenderer::Impl {
     return font;
   }
 
-  const QPainterPath& glyph(Font& font, quint32 index) {
+  // A glyph's outline and advance, loaded once: the font loads a glyph
+  // afresh for every question about it, at this size a costly one.
+  const Font::Glyph& glyph(Font& font, quint32 index) {
     auto it = font.glyphs.find(index);
-    if (it == font.glyphs.end()) it = font.glyphs.emplace(index, font.raw.pathForGlyph(index)).first;
+    if (it == font.glyphs.end()) {
+      const QList<QPointF> advance = font.raw.advancesForGlyphIndexes({index}, QRawFont::SeparateAdvances);
+      it = font.glyphs.emplace(index, Font::Glyph{font.raw.pathForGlyph(index), advance.isEmpty() ? 0.0 : advance[0].x()})
+               .first;
+    }
     return it->second;
   }
 
@@ -99,11 +113,46 @@ struct BlockRenderer::Impl {
     return frame;
   }
 
+  // The reach of an entity kept as its groups (without its style) from
+  // what its groups say, read once for each revision of them: reading their
+  // numbers is most of a frame that shows few of them.
+  // Frames walk the entities in the same order, so the reaches are kept in
+  // that order too; what moved is found by its revision.
+  Extents3d keptReach(const RawEntity& raw) {
+    const std::uint64_t revision = raw.revision();
+    if (keptCursor < keptInOrder.size() && keptInOrder[keptCursor].revision == revision)
+      return keptInOrder[keptCursor++].reach;
+    const auto known = keptReaches.find(revision);
+    const Extents3d reach = known != keptReaches.end() ? known->second : KeptReach(raw);
+    if (known == keptReaches.end()) keptReaches.emplace(revision, reach);
+    if (keptCursor < keptInOrder.size())
+      keptInOrder[keptCursor] = {revision, reach};
+    else
+      keptInOrder.push_back({revision, reach});
+    ++keptCursor;
+    return reach;
+  }
+  // Forgets the reaches of entities that are gone, once they are most.
+  void endFrame() {
+    if (keptReaches.size() > 2 * keptCursor + 10000) keptReaches.clear();
+    keptInOrder.resize(keptCursor);
+    keptCursor = 0;
+  }
+
+  struct KeptReachEntry {
+    std::uint64_t revision = 0;
+    Extents3d reach;
+  };
   TextMetrics metrics;
+  std::unordered_map<std::uint64_t, Extents3d> keptReaches;
+  std::vector<KeptReachEntry> keptInOrder;
+  std::size_t keptCursor = 0;
   std::unordered_map<std::string, Font> fonts;
   std::unordered_map<std::string, Extents3d> frames;
   std::vector<QPointF> points;
   std::vector<std::size_t> segmentStarts;
+  std::vector<Point2d> curve;
+  SplineCurve spline;
 };
 
 namespace {
@@ -147,6 +196,35 @@ std::vector<std::string> PlainTextLines(std::string_view text) {
   return lines;
 }
 
+// The view's transform (affine: parallel views) from drawing coordinates to
+// device pixels with y down, inline for the frame test of every entity.
+class DeviceMap {
+ public:
+  DeviceMap(const Matrix3d& m, double height)
+      : x_{m(0, 0), m(0, 1), m(0, 2), m(0, 3)}, y_{-m(1, 0), -m(1, 1), -m(1, 2), height - m(1, 3)} {}
+
+  QPointF operator()(const Point3d& p) const {
+    return {x_[0] * p.x + x_[1] * p.y + x_[2] * p.z + x_[3], y_[0] * p.x + y_[1] * p.y + y_[2] * p.z + y_[3]};
+  }
+
+  // The device box of a box of drawing coordinates; far outside any device
+  // for an empty box.
+  QRectF operator()(const Extents3d& box) const {
+    if (box.isEmpty()) return QRectF(-1e300, -1e300, 0.0, 0.0);
+    const Point3d& lo = box.minPoint();
+    const Point3d& hi = box.maxPoint();
+    const Point3d centre{(lo.x + hi.x) / 2, (lo.y + hi.y) / 2, (lo.z + hi.z) / 2};
+    const Vector3d half{(hi.x - lo.x) / 2, (hi.y - lo.y) / 2, (hi.z - lo.z) / 2};
+    const QPointF c = (*this)(centre);
+    const double rx = std::abs(x_[0]) * half.x + std::abs(x_[1]) * half.y + std::abs(x_[2]) * half.z;
+    const double ry = std::abs(y_[0]) * half.x + std::abs(y_[1]) * half.y + std::abs(y_[2]) * half.z;
+    return QRectF(c.x() - rx, c.y() - ry, 2 * rx, 2 * ry);
+  }
+
+ private:
+  double x_[4], y_[4];
+};
+
 class Painter {
  public:
   Painter(BlockRenderer::Impl& impl, QPainter& painter, const Database* db, int deviceHeight,
@@ -160,35 +238,57 @@ class Painter {
   void drawBlock(const BlockRecord& block, const Matrix3d& toDevice, const Inherited& inherited, int depth) {
     if (depth > kMaxNesting) return;
     const double pixelsPerUnit = toDevice.scale();
-    for (const Entity* entity : block.entities()) {
-      if (entity->isInvisible()) continue;
-      const auto style = resolve(*entity, inherited);
-      if (!style) continue;
-      if (const auto* line = dynamic_cast<const Line*>(entity)) {
-        const QPointF from = map(toDevice, line->startPoint()), to = map(toDevice, line->endPoint());
-        if (!visible(QRectF(from, to).normalized())) continue;
-        setPen(*style, pixelsPerUnit);
-        painter_.drawLine(from, to);
-      } else if (const auto* polyline = dynamic_cast<const Polyline*>(entity)) {
-        drawPolyline(*polyline, toDevice, *style, pixelsPerUnit);
-      } else if (const auto* solid = dynamic_cast<const Solid*>(entity)) {
-        drawSolid(*solid, toDevice, *style);
-      } else if (const auto* text = dynamic_cast<const Text*>(entity)) {
-        drawText(*text, toDevice, *style);
-      } else if (const auto* reference = dynamic_cast<const BlockReference*>(entity)) {
-        const auto* child = db_ ? db_->get<BlockRecord>(reference->blockId()) : nullptr;
-        if (!child || child == &block) continue;
-        Inherited next{style->colorIndex, style->linetype, style->layer};
-        drawBlock(*child, toDevice * reference->blockTransform(), next, depth + 1);
-      } else if (const auto* raw = dynamic_cast<const RawEntity*>(entity)) {
-        if (raw->dxfName() == "HATCH")
-          drawHatch(*raw, toDevice, *style);
-        else if (raw->dxfName() == "MTEXT")
-          drawMultilineText(*raw, toDevice, *style);
-        else
-          drawRawCurve(*raw, toDevice, *style, pixelsPerUnit);
+    const DeviceMap frame(toDevice, height_);
+    // Each entity is first tested against the frame by a cheap box; its
+    // style (layer, colour, linetype) is looked up only when it can show.
+    // The kind is told by its name, which costs less than a failed cast.
+    block.forEachEntity([&](const Entity& each) {
+      const Entity* entity = &each;
+      if (entity->isInvisible()) return;
+      const std::string_view kind = entity->dxfName();
+      if (kind == "LINE") {
+        if (const auto* line = dynamic_cast<const Line*>(entity)) {
+          const QPointF from = frame(line->startPoint()), to = frame(line->endPoint());
+          if (!visible(QRectF(from, to).normalized())) return;
+          const auto style = resolve(*entity, nullptr, inherited);
+          if (!style) return;
+          setPen(*style, pixelsPerUnit);
+          painter_.drawLine(from, to);
+          return;
+        }
+      } else if (kind == "LWPOLYLINE") {
+        if (const auto* polyline = dynamic_cast<const Polyline*>(entity)) {
+          if (!visible(frame(polylineReach(*polyline)))) return;
+          if (const auto style = resolve(*entity, nullptr, inherited))
+            drawPolyline(*polyline, toDevice, *style, pixelsPerUnit);
+          return;
+        }
+      } else if (kind == "TEXT") {
+        if (const auto* text = dynamic_cast<const Text*>(entity)) {
+          if (!visible(frame(textReach(*text)))) return;
+          if (const auto style = resolve(*entity, nullptr, inherited)) drawText(*text, toDevice, *style);
+          return;
+        }
+      } else if (kind == "SOLID") {
+        if (const auto* solid = dynamic_cast<const Solid*>(entity)) {
+          if (!visible(frame(boxOf(*solid, depth)))) return;
+          if (const auto style = resolve(*entity, nullptr, inherited)) drawSolid(*solid, toDevice, *style);
+          return;
+        }
+      } else if (kind == "INSERT") {
+        if (const auto* reference = dynamic_cast<const BlockReference*>(entity)) {
+          const auto* child = db_ ? db_->get<BlockRecord>(reference->blockId()) : nullptr;
+          if (!child || child == &block) return;
+          const Matrix3d toChild = toDevice * reference->blockTransform();
+          if (!visible(DeviceMap(toChild, height_)(blockBox(*child, depth + 1)))) return;
+          const auto style = resolve(*entity, nullptr, inherited);
+          if (!style) return;
+          drawBlock(*child, toChild, Inherited{style->colorIndex, style->linetype, style->layer}, depth + 1);
+          return;
+        }
       }
-    }
+      if (const auto* raw = dynamic_cast<const RawEntity*>(entity)) drawRaw(*raw, toDevice, inherited, depth, pixelsPerUnit);
+    });
   }
 
  private:
@@ -221,7 +321,10 @@ class Painter {
     for (const RawTag& tag : raw.tags()) {
       if (tag.code == 100 && tag.value != "AcDbEntity") break;
       if (tag.code == 8 && db_) {
-        if (const auto* named = db_->get<LayerRecord>(db_->layers().lookup(tag.value))) layer = named;
+        auto known = layersByName_.find(tag.value);
+        if (known == layersByName_.end())
+          known = layersByName_.emplace(tag.value, db_->get<LayerRecord>(db_->layers().lookup(tag.value))).first;
+        if (known->second) layer = known->second;
       } else if (tag.code == 62) {
         color = static_cast<int>(std::strtol(tag.value.c_str(), nullptr, 10));
       }
@@ -234,13 +337,123 @@ class Painter {
            box.top() <= visible_.bottom();
   }
 
+  // Device pixels of a point (y down).
+  Point2d device(const Matrix3d& toDevice, const Point3d& p) const {
+    const Point3d d = toDevice * p;
+    return {d.x, height_ - d.y};
+  }
+
+  // A box around everything the entity draws, in its block's coordinates,
+  // found without its style and without measuring texts; empty for what
+  // draws nothing.
+  Extents3d boxOf(const Entity& entity, int depth) {
+    if (const auto* line = dynamic_cast<const Line*>(&entity)) return Extents3d(line->startPoint(), line->endPoint());
+    if (const auto* polyline = dynamic_cast<const Polyline*>(&entity)) return polylineReach(*polyline);
+    if (const auto* solid = dynamic_cast<const Solid*>(&entity)) {
+      Extents3d box;
+      for (int i = 0; i < 4; ++i) box.addPoint(solid->corner(i));
+      return box;
+    }
+    if (const auto* text = dynamic_cast<const Text*>(&entity)) return textReach(*text);
+    if (const auto* reference = dynamic_cast<const BlockReference*>(&entity)) {
+      const auto* child = db_ ? db_->get<BlockRecord>(reference->blockId()) : nullptr;
+      if (!child) return {};
+      Extents3d box = blockBox(*child, depth + 1);
+      if (!box.isEmpty()) box.transformBy(reference->blockTransform());
+      return box;
+    }
+    if (const auto* raw = dynamic_cast<const RawEntity*>(&entity)) {
+      const std::string_view kind = raw->dxfName();
+      if (kind == "DIMENSION") {
+        const BlockRecord* shown = dimensionBlock(*raw);
+        return shown ? blockBox(*shown, depth + 1) : Extents3d();
+      }
+      if (kind == "POLYLINE") {  // its vertices are entities of their own
+        const auto polyline = ReadOldPolyline(*raw);
+        return polyline ? oldPolylineReach(*polyline) : Extents3d();
+      }
+      return impl_.keptReach(*raw);
+    }
+    return entity.geomExtents();
+  }
+
+  // The box of a block's entities, found once a frame (a block is often
+  // inserted many times); nesting deeper than drawn gives an empty box.
+  Extents3d blockBox(const BlockRecord& block, int depth) {
+    if (depth > kMaxNesting) return {};
+    const auto known = blockBoxes_.find(&block);
+    if (known != blockBoxes_.end()) return known->second;
+    blockBoxes_.emplace(&block, Extents3d());  // a block inserting itself adds nothing
+    Extents3d box;
+    block.forEachEntity([&](const Entity& entity) {
+      if (!entity.isInvisible()) box.addExtents(boxOf(entity, depth));
+    });
+    blockBoxes_[&block] = box;
+    return box;
+  }
+
+  // Vertices with the reach of their arcs (no point of an arc lies farther
+  // from its chord's middle than the larger of its sagitta and half chord)
+  // and the polyline's width.
+  static Extents3d polylineReach(const Polyline& polyline) {
+    const auto& vertices = polyline.vertices();
+    const std::size_t n = vertices.size();
+    if (n == 0) return {};
+    double left = vertices[0].point.x, right = left, bottom = vertices[0].point.y, top = bottom;
+    auto add = [&](double x, double y) {
+      left = std::min(left, x);
+      right = std::max(right, x);
+      bottom = std::min(bottom, y);
+      top = std::max(top, y);
+    };
+    for (std::size_t i = 0; i < n; ++i) {
+      add(vertices[i].point.x, vertices[i].point.y);
+      const double bulge = std::abs(vertices[i].bulge);
+      if (bulge == 0.0 || !std::isfinite(bulge) || (i + 1 == n && !polyline.isClosed())) continue;
+      const Point2d& a = vertices[i].point;
+      const Point2d& b = vertices[(i + 1) % n].point;
+      const double reach = std::max(bulge, 1.0) * (b - a).length() / 2.0;
+      add((a.x + b.x) / 2 - reach, (a.y + b.y) / 2 - reach);
+      add((a.x + b.x) / 2 + reach, (a.y + b.y) / 2 + reach);
+    }
+    double width = polyline.constantWidth();
+    if (!(width > 0.0) || !std::isfinite(width)) width = 0.0;
+    const double z = polyline.elevation();
+    return Extents3d({left - width, bottom - width, z}, {right + width, top + width, z});
+  }
+
+  static Extents3d oldPolylineReach(const OldPolylineGeometry& polyline) {
+    if (!polyline.threeD) return polylineReach(Polyline(polyline.data));
+    Extents3d box;
+    for (const Point3d& p : polyline.points) box.addPoint(p);
+    return box;
+  }
+
+  // A generous reach of a text around the points it is placed by (the
+  // position when it stands left on its base line, the alignment point for
+  // other modes, both when aligned or fitted between them): whether it can
+  // show at all is decided before it is measured.
+  static Extents3d textReach(const Text& text) {
+    if (text.textString().empty() || !(text.height() > 0.0) || !std::isfinite(text.height())) return {};
+    const double widthFactor = text.widthFactor() > 0.0 ? text.widthFactor() : 1.0;
+    const double reach = text.height() * (2.0 + widthFactor * static_cast<double>(text.textString().size()));
+    const int horizontal = text.horizontalMode();
+    const bool between = horizontal == Text::Aligned || horizontal == Text::Fit;
+    Extents3d box;
+    if (between || text.isLeftBaseline()) box.addPoint(text.position());
+    if (between || !text.isLeftBaseline()) box.addPoint(text.alignmentPoint());
+    box.addPoint(box.minPoint() - Vector3d{reach, reach, 0.0});
+    box.addPoint(box.maxPoint() + Vector3d{reach, reach, 0.0});
+    return box;
+  }
+
   // Colour, linetype and layer as the entity shows them; nothing when its
   // layer is off or frozen.
-  std::optional<Style> resolve(const Entity& entity, const Inherited& inherited) {
+  std::optional<Style> resolve(const Entity& entity, const RawEntity* raw, const Inherited& inherited) {
     Style style;
     style.layer = layerOf(entity);
     int color = entity.colorIndex();
-    if (const auto* raw = dynamic_cast<const RawEntity*>(&entity)) commonGroupsOf(*raw, style.layer, color);
+    if (raw) commonGroupsOf(*raw, style.layer, color);
     if (style.layer && style.layer->name() == "0" && inherited.layer) style.layer = inherited.layer;
     if (style.layer && (style.layer->isOff() || (style.layer->flags() & 1) != 0)) return std::nullopt;
 
@@ -332,14 +545,6 @@ class Painter {
       points.push_back(map(toDevice, Point3d(to.point, z)));
     }
     const double width = polyline.constantWidth() > 0.0 ? polyline.constantWidth() * pixelsPerUnit : 0.0;
-    double left = points[0].x(), right = left, top = points[0].y(), bottom = top;
-    for (const QPointF& p : points) {
-      left = std::min(left, p.x());
-      right = std::max(right, p.x());
-      top = std::min(top, p.y());
-      bottom = std::max(bottom, p.y());
-    }
-    if (!visible(QRectF(QPointF(left, top), QPointF(right, bottom)).adjusted(-width, -width, width, width))) return;
     setPen(style, pixelsPerUnit, width);
     if (points.size() == 1) {
       painter_.drawPoint(points.front());
@@ -356,42 +561,134 @@ class Painter {
   // Circles and arcs of a user's drawing, kept by the database as their
   // groups: centre (10, 20, 30), radius (40), start and end angle in degrees
   // (50, 51) in the entity's plane, drawn when that plane is the drawing's.
-  void drawRawCurve(const RawEntity& raw, const Matrix3d& toDevice, const Style& style, double pixelsPerUnit) {
-    const bool arc = raw.dxfName() == "ARC";
-    if (!arc && raw.dxfName() != "CIRCLE") return;
-    Point3d centre{};
-    double radius = 0.0, start = 0.0, end = 360.0, normalZ = 1.0;
-    for (const RawTag& tag : raw.tags()) {
-      const double value = std::strtod(tag.value.c_str(), nullptr);
-      switch (tag.code) {
-        case 10: centre.x = value; break;
-        case 20: centre.y = value; break;
-        case 30: centre.z = value; break;
-        case 40: radius = value; break;
-        case 50: start = value; break;
-        case 51: end = value; break;
-        case 230: normalZ = value; break;
-        default: break;
-      }
-    }
-    if (!(radius > 0.0) || !std::isfinite(radius) || !(normalZ > 0.999)) return;
-    constexpr double kTurn = 2 * std::numbers::pi;
-    const double from = (arc ? start : 0.0) * std::numbers::pi / 180.0;
-    double sweep = arc ? std::fmod((end - start) * std::numbers::pi / 180.0, kTurn) : kTurn;
-    if (!std::isfinite(sweep) || !std::isfinite(from)) return;
-    if (sweep <= 0.0) sweep += kTurn;
+  void drawRoundCurve(const CircleGeometry& curve, const Matrix3d& toDevice, const Style& style, double pixelsPerUnit) {
     // Straight pieces of about two pixels, at least a few per quarter turn.
-    const double pixels = radius * pixelsPerUnit * sweep;
+    const double pixels = curve.radius * pixelsPerUnit * curve.sweep;
     const int steps = std::clamp(static_cast<int>(pixels / 2.0), 8, 2000);
     auto& points = impl_.points;
     points.clear();
     for (int i = 0; i <= steps; ++i) {
-      const double angle = from + sweep * i / steps;
-      points.push_back(map(toDevice, {centre.x + radius * std::cos(angle), centre.y + radius * std::sin(angle), centre.z}));
+      const double angle = curve.from + curve.sweep * i / steps;
+      points.push_back(map(toDevice, {curve.centre.x + curve.radius * std::cos(angle),
+                                      curve.centre.y + curve.radius * std::sin(angle), curve.centre.z}));
     }
-    const QPointF c = map(toDevice, centre);
-    const double r = radius * pixelsPerUnit;
-    if (!visible(QRectF(c.x() - r, c.y() - r, 2 * r, 2 * r))) return;
+    setPen(style, pixelsPerUnit);
+    painter_.drawPolyline(points.data(), static_cast<int>(points.size()));
+  }
+
+  // The kinds of a user's drawing that the database keeps as their groups:
+  // each is read and tested against the frame before its style is looked up.
+  void drawRaw(const RawEntity& raw, const Matrix3d& toDevice, const Inherited& inherited, int depth,
+               double pixelsPerUnit) {
+    const std::string_view kind = raw.dxfName();
+    if (kind != "DIMENSION" && kind != "POLYLINE" && !visible(DeviceMap(toDevice, height_)(impl_.keptReach(raw))))
+      return;
+    if (kind == "CIRCLE" || kind == "ARC") {
+      const auto curve = ReadCircle(raw);
+      if (!curve) return;
+      const QPointF c = map(toDevice, curve->centre);
+      const double r = curve->radius * pixelsPerUnit;
+      if (!visible(QRectF(c.x() - r, c.y() - r, 2 * r, 2 * r))) return;
+      if (const auto style = resolve(raw, &raw, inherited)) drawRoundCurve(*curve, toDevice, *style, pixelsPerUnit);
+    } else if (kind == "POINT") {
+      const auto at = ReadPoint(raw);
+      if (!at) return;
+      const QPointF p = map(toDevice, *at);
+      const double half = std::max(1.0, options_.penWidth / 2.0);  // a dot of two pixels
+      const QRectF dot(p.x() - half, p.y() - half, 2 * half, 2 * half);
+      if (!visible(dot)) return;
+      if (const auto style = resolve(raw, &raw, inherited)) {
+        painter_.setPen(Qt::NoPen);
+        painter_.fillRect(dot, style->color);
+      }
+    } else if (kind == "ELLIPSE") {
+      const auto ellipse = ReadEllipse(raw);
+      if (!ellipse) return;
+      const Point2d c = device(toDevice, ellipse->centre);
+      const EllipseCurve curve{c, device(toDevice, ellipse->centre + ellipse->major) - c,
+                               device(toDevice, ellipse->centre + ellipse->minor) - c, ellipse->start, ellipse->sweep};
+      const double reachX = std::hypot(curve.major.x, curve.minor.x), reachY = std::hypot(curve.major.y, curve.minor.y);
+      if (!visible(QRectF(c.x - reachX, c.y - reachY, 2 * reachX, 2 * reachY))) return;
+      const auto style = resolve(raw, &raw, inherited);
+      if (!style) return;
+      impl_.curve.clear();
+      FlattenEllipse(curve, kTolerance, impl_.curve);
+      drawCurve(*style, pixelsPerUnit);
+    } else if (kind == "SPLINE") {
+      const auto spline = ReadSpline(raw);
+      if (!spline) return;
+      SplineCurve& curve = impl_.spline;
+      curve.degree = spline->degree;
+      curve.knots = spline->knots;
+      curve.weights = spline->weights;
+      curve.closed = spline->closed;
+      curve.controlPoints.clear();
+      curve.fitPoints.clear();
+      QRectF box;
+      auto add = [&](std::vector<Point2d>& to, const Point3d& p) {
+        to.push_back(device(toDevice, p));
+        box |= QRectF(to.back().x, to.back().y, 0.0, 0.0).adjusted(-0.5, -0.5, 0.5, 0.5);
+      };
+      for (const Point3d& p : spline->controlPoints) add(curve.controlPoints, p);
+      if (curve.controlPoints.empty())
+        for (const Point3d& p : spline->fitPoints) add(curve.fitPoints, p);
+      if (!visible(box)) return;  // a curve lies inside its control points
+      const auto style = resolve(raw, &raw, inherited);
+      if (!style) return;
+      impl_.curve.clear();
+      if (FlattenSpline(curve, kTolerance, impl_.curve)) drawCurve(*style, pixelsPerUnit);
+    } else if (kind == "HATCH") {
+      const auto boundary = ReadHatch(raw);
+      if (!boundary || !visible(DeviceMap(toDevice, height_)(BoundaryBox(*boundary)))) return;
+      if (const auto style = resolve(raw, &raw, inherited)) drawHatch(*boundary, toDevice, *style);
+    } else if (kind == "MTEXT") {
+      if (const auto style = resolve(raw, &raw, inherited)) drawMultilineText(raw, toDevice, *style);
+    } else if (kind == "3DFACE") {
+      const auto face = ReadFace(raw);
+      if (!face) return;
+      Extents3d box;
+      for (const Point3d& corner : face->corners) box.addPoint(corner);
+      if (!visible(DeviceMap(toDevice, height_)(box))) return;
+      const auto style = resolve(raw, &raw, inherited);
+      if (!style) return;
+      setPen(*style, pixelsPerUnit);
+      for (int edge = 0; edge < 4; ++edge)
+        if ((face->hiddenEdges & (1 << edge)) == 0)
+          painter_.drawLine(map(toDevice, face->corners[edge]), map(toDevice, face->corners[(edge + 1) % 4]));
+    } else if (kind == "POLYLINE") {
+      const auto polyline = ReadOldPolyline(raw);
+      if (!polyline || !visible(DeviceMap(toDevice, height_)(oldPolylineReach(*polyline)))) return;
+      const auto style = resolve(raw, &raw, inherited);
+      if (!style) return;
+      if (!polyline->threeD) {
+        drawPolyline(Polyline(polyline->data), toDevice, *style, pixelsPerUnit);
+        return;
+      }
+      impl_.curve.clear();
+      for (const Point3d& p : polyline->points) impl_.curve.push_back(device(toDevice, p));
+      drawCurve(*style, pixelsPerUnit);
+    } else if (kind == "DIMENSION") {
+      // Drawn as the block that its groups name, which holds the dimension
+      // in place (lines, arrows and text in drawing coordinates).
+      const BlockRecord* shown = dimensionBlock(raw);
+      if (!shown || !visible(DeviceMap(toDevice, height_)(blockBox(*shown, depth + 1)))) return;
+      if (const auto style = resolve(raw, &raw, inherited))
+        drawBlock(*shown, toDevice, Inherited{style->colorIndex, style->linetype, style->layer}, depth + 1);
+    }
+  }
+
+  const BlockRecord* dimensionBlock(const RawEntity& dimension) const {
+    if (!db_) return nullptr;
+    const std::string name = ReadDimensionBlockName(dimension);
+    return name.empty() ? nullptr : db_->get<BlockRecord>(db_->blocks().lookup(name));
+  }
+
+  // The flattened curve of impl_.curve as a polyline in the style's pen.
+  void drawCurve(const Style& style, double pixelsPerUnit) {
+    auto& points = impl_.points;
+    points.clear();
+    for (const Point2d& p : impl_.curve) points.emplace_back(p.x, p.y);
+    if (points.size() < 2) return;
     setPen(style, pixelsPerUnit);
     painter_.drawPolyline(points.data(), static_cast<int>(points.size()));
   }
@@ -407,7 +704,7 @@ class Painter {
     bool direction = false;
     std::string content, styleName;
     for (const RawTag& tag : mtext.tags()) {
-      const double value = std::strtod(tag.value.c_str(), nullptr);
+      const double value = tag.code >= 10 && tag.code <= 71 ? GroupNumber(tag) : 0.0;
       switch (tag.code) {
         case 10: insertion.x = value; break;
         case 20: insertion.y = value; break;
@@ -417,7 +714,7 @@ class Painter {
         case 21: directionY = value; direction = true; break;
         case 50: degrees = value; break;
         case 44: spacing = value; break;
-        case 71: attachment = static_cast<int>(value); break;
+        case 71: attachment = value >= 1 && value <= 9 ? static_cast<int>(value) : 0; break;
         case 7: styleName = tag.value; break;
         case 3: content += tag.value; break;  // the leading chunks of a long text
         case 1: content += tag.value; break;
@@ -453,103 +750,62 @@ class Painter {
     }
   }
 
-  // A hatch of a user's drawing, kept as its groups: its boundary loops (as
-  // polylines, or as edges of lines and circular arcs) filled with its colour
-  // when it is solid, with a hatching brush otherwise. A loop of another kind
-  // of edge (ellipse, spline) leaves the hatch undrawn.
-  void drawHatch(const RawEntity& hatch, const Matrix3d& toDevice, const Style& style) {
-    const std::vector<RawTag>& tags = hatch.tags();
-    std::size_t at = 0;
-    bool broken = false;
-    // The value of the next group of this code, stepping over others (the
-    // subclass markers); a missing group makes the hatch unreadable.
-    auto next = [&](int code) -> double {
-      while (at < tags.size() && tags[at].code != code) {
-        if (tags[at].code == 92 || tags[at].code == 72 || tags[at].code == 93 || tags[at].code == 97) {
-          broken = code != tags[at].code;  // never step over a group that structures the loops
-          if (broken) return 0.0;
-        }
-        ++at;
-      }
-      if (at >= tags.size()) {
-        broken = true;
-        return 0.0;
-      }
-      return std::strtod(tags[at++].value.c_str(), nullptr);
-    };
-    auto count = [&](int code, int limit) {
-      const double n = next(code);
-      if (!(n >= 0 && n <= limit)) broken = true;
-      return broken ? 0 : static_cast<int>(n);
-    };
-    bool solid = false;
-    for (const RawTag& tag : tags) {
-      if (tag.code == 91) break;
-      if (tag.code == 70) solid = std::strtol(tag.value.c_str(), nullptr, 10) == 1;
-    }
-    auto arcPoints = [&](QPainterPath& path, double cx, double cy, double r, double a0, double a1, bool first) {
-      const int steps = 32;
-      for (int i = 0; i <= steps; ++i) {
-        const double a = a0 + (a1 - a0) * i / steps;
-        const QPointF p = map(toDevice, {cx + r * std::cos(a), cy + r * std::sin(a), 0});
-        if (first && i == 0)
-          path.moveTo(p);
-        else
-          path.lineTo(p);
-      }
-    };
+  // A hatch of a user's drawing, kept as its groups: its boundary loops
+  // (polylines, or edges of lines, circular and elliptical arcs and splines)
+  // filled with its colour when it is solid, with a hatching brush otherwise.
+  void drawHatch(const HatchBoundary& boundary, const Matrix3d& toDevice, const Style& style) {
     QPainterPath path;
     path.setFillRule(Qt::OddEvenFill);
-    const int loops = count(91, 10000);
-    for (int loop = 0; loop < loops && !broken; ++loop) {
-      const int flags = count(92, 1 << 20);
-      if (flags & 2) {  // a polyline
-        const bool bulges = next(72) != 0.0;
-        next(73);
-        const int n = count(93, 1000000);
-        for (int i = 0; i < n && !broken; ++i) {
-          const double x = next(10), y = next(20);
-          if (bulges) next(42);  // arcs of polyline loops are drawn as their chords
-          const QPointF p = map(toDevice, {x, y, 0});
-          if (i == 0)
-            path.moveTo(p);
-          else
-            path.lineTo(p);
-        }
-      } else {
-        const int edges = count(93, 1000000);
-        for (int e = 0; e < edges && !broken; ++e) {
-          const int type = count(72, 4);
-          if (type == 1) {
-            const double x0 = next(10), y0 = next(20), x1 = next(11), y1 = next(21);
-            if (e == 0) path.moveTo(map(toDevice, {x0, y0, 0}));
-            path.lineTo(map(toDevice, {x1, y1, 0}));
-          } else if (type == 2) {
-            const double cx = next(10), cy = next(20), r = next(40);
-            double a0 = next(50) * std::numbers::pi / 180, a1 = next(51) * std::numbers::pi / 180;
-            if (next(73) == 0.0) {  // clockwise: the angles are measured the other way round
-              a0 = -a0;
-              a1 = -a1;
-              while (a1 > a0) a1 -= 2 * std::numbers::pi;
-            } else {
-              while (a1 < a0) a1 += 2 * std::numbers::pi;
-            }
-            arcPoints(path, cx, cy, r, a0, a1, e == 0);
-          } else {
-            broken = true;
+    auto& curve = impl_.curve;
+    SplineCurve& spline = impl_.spline;
+    for (const auto& loop : boundary.loops) {
+      bool first = true;
+      auto add = [&](const Point2d& p) {
+        const QPointF at(p.x, p.y);
+        if (first)
+          path.moveTo(at);
+        else
+          path.lineTo(at);
+        first = false;
+      };
+      for (const HatchEdge& edge : loop) {
+        curve.clear();
+        const Point2d a = device(toDevice, Point3d(edge.a));
+        switch (edge.kind) {
+          case HatchEdge::Straight:
+            curve.push_back(a);
+            curve.push_back(device(toDevice, Point3d(edge.b)));
+            break;
+          case HatchEdge::Arc: {
+            const Point2d x = device(toDevice, Point3d(edge.a + Vector2d{edge.radius, 0.0}));
+            const Point2d y = device(toDevice, Point3d(edge.a + Vector2d{0.0, edge.radius}));
+            FlattenEllipse({a, x - a, y - a, edge.start, edge.sweep}, kTolerance, curve);
+            break;
           }
+          case HatchEdge::EllipseArc: {
+            const Vector2d major = edge.b - edge.a;
+            const Point2d x = device(toDevice, Point3d(edge.b));
+            const Point2d y = device(toDevice, Point3d(edge.a + major.perpVector() * edge.radius));
+            FlattenEllipse({a, x - a, y - a, edge.start, edge.sweep}, kTolerance, curve);
+            break;
+          }
+          case HatchEdge::Spline:
+            spline = edge.spline;
+            for (Point2d& p : spline.controlPoints) p = device(toDevice, Point3d(p));
+            for (Point2d& p : spline.fitPoints) p = device(toDevice, Point3d(p));
+            if (!FlattenSpline(spline, kTolerance, curve)) return;  // a broken boundary fills nothing
+            break;
         }
+        for (const Point2d& p : curve) add(p);
       }
       path.closeSubpath();
-      const int sources = count(97, 1000000);
-      for (int i = 0; i < sources && !broken; ++i) next(330);
     }
-    if (broken || path.isEmpty() || !visible(path.boundingRect())) return;
+    if (path.isEmpty()) return;
     QPen pen(style.color);
     pen.setCosmetic(true);
     pen.setWidthF(options_.penWidth);
-    painter_.setPen(solid ? QPen(Qt::NoPen) : pen);
-    painter_.setBrush(solid ? QBrush(style.color) : QBrush(style.color, Qt::BDiagPattern));
+    painter_.setPen(boundary.solid ? QPen(Qt::NoPen) : pen);
+    painter_.setBrush(boundary.solid ? QBrush(style.color) : QBrush(style.color, Qt::BDiagPattern));
     painter_.drawPath(path);
     painter_.setBrush(Qt::NoBrush);
   }
@@ -598,14 +854,7 @@ class Painter {
     if (textStyle) fontFile = textStyle->fontFile();
     const double height = text.height();
     const double widthFactor = text.widthFactor() > 0.0 ? text.widthFactor() : 1.0;
-    // A generous reach of the text around its points decides whether it can
-    // show at all; measuring comes after.
-    {
-      const double reach = (height * (2.0 + widthFactor * static_cast<double>(text.textString().size()))) *
-                           toDevice.scale();
-      const QPointF a = map(toDevice, text.position()), b = map(toDevice, text.alignmentPoint());
-      if (!visible(QRectF(a, b).normalized().adjusted(-reach, -reach, reach, reach))) return;
-    }
+    if (!visible(DeviceMap(toDevice, height_)(textReach(text)))) return;  // before measuring
     // Texts too small to read are a stroke along their base line, without
     // measuring their glyphs.
     const bool tooSmall = height * toDevice.scale() < 2.0 && text.horizontalMode() != Text::Aligned;
@@ -673,7 +922,6 @@ class Painter {
     const std::u32string codes = DecodeTextString(text.textString());
     const QString string = QString::fromUcs4(codes.data(), static_cast<qsizetype>(codes.size()));
     const QList<quint32> glyphs = font.raw.glyphIndexesForString(string);
-    const QList<QPointF> advances = font.raw.advancesForGlyphIndexes(glyphs, QRawFont::SeparateAdvances);
     const double scale = height / font.capHeight;
     const double shear = std::tan(text.oblique());
     painter_.setPen(Qt::NoPen);
@@ -683,9 +931,10 @@ class Painter {
       // Outlines are in font units with y down; the text frame has y up.
       const QTransform glyph(stretchX * scale * widthFactor, 0.0, -stretchX * scale * shear, -stretchY * scale,
                              stretchX * (pen * scale * widthFactor + dx), dy);
+      const BlockRenderer::Impl::Font::Glyph& shape = impl_.glyph(font, glyphs[i]);
       painter_.setTransform(glyph * frameToDevice);
-      painter_.drawPath(impl_.glyph(font, glyphs[i]));
-      if (i < advances.size()) pen += advances[i].x();
+      painter_.drawPath(shape.outline);
+      pen += shape.advance;
     }
     painter_.resetTransform();
     painter_.setBrush(Qt::NoBrush);
@@ -702,6 +951,8 @@ class Painter {
   const LayerRecord* lastLayer_ = nullptr;
   ObjectId lastLinetypeId_;
   const LinetypeRecord* lastLinetype_ = nullptr;
+  std::unordered_map<std::string, const LayerRecord*> layersByName_;  // this frame's
+  std::unordered_map<const BlockRecord*, Extents3d> blockBoxes_;  // this frame's
 };
 
 }  // namespace
@@ -714,6 +965,7 @@ void BlockRenderer::draw(QPainter& painter, const BlockRecord& block, const Matr
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing, options.antialiasing);
   Painter(*impl_, painter, block.database(), deviceHeight, options).drawBlock(block, worldToDevice, {}, 0);
+  impl_->endFrame();
   painter.restore();
 }
 

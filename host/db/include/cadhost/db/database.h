@@ -198,6 +198,14 @@ private:
     std::uint64_t changeCount_ = 0;
 };
 
+template <class Visit>
+void BlockRecord::forEachEntity(Visit&& visit) const
+{
+    for (const auto& e : entities_)
+        if (!e->isErased())
+            visit(static_cast<const Entity&>(*e));
+}
+
 template <class T>
 T* Dictionary::getAt(std::string_view name) const
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -50,6 +51,10 @@ public:
     // A copy without handle or owner, with the same layer, colour, linetype,
     // lineweight and extended data.
     virtual std::unique_ptr<Entity> clone() const = 0;
+
+    // The entities read with this one that belong to it, in order: VERTEX
+    // after POLYLINE, ATTRIB after INSERT, the closing SEQEND.
+    std::vector<const Entity*> subEntities() const;
 
     // The points where this entity and `other` meet, neither extended, added
     // to `points` in order along this entity. Lines and polylines (bulges
@@ -281,9 +286,13 @@ private:
 // An entity of a kind the database does not model, kept as read.
 class RawEntity : public Entity {
 public:
-    RawEntity(std::string dxfName, std::vector<RawTag> tags) : dxfName_(std::move(dxfName)), tags_(std::move(tags)) {}
+    RawEntity(std::string dxfName, std::vector<RawTag> tags);
     std::string_view dxfName() const override { return dxfName_; }
     const std::vector<RawTag>& tags() const { return tags_; }
+    // A number that changes whenever the groups change and that two entities
+    // share only while one is an unchanged copy of the other: what a cache of
+    // the geometry read from the groups is keyed by.
+    std::uint64_t revision() const { return revision_; }
 
     // Points, circles and arcs in the drawing plane can be moved, turned,
     // mirrored and (points at any scale, circles and arcs evenly) scaled;
@@ -298,8 +307,10 @@ public:
 
 private:
     friend struct dxf::ObjectAccess;
+    void changed();  // takes a new revision and counts a change of the drawing
     std::string dxfName_;
     std::vector<RawTag> tags_;
+    std::uint64_t revision_ = 0;
 };
 
 }  // namespace cad

@@ -163,6 +163,11 @@ public:
     // The entities that are not erased, in order.
     std::vector<Entity*> entities() const;
     std::vector<ObjectId> entityIds() const;
+    // Calls visit(const Entity&) for each entity that is not erased, in
+    // order, without collecting them first (for walks over large blocks).
+    // Defined in database.h, where entities are complete.
+    template <class Visit>
+    void forEachEntity(Visit&& visit) const;
     // Erases every entity of the block.
     void eraseEntities();
     // Frees the erased entities for good: their ids then lead nowhere, and
