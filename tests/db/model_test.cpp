@@ -594,7 +594,7 @@ TEST(Database, HeaderVariables)
 // that a change can reach.
 struct ChangeFixture {
     std::unique_ptr<Database> db = Database::CreateDefault();
-    ObjectId layer, block, line, polyline, text, reference, xrecord;
+    ObjectId layer, block, line, polyline, text, reference, point, xrecord;
 
     ChangeFixture()
     {
@@ -612,6 +612,8 @@ struct ChangeFixture {
         label->setTextString("Sohle");
         text = space.append(std::move(label));
         reference = space.append(std::make_unique<BlockReference>(Point3d{2, 2, 0}, block));
+        point = space.append(
+            std::make_unique<RawEntity>("POINT", std::vector<RawTag>{{100, "AcDbPoint"}, {10, "1"}, {20, "2"}}));
         xrecord = db->namedObjectsDictionary().setAt("CHVT_DATEN", std::make_unique<Xrecord>());
     }
     template <class T>
@@ -674,6 +676,8 @@ TEST(ChangeCount, EveryChangeOfTheDrawingCounts)
         {"block reference moved",
          [](ChangeFixture& f) { f.at<BlockReference>(f.reference).transformBy(Matrix3d::translation({1, 0, 0})); }},
         {"line moved", [](ChangeFixture& f) { f.at<Line>(f.line).transformBy(Matrix3d::translation({1, 0, 0})); }},
+        {"kept entity moved",
+         [](ChangeFixture& f) { f.at<RawEntity>(f.point).transformBy(Matrix3d::translation({1, 0, 0})); }},
         {"LTSCALE", [](ChangeFixture& f) { f.db->setLtscale(0.5); }},
         {"DIMZIN", [](ChangeFixture& f) { f.db->setDimzin(0); }},
         {"any header variable",
@@ -694,7 +698,7 @@ TEST(ChangeCount, WhatChangesNothingIsNotCounted)
     // Reading, looking up, extents, writing.
     const Polyline* outline = f.db->get<Polyline>(f.polyline);
     EXPECT_EQ(outline->data().vertices.size(), 2u);
-    EXPECT_EQ(f.db->modelSpace().entities().size(), 4u);
+    EXPECT_EQ(f.db->modelSpace().entities().size(), 5u);
     EXPECT_FALSE(f.db->layers().lookup("profil").isNull());
     EXPECT_FALSE(f.db->extents().isEmpty()) << "the extents follow from the entities and are no change";
     EXPECT_FALSE(f.db->WriteDxfText().empty());
