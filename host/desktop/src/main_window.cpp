@@ -29,7 +29,6 @@ namespace {
 
 constexpr const char* kCaption = "cadhost";
 
-
 QString DrawingName(const std::filesystem::path& path) {
     return path.empty() ? QStringLiteral("Zeichnung1.dxf") : QString::fromStdString(path.filename().string());
 }

@@ -108,9 +108,9 @@ public:
     // header variables set to other values; records, dictionary entries,
     // xrecords, extended data and entity properties set, whatever the value;
     // a mutable accessor such as Polyline::data() used on an object of the
-    // drawing). Saving leaves it as it is. Whoever
-    // wants to know whether a drawing is unsaved remembers the value when it
-    // was opened or saved and compares.
+    // drawing). Saving leaves it as it is. Whoever wants to know whether a
+    // drawing is unsaved remembers the value when it was opened or saved and
+    // compares.
     std::uint64_t changeCount() const { return changeCount_; }
 
     // Loads the linetype `name` (ignoring case) from a linetype file in the
