@@ -449,6 +449,29 @@ TEST(DxfRead, R12WithoutHandlesGetsHandlesAndTables)
     EXPECT_NE(written.find("SEQEND\n  5\n"), std::string::npos);
 }
 
+TEST(DxfRead, RecordsOfATakenNameAreKeptUnderNamesOfTheirOwn)
+{
+    // The first record of a name stands; each later one gets the next free
+    // "NAME$n", also past a record that already bears such a name, and the
+    // many of one name that broken writers leave are all kept.
+    std::string text = Dxf({{0, "SECTION"}, {2, "TABLES"}, {0, "TABLE"}, {2, "LAYER"}});
+    for (const char* name : {"X", "x", "X$1", "X"})
+        text += Dxf({{0, "LAYER"}, {2, name}, {70, "0"}, {62, "7"}, {6, "CONTINUOUS"}});
+    for (int i = 0; i < 1000; ++i)
+        text += Dxf({{0, "LAYER"}, {2, "Viele"}, {70, "0"}, {62, "7"}, {6, "CONTINUOUS"}});
+    text += Dxf({{0, "ENDTAB"}, {0, "ENDSEC"}, {0, "EOF"}});
+    auto db = Read(text);
+    ASSERT_TRUE(db);
+    std::vector<std::string> names;
+    for (const LayerRecord* layer : db->layers().records())
+        names.push_back(layer->name());
+    const std::vector<std::string> first = {"X", "x$1", "X$1$1", "X$2", "Viele", "Viele$1"};
+    ASSERT_GE(names.size(), first.size() + 998);
+    EXPECT_EQ(std::vector<std::string>(names.begin(), names.begin() + 6), first);
+    EXPECT_EQ(names[first.size() + 997], "Viele$999");
+    EXPECT_TRUE(db->layers().has("0")) << "the standard layer is added after the records read";
+}
+
 struct MalformedCase {
     const char* name;
     std::string text;

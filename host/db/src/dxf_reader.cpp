@@ -208,6 +208,9 @@ private:
     std::vector<DbObject*> needHandle_;
     // Names of the records read, per table, and the block records by name.
     std::unordered_map<const SymbolTableBase*, std::unordered_set<std::string>> recordNames_;
+    // Per table and repeated name: the last n of "NAME$n" handed out, so that
+    // many records of one name are renamed in linear time.
+    std::unordered_map<const SymbolTableBase*, std::unordered_map<std::string, int>> lastRenames_;
     std::unordered_map<std::string, BlockRecord*> blocksByName_;
     // Applications named in extended data, which need APPID records.
     std::unordered_set<std::string> applications_;
@@ -530,9 +533,10 @@ void Reader::readTable(std::string_view name, SymbolTableBase& table)
         std::unordered_set<std::string>& names = recordNames_[&table];
         if (!names.insert(UpperName(kept.name())).second) {
             const std::string base = kept.name() + "$";
-            int n = 1;
-            while (!names.insert(UpperName(base + std::to_string(n))).second)
+            int& n = lastRenames_[&table][UpperName(base)];
+            do
                 ++n;
+            while (!names.insert(UpperName(base + std::to_string(n))).second);
             kept.setName(base + std::to_string(n));
         }
         if (name == "BLOCK_RECORD")
