@@ -472,6 +472,51 @@ TEST(DxfRead, RecordsOfATakenNameAreKeptUnderNamesOfTheirOwn)
     EXPECT_TRUE(db->layers().has("0")) << "the standard layer is added after the records read";
 }
 
+TEST(DxfRead, NamesFindTheirRecordsIgnoringCaseAndAMissingOneIsMadeOnce)
+{
+    // Layer "Wasser" is in the table; "Fehlt" and "Neu" are not; block "B"
+    // holds a reference to "C", which is defined after it.
+    const std::string text = Dxf({{0, "SECTION"}, {2, "TABLES"}, {0, "TABLE"}, {2, "LAYER"},
+                                  {0, "LAYER"}, {2, "Wasser"}, {70, "0"}, {62, "5"}, {6, "CONTINUOUS"},
+                                  {0, "ENDTAB"}, {0, "ENDSEC"},
+                                  {0, "SECTION"}, {2, "BLOCKS"},
+                                  {0, "BLOCK"}, {8, "0"}, {2, "B"}, {70, "0"}, {10, "0"}, {20, "0"},
+                                  {0, "INSERT"}, {8, "fehlt"}, {2, "c"}, {10, "0"}, {20, "0"}, {0, "ENDBLK"},
+                                  {0, "BLOCK"}, {8, "0"}, {2, "C"}, {70, "0"}, {10, "0"}, {20, "0"}, {0, "ENDBLK"},
+                                  {0, "ENDSEC"},
+                                  {0, "SECTION"}, {2, "ENTITIES"},
+                                  {0, "INSERT"}, {8, "WASSER"}, {2, "b"}, {10, "0"}, {20, "0"},
+                                  {0, "INSERT"}, {8, "Fehlt"}, {2, "B"}, {10, "0"}, {20, "0"},
+                                  {0, "INSERT"}, {8, "FEHLT"}, {2, "Neu"}, {10, "0"}, {20, "0"},
+                                  {0, "INSERT"}, {8, "wasser"}, {2, "NEU"}, {10, "0"}, {20, "0"},
+                                  {0, "ENDSEC"}, {0, "EOF"}});
+    auto db = Read(text);
+    ASSERT_TRUE(db);
+    const std::vector<Entity*> entities = db->modelSpace().entities();
+    ASSERT_EQ(entities.size(), 4u);
+    auto layerOf = [&](const Entity* e) { return db->get<LayerRecord>(e->layerId())->name(); };
+    auto blockOf = [&](const Entity* e) {
+        return db->get<BlockRecord>(static_cast<const BlockReference*>(e)->blockId())->name();
+    };
+    EXPECT_EQ(layerOf(entities[0]), "Wasser");
+    EXPECT_EQ(layerOf(entities[3]), "Wasser");
+    EXPECT_EQ(layerOf(entities[1]), "fehlt") << "made under the name that came first";
+    EXPECT_EQ(entities[2]->layerId(), entities[1]->layerId());
+    EXPECT_EQ(blockOf(entities[0]), "B");
+    EXPECT_EQ(blockOf(entities[2]), "Neu");
+    EXPECT_EQ(static_cast<const BlockReference*>(entities[3])->blockId(),
+              static_cast<const BlockReference*>(entities[2])->blockId());
+    const BlockRecord* b = db->blocks().find("B");
+    ASSERT_NE(b, nullptr);
+    ASSERT_EQ(b->entities().size(), 1u);
+    EXPECT_EQ(db->get<BlockRecord>(static_cast<const BlockReference*>(b->entities()[0])->blockId()),
+              db->blocks().find("C"));
+    std::size_t fehlt = 0;
+    for (const LayerRecord* layer : db->layers().records())
+        fehlt += layer->name() == "fehlt" || layer->name() == "Fehlt" || layer->name() == "FEHLT";
+    EXPECT_EQ(fehlt, 1u);
+}
+
 struct MalformedCase {
     const char* name;
     std::string text;
