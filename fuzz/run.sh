@@ -15,6 +15,7 @@ seed() { cp -n "$@" "$corpus/" 2>/dev/null || true; }
 examples="$source_dir/examples"
 case $harness in
   fuzz_dxf) seed "$examples"/drawings/*.dxf ;;
+  fuzz_linetype) seed "$source_dir"/host/db/data/*.lin ;;
   fuzz_profile) seed "$examples"/profiles/*.txt ;;
   fuzz_settings) seed "$examples"/installation/System/CHVTSettings.ini ;;
   fuzz_element_definitions) seed "$examples"/installation/System/CHVTProfiles.ini ;;
