@@ -517,6 +517,22 @@ TEST(DxfRead, NamesFindTheirRecordsIgnoringCaseAndAMissingOneIsMadeOnce)
     EXPECT_EQ(fehlt, 1u);
 }
 
+TEST(DxfRead, AHandleHighUpStillLeavesRoomForNewObjects)
+{
+    // Near the largest handle a file may hold (0xFFFFFFFF00000000): the
+    // objects added on reading get handles above it, each once.
+    auto db = Read(Dxf({{0, "SECTION"}, {2, "ENTITIES"},
+                        {0, "LINE"}, {5, "FFFFFFFEFFFFF000"}, {8, "0"}, {10, "0"}, {20, "0"}, {11, "1"}, {21, "1"},
+                        {0, "LINE"}, {8, "0"}, {10, "0"}, {20, "0"}, {11, "1"}, {21, "1"},
+                        {0, "ENDSEC"}, {0, "EOF"}}));
+    ASSERT_TRUE(db);
+    ASSERT_EQ(db->modelSpace().entities().size(), 2u);
+    EXPECT_EQ(db->modelSpace().entities()[0]->handle(), 0xFFFFFFFEFFFFF000u);
+    EXPECT_GT(db->modelSpace().entities()[1]->handle(), 0xFFFFFFFEFFFFF000u);
+    auto back = RoundTrip(*db);  // every handle once, all below $HANDSEED
+    ASSERT_TRUE(back);
+}
+
 struct MalformedCase {
     const char* name;
     std::string text;
@@ -541,6 +557,9 @@ TEST(DxfRead, MalformedFilesGiveFileLineAndWhatWasExpected)
         {"application group not closed", head + "0\nLINE\n5\n1A\n102\n{ACAD_REACTORS\n330\n1\n0\nENDSEC\n", 9,
          "not closed"},
         {"bad handle", head + "0\nLINE\n5\nXYZ\n", 8, "hexadecimal handle"},
+        {"handle without room above it", head + "0\nLINE\n5\nFFFFFFFFFFFFFFFE\n", 8, "no room for the handles"},
+        {"seed without room above it",
+         Dxf({{0, "SECTION"}, {2, "HEADER"}, {9, "$HANDSEED"}, {5, "FFFFFFFF00000001"}}), 8, "too large"},
         {"vertex y before x", head + "0\nLWPOLYLINE\n20\n1.0\n", 7, "without its group 10"},
         {"binary", std::string("AutoCAD Binary DXF\r\n\x1a") + std::string(8, '\0'), 1, "binary DXF"},
     };
