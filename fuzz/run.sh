@@ -29,5 +29,7 @@ options=(-timeout=5 -rss_limit_mb=2048 -max_total_time="$seconds" -artifact_pref
 if (( jobs > 1 )); then
   options+=(-jobs="$jobs" -workers="$jobs")
 fi
+# Leaks that belong to fontconfig (text extents), as in the tests.
+export LSAN_OPTIONS="suppressions=$source_dir/tests/support/leak_suppressions.txt${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 cd "$findings"
 exec "$build/bin/$harness" "${options[@]}" "$corpus"
