@@ -10,6 +10,17 @@ if(TIEFMARK_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+# The fuzzing build instruments every library for libFuzzer's coverage; only
+# the harnesses in fuzz/ link the fuzzer's driver.
+if(TIEFMARK_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "TIEFMARK_FUZZ needs clang (libFuzzer): configure with -DCMAKE_CXX_COMPILER=clang++")
+  endif()
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer
+                      -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
 # tiefmark_add_test(NAME SOURCES... LIBS ... [LABELS ...])
 # One GoogleTest executable registered with CTest. Tests labelled "unit"
 # also run in the sanitizer build.

@@ -98,6 +98,41 @@ void BM_ReadDxf(benchmark::State& state)
 }
 BENCHMARK(BM_ReadDxf)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// A large site plan as older writers leave it: 20 000 block definitions, each
+// inserted once, on 2 000 layers that the file has no table for, and 5 000
+// layer records of one repeated name. Names are resolved through the tables,
+// so this shows whether that stays linear in the number of records.
+const std::string& ManyNamesText()
+{
+    static const std::string text = [] {
+        std::string t = "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nLAYER\n";
+        for (int i = 0; i < 5000; ++i)
+            t += "0\nLAYER\n2\nDoppelt\n70\n0\n62\n7\n6\nCONTINUOUS\n";
+        t += "0\nENDTAB\n0\nENDSEC\n0\nSECTION\n2\nBLOCKS\n";
+        for (int i = 0; i < 20000; ++i)
+            t += "0\nBLOCK\n8\n0\n2\nB" + std::to_string(i) +
+                 "\n70\n0\n10\n0\n20\n0\n0\nLINE\n8\n0\n10\n0\n20\n0\n11\n1\n21\n1\n0\nENDBLK\n";
+        t += "0\nENDSEC\n0\nSECTION\n2\nENTITIES\n";
+        for (int i = 0; i < 20000; ++i)
+            t += "0\nINSERT\n8\nL" + std::to_string(i % 2000) + "\n2\nB" + std::to_string(i) + "\n10\n0\n20\n0\n";
+        return t + "0\nENDSEC\n0\nEOF\n";
+    }();
+    return text;
+}
+
+void BM_ReadDxfManyNames(benchmark::State& state)
+{
+    const std::string& text = ManyNamesText();
+    for (auto _ : state) {
+        auto db = cad::Database::ReadDxfText(text, "names.dxf");
+        if (!db.ok())
+            state.SkipWithError(db.error().describe().c_str());
+        benchmark::DoNotOptimize(db);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(text.size()) * state.iterations());
+}
+BENCHMARK(BM_ReadDxfManyNames)->Unit(benchmark::kMillisecond);
+
 void BM_SaveDxfFile(benchmark::State& state)
 {
     const auto db = MakeDrawing(kEntities);

@@ -449,6 +449,90 @@ TEST(DxfRead, R12WithoutHandlesGetsHandlesAndTables)
     EXPECT_NE(written.find("SEQEND\n  5\n"), std::string::npos);
 }
 
+TEST(DxfRead, RecordsOfATakenNameAreKeptUnderNamesOfTheirOwn)
+{
+    // The first record of a name stands; each later one gets the next free
+    // "NAME$n", also past a record that already bears such a name, and the
+    // many of one name that broken writers leave are all kept.
+    std::string text = Dxf({{0, "SECTION"}, {2, "TABLES"}, {0, "TABLE"}, {2, "LAYER"}});
+    for (const char* name : {"X", "x", "X$1", "X"})
+        text += Dxf({{0, "LAYER"}, {2, name}, {70, "0"}, {62, "7"}, {6, "CONTINUOUS"}});
+    for (int i = 0; i < 1000; ++i)
+        text += Dxf({{0, "LAYER"}, {2, "Viele"}, {70, "0"}, {62, "7"}, {6, "CONTINUOUS"}});
+    text += Dxf({{0, "ENDTAB"}, {0, "ENDSEC"}, {0, "EOF"}});
+    auto db = Read(text);
+    ASSERT_TRUE(db);
+    std::vector<std::string> names;
+    for (const LayerRecord* layer : db->layers().records())
+        names.push_back(layer->name());
+    const std::vector<std::string> first = {"X", "x$1", "X$1$1", "X$2", "Viele", "Viele$1"};
+    ASSERT_GE(names.size(), first.size() + 998);
+    EXPECT_EQ(std::vector<std::string>(names.begin(), names.begin() + 6), first);
+    EXPECT_EQ(names[first.size() + 997], "Viele$999");
+    EXPECT_TRUE(db->layers().has("0")) << "the standard layer is added after the records read";
+}
+
+TEST(DxfRead, NamesFindTheirRecordsIgnoringCaseAndAMissingOneIsMadeOnce)
+{
+    // Layer "Wasser" is in the table; "Fehlt" and "Neu" are not; block "B"
+    // holds a reference to "C", which is defined after it.
+    const std::string text = Dxf({{0, "SECTION"}, {2, "TABLES"}, {0, "TABLE"}, {2, "LAYER"},
+                                  {0, "LAYER"}, {2, "Wasser"}, {70, "0"}, {62, "5"}, {6, "CONTINUOUS"},
+                                  {0, "ENDTAB"}, {0, "ENDSEC"},
+                                  {0, "SECTION"}, {2, "BLOCKS"},
+                                  {0, "BLOCK"}, {8, "0"}, {2, "B"}, {70, "0"}, {10, "0"}, {20, "0"},
+                                  {0, "INSERT"}, {8, "fehlt"}, {2, "c"}, {10, "0"}, {20, "0"}, {0, "ENDBLK"},
+                                  {0, "BLOCK"}, {8, "0"}, {2, "C"}, {70, "0"}, {10, "0"}, {20, "0"}, {0, "ENDBLK"},
+                                  {0, "ENDSEC"},
+                                  {0, "SECTION"}, {2, "ENTITIES"},
+                                  {0, "INSERT"}, {8, "WASSER"}, {2, "b"}, {10, "0"}, {20, "0"},
+                                  {0, "INSERT"}, {8, "Fehlt"}, {2, "B"}, {10, "0"}, {20, "0"},
+                                  {0, "INSERT"}, {8, "FEHLT"}, {2, "Neu"}, {10, "0"}, {20, "0"},
+                                  {0, "INSERT"}, {8, "wasser"}, {2, "NEU"}, {10, "0"}, {20, "0"},
+                                  {0, "ENDSEC"}, {0, "EOF"}});
+    auto db = Read(text);
+    ASSERT_TRUE(db);
+    const std::vector<Entity*> entities = db->modelSpace().entities();
+    ASSERT_EQ(entities.size(), 4u);
+    auto layerOf = [&](const Entity* e) { return db->get<LayerRecord>(e->layerId())->name(); };
+    auto blockOf = [&](const Entity* e) {
+        return db->get<BlockRecord>(static_cast<const BlockReference*>(e)->blockId())->name();
+    };
+    EXPECT_EQ(layerOf(entities[0]), "Wasser");
+    EXPECT_EQ(layerOf(entities[3]), "Wasser");
+    EXPECT_EQ(layerOf(entities[1]), "fehlt") << "made under the name that came first";
+    EXPECT_EQ(entities[2]->layerId(), entities[1]->layerId());
+    EXPECT_EQ(blockOf(entities[0]), "B");
+    EXPECT_EQ(blockOf(entities[2]), "Neu");
+    EXPECT_EQ(static_cast<const BlockReference*>(entities[3])->blockId(),
+              static_cast<const BlockReference*>(entities[2])->blockId());
+    const BlockRecord* b = db->blocks().find("B");
+    ASSERT_NE(b, nullptr);
+    ASSERT_EQ(b->entities().size(), 1u);
+    EXPECT_EQ(db->get<BlockRecord>(static_cast<const BlockReference*>(b->entities()[0])->blockId()),
+              db->blocks().find("C"));
+    std::size_t fehlt = 0;
+    for (const LayerRecord* layer : db->layers().records())
+        fehlt += layer->name() == "fehlt" || layer->name() == "Fehlt" || layer->name() == "FEHLT";
+    EXPECT_EQ(fehlt, 1u);
+}
+
+TEST(DxfRead, AHandleHighUpStillLeavesRoomForNewObjects)
+{
+    // Near the largest handle a file may hold (0xFFFFFFFF00000000): the
+    // objects added on reading get handles above it, each once.
+    auto db = Read(Dxf({{0, "SECTION"}, {2, "ENTITIES"},
+                        {0, "LINE"}, {5, "FFFFFFFEFFFFF000"}, {8, "0"}, {10, "0"}, {20, "0"}, {11, "1"}, {21, "1"},
+                        {0, "LINE"}, {8, "0"}, {10, "0"}, {20, "0"}, {11, "1"}, {21, "1"},
+                        {0, "ENDSEC"}, {0, "EOF"}}));
+    ASSERT_TRUE(db);
+    ASSERT_EQ(db->modelSpace().entities().size(), 2u);
+    EXPECT_EQ(db->modelSpace().entities()[0]->handle(), 0xFFFFFFFEFFFFF000u);
+    EXPECT_GT(db->modelSpace().entities()[1]->handle(), 0xFFFFFFFEFFFFF000u);
+    auto back = RoundTrip(*db);  // every handle once, all below $HANDSEED
+    ASSERT_TRUE(back);
+}
+
 struct MalformedCase {
     const char* name;
     std::string text;
@@ -473,6 +557,9 @@ TEST(DxfRead, MalformedFilesGiveFileLineAndWhatWasExpected)
         {"application group not closed", head + "0\nLINE\n5\n1A\n102\n{ACAD_REACTORS\n330\n1\n0\nENDSEC\n", 9,
          "not closed"},
         {"bad handle", head + "0\nLINE\n5\nXYZ\n", 8, "hexadecimal handle"},
+        {"handle without room above it", head + "0\nLINE\n5\nFFFFFFFFFFFFFFFE\n", 8, "no room for the handles"},
+        {"seed without room above it",
+         Dxf({{0, "SECTION"}, {2, "HEADER"}, {9, "$HANDSEED"}, {5, "FFFFFFFF00000001"}}), 8, "too large"},
         {"vertex y before x", head + "0\nLWPOLYLINE\n20\n1.0\n", 7, "without its group 10"},
         {"binary", std::string("AutoCAD Binary DXF\r\n\x1a") + std::string(8, '\0'), 1, "binary DXF"},
     };

@@ -167,10 +167,17 @@ TEST(Session, QueuedExpressionsRunOnlyTheCommandForm) {
 TEST(Menus, MalformedMenuFileNamesFileAndLine) {
     TempFolder folder;
     struct Case {
-        const char* text;
+        std::string text;
         int line;
     };
+    auto nested = [](std::size_t depth) {
+        std::string text = "cadhost-menu 1\ngroup G\n";
+        for (std::size_t level = 0; level < depth; ++level) text += "menu \"M\"\n";
+        for (std::size_t level = 0; level < depth; ++level) text += "end\n";
+        return text;
+    };
     const Case cases[] = {
+        {nested(cad::kMaxMenuDepth + 1), 3 + static_cast<int>(cad::kMaxMenuDepth)},
         {"", 1},
         {"menu file\n", 1},
         {"cadhost-menu 1\nmenu \"A\"\nend\n", 2},
@@ -189,6 +196,7 @@ TEST(Menus, MalformedMenuFileNamesFileAndLine) {
         EXPECT_EQ(error.rfind(file.string() + ":" + std::to_string(c.line) + ": ", 0), 0u) << error;
     }
     std::string error;
+    EXPECT_TRUE(cad::ReadMenuFile(folder.write("deep.cuix", nested(cad::kMaxMenuDepth)), error)) << error;
     EXPECT_FALSE(cad::ReadMenuFile(folder.path() / "missing.cuix", error));
     EXPECT_TRUE(Contains(error, "missing.cuix: cannot be read"));
 }

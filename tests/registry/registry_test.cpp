@@ -176,10 +176,13 @@ TEST_F(RegistryTest, ConcurrentWritersLoseNothing) {
 
 TEST_F(RegistryTest, MalformedHiveFileNamesFileAndLineAndIsNeverOverwritten) {
     struct Case {
-        const char* text;
+        std::string text;
         int line;
         const char* what;
     };
+    std::string tooDeep = "Windows Registry Editor Version 5.00\n[HKEY_CURRENT_USER";
+    for (int level = 0; level < 513; ++level) tooDeep += "\\A";
+    tooDeep += "]\n";
     const Case cases[] = {
         {"", 1, "first line"},
         {"REGEDIT4\r\n", 1, "first line"},
@@ -191,9 +194,10 @@ TEST_F(RegistryTest, MalformedHiveFileNamesFileAndLineAndIsNeverOverwritten) {
         {"Windows Registry Editor Version 5.00\n[HKEY_CURRENT_USER\\A]\n\"a\"=\"b\\n\"\n", 3, "escape"},
         {"Windows Registry Editor Version 5.00\n[HKEY_CURRENT_USER\\A]\n\"a\"=-\n", 3, "deletion"},
         {"Windows Registry Editor Version 5.00\n[HKEY_CURRENT_USER\\A]\n\"a\"=hex:01,\\\n", 3, "ends with"},
+        {tooDeep, 2, "deeper than 512 levels"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.text);
+        SCOPED_TRACE(c.text.substr(0, 120));
         WriteHiveText(Hive::CurrentUser, c.text);
         Registry registry(folder_);
         std::string file = registry.hiveFile(Hive::CurrentUser).string();
@@ -204,6 +208,39 @@ TEST_F(RegistryTest, MalformedHiveFileNamesFileAndLineAndIsNeverOverwritten) {
         EXPECT_EQ(registry.createKey(Hive::CurrentUser, "B", key), RegistryStatus::Error);
         EXPECT_EQ(ReadAll(file), c.text) << "a malformed file stays as it was";
     }
+}
+
+TEST_F(RegistryTest, KeysGoAsDeepAsTheHiveFileCanHoldAndNoDeeper) {
+    auto path = [](int levels) {
+        std::string text = "Software";
+        for (int level = 1; level < levels; ++level) text += "\\K";
+        return text;
+    };
+    Registry registry(folder_);
+    RegistryKey key;
+    ASSERT_EQ(registry.createKey(Hive::CurrentUser, path(512), key), RegistryStatus::Ok);
+    ASSERT_EQ(key.writeDword("Tief", 512), RegistryStatus::Ok);
+    EXPECT_EQ(registry.createKey(Hive::CurrentUser, path(513), key), RegistryStatus::Error);
+    EXPECT_NE(registry.message().find("deeper than 512 levels"), std::string::npos) << registry.message();
+    ASSERT_EQ(registry.openKey(Hive::CurrentUser, path(512), key), RegistryStatus::Ok) << registry.message();
+    std::uint32_t value = 0;
+    EXPECT_EQ(key.readDword("Tief", value), RegistryStatus::Ok);
+    EXPECT_EQ(value, 512u);
+}
+
+TEST_F(RegistryTest, ALaterLineOfAValueNameReplacesTheValueInItsPlace) {
+    WriteHiveText(Hive::CurrentUser,
+                  "Windows Registry Editor Version 5.00\r\n"
+                  "[HKEY_CURRENT_USER\\A]\r\n\"x\"=\"1\"\r\n\"y\"=\"2\"\r\n"
+                  "[HKEY_CURRENT_USER\\B]\r\n\"x\"=\"other key\"\r\n"
+                  "[HKEY_CURRENT_USER\\a]\r\n\"X\"=dword:00000003\r\n\"z\"=\"4\"\r\n");
+    Registry registry(folder_);
+    RegistryKey key;
+    ASSERT_EQ(registry.openKey(Hive::CurrentUser, "A", key), RegistryStatus::Ok) << registry.message();
+    EXPECT_EQ(key.valueNames(), (std::vector<std::string>{"X", "y", "z"}));  // spelt as the later line
+    std::uint32_t value = 0;
+    EXPECT_EQ(key.readDword("x", value), RegistryStatus::Ok);
+    EXPECT_EQ(value, 3u);
 }
 
 TEST_F(RegistryTest, WritingKeepsWhatItDoesNotUnderstand) {

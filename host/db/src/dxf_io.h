@@ -129,7 +129,11 @@ private:
         SymbolRecord* record;
     };
     std::vector<Known> known_[4];
+    // Every record of the tables by its upper-case name, the first of a name
+    // standing; indexed_ counts the records of each table already in it, so
+    // that a table growing while it is read is indexed once, record by record.
     std::unordered_map<std::string, SymbolRecord*> cache_[4];
+    std::size_t indexed_[4] = {};
 };
 
 // Ids to names while a file is written.

@@ -8,6 +8,8 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <array>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 
@@ -38,19 +40,23 @@ ObjectId ReadContext::find(int kind, std::string_view name, DbObject& user)
             return idOf(kind, k.record, user);
     const std::string key = UpperName(name);
     auto& cache = cache_[static_cast<std::size_t>(kind)];
-    SymbolRecord* record = nullptr;
-    if (const auto it = cache.find(key); it != cache.end()) {
-        record = it->second;
-    } else {
+    auto it = cache.find(key);
+    if (it == cache.end()) {
+        SymbolTableBase* table = nullptr;
         switch (kind) {
-        case 0: record = db.layers().find(name); break;
-        case 1: record = db.linetypes().find(name); break;
-        case 2: record = db.textStyles().find(name); break;
-        default: record = db.blocks().find(name); break;
+        case 0: table = &db.layers(); break;
+        case 1: table = &db.linetypes(); break;
+        case 2: table = &db.textStyles(); break;
+        default: table = &db.blocks(); break;
         }
-        if (record)
-            cache.emplace(key, record);
+        const auto& records = A::records(*table);
+        std::size_t& indexed = indexed_[static_cast<std::size_t>(kind)];
+        for (; indexed < records.size(); ++indexed)
+            if (!records[indexed]->isErased())
+                cache.emplace(UpperName(records[indexed]->name()), records[indexed].get());
+        it = cache.find(key);
     }
+    SymbolRecord* record = it != cache.end() ? it->second : nullptr;
     if (!record) {
         pending.push_back({&user, kind, std::string(name)});
         return {};
@@ -208,6 +214,9 @@ private:
     std::vector<DbObject*> needHandle_;
     // Names of the records read, per table, and the block records by name.
     std::unordered_map<const SymbolTableBase*, std::unordered_set<std::string>> recordNames_;
+    // Per table and repeated name: the last n of "NAME$n" handed out, so that
+    // many records of one name are renamed in linear time.
+    std::unordered_map<const SymbolTableBase*, std::unordered_map<std::string, int>> lastRenames_;
     std::unordered_map<std::string, BlockRecord*> blocksByName_;
     // Applications named in extended data, which need APPID records.
     std::unordered_set<std::string> applications_;
@@ -530,9 +539,10 @@ void Reader::readTable(std::string_view name, SymbolTableBase& table)
         std::unordered_set<std::string>& names = recordNames_[&table];
         if (!names.insert(UpperName(kept.name())).second) {
             const std::string base = kept.name() + "$";
-            int n = 1;
-            while (!names.insert(UpperName(base + std::to_string(n))).second)
+            int& n = lastRenames_[&table][UpperName(base)];
+            do
                 ++n;
+            while (!names.insert(UpperName(base + std::to_string(n))).second);
             kept.setName(base + std::to_string(n));
         }
         if (name == "BLOCK_RECORD")
@@ -836,7 +846,16 @@ void Reader::finish()
         }
     }
 
-    // References by name that were not found while reading.
+    // References by name that were not found while reading. Each name is
+    // looked up in its table once: many entities name the same few missing
+    // layers (R12 files without tables).
+    std::array<std::unordered_map<std::string, ObjectId>, 4> resolved;
+    auto lookupOnce = [&](int kind, SymbolTableBase& table, const std::string& name) {
+        const auto [it, added] = resolved[static_cast<std::size_t>(kind)].try_emplace(UpperName(name));
+        if (added)
+            it->second = table.lookup(name);
+        return std::pair<ObjectId&, bool>(it->second, added);
+    };
     for (const ReadContext::Pending& p : ctx_.pending) {
         if (p.record) {
             const ObjectId id = p.record->id();
@@ -856,27 +875,31 @@ void Reader::finish()
         }
         ObjectId id;
         switch (p.kind) {
-        case 0:
-            id = db_.layers().lookup(p.name);
-            if (id.isNull())
-                id = db_.layers().add(std::make_unique<LayerRecord>(p.name));
+        case 0: {
+            auto [known, first] = lookupOnce(0, db_.layers(), p.name);
+            if (first && known.isNull())
+                known = db_.layers().add(std::make_unique<LayerRecord>(p.name));
+            id = known;
             if (auto* e = dynamic_cast<Entity*>(p.user)) e->setLayer(id);
             break;
+        }
         case 1:
-            id = db_.linetypes().lookup(p.name);
+            id = lookupOnce(1, db_.linetypes(), p.name).first;
             if (auto* e = dynamic_cast<Entity*>(p.user)) e->setLinetype(id);
             if (auto* l = dynamic_cast<LayerRecord*>(p.user)) l->setLinetype(id);
             break;
         case 2:
-            id = db_.textStyles().lookup(p.name);
+            id = lookupOnce(2, db_.textStyles(), p.name).first;
             if (auto* t = dynamic_cast<Text*>(p.user)) t->setTextStyle(id);
             break;
-        default:
-            id = db_.blocks().lookup(p.name);
-            if (id.isNull())
-                id = db_.blocks().add(std::make_unique<BlockRecord>(p.name));
+        default: {
+            auto [known, first] = lookupOnce(3, db_.blocks(), p.name);
+            if (first && known.isNull())
+                known = db_.blocks().add(std::make_unique<BlockRecord>(p.name));
+            id = known;
             if (auto* b = dynamic_cast<BlockReference*>(p.user)) b->setBlock(id);
             break;
+        }
         }
     }
 

@@ -123,6 +123,9 @@ std::uint64_t Tag::handle() const
     if (ec != std::errc() || end != v.data() + v.size())
         throw ParseError{line + 1, "expected a hexadecimal handle for group code " + std::to_string(code) +
                                        ", found " + Quote(value)};
+    if (result > kLargestHandle)
+        throw ParseError{line + 1, "handle " + Quote(value) + " of group code " + std::to_string(code) +
+                                       " is too large: it leaves no room for the handles of new objects"};
     return result;
 }
 

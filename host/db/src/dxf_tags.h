@@ -15,6 +15,11 @@
 
 namespace cad::dxf {
 
+// The largest handle a file may hold: above it the drawing's handle counter
+// would run out (and wrap round to handles already taken) while objects are
+// added.
+inline constexpr std::uint64_t kLargestHandle = 0xFFFFFFFF00000000;
+
 // A malformed group: the line it was found on and what was expected.
 struct ParseError {
     int line = 0;
@@ -31,7 +36,7 @@ struct Tag {
     double real() const;
     std::int64_t integer() const;
     int int32() const { return static_cast<int>(integer()); }
-    std::uint64_t handle() const;  // hexadecimal; 0 for an empty value
+    std::uint64_t handle() const;  // hexadecimal; 0 for an empty value; at most kLargestHandle
 };
 
 // Reads groups one after the other from the whole text of a file.

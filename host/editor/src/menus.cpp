@@ -77,6 +77,9 @@ std::optional<MenuGroup> ReadMenuFile(const std::filesystem::path& path, std::st
         } else if (word == "menu") {
             if (words.size() != 2) return fail("expected menu \"LABEL\"");
             if (group.name.empty()) return fail("\"menu\" before the \"group\" line");
+            if (open.size() == kMaxMenuDepth) {
+                return fail("menus nested deeper than " + std::to_string(kMaxMenuDepth) + " levels");
+            }
             MenuItem menu{MenuItem::Kind::Submenu, words[1], {}, {}};
             std::vector<MenuItem>& into = open.empty() ? group.menus : open.back()->items;
             into.push_back(std::move(menu));

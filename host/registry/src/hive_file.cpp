@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cstdio>
+#include <unordered_map>
 
 namespace cad::detail {
 
@@ -164,6 +165,9 @@ bool ParseHive(std::string_view text, HiveData& hive, ParseError& error) {
     if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
 
     HiveKey* current = nullptr;
+    // Where each value of a key stands, by folded name: a key with many
+    // values reads in linear time (a later line of a name replaces the value).
+    std::unordered_map<const HiveKey*, std::unordered_map<std::string, std::size_t>> valueIndex;
     int lineNumber = 0;
     bool headerSeen = false;
     std::size_t pos = 0;
@@ -196,7 +200,11 @@ bool ParseHive(std::string_view text, HiveData& hive, ParseError& error) {
                 return fail("key outside " + hive.hiveName + ": [" + std::string(path) + "]");
             }
             path.remove_prefix(hiveName.size());
-            current = &hive.findOrCreate(HiveData::SplitPath(path));
+            const std::vector<std::string> names = HiveData::SplitPath(path);
+            if (names.size() > kMaxKeyDepth) {
+                return fail("key path deeper than " + std::to_string(kMaxKeyDepth) + " levels");
+            }
+            current = &hive.findOrCreate(names);
             continue;
         }
 
@@ -255,8 +263,16 @@ bool ParseHive(std::string_view text, HiveData& hive, ParseError& error) {
             return fail("unknown value data \"" + std::string(data) + "\"");
         }
 
-        HiveValue& slot = current->valueForWriting(name);
-        slot = std::move(value);
+        std::unordered_map<std::string, std::size_t>& index = valueIndex[current];
+        if (index.empty() && !current->values.empty()) {
+            for (std::size_t i = 0; i < current->values.size(); ++i) index.emplace(FoldName(current->values[i].name), i);
+        }
+        const auto [slot, added] = index.emplace(FoldName(name), current->values.size());
+        if (added) {
+            current->values.push_back(std::move(value));
+        } else {
+            current->values[slot->second] = std::move(value);
+        }
     }
     if (!headerSeen) {
         lineNumber = 1;

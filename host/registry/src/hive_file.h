@@ -46,6 +46,10 @@ struct HiveData {
     HiveKey& findOrCreate(const std::vector<std::string>& names);
 };
 
+// The deepest key path a hive holds, as in the platform's registry: deeper
+// paths are refused when read and when created.
+inline constexpr std::size_t kMaxKeyDepth = 512;
+
 struct ParseError {
     int line = 0;
     std::string what;

@@ -335,6 +335,10 @@ RegistryStatus Registry::createKey(Hive which, std::string_view path, RegistryKe
     state->hive = which;
     state->names = detail::HiveData::SplitPath(path);
     state->writable = true;
+    if (state->names.size() > detail::kMaxKeyDepth) {
+        message_ = "key path deeper than " + std::to_string(detail::kMaxKeyDepth) + " levels";
+        return RegistryStatus::Error;
+    }
 
     HiveLock lock(state->hiveFile);
     if (lock.failure().status != RegistryStatus::Ok) {

@@ -15,7 +15,8 @@
 // The first line names the format and its version. "group NAME" (once,
 // before any menu) is the menu group the file adds; each "menu" ... "end"
 // is one drop-down menu of the menu bar; "item LABEL MACRO" runs MACRO (a
-// command line) when chosen. Menus may nest.
+// command line) when chosen. Menus may nest, up to
+// kMaxMenuDepth deep.
 
 #include <filesystem>
 #include <optional>
@@ -23,6 +24,9 @@
 #include <vector>
 
 namespace cad {
+
+// The deepest nesting of menus a file may have (the outermost counts 1).
+inline constexpr std::size_t kMaxMenuDepth = 32;
 
 struct MenuItem {
     enum class Kind { Command, Separator, Submenu };

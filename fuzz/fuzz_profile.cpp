@@ -1,0 +1,21 @@
+// The profile file reader, followed by the measures the command computes
+// from what it read, with element definitions that thin the reference line.
+#include "config/element_definitions.h"
+#include "config/read_failure.h"
+#include "profile/profile_data.h"
+#include "profile/profile_measures.h"
+
+#include "fuzz_input_file.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string path = fuzz::WriteInput("profile.txt", data, size).string();
+  chvt::currentElementDefinitions.thinningDistance = 0.5;
+  chvt::currentElementDefinitions.thinningAngle = 2.0;
+  chvt::ClearProfileData();
+  chvt::ReadFailure failure;
+  if (chvt::ReadProfileFile(path, &failure)) {
+    chvt::ComputeProfileMeasures();
+    chvt::ComputeAutoReferencePlane();
+  }
+  return 0;
+}
