@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <QGuiApplication>
+#include <clocale>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -36,6 +37,7 @@ void EnsureGuiApplication()
     static char* argv[] = {name, nullptr};
     static auto* application = new QGuiApplication(argc, argv);
     (void)application;
+    std::setlocale(LC_NUMERIC, "C");  // Qt took it from the environment
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <cadhost/ui/backend.h>
 #include <cadhost/ui/headless_backend.h>
 
+#include <clocale>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -78,6 +79,7 @@ DialogResult RunScreenDialog(RegistrarState& state, const char* programName) {
         int argc = 1;
         char* argv[] = {const_cast<char*>(programName), nullptr};
         QApplication application(argc, argv);
+        std::setlocale(LC_NUMERIC, "C");  // Qt took it from the environment
         cad::SetCurrentDialogBackend(std::make_shared<cad::QtDialogBackend>());
         const DialogResult result = RunDialog(state);
         // No dialog may reach the Qt backend once the application is gone.

@@ -1,7 +1,11 @@
 #include "cadhost/base/numbers.h"
 
+#include <clocale>
 #include <cmath>
+#include <cstdio>
 #include <limits>
+#include <optional>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -43,4 +47,62 @@ TEST(Numbers, LeadingRealRoundsExactly) {
     EXPECT_TRUE(std::signbit(cad::LeadingReal("-0.0")));
 }
 
+TEST(Numbers, ParseRealTakesAWholeNumberOrNothing) {
+    const std::pair<std::string_view, std::optional<double>> cases[] = {
+        {"0.5", 0.5},       {" -1.25e2\t", -125.0}, {"+3", 3.0},         {"7.", 7.0},
+        {".25", 0.25},      {"1,5", std::nullopt},  {"12.5m", std::nullopt}, {"", std::nullopt},
+        {" \t", std::nullopt}, {"+-1", std::nullopt}, {"--1", std::nullopt}, {"0x10", std::nullopt},
+        {"inf", std::nullopt}, {"nan", std::nullopt}, {"1e999", std::nullopt}, {"1 2", std::nullopt},
+    };
+    for (const auto& [text, value] : cases) EXPECT_EQ(cad::ParseReal(text), value) << text;
+}
+
+TEST(Numbers, FormatRealWritesWhatPrintfWritesInTheCLocale) {
+    struct Case {
+        double value;
+        std::chars_format format;
+        int precision;
+        const char* text;
+    };
+    const Case cases[] = {
+        {1.5, std::chars_format::general, 15, "1.5"},
+        {0.1, std::chars_format::general, 15, "0.1"},
+        {1e20, std::chars_format::general, 15, "1e+20"},
+        {1234.5678, std::chars_format::fixed, 2, "1234.57"},
+        {-0.004, std::chars_format::fixed, 2, "-0.00"},
+        {0.1, std::chars_format::scientific, 14, "1.00000000000000e-01"},
+        {1e21, std::chars_format::fixed, 0, "1000000000000000000000"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(cad::FormatReal(c.value, c.format, c.precision), c.text) << c.text;
+
+    // The largest double in fixed notation: over 300 digits, none cut off.
+    const double largest = std::numeric_limits<double>::max();
+    char expected[400];
+    std::snprintf(expected, sizeof expected, "%.3f", -largest);
+    EXPECT_EQ(cad::FormatReal(-largest, std::chars_format::fixed, 3), expected);
+}
+
+// The suites also run under a German locale (see tests/CMakeLists.txt). A
+// process takes the environment's locale only when asked, as Qt asks; this
+// test asks, so that the conversions meet a comma as the C library's decimal
+// point.
+TEST(Numbers, ConversionsKeepCNotationUnderTheUsersLocale) {
+    const std::string before = std::setlocale(LC_NUMERIC, nullptr);
+    std::setlocale(LC_NUMERIC, "");
+    char probe[16];
+    std::snprintf(probe, sizeof probe, "%.1f", 0.5);
+    if (std::string(probe) != "0,5") {
+        std::setlocale(LC_NUMERIC, before.c_str());
+        GTEST_SKIP() << "the environment's locale writes one half as " << probe << ", not 0,5";
+    }
+    EXPECT_EQ(cad::ParseReal("0.5"), 0.5);
+    EXPECT_EQ(cad::ParseReal("0,5"), std::nullopt);
+    EXPECT_EQ(cad::LeadingReal("245.37"), 245.37);
+    EXPECT_EQ(cad::FormatReal(245.375, std::chars_format::general, 15), "245.375");
+    EXPECT_EQ(cad::FormatReal(2.5, std::chars_format::fixed, 3), "2.500");
+    EXPECT_EQ(cad::FormatReal(1234.5, std::chars_format::scientific, 14), "1.23450000000000e+03");
+    std::setlocale(LC_NUMERIC, before.c_str());
+}
+
 }  // namespace
+

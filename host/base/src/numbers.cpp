@@ -1,6 +1,8 @@
 #include "cadhost/base/numbers.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <limits>
 #include <string>
 
@@ -99,6 +101,29 @@ double LeadingReal(std::string_view text) {
         return 0.0;  // cannot happen for the text scanned above
     }
     return negative ? -value : value;
+}
+
+std::optional<double> ParseReal(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+    if (!text.empty() && text.front() == '+') {
+        text.remove_prefix(1);
+        if (!text.empty() && text.front() == '-') return std::nullopt;  // "+-1" is no number
+    }
+    if (text.empty()) return std::nullopt;
+    double value = 0.0;
+    const char* last = text.data() + text.size();
+    const auto [end, error] = std::from_chars(text.data(), last, value, std::chars_format::general);
+    if (error != std::errc() || end != last || !std::isfinite(value)) return std::nullopt;
+    return value;
+}
+
+std::string FormatReal(double value, std::chars_format format, int precision) {
+    // Fixed notation of the largest doubles takes over 300 digits before the point.
+    std::string text(400 + static_cast<std::size_t>(std::max(precision, 0)), '\0');
+    const auto [end, error] = std::to_chars(text.data(), text.data() + text.size(), value, format, precision);
+    text.resize(error == std::errc() ? static_cast<std::size_t>(end - text.data()) : 0);
+    return text;
 }
 
 }  // namespace cad

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "cadhost/base/numbers.h"
 #include "cadhost/db/database.h"
 #include "cadhost/db/entities.h"
 #include "dxf_tags.h"
@@ -464,7 +465,7 @@ Extents3d RawEntity::geomExtents() const
     const bool pointsOnly = kind == "POINT" || kind == "SPLINE" || kind == "LEADER" || kind == "3DFACE";
     if (!hatch && !mtext && !round && !ellipse && !pointsOnly)
         return {};
-    auto number = [](const RawTag& tag) { return std::strtod(tag.value.c_str(), nullptr); };
+    auto number = [](const RawTag& tag) { return LeadingReal(tag.value); };
     Extents3d box;
     double radius = 0.0, height = 0.0, width = 0.0, axisX = 0.0, axisY = 0.0, normalZ = 1.0;
     Point3d centre{};
@@ -579,7 +580,7 @@ bool RawEntity::transformBy(const Matrix3d& m)
         case 50: angles[0] = &t; break;
         case 51: angles[1] = &t; break;
         case 210: case 220:
-            if (std::strtod(t.value.c_str(), nullptr) != 0.0)
+            if (LeadingReal(t.value) != 0.0)
                 return false;  // a plane of its own
             break;
         default: break;
@@ -590,9 +591,9 @@ bool RawEntity::transformBy(const Matrix3d& m)
             out = 0.0;
             return true;
         }
-        char* end = nullptr;
-        out = std::strtod(t->value.c_str(), &end);
-        return end && *end == '\0' && std::isfinite(out);
+        const std::optional<double> value = ParseReal(t->value);
+        out = value.value_or(0.0);
+        return value.has_value();
     };
     double c[3];
     for (int i = 0; i < 3; ++i)

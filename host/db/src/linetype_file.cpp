@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "cadhost/base/cp1252.h"
+#include "cadhost/base/numbers.h"
 #include "cadhost/db/database.h"
 #include "names.h"
 
@@ -52,13 +53,9 @@ std::vector<std::string> SplitFields(std::string_view line)
 
 bool ParseNumber(const std::string& text, double& value)
 {
-    try {
-        std::size_t used = 0;
-        value = std::stod(text, &used);
-        return used == text.size() && std::isfinite(value);
-    } catch (...) {
-        return false;
-    }
+    const std::optional<double> number = ParseReal(text);
+    if (number) value = *number;
+    return number.has_value();
 }
 
 // A complex element: text or shape, with its scale, rotation and offsets.

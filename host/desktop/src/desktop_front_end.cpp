@@ -16,6 +16,7 @@
 #include <exception>
 #include <vector>
 
+#include "cadhost/base/numbers.h"
 #include "cadhost/desktop/drawing_view.h"
 #include "cadhost/desktop/file_filters.h"
 #include "cadhost/desktop/interactive_input.h"
@@ -91,9 +92,7 @@ std::string FormatPickedPoint(const Point3d& point, double pixelsPerUnit) {
             const double step = std::pow(10.0, exponent);
             return FormatNumber(std::round(value / step) * step + 0.0);
         }
-        char buffer[400];
-        std::snprintf(buffer, sizeof buffer, "%.*f", std::min(-exponent, 17), value);
-        std::string text = buffer;
+        std::string text = FormatReal(value, std::chars_format::fixed, std::min(-exponent, 17));
         while (text.back() == '0') text.pop_back();
         if (text.back() == '.') text.pop_back();
         if (text == "-0") text = "0";

@@ -5,6 +5,8 @@
 #include <QLocale>
 #include <QTranslator>
 
+#include <clocale>
+
 #include "cadhost/desktop/desktop_front_end.h"
 #include "cadhost/desktop/interactive_input.h"
 #include "cadhost/desktop/main_window.h"
@@ -61,6 +63,9 @@ int DesktopHost::start() {
 
 int RunDesktop(int argc, char** argv, const DesktopRunOptions& options) {
     QApplication application(argc, argv);
+    // Qt takes the C library's locale from the user's environment; numbers in
+    // drawings, scripts and modules are C notation whatever the user's language.
+    std::setlocale(LC_NUMERIC, "C");
     QApplication::setApplicationName(QStringLiteral("cadhost"));
     DesktopHost host(DesktopOptions{options.registryFolder});
     host.start();

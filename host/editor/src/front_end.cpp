@@ -1,9 +1,8 @@
 #include "cadhost/editor/front_end.h"
 
-#include <cerrno>
 #include <cmath>
-#include <cstdlib>
 
+#include "cadhost/base/numbers.h"
 #include "cadhost/editor/session.h"
 #include "prompts.h"
 
@@ -12,14 +11,9 @@ namespace cad {
 namespace {
 
 bool ParseNumber(std::string_view text, double& value) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-    if (text.empty()) return false;
-    std::string copy(text);
-    char* end = nullptr;
-    errno = 0;
-    value = std::strtod(copy.c_str(), &end);
-    return errno == 0 && end == copy.c_str() + copy.size() && std::isfinite(value);
+    const std::optional<double> number = ParseReal(text);
+    if (number) value = *number;
+    return number.has_value();
 }
 
 std::string_view IconWord(MessageBoxIcon icon) {

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "cadhost/base/numbers.h"
 #include "cadhost/editor/session.h"
 
 namespace cad {
@@ -149,8 +150,9 @@ void SetVar(Session& session) {
         ok = *end == '\0' && number >= INT16_MIN && number <= INT16_MAX;
         value = static_cast<std::int16_t>(number);
     } else if (std::holds_alternative<double>(*current)) {
-        value = std::strtod(text.c_str(), &end);
-        ok = *end == '\0';
+        const std::optional<double> number = ParseReal(text);
+        ok = number.has_value();
+        if (number) value = *number;
     } else if (std::holds_alternative<Point3d>(*current)) {
         std::optional<Point3d> point = ParsePoint(text);
         ok = point.has_value();

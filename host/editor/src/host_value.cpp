@@ -1,15 +1,13 @@
 #include "cadhost/editor/host_value.h"
 
-#include <cstdio>
+#include "cadhost/base/numbers.h"
 
 namespace cad {
 
 namespace {
 
 std::string RealText(double value) {
-    char buffer[40];
-    std::snprintf(buffer, sizeof buffer, "%.15g", value);
-    return buffer;
+    return FormatReal(value, std::chars_format::general, 15);
 }
 
 }  // namespace

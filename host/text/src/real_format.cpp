@@ -5,6 +5,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "cadhost/base/numbers.h"
+
 namespace cad {
 
 namespace {
@@ -17,10 +19,8 @@ struct Decimal {
 };
 
 Decimal ToDecimal(double magnitude) {
-    char buffer[40];
-    std::snprintf(buffer, sizeof buffer, "%.14e", magnitude);
     Decimal d;
-    const std::string text(buffer);
+    const std::string text = FormatReal(magnitude, std::chars_format::scientific, 14);
     const std::size_t e = text.find('e');
     for (std::size_t i = 0; i < e; ++i)
         if (text[i] != '.') d.digits.push_back(text[i]);

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <charconv>
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <string_view>
 
 namespace cad {
@@ -17,5 +20,16 @@ std::int32_t LeadingInteger(std::string_view text);
 // Infinity, NaN and hexadecimal forms are not numbers here; magnitudes beyond
 // the double range clamp to the largest finite value, tiny ones give zero.
 double LeadingReal(std::string_view text);
+
+// A whole text as a finite real number in C notation ('.' as the decimal
+// point, an optional sign and exponent), blanks and tabs around it allowed;
+// nothing for anything else. Unlike strtod it ignores the process locale,
+// which a Qt application sets from the user's environment (a German locale
+// would read "0.5" as 0).
+std::optional<double> ParseReal(std::string_view text);
+
+// A real number as printf would write it with "%.*e", "%.*f" or "%.*g" in
+// the C locale, whatever the process locale.
+std::string FormatReal(double value, std::chars_format format, int precision);
 
 }  // namespace cad
