@@ -30,6 +30,28 @@ bool IsGreen(Rgb c) { return c.g > 180 && c.r < 90 && c.b < 90; }
 bool IsBlue(Rgb c) { return c.b > 180 && c.r < 90 && c.g < 90; }
 bool IsMagenta(Rgb c) { return c.r > 180 && c.b > 180 && c.g < 90; }
 
+// Model space of `db` drawn into `window`, showing (0, 0) - (100, 50).
+PixelImage RenderModelSpace(Database& db, OffscreenWindow& window, std::uint32_t background = 0xFFFFFF) {
+  GsManager* manager = GsManager::instance();
+  EXPECT_NE(manager, nullptr);
+  GsKernelDescriptor descriptor;
+  descriptor.addRequirements(GsKernelDescriptor::k3DDrawing);
+  GsKernel* kernel = manager->acquireKernel(descriptor);
+  EXPECT_NE(kernel, nullptr);
+  auto device = manager->createDevice(*kernel, window);
+  auto model = manager->createModel(*kernel);
+  auto view = kernel->createView();
+  device->setBackgroundColor(background);
+  device->add(view.get());
+  view->setView({50, 25, 1}, {50, 25, 0}, {0, 1, 0}, 100, 50);
+  view->add(&db.modelSpace(), model.get());
+  view->invalidate();
+  view->update();
+  EXPECT_TRUE(view->isValid());
+  view->eraseAll();
+  return window.lastFrame();
+}
+
 // The scene spans (0, 0) - (100, 50) and is shown at 2 pixels per unit on a
 // 200 x 100 device, so world (x, y) is pixel column 2x, row 100 - 2y. Lines
 // lie on pixel centres (y = k + 0.25 is row 99 - 2k).
@@ -96,26 +118,7 @@ class RendererTest : public ::testing::Test {
     add(std::move(text), 1);
   }
 
-  PixelImage render(std::uint32_t background = 0xFFFFFF) {
-    GsManager* manager = GsManager::instance();
-    EXPECT_NE(manager, nullptr);
-    GsKernelDescriptor descriptor;
-    descriptor.addRequirements(GsKernelDescriptor::k3DDrawing);
-    GsKernel* kernel = manager->acquireKernel(descriptor);
-    EXPECT_NE(kernel, nullptr);
-    auto device = manager->createDevice(*kernel, window);
-    auto model = manager->createModel(*kernel);
-    auto view = kernel->createView();
-    device->setBackgroundColor(background);
-    device->add(view.get());
-    view->setView({50, 25, 1}, {50, 25, 0}, {0, 1, 0}, 100, 50);
-    view->add(&db->modelSpace(), model.get());
-    view->invalidate();
-    view->update();
-    EXPECT_TRUE(view->isValid());
-    view->eraseAll();
-    return window.lastFrame();
-  }
+  PixelImage render(std::uint32_t background = 0xFFFFFF) { return RenderModelSpace(*db, window, background); }
 
   std::unique_ptr<Database> db;
   Polyline* dashedPolyline = nullptr;
@@ -386,17 +389,7 @@ TEST(OldDrawingKinds, PolylinesOfVerticesAndFacesAreDrawn) {
   ASSERT_TRUE(read) << read.error().describe();
   auto db = std::move(read).value();
   OffscreenWindow window({200, 100});
-  GsManager* manager = GsManager::instance();
-  GsKernelDescriptor descriptor;
-  descriptor.addRequirements(GsKernelDescriptor::k3DDrawing);
-  GsKernel* kernel = manager->acquireKernel(descriptor);
-  auto device = manager->createDevice(*kernel, window);
-  auto view = kernel->createView();
-  device->add(view.get());
-  view->setView({50, 25, 1}, {50, 25, 0}, {0, 1, 0}, 100, 50);
-  view->add(&db->modelSpace(), nullptr);
-  view->update();
-  const PixelImage& image = window.lastFrame();
+  const PixelImage image = RenderModelSpace(*db, window);
   struct Probe {
     const char* what;
     double x, y;
@@ -642,17 +635,7 @@ TEST(TextPlacement, InkLiesInTheTextsGeometricExtents) {
 
     // 4 pixels per unit on a 400 x 200 device showing (0, 0) - (100, 50).
     OffscreenWindow window({400, 200});
-    GsManager* manager = GsManager::instance();
-    GsKernelDescriptor descriptor;
-    descriptor.addRequirements(GsKernelDescriptor::k3DDrawing);
-    GsKernel* kernel = manager->acquireKernel(descriptor);
-    auto device = manager->createDevice(*kernel, window);
-    auto view = kernel->createView();
-    device->add(view.get());
-    view->setView({50, 25, 1}, {50, 25, 0}, {0, 1, 0}, 100, 50);
-    view->add(&db->modelSpace(), nullptr);
-    view->update();
-    const PixelImage& image = window.lastFrame();
+    const PixelImage image = RenderModelSpace(*db, window);
     int minX = 1000, maxX = -1, minY = 1000, maxY = -1;
     for (int y = 0; y < image.height; ++y)
       for (int x = 0; x < image.width; ++x) {
