@@ -339,6 +339,43 @@ TEST(BlockReference, ExtentsOfABlockHoldingItselfStayBounded)
     EXPECT_EQ(box.maxPoint().x, 1.0);
 }
 
+// Thirty blocks, each inserting the next twice: a billion paths to the one
+// line at the bottom. Extents must come back at once and still be exact for
+// references that are only moved; a turned reference may give a looser box.
+TEST(BlockReference, ExtentsOfBlocksReachedAlongManyPathsComeBackAtOnce)
+{
+    constexpr int kLevels = 30;
+    auto db = Database::CreateDefault();
+    std::vector<ObjectId> blocks;
+    for (int i = 0; i < kLevels; ++i)
+        blocks.push_back(db->blocks().add(std::make_unique<BlockRecord>("Stufe" + std::to_string(i))));
+    db->get<BlockRecord>(blocks.back())->append(std::make_unique<Line>(Point3d(0, 0, 0), Point3d(1, 1, 0)));
+    for (int i = 0; i + 1 < kLevels; ++i) {
+        BlockRecord* block = db->get<BlockRecord>(blocks[i]);
+        block->append(std::make_unique<BlockReference>(Point3d(0, 0, 0), blocks[i + 1]));
+        block->append(std::make_unique<BlockReference>(Point3d(1, 0, 0), blocks[i + 1]));
+    }
+    db->modelSpace().append(std::make_unique<BlockReference>(Point3d(10, 20, 0), blocks.front()));
+    auto turned = std::make_unique<BlockReference>(Point3d(-100, 0, 0), blocks.front());
+    turned->setRotation(0.5);
+    db->modelSpace().append(std::move(turned));
+
+    const Extents3d box = db->extents();
+    ASSERT_FALSE(box.isEmpty());
+    EXPECT_DOUBLE_EQ(box.maxPoint().x, 10.0 + kLevels);  // 29 steps of 1 plus the line
+    EXPECT_DOUBLE_EQ(box.maxPoint().y, 21.0);
+    EXPECT_LT(box.minPoint().x, -100.0);  // the turned line reaches left of its insertion point
+    // The moved reference alone, and again: the same exact box both times.
+    const Entity* moved = db->modelSpace().entities().front();
+    for (int run = 0; run < 2; ++run) {
+        const Extents3d alone = moved->geomExtents();
+        EXPECT_DOUBLE_EQ(alone.minPoint().x, 10.0);
+        EXPECT_DOUBLE_EQ(alone.minPoint().y, 20.0);
+        EXPECT_DOUBLE_EQ(alone.maxPoint().x, 10.0 + kLevels);
+        EXPECT_DOUBLE_EQ(alone.maxPoint().y, 21.0);
+    }
+}
+
 TEST(Entity, ExtentsOfEntitiesAndDrawing)
 {
     auto db = Database::CreateDefault();

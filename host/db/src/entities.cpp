@@ -2,6 +2,8 @@
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
+#include <unordered_map>
+#include <vector>
 
 #include "cadhost/base/numbers.h"
 #include "cadhost/db/database.h"
@@ -388,24 +390,63 @@ bool BlockReference::canExplode() const
     return true;
 }
 
+namespace {
+
+// One walk through nested references, from the outermost one. The extents of
+// a reference are exact (each entity's box moved with the reference) while
+// the walk stays modest; references that reach the same blocks along very
+// many paths (each block inserting the next twice, twenty levels deep) would
+// take exponential time, so past a budget of visits a block's box is made
+// once and moved as a whole, which is looser only for turned references.
+struct ExtentsWalk {
+    std::vector<const BlockRecord*> open;  // blocks being walked; a reference back into one is left out
+    std::size_t visits = 0;
+    std::unordered_map<const BlockRecord*, Extents3d> blockBoxes;
+};
+thread_local ExtentsWalk extentsWalk;
+constexpr std::size_t kExactExtentsVisits = 100'000;
+
+}  // namespace
+
 Extents3d BlockReference::geomExtents() const
 {
     Extents3d box;
     const Database* db = blockId_.database();
     const BlockRecord* block = db ? db->get<BlockRecord>(blockId_) : nullptr;
-    // A block that (through others) holds a reference to itself: the
-    // references inside it that lead back are left out.
-    static thread_local std::vector<const BlockRecord*> open;
-    if (!block || std::find(open.begin(), open.end(), block) != open.end())
+    ExtentsWalk& walk = extentsWalk;
+    if (!block || std::find(walk.open.begin(), walk.open.end(), block) != walk.open.end())
         return box;
+    if (walk.open.empty()) {
+        walk.visits = 0;
+        walk.blockBoxes.clear();
+    }
     struct Nesting {
-        explicit Nesting(const BlockRecord* b) { open.push_back(b); }
-        ~Nesting() { open.pop_back(); }
-    } nesting(block);
+        ExtentsWalk& walk;
+        Nesting(ExtentsWalk& w, const BlockRecord* b) : walk(w) { walk.open.push_back(b); }
+        ~Nesting()
+        {
+            walk.open.pop_back();
+            if (walk.open.empty())
+                walk.blockBoxes.clear();  // the blocks may change before the next walk
+        }
+    } nesting(walk, block);
     const Matrix3d m = blockTransform();
+    if (walk.visits > kExactExtentsVisits) {
+        auto found = walk.blockBoxes.find(block);
+        if (found == walk.blockBoxes.end()) {
+            Extents3d blockBox;
+            for (const Entity* e : block->entities())
+                if (e != this)
+                    blockBox.addExtents(e->geomExtents());
+            found = walk.blockBoxes.emplace(block, blockBox).first;
+        }
+        Extents3d moved = found->second;  // transformBy moves the box in place
+        return moved.transformBy(m);
+    }
     for (const Entity* e : block->entities()) {
         if (e == this)
             continue;
+        ++walk.visits;
         Extents3d part = e->geomExtents();
         if (!part.isEmpty())
             box.addExtents(part.transformBy(m));
