@@ -8,14 +8,14 @@
 #include "fuzz_input_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const std::string path = fuzz::WriteInput("profile.txt", data, size).string();
-  chvt::currentElementDefinitions.thinningDistance = 0.5;
-  chvt::currentElementDefinitions.thinningAngle = 2.0;
-  chvt::ClearProfileData();
-  chvt::ReadFailure failure;
-  if (chvt::ReadProfileFile(path, &failure)) {
-    chvt::ComputeProfileMeasures();
-    chvt::ComputeAutoReferencePlane();
-  }
-  return 0;
+    const std::string path = fuzz::WriteInput("profile.txt", data, size).string();
+    chvt::currentElementDefinitions.thinningDistance = 0.5;
+    chvt::currentElementDefinitions.thinningAngle = 2.0;
+    chvt::ClearProfileData();
+    chvt::ReadFailure failure;
+    if (chvt::ReadProfileFile(path, &failure)) {
+        chvt::ComputeProfileMeasures();
+        chvt::ComputeAutoReferencePlane();
+    }
+    return 0;
 }

@@ -60,12 +60,14 @@ struct DrawOptions {
 };
 
 // The check boxes of the element switches, by their names on the command line.
-const std::map<std::string, int>& ElementSwitches()
-{
+const std::map<std::string, int>& ElementSwitches() {
     static const std::map<std::string, int> switches = {
-        {"reference-plane", chvt::IDC_SHOW_REFERENCE_PLANE}, {"stationing", chvt::IDC_SHOW_STATIONING},
-        {"heights", chvt::IDC_SHOW_HEIGHTS},                 {"height-bar", chvt::IDC_SHOW_HEIGHT_BAR},
-        {"vertical-guides", chvt::IDC_SHOW_VERTICAL_GUIDES}, {"horizontal-guides", chvt::IDC_SHOW_HORIZONTAL_GUIDES},
+        {"reference-plane", chvt::IDC_SHOW_REFERENCE_PLANE},
+        {"stationing", chvt::IDC_SHOW_STATIONING},
+        {"heights", chvt::IDC_SHOW_HEIGHTS},
+        {"height-bar", chvt::IDC_SHOW_HEIGHT_BAR},
+        {"vertical-guides", chvt::IDC_SHOW_VERTICAL_GUIDES},
+        {"horizontal-guides", chvt::IDC_SHOW_HORIZONTAL_GUIDES},
         {"title", chvt::IDC_SHOW_TITLE},
     };
     return switches;
@@ -76,28 +78,22 @@ class UsageError : public std::runtime_error {
 };
 
 // A text as the script language writes it: in double quotes, with \" and \\.
-std::string Quoted(const std::string& text)
-{
+std::string Quoted(const std::string& text) {
     std::string quoted = "\"";
     for (char c : text) {
-        if (c == '"' || c == '\\')
-            quoted += '\\';
+        if (c == '"' || c == '\\') quoted += '\\';
         quoted += c;
     }
     return quoted + "\"";
 }
 
-bool ParseSwitch(const std::string& option, const std::string& value)
-{
-    if (value == "on")
-        return true;
-    if (value == "off")
-        return false;
+bool ParseSwitch(const std::string& option, const std::string& value) {
+    if (value == "on") return true;
+    if (value == "off") return false;
     throw UsageError(option + ": \"" + value + "\" is neither on nor off");
 }
 
-fs::path ExecutableFolder()
-{
+fs::path ExecutableFolder() {
     std::error_code error;
     fs::path self = fs::read_symlink("/proc/self/exe", error);
     return error ? fs::current_path() : self.parent_path();
@@ -107,8 +103,7 @@ fs::path ExecutableFolder()
 // call reaches the user's host, with the installation folder of this call.
 class RunRegistry {
 public:
-    RunRegistry()
-    {
+    RunRegistry() {
         std::random_device random;
         folder_ = fs::temp_directory_path() / fmt::format("tiefmark-registry-{}-{:08x}", ::getpid(), random());
         fs::create_directories(folder_);
@@ -116,12 +111,10 @@ public:
         const fs::path user = cad::DefaultRegistryFolder();
         for (cad::Hive hive : {cad::Hive::LocalMachine, cad::Hive::CurrentUser}) {
             const fs::path file = cad::Registry(user).hiveFile(hive);
-            if (fs::is_regular_file(file, error))
-                fs::copy_file(file, cad::Registry(folder_).hiveFile(hive), error);
+            if (fs::is_regular_file(file, error)) fs::copy_file(file, cad::Registry(folder_).hiveFile(hive), error);
         }
     }
-    ~RunRegistry()
-    {
+    ~RunRegistry() {
         std::error_code error;
         fs::remove_all(folder_, error);
     }
@@ -134,8 +127,7 @@ private:
     fs::path folder_;
 };
 
-std::optional<std::string> WriteInstallPath(cad::Registry& registry, const std::string& folder)
-{
+std::optional<std::string> WriteInstallPath(cad::Registry& registry, const std::string& folder) {
     cad::RegistryKey key;
     if (registry.createKey(cad::Hive::LocalMachine, chvt::kInstallKeyPath, key) != cad::RegistryStatus::Ok ||
         key.writeString(chvt::kInstallPathValue, folder) != cad::RegistryStatus::Ok)
@@ -144,27 +136,22 @@ std::optional<std::string> WriteInstallPath(cad::Registry& registry, const std::
 }
 
 // The offered scales as the dialog lists them.
-std::vector<int> OfferedScales(const chvt::DisplaySettings& settings)
-{
+std::vector<int> OfferedScales(const chvt::DisplaySettings& settings) {
     std::vector<int> scales;
     for (int scale : settings.scales) {
-        if (scale == 0)
-            break;
+        if (scale == 0) break;
         scales.push_back(scale);
     }
     return scales;
 }
 
-std::string ScaleList(const std::vector<int>& scales)
-{
+std::string ScaleList(const std::vector<int>& scales) {
     std::string list;
-    for (int scale : scales)
-        list += (list.empty() ? "" : ", ") + fmt::format("1:{}", scale);
+    for (int scale : scales) list += (list.empty() ? "" : ", ") + fmt::format("1:{}", scale);
     return list.empty() ? "none" : list;
 }
 
-void CheckScale(const char* option, int scale, const std::vector<int>& offered)
-{
+void CheckScale(const char* option, int scale, const std::vector<int>& offered) {
     if (std::find(offered.begin(), offered.end(), scale) == offered.end())
         throw UsageError(fmt::format("{} {}: the dialog does not offer 1:{}; offered: {}", option, scale, scale,
                                      ScaleList(offered)));
@@ -175,16 +162,13 @@ void CheckScale(const char* option, int scale, const std::vector<int>& offered)
 // that the controls they enable take their values in between; the reference
 // plane is stepped last, as any other change recomputes it.
 std::vector<std::string> DialogActions(const DrawOptions& options, const chvt::DisplaySettings& start,
-                                       const chvt::ElementDefinitions& definitions)
-{
+                                       const chvt::ElementDefinitions& definitions) {
     std::vector<std::string> actions;
     const auto& switches = ElementSwitches();
     std::map<std::string, bool> shown;
-    for (const std::string& name : options.show)
-        shown[name] = true;
+    for (const std::string& name : options.show) shown[name] = true;
     for (const std::string& name : options.hide) {
-        if (shown.count(name))
-            throw UsageError("--show and --hide both name " + name);
+        if (shown.count(name)) throw UsageError("--show and --hide both name " + name);
         shown[name] = false;
     }
     for (const auto& [name, on] : shown)
@@ -194,8 +178,7 @@ std::vector<std::string> DialogActions(const DrawOptions& options, const chvt::D
                              "horizontal-guides, title");
 
     for (const auto& [name, on] : shown)
-        if (on)
-            actions.push_back(fmt::format("check {} on", switches.at(name)));
+        if (on) actions.push_back(fmt::format("check {} on", switches.at(name)));
 
     const std::vector<int> offered = OfferedScales(start);
     if (options.lengthScale) {
@@ -207,8 +190,7 @@ std::vector<std::string> DialogActions(const DrawOptions& options, const chvt::D
         actions.push_back(fmt::format("select {} \"1:{}\"", chvt::IDC_HEIGHT_SCALE, *options.heightScale));
     }
     auto decimals = [&](const char* option, const std::optional<int>& value, int control) {
-        if (!value)
-            return;
+        if (!value) return;
         if (!chvt::IsDecimalsCount(*value))
             throw UsageError(fmt::format("{} {}: the dialog offers 0 to 5 decimals", option, *value));
         actions.push_back(fmt::format("select {} #{}", control, *value));
@@ -216,15 +198,16 @@ std::vector<std::string> DialogActions(const DrawOptions& options, const chvt::D
     decimals("--station-decimals", options.stationDecimals, chvt::IDC_STATION_DECIMALS);
     decimals("--height-decimals", options.heightDecimals, chvt::IDC_HEIGHT_DECIMALS);
     if (options.suppressStationZeros)
-        actions.push_back(fmt::format("check {} {}", chvt::IDC_STATION_SUPPRESS_ZEROS,
-                                      ParseSwitch("--suppress-station-zeros", *options.suppressStationZeros) ? "on" : "off"));
+        actions.push_back(
+            fmt::format("check {} {}", chvt::IDC_STATION_SUPPRESS_ZEROS,
+                        ParseSwitch("--suppress-station-zeros", *options.suppressStationZeros) ? "on" : "off"));
     if (options.suppressHeightZeros)
-        actions.push_back(fmt::format("check {} {}", chvt::IDC_HEIGHT_SUPPRESS_ZEROS,
-                                      ParseSwitch("--suppress-height-zeros", *options.suppressHeightZeros) ? "on" : "off"));
+        actions.push_back(
+            fmt::format("check {} {}", chvt::IDC_HEIGHT_SUPPRESS_ZEROS,
+                        ParseSwitch("--suppress-height-zeros", *options.suppressHeightZeros) ? "on" : "off"));
 
     auto text = [&](const std::optional<std::string>& value, int control) {
-        if (value)
-            actions.push_back(fmt::format("type {} {}", control, Quoted(*value)));
+        if (value) actions.push_back(fmt::format("type {} {}", control, Quoted(*value)));
     };
     text(options.title, chvt::IDC_TITLE);
     text(options.kilometer, chvt::IDC_KILOMETER);
@@ -233,28 +216,26 @@ std::vector<std::string> DialogActions(const DrawOptions& options, const chvt::D
     text(options.originShift, chvt::IDC_ORIGIN_SHIFT);
 
     for (const auto& [name, on] : shown)
-        if (!on)
-            actions.push_back(fmt::format("check {} off", switches.at(name)));
+        if (!on) actions.push_back(fmt::format("check {} off", switches.at(name)));
 
     if (options.referencePlane) {
         const bool planeShown = shown.count("reference-plane") ? shown.at("reference-plane") : start.showReferencePlane;
-        if (!planeShown)
-            throw UsageError("--reference-plane: the reference plane is hidden, its height cannot be set");
-        if (chvt::profileData.stations.empty())
-            throw UsageError("--reference-plane: the profile has no points");
+        if (!planeShown) throw UsageError("--reference-plane: the reference plane is hidden, its height cannot be set");
+        if (chvt::profileData.stations.empty()) throw UsageError("--reference-plane: the profile has no points");
         // The height the dialog starts from, for the scale it ends with.
         chvt::ProfileMeasures measures = chvt::profileMeasures;
         chvt::ComputeProfileMeasures();
         const double heightScale = options.heightScale ? *options.heightScale : start.heightScale;
-        const int automatic =
-            static_cast<int>(std::trunc(chvt::profileMeasures.minHeight - heightScale * definitions.layoutDistances[0] / 1000));
+        const int automatic = static_cast<int>(
+            std::trunc(chvt::profileMeasures.minHeight - heightScale * definitions.layoutDistances[0] / 1000));
         const double minHeight = chvt::profileMeasures.minHeight;
         chvt::profileMeasures = measures;
         const int target = *options.referencePlane;
         if (target > automatic && !(minHeight > target))
-            throw UsageError(fmt::format("--reference-plane {}: the dialog raises the reference plane only below the "
-                                         "lowest point ({:.2f} m); the highest it reaches is {}",
-                                         target, minHeight, static_cast<int>(std::ceil(minHeight)) - 1));
+            throw UsageError(
+                fmt::format("--reference-plane {}: the dialog raises the reference plane only below the "
+                            "lowest point ({:.2f} m); the highest it reaches is {}",
+                            target, minHeight, static_cast<int>(std::ceil(minHeight)) - 1));
         for (int h = automatic; h > target; --h)
             actions.push_back(fmt::format("click {}", chvt::IDC_REFERENCE_PLANE_LOWER));
         for (int h = automatic; h < target; ++h)
@@ -264,26 +245,19 @@ std::vector<std::string> DialogActions(const DrawOptions& options, const chvt::D
     return actions;
 }
 
-bool HasTemporaryBlock(const cad::Database& drawing)
-{
-    return !drawing.blocks().lookup(kTemporaryBlockName).isNull();
-}
+bool HasTemporaryBlock(const cad::Database& drawing) { return !drawing.blocks().lookup(kTemporaryBlockName).isNull(); }
 
-int Run(const DrawOptions& options)
-{
+int Run(const DrawOptions& options) {
     // What the user named must exist before anything runs.
     const std::string install = options.install.empty() ? DefaultInstallation() : options.install;
-    if (auto problem = LoadInstallation(install))
-        throw UsageError(problem->message);
-    if (auto problem = LoadProfile(options.profile))
-        throw UsageError(problem->message);
-    for (const auto& [option, path, extension] : {std::tuple{"--png", &options.png, ".png"},
-                                                  std::tuple{"--svg", &options.svg, ".svg"},
-                                                  std::tuple{"--pdf", &options.pdf, ".pdf"}}) {
+    if (auto problem = LoadInstallation(install)) throw UsageError(problem->message);
+    if (auto problem = LoadProfile(options.profile)) throw UsageError(problem->message);
+    for (const auto& [option, path, extension] :
+         {std::tuple{"--png", &options.png, ".png"}, std::tuple{"--svg", &options.svg, ".svg"},
+          std::tuple{"--pdf", &options.pdf, ".pdf"}}) {
         std::string given = fs::path(*path).extension().string();
         std::transform(given.begin(), given.end(), given.begin(), [](unsigned char c) { return std::tolower(c); });
-        if (path->empty())
-            continue;
+        if (path->empty()) continue;
         if (given != extension)
             throw UsageError(fmt::format("{} {}: the file name must end in {}", option, *path, extension));
         if (!PicturesAvailable())
@@ -291,19 +265,18 @@ int Run(const DrawOptions& options)
                                          option, *path));
     }
     const std::optional<cad::Point3d> at = cad::ParsePoint(options.at);
-    if (!at)
-        throw UsageError("--at " + options.at + ": give the insertion point as X,Y");
+    if (!at) throw UsageError("--at " + options.at + ": give the insertion point as X,Y");
 
     std::error_code error;
-    const fs::path output = options.output.empty() ? fs::path(options.profile).stem().string() + ".dxf" : options.output;
+    const fs::path output =
+        options.output.empty() ? fs::path(options.profile).stem().string() + ".dxf" : options.output;
     if (!options.drawing.empty() && options.output.empty() && fs::equivalent(output, options.drawing, error))
         throw UsageError(output.string() + ": would overwrite the drawing drawn into; name it with -o to do so");
 
     RunRegistry runRegistry;
     cad::Registry registry(runRegistry.folder());
     const std::string installFolder = fs::absolute(cad::ToNativePath(install), error).string();
-    if (auto problem = WriteInstallPath(registry, installFolder))
-        throw UsageError(*problem);
+    if (auto problem = WriteInstallPath(registry, installFolder)) throw UsageError(*problem);
 
     cad::SessionOptions sessionOptions;
     sessionOptions.registryFolder = runRegistry.folder();
@@ -332,8 +305,7 @@ int Run(const DrawOptions& options)
     chvt::ElementDefinitions definitions = chvt::currentElementDefinitions;
     chvt::ReadDefinitionsFromDrawing(session.drawing(), definitions);
     script.append(Quoted(fs::absolute(options.profile, error).string()));
-    for (std::string& action : DialogActions(options, start, definitions))
-        script.append(std::move(action));
+    for (std::string& action : DialogActions(options, start, definitions)) script.append(std::move(action));
     script.append(fmt::format("{},{}", at->x, at->y));
 
     // Dialogs read their actions from the script; the backend goes with the
@@ -342,36 +314,32 @@ int Run(const DrawOptions& options)
         [&session] { return session.input().nextLine(); }, [&session](std::string_view text) { session.print(text); },
         [&session] { return session.input().location(); }));
     struct BackendReset {
-        ~BackendReset()
-        {
+        ~BackendReset() {
             cad::SetCurrentDialogBackend(std::make_shared<cad::HeadlessBackend>(
                 [] { return std::optional<std::string>(); }, [](std::string_view) {}));
         }
     } backendReset;
 
     const fs::path module = ExecutableFolder() / kModuleFileName;
-    if (session.modules().load(module, message) != cad::LoadStatus::Ok)
-        throw UsageError(message);
+    if (session.modules().load(module, message) != cad::LoadStatus::Ok) throw UsageError(message);
     session.evaluateQueuedExpressions();
 
     const std::size_t entitiesBefore = session.drawing().modelSpace().entityIds().size();
     session.execute(chvt::kCommandName);
     std::fputc('\n', stdout);
-    const bool placed = !HasTemporaryBlock(session.drawing()) &&
-                        session.drawing().modelSpace().entityIds().size() > entitiesBefore;
+    const bool placed =
+        !HasTemporaryBlock(session.drawing()) && session.drawing().modelSpace().entityIds().size() > entitiesBefore;
     if (!placed) {
-        std::fprintf(stderr, "tiefmark: the command ended before the profile was placed (see the command line above)\n");
+        std::fprintf(stderr,
+                     "tiefmark: the command ended before the profile was placed (see the command line above)\n");
         return 2;
     }
 
-    if (cad::Result<void> saved = session.saveDrawing(output); !saved)
-        throw UsageError(saved.error().describe());
+    if (cad::Result<void> saved = session.saveDrawing(output); !saved) throw UsageError(saved.error().describe());
     std::printf("tiefmark: drawing written to %s\n", output.string().c_str());
     for (const std::string* picture : {&options.png, &options.svg, &options.pdf}) {
-        if (picture->empty())
-            continue;
-        if (auto problem = ExportPicture(session.drawing(), *picture))
-            throw UsageError(*problem);
+        if (picture->empty()) continue;
+        if (auto problem = ExportPicture(session.drawing(), *picture)) throw UsageError(*problem);
         std::printf("tiefmark: picture written to %s\n", picture->c_str());
     }
     return 0;
@@ -379,8 +347,7 @@ int Run(const DrawOptions& options)
 
 }  // namespace
 
-void AddDrawCommand(CLI::App& app, int& status)
-{
+void AddDrawCommand(CLI::App& app, int& status) {
     auto options = std::make_shared<DrawOptions>();
     CLI::App* draw = app.add_subcommand("draw", "Draw a profile file into a DXF drawing (and pictures).");
     draw->add_option("profile", options->profile, "profile file (.txt, .dat)")->required();

@@ -40,7 +40,8 @@ LineLook LookOf(const std::string& code) {
         return {table.labels[*row], table.colorIndices[*row], true};
     }
     const auto& elements = chvt::currentElementDefinitions;
-    const std::int32_t color = elements.colorIndices[0] == 256 ? elements.layers[0].colorIndex : elements.colorIndices[0];
+    const std::int32_t color =
+        elements.colorIndices[0] == 256 ? elements.layers[0].colorIndex : elements.colorIndices[0];
     return {"Unbekannt", color, false};
 }
 
@@ -62,9 +63,9 @@ void PrintText(const InfoOptions& options, bool measured) {
     head.addRow({"Profile file", options.profile});
     head.addRow({"Installation", options.install});
     const auto& settings = chvt::currentDisplaySettings;
-    head.addRow({"Scales", fmt::format("length 1:{}, height 1:{} (exaggeration {:.2f})", settings.lengthScale,
-                                       settings.heightScale,
-                                       static_cast<double>(settings.lengthScale) / settings.heightScale)});
+    head.addRow({"Scales",
+                 fmt::format("length 1:{}, height 1:{} (exaggeration {:.2f})", settings.lengthScale,
+                             settings.heightScale, static_cast<double>(settings.lengthScale) / settings.heightScale)});
     head.addRow({"Kilometre", data.kilometre.empty() ? "(none)" : data.kilometre});
     head.addRow({"Profile lines", std::to_string(data.lineCount)});
     head.addRow({"Stations", std::to_string(data.stations.size())});

@@ -28,7 +28,8 @@ std::string DefaultInstallation() {
     std::error_code error;
     const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
     if (!error) {
-        const std::filesystem::path installed = self.parent_path().parent_path() / "share" / "tiefmark" / "installation";
+        const std::filesystem::path installed =
+            self.parent_path().parent_path() / "share" / "tiefmark" / "installation";
         if (std::filesystem::is_directory(installed / "System", error)) return installed.string();
     }
     return TIEFMARK_EXAMPLE_INSTALLATION;

@@ -17,20 +17,17 @@ namespace {
 
 // The renderer draws texts with Qt, which wants an application object;
 // pictures are made without a screen.
-void EnsureGuiApplication()
-{
-    if (QGuiApplication::instance())
-        return;
-    if (!std::getenv("QT_QPA_PLATFORM"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 0);
+void EnsureGuiApplication() {
+    if (QGuiApplication::instance()) return;
+    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 0);
     // Qt wants a private runtime folder; a session without a desktop has none.
     if (!std::getenv("XDG_RUNTIME_DIR")) {
         std::error_code error;
-        const auto folder = std::filesystem::temp_directory_path(error) / ("tiefmark-runtime-" + std::to_string(getuid()));
+        const auto folder =
+            std::filesystem::temp_directory_path(error) / ("tiefmark-runtime-" + std::to_string(getuid()));
         std::filesystem::create_directories(folder, error);
         std::filesystem::permissions(folder, std::filesystem::perms::owner_all, error);
-        if (!error)
-            setenv("XDG_RUNTIME_DIR", folder.c_str(), 0);
+        if (!error) setenv("XDG_RUNTIME_DIR", folder.c_str(), 0);
     }
     static int argc = 1;
     static char name[] = "tiefmark";
@@ -42,21 +39,16 @@ void EnsureGuiApplication()
 
 }  // namespace
 
-bool PicturesAvailable()
-{
-    return true;
-}
+bool PicturesAvailable() { return true; }
 
-std::optional<std::string> ExportPicture(cad::Database& drawing, const std::filesystem::path& path)
-{
+std::optional<std::string> ExportPicture(cad::Database& drawing, const std::filesystem::path& path) {
     EnsureGuiApplication();
     cad::PictureOptions options;
     options.width = 2400;
     options.margin = 0.03;
     options.penWidth = 1.5;
     std::string error;
-    if (!cad::ExportPicture(drawing.modelSpace(), drawing.extents(), path, options, error))
-        return error;
+    if (!cad::ExportPicture(drawing.modelSpace(), drawing.extents(), path, options, error)) return error;
     return std::nullopt;
 }
 

@@ -3,13 +3,9 @@
 
 namespace tiefmark {
 
-bool PicturesAvailable()
-{
-    return false;
-}
+bool PicturesAvailable() { return false; }
 
-std::optional<std::string> ExportPicture(cad::Database&, const std::filesystem::path& path)
-{
+std::optional<std::string> ExportPicture(cad::Database&, const std::filesystem::path& path) {
     return path.string() + ": this build makes no pictures (configure with TIEFMARK_BUILD_GUI=ON)";
 }
 

@@ -19,8 +19,7 @@ struct RegisterOptions {
     std::string registry;
 };
 
-int Register(const RegisterOptions& options)
-{
+int Register(const RegisterOptions& options) {
     std::error_code error;
     const std::filesystem::path folder = std::filesystem::absolute(cad::ToNativePath(options.install), error);
     if (error || !std::filesystem::is_directory(folder / "System", error)) {
@@ -48,8 +47,7 @@ int Register(const RegisterOptions& options)
 
 }  // namespace
 
-void AddRegisterCommand(CLI::App& app, int& status)
-{
+void AddRegisterCommand(CLI::App& app, int& status) {
     auto options = std::make_shared<RegisterOptions>();
     CLI::App* command = app.add_subcommand("register", "Record an installation folder in the host's registry.");
     command->add_option("--install", options->install, "installation folder (with System/ and Menu/)")->required();

@@ -17,8 +17,7 @@ namespace {
 
 constexpr int kEntities = 1000000;
 
-std::unique_ptr<cad::Database> MakeDrawing(int entities)
-{
+std::unique_ptr<cad::Database> MakeDrawing(int entities) {
     auto db = cad::Database::CreateDefault();
     std::vector<cad::ObjectId> layers;
     for (int i = 0; i < 8; ++i) {
@@ -31,27 +30,26 @@ std::unique_ptr<cad::Database> MakeDrawing(int entities)
         const double x = i * 0.731, y = std::sin(i * 0.01) * 100.0;
         std::unique_ptr<cad::Entity> e;
         switch (i % 10) {
-        case 0: {
-            auto p = std::make_unique<cad::Polyline>();
-            for (int k = 0; k < 8; ++k)
-                p->addVertex(cad::Point2d(x + k, y + k * 0.37));
-            e = std::move(p);
-            break;
-        }
-        case 1: {
-            auto t = std::make_unique<cad::Text>();
-            t->setTextString("243.57");
-            t->setPosition(cad::Point3d(x, y, 0));
-            t->setHeight(0.25);
-            e = std::move(t);
-            break;
-        }
-        case 2:
-            e = std::make_unique<cad::Solid>(cad::Point3d(x, y, 0), cad::Point3d(x + 1, y, 0),
-                                             cad::Point3d(x, y + 1, 0), cad::Point3d(x + 1, y + 1, 0));
-            break;
-        default:
-            e = std::make_unique<cad::Line>(cad::Point3d(x, y, 0), cad::Point3d(x + 1.25, y - 0.5, 0));
+            case 0: {
+                auto p = std::make_unique<cad::Polyline>();
+                for (int k = 0; k < 8; ++k) p->addVertex(cad::Point2d(x + k, y + k * 0.37));
+                e = std::move(p);
+                break;
+            }
+            case 1: {
+                auto t = std::make_unique<cad::Text>();
+                t->setTextString("243.57");
+                t->setPosition(cad::Point3d(x, y, 0));
+                t->setHeight(0.25);
+                e = std::move(t);
+                break;
+            }
+            case 2:
+                e = std::make_unique<cad::Solid>(cad::Point3d(x, y, 0), cad::Point3d(x + 1, y, 0),
+                                                 cad::Point3d(x, y + 1, 0), cad::Point3d(x + 1, y + 1, 0));
+                break;
+            default:
+                e = std::make_unique<cad::Line>(cad::Point3d(x, y, 0), cad::Point3d(x + 1.25, y - 0.5, 0));
         }
         e->setLayer(layers[static_cast<std::size_t>(i) % layers.size()]);
         e->setColorIndex(i % 3 == 0 ? 256 : i % 255 + 1);
@@ -60,14 +58,12 @@ std::unique_ptr<cad::Database> MakeDrawing(int entities)
     return db;
 }
 
-const std::string& DrawingText()
-{
+const std::string& DrawingText() {
     static const std::string text = MakeDrawing(kEntities)->WriteDxfText();
     return text;
 }
 
-void BM_WriteDxf(benchmark::State& state)
-{
+void BM_WriteDxf(benchmark::State& state) {
     const auto db = MakeDrawing(kEntities);
     std::size_t bytes = 0;
     for (auto _ : state) {
@@ -80,13 +76,11 @@ void BM_WriteDxf(benchmark::State& state)
 }
 BENCHMARK(BM_WriteDxf)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-void BM_ReadDxf(benchmark::State& state)
-{
+void BM_ReadDxf(benchmark::State& state) {
     const std::string& text = DrawingText();
     for (auto _ : state) {
         auto db = cad::Database::ReadDxfText(text, "bench.dxf");
-        if (!db.ok())
-            state.SkipWithError(db.error().describe().c_str());
+        if (!db.ok()) state.SkipWithError(db.error().describe().c_str());
         benchmark::DoNotOptimize(db);
         // Closing the drawing is not reading it.
         state.PauseTiming();
@@ -102,12 +96,10 @@ BENCHMARK(BM_ReadDxf)->Unit(benchmark::kMillisecond)->Iterations(3);
 // inserted once, on 2 000 layers that the file has no table for, and 5 000
 // layer records of one repeated name. Names are resolved through the tables,
 // so this shows whether that stays linear in the number of records.
-const std::string& ManyNamesText()
-{
+const std::string& ManyNamesText() {
     static const std::string text = [] {
         std::string t = "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nLAYER\n";
-        for (int i = 0; i < 5000; ++i)
-            t += "0\nLAYER\n2\nDoppelt\n70\n0\n62\n7\n6\nCONTINUOUS\n";
+        for (int i = 0; i < 5000; ++i) t += "0\nLAYER\n2\nDoppelt\n70\n0\n62\n7\n6\nCONTINUOUS\n";
         t += "0\nENDTAB\n0\nENDSEC\n0\nSECTION\n2\nBLOCKS\n";
         for (int i = 0; i < 20000; ++i)
             t += "0\nBLOCK\n8\n0\n2\nB" + std::to_string(i) +
@@ -120,41 +112,34 @@ const std::string& ManyNamesText()
     return text;
 }
 
-void BM_ReadDxfManyNames(benchmark::State& state)
-{
+void BM_ReadDxfManyNames(benchmark::State& state) {
     const std::string& text = ManyNamesText();
     for (auto _ : state) {
         auto db = cad::Database::ReadDxfText(text, "names.dxf");
-        if (!db.ok())
-            state.SkipWithError(db.error().describe().c_str());
+        if (!db.ok()) state.SkipWithError(db.error().describe().c_str());
         benchmark::DoNotOptimize(db);
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(text.size()) * state.iterations());
 }
 BENCHMARK(BM_ReadDxfManyNames)->Unit(benchmark::kMillisecond);
 
-void BM_SaveDxfFile(benchmark::State& state)
-{
+void BM_SaveDxfFile(benchmark::State& state) {
     const auto db = MakeDrawing(kEntities);
     const std::string path = "bench_db_drawing.dxf";
     for (auto _ : state) {
         const cad::Result<void> saved = db->SaveDxf(path);
-        if (!saved.ok())
-            state.SkipWithError(saved.error().describe().c_str());
+        if (!saved.ok()) state.SkipWithError(saved.error().describe().c_str());
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(std::filesystem::file_size(path)) * state.iterations());
 }
 BENCHMARK(BM_SaveDxfFile)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-void BM_ReadDxfFile(benchmark::State& state)
-{
+void BM_ReadDxfFile(benchmark::State& state) {
     const std::string path = "bench_db_drawing.dxf";
-    if (!std::filesystem::exists(path))
-        std::ofstream(path, std::ios::binary) << DrawingText();
+    if (!std::filesystem::exists(path)) std::ofstream(path, std::ios::binary) << DrawingText();
     for (auto _ : state) {
         auto db = cad::Database::ReadDxf(path);
-        if (!db.ok())
-            state.SkipWithError(db.error().describe().c_str());
+        if (!db.ok()) state.SkipWithError(db.error().describe().c_str());
         benchmark::DoNotOptimize(db);
         state.PauseTiming();
         db = cad::Error{};
@@ -165,8 +150,7 @@ void BM_ReadDxfFile(benchmark::State& state)
 BENCHMARK(BM_ReadDxfFile)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // Two profile-like polylines of 8192 points that cross often.
-void BM_IntersectPolylines8192(benchmark::State& state)
-{
+void BM_IntersectPolylines8192(benchmark::State& state) {
     cad::Polyline terrain, water;
     for (int i = 0; i < 8192; ++i) {
         terrain.addVertex(cad::Point2d(i * 0.5, std::sin(i * 0.05) * 10.0));

@@ -2,8 +2,8 @@
 // field rebuilds the whole preview scene, fits the view and paints it. Runs
 // on the large example profile (six lines) and must stay well inside one
 // frame (16 ms).
-#include <QGuiApplication>
 #include <benchmark/benchmark.h>
+#include <QGuiApplication>
 
 #include <cstdlib>
 #include <memory>
@@ -26,8 +26,7 @@ namespace {
 
 constexpr cad::ModuleHandle kPluginModule{0xbe7c4};
 
-void LoadLargeExample()
-{
+void LoadLargeExample() {
     static bool loaded = false;
     if (loaded) return;
     chvt::installPath = TIEFMARK_SOURCE_DIR "/examples/installation";
@@ -42,8 +41,7 @@ void LoadLargeExample()
 }
 
 // The scene alone: the last build erased, every line drawn again, extents.
-void BM_BuildPreviewScene(benchmark::State& state)
-{
+void BM_BuildPreviewScene(benchmark::State& state) {
     LoadLargeExample();
     chvt::profileMeasures.measuresPending = true;
     chvt::profileMeasures.autoReferencePlane = true;
@@ -61,8 +59,7 @@ BENCHMARK(BM_BuildPreviewScene)->Unit(benchmark::kMillisecond);
 
 // One keystroke in the origin-shift field of the running dialog, with real
 // graphics: rebuild, fit, paint into the preview's window, labels.
-void BM_OriginShiftKeystroke(benchmark::State& state)
-{
+void BM_OriginShiftKeystroke(benchmark::State& state) {
     LoadLargeExample();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     static int argc = 1;

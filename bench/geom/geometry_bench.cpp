@@ -112,8 +112,7 @@ void BM_SplitAtCrossings(benchmark::State& state) {
 BENCHMARK(BM_SplitAtCrossings)->Unit(benchmark::kMillisecond);
 
 void BM_TextExtentsOfLabels(benchmark::State& state) {
-    const char* labels[] = {"12.50", "243.75", "VE 243", "Stationierung", "LM 1:100 / HM 1:50",
-                            "Querprofil km 12+345"};
+    const char* labels[] = {"12.50", "243.75", "VE 243", "Stationierung", "LM 1:100 / HM 1:50", "Querprofil km 12+345"};
     cad::TextMetrics metrics;
     for (auto _ : state)
         for (const char* label : labels) benchmark::DoNotOptimize(metrics.textExtents("arial.ttf", label, 2.5));

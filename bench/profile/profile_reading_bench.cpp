@@ -78,7 +78,10 @@ void ReadGeneratedProfile(benchmark::State& state) {
     state.SetComplexityN(state.range(0) * 6);
     state.SetItemsProcessed(state.iterations() * state.range(0) * 6);
 }
-BENCHMARK(ReadGeneratedProfile)->RangeMultiplier(4)->Range(100, 12800)->Complexity(benchmark::oN)
+BENCHMARK(ReadGeneratedProfile)
+    ->RangeMultiplier(4)
+    ->Range(100, 12800)
+    ->Complexity(benchmark::oN)
     ->Unit(benchmark::kMillisecond);
 
 void ComputeMeasures(benchmark::State& state) {

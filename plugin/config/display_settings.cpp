@@ -17,7 +17,9 @@ constexpr std::size_t kMarkerItem = 35;
 constexpr std::size_t kFirstScaleItem = 36;
 constexpr std::size_t kMaxScales = 30;
 // "*Maszstäbe*" with the ä decoded from the byte E4 of the file.
-constexpr const char* kMarker = "*Maszst\xC3\xA4" "be*";
+constexpr const char* kMarker =
+    "*Maszst\xC3\xA4"
+    "be*";
 
 // A backslash stands for a blank; hyphens are deleted, so "-" is empty.
 std::string SettingText(const std::string& item) {

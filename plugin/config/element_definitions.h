@@ -39,11 +39,11 @@ struct ElementDefinitions {
     std::int32_t numberB = 0;
     std::array<LayerDefinition, 8> layers{};
     std::array<TextStyleDefinition, 7> textStyles{};
-    std::array<double, 8> textHeights{};        // paper millimetres
+    std::array<double, 8> textHeights{};          // paper millimetres
     std::array<std::int32_t, 15> colorIndices{};  // 256 is by layer
-    std::array<double, 16> layoutDistances{};   // paper millimetres; 9 and 10 metres of height
-    double thinningAngle = 0.0;                 // degrees
-    double thinningDistance = 0.0;              // station units
+    std::array<double, 16> layoutDistances{};     // paper millimetres; 9 and 10 metres of height
+    double thinningAngle = 0.0;                   // degrees
+    double thinningDistance = 0.0;                // station units
     double minLabelSpacing = 0.0;
     bool avoidLabelOverlap = false;
 

@@ -31,8 +31,7 @@ constexpr const char* kPaperSizePlaceholder = "xxx x xxx mm";
 std::string ScaleText(int denominator) { return "1:" + std::to_string(denominator); }
 
 // The offered scales: the entries up to, not including, the first 0.
-std::size_t OfferedScaleCount()
-{
+std::size_t OfferedScaleCount() {
     const auto& scales = currentDisplaySettings.scales;
     return static_cast<std::size_t>(std::find(scales.begin(), scales.end(), 0) - scales.begin());
 }
@@ -43,8 +42,7 @@ DialogDraw::DialogDraw(const cad::NativeWindow* parent) : cad::Dialog(kTemplateI
 
 DialogDraw::~DialogDraw() = default;
 
-void DialogDraw::MapMessages()
-{
+void DialogDraw::MapMessages() {
     using cad::Notification;
     onKeepFocusQuery([] { return true; });
     on(kLengthScaleList, Notification::SelectionChange, [this] { OnLengthScaleChanged(); });
@@ -68,8 +66,7 @@ void DialogDraw::MapMessages()
     on(kOriginShift, Notification::EditChange, [this] { OnOriginShiftEdited(); });
 }
 
-bool DialogDraw::onInitDialog()
-{
+bool DialogDraw::onInitDialog() {
     DisplaySettings& settings = currentDisplaySettings;
 
     centreOverParent();
@@ -119,10 +116,10 @@ bool DialogDraw::onInitDialog()
 
     InitPreview();
 
-    profileLengthLabel.setText("Profillänge: " +
-                               FormatLabelNumber(profileMeasures.profileLength, settings.stationDecimals) + " m");
-    profileHeightLabel.setText("Profilhöhe: " +
-                               FormatLabelNumber(profileMeasures.profileHeight, settings.heightDecimals) + " m");
+    profileLengthLabel.setText(
+        "Profillänge: " + FormatLabelNumber(profileMeasures.profileLength, settings.stationDecimals) + " m");
+    profileHeightLabel.setText(
+        "Profilhöhe: " + FormatLabelNumber(profileMeasures.profileHeight, settings.heightDecimals) + " m");
     minHeightLabel.setText("min. Höhe: " + FormatLabelNumber(profileMeasures.minHeight, settings.heightDecimals) +
                            " m");
     WriteMeasureLabels();
@@ -130,8 +127,7 @@ bool DialogDraw::onInitDialog()
     return true;
 }
 
-void DialogDraw::WriteScaleLabels()
-{
+void DialogDraw::WriteScaleLabels() {
     const DisplaySettings& settings = currentDisplaySettings;
     if (settings.lengthScale > 0 && settings.heightScale > 0) {
         const double exaggeration = static_cast<double>(settings.lengthScale) / settings.heightScale;
@@ -141,8 +137,7 @@ void DialogDraw::WriteScaleLabels()
     }
 }
 
-void DialogDraw::WriteMeasureLabels()
-{
+void DialogDraw::WriteMeasureLabels() {
     const ProfileMeasures& measures = profileMeasures;
     planeHeightLabel.setText("Höhe VE: " + FormatLabelNumber(measures.referencePlaneHeight, 0) + " m");
     const int heightScale = currentDisplaySettings.heightScale;
@@ -154,15 +149,13 @@ void DialogDraw::WriteMeasureLabels()
     }
 }
 
-void DialogDraw::RefreshPreview()
-{
+void DialogDraw::RefreshPreview() {
     RebuildPreview();
     WriteScaleLabels();
     WriteMeasureLabels();
 }
 
-void DialogDraw::UpdatePaperSize()
-{
+void DialogDraw::UpdatePaperSize() {
     const DisplaySettings& settings = currentDisplaySettings;
     const ElementDefinitions& definitions = currentElementDefinitions;
     const ProfileMeasures& measures = profileMeasures;
@@ -187,12 +180,11 @@ void DialogDraw::UpdatePaperSize()
     paperSizeLabel.setText(FormatLabelNumber(width, 1) + " x " + FormatLabelNumber(height, 1) + " mm");
 }
 
-void DialogDraw::UpdateControlStates()
-{
+void DialogDraw::UpdateControlStates() {
     const DisplaySettings& settings = currentDisplaySettings;
-    for (cad::Control* text : {static_cast<cad::Control*>(&titleEdit), static_cast<cad::Control*>(&kilometerEdit),
-                               static_cast<cad::Control*>(&lengthScalePrefixEdit),
-                               static_cast<cad::Control*>(&heightScalePrefixEdit)}) {
+    for (cad::Control* text :
+         {static_cast<cad::Control*>(&titleEdit), static_cast<cad::Control*>(&kilometerEdit),
+          static_cast<cad::Control*>(&lengthScalePrefixEdit), static_cast<cad::Control*>(&heightScalePrefixEdit)}) {
         text->enable(settings.showTitle);
     }
     stationDecimalsCombo.enable(settings.showStationing);
@@ -207,94 +199,86 @@ void DialogDraw::UpdateControlStates()
     showVerticalGuidesCheck.enable(settings.showHeights || settings.showStationing);
 }
 
-void DialogDraw::OnLengthScaleChanged()
-{
+void DialogDraw::OnLengthScaleChanged() {
     const int selected = lengthScaleList.currentSelection();
     if (selected < 0 || static_cast<std::size_t>(selected) >= OfferedScaleCount()) return;
     currentDisplaySettings.lengthScale = currentDisplaySettings.scales[static_cast<std::size_t>(selected)];
     RefreshPreview();
 }
 
-void DialogDraw::OnHeightScaleChanged()
-{
+void DialogDraw::OnHeightScaleChanged() {
     const int selected = heightScaleList.currentSelection();
     if (selected < 0 || static_cast<std::size_t>(selected) >= OfferedScaleCount()) return;
     currentDisplaySettings.heightScale = currentDisplaySettings.scales[static_cast<std::size_t>(selected)];
     RefreshPreview();
 }
 
-void DialogDraw::OnStationDecimalsChanged()
-{
+void DialogDraw::OnStationDecimalsChanged() {
     const int selected = stationDecimalsCombo.currentSelection();
     if (selected < 0) return;
     currentDisplaySettings.stationDecimals = selected;
     RefreshPreview();
 }
 
-void DialogDraw::OnHeightDecimalsChanged()
-{
+void DialogDraw::OnHeightDecimalsChanged() {
     const int selected = heightDecimalsCombo.currentSelection();
     if (selected < 0) return;
     currentDisplaySettings.heightDecimals = selected;
     RefreshPreview();
 }
 
-void DialogDraw::OnElementSwitch(cad::ControlId id)
-{
+void DialogDraw::OnElementSwitch(cad::ControlId id) {
     DisplaySettings& settings = currentDisplaySettings;
     switch (id) {
-    case kShowStationing:
-        settings.showStationing = showStationingCheck.isChecked();
-        UpdateControlStates();
-        UpdatePaperSize();
-        break;
-    case kShowHeights:
-        settings.showHeights = showHeightsCheck.isChecked();
-        UpdateControlStates();
-        UpdatePaperSize();
-        break;
-    case kShowReferencePlane:
-        settings.showReferencePlane = showReferencePlaneCheck.isChecked();
-        UpdateControlStates();
-        RefreshPreview();
-        UpdatePaperSize();
-        break;
-    case kShowHeightBar:
-        settings.showHeightBar = showHeightBarCheck.isChecked();
-        UpdatePaperSize();
-        break;
-    case kShowVerticalGuides:
-        settings.showVerticalGuides = showVerticalGuidesCheck.isChecked();
-        break;
-    case kShowHorizontalGuides:
-        settings.showHorizontalGuides = showHorizontalGuidesCheck.isChecked();
-        break;
-    case kShowTitle:
-        settings.showTitle = showTitleCheck.isChecked();
-        UpdatePaperSize();
-        UpdateControlStates();
-        break;
-    default:
-        break;
+        case kShowStationing:
+            settings.showStationing = showStationingCheck.isChecked();
+            UpdateControlStates();
+            UpdatePaperSize();
+            break;
+        case kShowHeights:
+            settings.showHeights = showHeightsCheck.isChecked();
+            UpdateControlStates();
+            UpdatePaperSize();
+            break;
+        case kShowReferencePlane:
+            settings.showReferencePlane = showReferencePlaneCheck.isChecked();
+            UpdateControlStates();
+            RefreshPreview();
+            UpdatePaperSize();
+            break;
+        case kShowHeightBar:
+            settings.showHeightBar = showHeightBarCheck.isChecked();
+            UpdatePaperSize();
+            break;
+        case kShowVerticalGuides:
+            settings.showVerticalGuides = showVerticalGuidesCheck.isChecked();
+            break;
+        case kShowHorizontalGuides:
+            settings.showHorizontalGuides = showHorizontalGuidesCheck.isChecked();
+            break;
+        case kShowTitle:
+            settings.showTitle = showTitleCheck.isChecked();
+            UpdatePaperSize();
+            UpdateControlStates();
+            break;
+        default:
+            break;
     }
 }
 
-void DialogDraw::OnOriginShiftSelected()
-{
+void DialogDraw::OnOriginShiftSelected() {
     const int selected = originShiftCombo.currentSelection();
     if (selected < 0) return;
     profileMeasures.originShift = ReadLabelNumber(originShiftCombo.itemText(selected));
     RefreshPreview();
 }
 
-void DialogDraw::OnOriginShiftEdited()
-{
+void DialogDraw::OnOriginShiftEdited() {
     profileMeasures.originShift = ReadLabelNumber(originShiftCombo.text());
     RefreshPreview();
 }
 
-void DialogDraw::OnLowerPlane()
-{
+void DialogDraw::OnLowerPlane() {
     ProfileMeasures& measures = profileMeasures;
     if (measures.referencePlaneHeight > std::numeric_limits<std::int32_t>::min()) --measures.referencePlaneHeight;
     measures.autoReferencePlane = false;
@@ -303,8 +287,7 @@ void DialogDraw::OnLowerPlane()
     raisePlaneButton.enable(true);
 }
 
-void DialogDraw::OnRaisePlane()
-{
+void DialogDraw::OnRaisePlane() {
     ProfileMeasures& measures = profileMeasures;
     if (measures.minHeight > measures.referencePlaneHeight + 1.0) {
         ++measures.referencePlaneHeight;
@@ -315,8 +298,7 @@ void DialogDraw::OnRaisePlane()
     if (measures.referencePlaneHeight + 1.0 > measures.minHeight) raisePlaneButton.enable(false);
 }
 
-void DialogDraw::onOk()
-{
+void DialogDraw::onOk() {
     DisplaySettings& settings = currentDisplaySettings;
     settings.titleText = titleEdit.text();
     settings.kilometerText = kilometerEdit.text();
@@ -326,8 +308,7 @@ void DialogDraw::onOk()
     cad::Dialog::onOk();
 }
 
-void DialogDraw::onDestroy()
-{
+void DialogDraw::onDestroy() {
     previewControl.DetachGraphics();
     previewControl.detach();
     previewDatabase.reset();
@@ -336,8 +317,7 @@ void DialogDraw::onDestroy()
 
 // ---- Preview scene -------------------------------------------------------
 
-bool DialogDraw::InitPreview()
-{
+bool DialogDraw::InitPreview() {
     previewControl.AttachGraphics(resourceModule(), true);
     previewDatabase = cad::Database::CreateDefault();
     profileMeasures.measuresPending = true;
@@ -350,8 +330,7 @@ bool DialogDraw::InitPreview()
     return shown;
 }
 
-void DialogDraw::RebuildPreview()
-{
+void DialogDraw::RebuildPreview() {
     profileMeasures.measuresPending = false;
     if (!previewDatabase) return;
     BuildPreviewScene(*previewDatabase);
@@ -362,8 +341,7 @@ void DialogDraw::RebuildPreview()
     FitPreviewView(true, true);
 }
 
-void DialogDraw::FitPreviewView(bool repaint, bool applyView)
-{
+void DialogDraw::FitPreviewView(bool repaint, bool applyView) {
     if (previewDatabase) {
         const cad::Extents3d extents = previewDatabase->extents();
         if (!extents.isEmpty()) {

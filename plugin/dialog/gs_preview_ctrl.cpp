@@ -8,8 +8,7 @@ GsPreviewCtrl::GsPreviewCtrl(cad::Dialog& dialog, cad::ControlId id) : cad::Prev
 
 GsPreviewCtrl::~GsPreviewCtrl() { DetachGraphics(); }
 
-bool GsPreviewCtrl::AttachGraphics(cad::ModuleHandle resources, bool createModel)
-{
+bool GsPreviewCtrl::AttachGraphics(cad::ModuleHandle resources, bool createModel) {
     panCursor = cad::LoadCursorResource(resources, kPanCursorId);
     activeCursor = cad::LoadCursorResource(resources, kActiveCursorId);
     idleCursor = cad::CurrentCursor();
@@ -45,8 +44,7 @@ bool GsPreviewCtrl::AttachGraphics(cad::ModuleHandle resources, bool createModel
     return true;
 }
 
-void GsPreviewCtrl::DetachGraphics()
-{
+void GsPreviewCtrl::DetachGraphics() {
     if (gsView) gsView->eraseAll();
     if (gsDevice && gsView) gsDevice->erase(gsView.get());
     if (gsKernel) {
@@ -65,27 +63,23 @@ void GsPreviewCtrl::DetachGraphics()
     panning = false;
 }
 
-void GsPreviewCtrl::ResetToExtents()
-{
+void GsPreviewCtrl::ResetToExtents() {
     if (!gsView) return;
     gsView->setView(viewPosition, viewTarget, viewUp, viewWidth, viewHeight, cad::Projection::Parallel);
     gsView->zoom(resetZoomFactor);
 }
 
-void GsPreviewCtrl::onPaint()
-{
+void GsPreviewCtrl::onPaint() {
     if (!gsView) return;
     gsView->invalidate();
     gsView->update();
 }
 
-void GsPreviewCtrl::onResize(cad::PixelSize size)
-{
+void GsPreviewCtrl::onResize(cad::PixelSize size) {
     if (gsDevice) gsDevice->onSize(size);
 }
 
-bool GsPreviewCtrl::onMouseWheel(int delta, cad::PreviewMouse)
-{
+bool GsPreviewCtrl::onMouseWheel(int delta, cad::PreviewMouse) {
     if (gsView) {
         cad::ShowCursor(activeCursor);
         gsView->zoom(delta < 0 ? kWheelZoomOut : kWheelZoomIn);
@@ -96,8 +90,7 @@ bool GsPreviewCtrl::onMouseWheel(int delta, cad::PreviewMouse)
 
 void GsPreviewCtrl::onLButtonDown(cad::PreviewMouse) { setFocus(); }
 
-void GsPreviewCtrl::onMButtonDown(cad::PreviewMouse at)
-{
+void GsPreviewCtrl::onMButtonDown(cad::PreviewMouse at) {
     setFocus();
     panning = true;
     captureMouse();
@@ -106,23 +99,20 @@ void GsPreviewCtrl::onMButtonDown(cad::PreviewMouse at)
     lastMousePoint = {at.x, at.y};
 }
 
-void GsPreviewCtrl::onMButtonUp(cad::PreviewMouse)
-{
+void GsPreviewCtrl::onMButtonUp(cad::PreviewMouse) {
     releaseMouse();
     setClassCursor(activeCursor);
     panning = false;
     cad::ShowCursor(idleCursor);
 }
 
-void GsPreviewCtrl::onMButtonDoubleClick(cad::PreviewMouse)
-{
+void GsPreviewCtrl::onMButtonDoubleClick(cad::PreviewMouse) {
     ResetToExtents();
     // Shown now rather than at whatever paints the control next.
     if (gsView) invalidate();
 }
 
-void GsPreviewCtrl::onMouseMove(cad::PreviewMouse at)
-{
+void GsPreviewCtrl::onMouseMove(cad::PreviewMouse at) {
     if (!gsView || !panning) return;
     // The mouse's way in pixels (y of the window grows downwards), turned
     // into eye coordinates: the picture follows the pointer.

@@ -16,16 +16,14 @@ constexpr int kMaxDecimals = 8;
 // Sets the working drawing's DIMZIN for one conversion and restores it.
 class DimzinScope {
 public:
-    explicit DimzinScope(int value)
-    {
+    explicit DimzinScope(int value) {
         if (cad::Session* session = cad::Session::current()) {
             drawing_ = &session->database();
             previous_ = drawing_->dimzin();
             drawing_->setDimzin(value);
         }
     }
-    ~DimzinScope()
-    {
+    ~DimzinScope() {
         if (drawing_) drawing_->setDimzin(previous_);
     }
     DimzinScope(const DimzinScope&) = delete;
@@ -38,8 +36,7 @@ private:
 
 }  // namespace
 
-std::string FormatLabelNumber(double value, int decimals)
-{
+std::string FormatLabelNumber(double value, int decimals) {
     const DimzinScope dimzin(0);
     return cad::RealToString(value, kDecimalMode, std::clamp(decimals, 0, kMaxDecimals), 0);
 }

@@ -21,16 +21,13 @@ namespace {
 
 constexpr int kReferencePlaneColor = 1;  // entry of colorIndices and layers
 
-int ResolvedColor(int entry)
-{
+int ResolvedColor(int entry) {
     const int color = currentElementDefinitions.colorIndices[static_cast<std::size_t>(entry)];
-    return color == cad::kColorByLayer
-               ? currentElementDefinitions.layers[static_cast<std::size_t>(entry)].colorIndex
-               : color;
+    return color == cad::kColorByLayer ? currentElementDefinitions.layers[static_cast<std::size_t>(entry)].colorIndex
+                                       : color;
 }
 
-void AppendLine(cad::BlockRecord& owner, cad::Point3d from, cad::Point3d to, int color)
-{
+void AppendLine(cad::BlockRecord& owner, cad::Point3d from, cad::Point3d to, int color) {
     auto line = std::make_unique<cad::Line>(from, to);
     line->setColorIndex(color);
     owner.append(std::move(line));
@@ -38,8 +35,7 @@ void AppendLine(cad::BlockRecord& owner, cad::Point3d from, cad::Point3d to, int
 
 }  // namespace
 
-void BuildPreviewScene(cad::Database& database)
-{
+void BuildPreviewScene(cad::Database& database) {
     if (profileMeasures.measuresPending) ComputeProfileMeasures();
     if (profileMeasures.autoReferencePlane) ComputeAutoReferencePlane();
 

@@ -7,17 +7,14 @@ namespace chvt {
 
 namespace {
 
-double At(const std::vector<double>& values, std::size_t i) {
-    return i < values.size() ? values[i] : 0.0;
-}
+double At(const std::vector<double>& values, std::size_t i) { return i < values.size() ? values[i] : 0.0; }
 
 }  // namespace
 
 std::vector<cad::PolylineData> FurtherLineSegments(const std::vector<double>& stations,
                                                    const std::vector<double>& referenceHeights,
-                                                   const std::vector<double>& heights,
-                                                   double exaggeration, double xOffset,
-                                                   double yOffset) {
+                                                   const std::vector<double>& heights, double exaggeration,
+                                                   double xOffset, double yOffset) {
     std::vector<cad::PolylineData> segments;
     const std::size_t n = stations.size();
     std::optional<cad::PolylineData> open;

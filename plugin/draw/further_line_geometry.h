@@ -21,9 +21,8 @@ namespace chvt {
 // fewer than two points are dropped.
 std::vector<cad::PolylineData> FurtherLineSegments(const std::vector<double>& stations,
                                                    const std::vector<double>& referenceHeights,
-                                                   const std::vector<double>& heights,
-                                                   double exaggeration, double xOffset,
-                                                   double yOffset);
+                                                   const std::vector<double>& heights, double exaggeration,
+                                                   double xOffset, double yOffset);
 
 // Length of the upward test line that decides whether a piece lies under the
 // reference line; a reference line further above a piece is not seen.

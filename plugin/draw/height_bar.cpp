@@ -47,8 +47,8 @@ void DrawHeightBar(const ProfileCanvas& canvas, const cad::Polyline& reference) 
         }
     }
 
-    const double step = HeightBarLabelStep(definitions.textHeights[1], settings.lengthScale, layout.e,
-                                           definitions.layoutDistances[10]);
+    const double step =
+        HeightBarLabelStep(definitions.textHeights[1], settings.lengthScale, layout.e, definitions.layoutDistances[10]);
     const int decimals = HeightBarLabelDecimals(step);
     const double tick = canvas.distance(7);
     const double labelGap = canvas.distance(11);

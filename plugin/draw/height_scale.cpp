@@ -18,8 +18,7 @@ bool Usable(double v) { return std::isfinite(v) && v > 0; }
 
 }  // namespace
 
-double HeightBarLabelStep(double labelTextHeightMm, int lengthScale, double exaggeration,
-                          double preferredStep) {
+double HeightBarLabelStep(double labelTextHeightMm, int lengthScale, double exaggeration, double preferredStep) {
     const double needed = (labelTextHeightMm + 1) * lengthScale / 1000.0 / exaggeration;
     if (preferredStep > needed && preferredStep > 0) return preferredStep;
     for (double candidate : {0.5, 1.0, 2.0, 5.0, 10.0}) {
@@ -50,19 +49,18 @@ std::vector<HeightBarMark> HeightBarMarks(const HeightBarGeometry& bar, double s
     std::vector<HeightBarMark> marks;
     const double unit = step * bar.exaggeration;
     if (!Usable(unit) || !(bar.top > bar.base) || (bar.top - bar.base) / unit > kMostDivisions) return marks;
-    const long long first =
-        static_cast<long long>(std::floor((bar.base - bar.anchorY) / unit + kNegligible)) + 1;
+    const long long first = static_cast<long long>(std::floor((bar.base - bar.anchorY) / unit + kNegligible)) + 1;
     const long long last = static_cast<long long>(std::floor((bar.top - bar.anchorY) / unit + kNegligible));
     for (long long i = first; i <= last; ++i) {
-        marks.push_back({bar.anchorY + static_cast<double>(i) * unit,
-                         bar.anchorHeight + static_cast<double>(i) * step});
+        marks.push_back(
+            {bar.anchorY + static_cast<double>(i) * unit, bar.anchorHeight + static_cast<double>(i) * step});
     }
     return marks;
 }
 
 std::vector<std::pair<double, double>> GuideSpansUnderLine(const std::vector<double>& crossingX,
-                                                           bool referenceStartsAbove,
-                                                           double width, bool noCrossingUnder) {
+                                                           bool referenceStartsAbove, double width,
+                                                           bool noCrossingUnder) {
     std::vector<std::pair<double, double>> spans;
     if (crossingX.empty()) {
         if (noCrossingUnder) spans.emplace_back(0.0, width);

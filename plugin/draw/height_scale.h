@@ -35,8 +35,7 @@ struct HeightBarGeometry {
 // The label step in metres of height: `preferredStep` when it is positive and
 // greater than the label text height plus 1 mm (in metres of height),
 // otherwise the first of 0.5, 1, 2, 5, 10 that is greater, otherwise 100.
-double HeightBarLabelStep(double labelTextHeightMm, int lengthScale, double exaggeration,
-                          double preferredStep);
+double HeightBarLabelStep(double labelTextHeightMm, int lengthScale, double exaggeration, double preferredStep);
 
 // Decimals of the bar labels for a step: 1 below one metre, else 0.
 int HeightBarLabelDecimals(double step);
@@ -56,7 +55,7 @@ std::vector<HeightBarMark> HeightBarMarks(const HeightBarGeometry& bar, double s
 // `noCrossingUnder` tells what a guide without crossings does: lie entirely
 // under the line (drawn whole) or entirely above it (not drawn).
 std::vector<std::pair<double, double>> GuideSpansUnderLine(const std::vector<double>& crossingX,
-                                                           bool referenceStartsAbove,
-                                                           double width, bool noCrossingUnder);
+                                                           bool referenceStartsAbove, double width,
+                                                           bool noCrossingUnder);
 
 }  // namespace chvt

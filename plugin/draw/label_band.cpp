@@ -58,8 +58,7 @@ std::vector<std::size_t> DrawLabelBand(const ProfileCanvas& canvas) {
 
     // Row names left of the band.
     if (settings.showStationing) {
-        canvas.text(kStationRowName, {-canvas.distance(15), bandTop - 0.5 * rowH}, look::kRowName, 0,
-                    kRightMiddle);
+        canvas.text(kStationRowName, {-canvas.distance(15), bandTop - 0.5 * rowH}, look::kRowName, 0, kRightMiddle);
     }
     if (settings.showHeights) {
         for (std::size_t k = 0; k < lineCount; ++k) {
@@ -82,8 +81,8 @@ std::vector<std::size_t> DrawLabelBand(const ProfileCanvas& canvas) {
     std::vector<double> pointX;
     pointX.reserve(labelStations.size());
     for (std::size_t i : labelStations) pointX.push_back(canvas.pointX(i));
-    const std::vector<double> labelX = LabelPositions(
-        pointX, definitions.avoidLabelOverlap, (definitions.textHeights[0] + 1) * layout.s);
+    const std::vector<double> labelX =
+        LabelPositions(pointX, definitions.avoidLabelOverlap, (definitions.textHeights[0] + 1) * layout.s);
 
     const double tick = canvas.distance(5);
     const double valueGap = canvas.distance(6);

@@ -5,8 +5,7 @@
 namespace chvt {
 
 std::vector<std::size_t> SelectLabelStations(const std::vector<double>& stations,
-                                             const std::vector<double>& referenceHeights,
-                                             double minSpacing) {
+                                             const std::vector<double>& referenceHeights, double minSpacing) {
     std::vector<std::size_t> selected;
     const std::size_t n = std::min(stations.size(), referenceHeights.size());
     if (n == 0) return selected;
@@ -33,8 +32,7 @@ std::vector<std::size_t> SelectLabelStations(const std::vector<double>& stations
     return selected;
 }
 
-std::vector<double> LabelPositions(const std::vector<double>& pointX, bool avoidOverlap,
-                                   double minDistance) {
+std::vector<double> LabelPositions(const std::vector<double>& pointX, bool avoidOverlap, double minDistance) {
     std::vector<double> positions;
     positions.reserve(pointX.size());
     for (std::size_t k = 0; k < pointX.size(); ++k) {

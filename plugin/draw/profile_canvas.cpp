@@ -23,10 +23,9 @@ cad::Point3d At(cad::Point2d p) { return {p.x, p.y, 0.0}; }
 
 }  // namespace
 
-ProfileCanvas::ProfileCanvas(cad::Database& drawing, cad::BlockRecord& block,
-                             const DisplaySettings& settings, const ElementDefinitions& definitions,
-                             const LineDefinitionTable& lineDefinitions, const ProfileData& profile,
-                             const ProfileMeasures& measures)
+ProfileCanvas::ProfileCanvas(cad::Database& drawing, cad::BlockRecord& block, const DisplaySettings& settings,
+                             const ElementDefinitions& definitions, const LineDefinitionTable& lineDefinitions,
+                             const ProfileData& profile, const ProfileMeasures& measures)
     : drawing_(drawing),
       block_(block),
       settings_(settings),
@@ -81,8 +80,7 @@ cad::Text& ProfileCanvas::text(std::string value, cad::Point2d at, TextLook look
     apply(*entity, look.color, look.layer);
     entity->setTextString(std::move(value));
     entity->setTextStyle(definitions_.textStyles[static_cast<std::size_t>(look.style)].styleId);
-    entity->setHeight(settings_.lengthScale * definitions_.textHeights[static_cast<std::size_t>(look.height)] /
-                      1000.0);
+    entity->setHeight(settings_.lengthScale * definitions_.textHeights[static_cast<std::size_t>(look.height)] / 1000.0);
     entity->setRotation(rotation);
     entity->setHorizontalMode(alignment.horizontal);
     entity->setVerticalMode(alignment.vertical);
@@ -106,9 +104,8 @@ double ProfileCanvas::textWidth(const cad::Text& text) const {
     if (text.textString().empty()) return 0.0;
     const auto* style = drawing_.get<cad::TextStyleRecord>(text.textStyleId());
     // The text's own width factor and obliquing count, as for any text.
-    const cad::Extents3d box = cad::TextExtents(style ? std::string_view(style->fontFile()) : "txt",
-                                                text.textString(), text.height(), text.widthFactor(),
-                                                text.oblique());
+    const cad::Extents3d box = cad::TextExtents(style ? std::string_view(style->fontFile()) : "txt", text.textString(),
+                                                text.height(), text.widthFactor(), text.oblique());
     return box.width();
 }
 

@@ -88,8 +88,7 @@ public:
     void line(cad::Point2d from, cad::Point2d to, Pen pen) const;
     void solid(std::initializer_list<cad::Point2d> corners, Pen pen) const;
     void closedOutline(std::initializer_list<cad::Point2d> points, Pen pen) const;
-    cad::Text& text(std::string value, cad::Point2d at, TextLook look, double rotation,
-                    Alignment alignment) const;
+    cad::Text& text(std::string value, cad::Point2d at, TextLook look, double rotation, Alignment alignment) const;
 
     // A number in decimal notation with `decimals` decimals (0 to 8), trailing
     // zeros left out with `suppressZeros`. The drawing's DIMZIN is set for the

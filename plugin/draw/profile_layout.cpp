@@ -11,16 +11,13 @@ namespace chvt {
 
 std::optional<DrawingUnits> UnitsForScales(int lengthScale, int heightScale) {
     if (lengthScale <= 0 || heightScale <= 0) return std::nullopt;
-    return DrawingUnits{lengthScale / 1000.0,
-                        static_cast<double>(lengthScale) / static_cast<double>(heightScale)};
+    return DrawingUnits{lengthScale / 1000.0, static_cast<double>(lengthScale) / static_cast<double>(heightScale)};
 }
 
-ProfileLayout ComputeProfileLayout(const DisplaySettings& settings,
-                                   const ElementDefinitions& definitions,
+ProfileLayout ComputeProfileLayout(const DisplaySettings& settings, const ElementDefinitions& definitions,
                                    const ProfileData& profile, const ProfileMeasures& measures) {
     ProfileLayout layout;
-    const DrawingUnits units =
-        UnitsForScales(settings.lengthScale, settings.heightScale).value_or(DrawingUnits{});
+    const DrawingUnits units = UnitsForScales(settings.lengthScale, settings.heightScale).value_or(DrawingUnits{});
     const double s = units.paper;
     const double e = units.exaggeration;
     const auto& d = definitions.layoutDistances;
@@ -58,8 +55,7 @@ ProfileLayout ComputeProfileLayout(const DisplaySettings& settings,
 }
 
 ProfileLayout ComputeProfileLayout() {
-    return ComputeProfileLayout(currentDisplaySettings, currentElementDefinitions, profileData,
-                                profileMeasures);
+    return ComputeProfileLayout(currentDisplaySettings, currentElementDefinitions, profileData, profileMeasures);
 }
 
 }  // namespace chvt

@@ -31,19 +31,18 @@ struct ProfileLayout {
     double titleBandHeight = 0;
 
     // Derived values the drawing parts share.
-    double s = 0;          // paper factor
-    double e = 0;          // exaggeration of heights
-    int rows = 0;          // rows of the label band
-    double rowH = 0;       // height of one band row
-    double bandTop = 0;    // top of the label band
-    double yRef = 0;       // reference plane level
+    double s = 0;        // paper factor
+    double e = 0;        // exaggeration of heights
+    int rows = 0;        // rows of the label band
+    double rowH = 0;     // height of one band row
+    double bandTop = 0;  // top of the label band
+    double yRef = 0;     // reference plane level
     bool bandShown = false;
 };
 
 // The layout for the given records. The scales must be positive
 // (see UnitsForScales).
-ProfileLayout ComputeProfileLayout(const DisplaySettings& settings,
-                                   const ElementDefinitions& definitions,
+ProfileLayout ComputeProfileLayout(const DisplaySettings& settings, const ElementDefinitions& definitions,
                                    const ProfileData& profile, const ProfileMeasures& measures);
 
 // The layout for the current records.

@@ -35,8 +35,8 @@ int ProfileLineColor(std::string_view code, bool resolveByLayer) {
     return fallback;
 }
 
-void DrawFurtherProfileLines(std::optional<cad::ObjectId> layer, cad::BlockRecord& owner,
-                             double xOffset, double yOffset, const cad::Polyline& reference) {
+void DrawFurtherProfileLines(std::optional<cad::ObjectId> layer, cad::BlockRecord& owner, double xOffset,
+                             double yOffset, const cad::Polyline& reference) {
     const ProfileData& profile = profileData;
     const auto units = UnitsForScales(currentDisplaySettings.lengthScale, currentDisplaySettings.heightScale);
     if (!units || profile.lineCount < 2) return;
@@ -49,9 +49,9 @@ void DrawFurtherProfileLines(std::optional<cad::ObjectId> layer, cad::BlockRecor
                                           ? std::string_view(profile.lineNames[static_cast<std::size_t>(j)])
                                           : std::string_view();
         const int color = ProfileLineColor(code, true);
-        const auto segments = FurtherLineSegments(profile.stations, profile.heights[0],
-                                                  profile.heights[static_cast<std::size_t>(j)],
-                                                  units->exaggeration, xOffset, yOffset);
+        const auto segments =
+            FurtherLineSegments(profile.stations, profile.heights[0], profile.heights[static_cast<std::size_t>(j)],
+                                units->exaggeration, xOffset, yOffset);
         for (const auto& segment : segments) {
             for (const auto& piece : PiecesOnOrAboveReference(segment, referenceIndex)) {
                 auto polyline = PolylineOf(piece);

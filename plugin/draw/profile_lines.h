@@ -22,7 +22,7 @@ int ProfileLineColor(std::string_view code, bool resolveByLayer);
 // line as drawn, in the owner's coordinates). A point (station, height) of a
 // further line lies at (station - stations[0] + xOffset, e * height +
 // yOffset). Without a layer the pieces keep the owner's default layer.
-void DrawFurtherProfileLines(std::optional<cad::ObjectId> layer, cad::BlockRecord& owner,
-                             double xOffset, double yOffset, const cad::Polyline& reference);
+void DrawFurtherProfileLines(std::optional<cad::ObjectId> layer, cad::BlockRecord& owner, double xOffset,
+                             double yOffset, const cad::Polyline& reference);
 
 }  // namespace chvt

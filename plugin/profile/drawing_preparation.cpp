@@ -17,8 +17,7 @@ constexpr std::size_t kPreparedTextStyles = 6;
 
 }  // namespace
 
-bool PrepareLayers(ElementDefinitions& definitions, cad::Database& drawing,
-                   const std::filesystem::path& linetypeFile,
+bool PrepareLayers(ElementDefinitions& definitions, cad::Database& drawing, const std::filesystem::path& linetypeFile,
                    const std::function<void()>& linetypeNotLoaded) {
     cad::LayerTable& layers = drawing.layers();
     for (LayerDefinition& definition : definitions.layers) {

@@ -31,8 +31,7 @@ bool PrepareTextStyles(ElementDefinitions& definitions);
 
 // The same on a given drawing, with the linetype library and what to do when
 // a linetype cannot be loaded given by the caller.
-bool PrepareLayers(ElementDefinitions& definitions, cad::Database& drawing,
-                   const std::filesystem::path& linetypeFile,
+bool PrepareLayers(ElementDefinitions& definitions, cad::Database& drawing, const std::filesystem::path& linetypeFile,
                    const std::function<void()>& linetypeNotLoaded);
 bool PrepareTextStyles(ElementDefinitions& definitions, cad::Database& drawing);
 

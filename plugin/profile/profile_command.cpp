@@ -19,8 +19,7 @@ namespace chvt {
 namespace {
 
 // The profile file choice: one filter for both extensions, no initial name.
-cad::FileDialogOptions ProfileFileDialog()
-{
+cad::FileDialogOptions ProfileFileDialog() {
     cad::FileDialogOptions options;
     options.title = "Profildatei zum Öffnen auswählen:";
     options.filter = "Wasserbau Profildatei (*.txt,*.dat)|*.txt;*.dat|";
@@ -34,41 +33,32 @@ cad::FileDialogOptions ProfileFileDialog()
 
 }  // namespace
 
-void CHVTTiefmark()
-{
+void CHVTTiefmark() {
     cad::Session* session = cad::Session::current();
-    if (!session)
-        return;
+    if (!session) return;
 
     DisplaySettings settingsFromFile;
-    if (!ReadSettingsFile(settingsFromFile))
-        return;
+    if (!ReadSettingsFile(settingsFromFile)) return;
     DisplaySettings settings = settingsFromFile;
     ReadSettingsFromDrawing(settings);
     currentDisplaySettings = settings;
 
     ElementDefinitions definitionsFromFile;
-    if (!ReadElementDefinitionsFile(definitionsFromFile))
-        return;
+    if (!ReadElementDefinitionsFile(definitionsFromFile)) return;
     currentElementDefinitions = definitionsFromFile;
     ReadDefinitionsFromDrawing(currentElementDefinitions);
 
-    if (!PrepareLayers(currentElementDefinitions))
-        return;
-    if (!PrepareTextStyles(currentElementDefinitions))
-        return;
+    if (!PrepareLayers(currentElementDefinitions)) return;
+    if (!PrepareTextStyles(currentElementDefinitions)) return;
     WriteDefinitionsToDrawing(ElementDefinitions(currentElementDefinitions));
 
-    if (!ReadLineDefinitionsFile(currentLineDefinitions))
-        return;
+    if (!ReadLineDefinitionsFile(currentLineDefinitions)) return;
 
     std::string profilePath;
-    if (session->getFileName(ProfileFileDialog(), profilePath) != cad::PromptStatus::Ok)
-        return;
+    if (session->getFileName(ProfileFileDialog(), profilePath) != cad::PromptStatus::Ok) return;
 
     ClearProfileData();
-    if (!ReadProfileFile(profilePath))
-        return;
+    if (!ReadProfileFile(profilePath)) return;
 
     int result = 0;
     {

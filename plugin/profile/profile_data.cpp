@@ -118,8 +118,7 @@ bool ReadProfileFile(const std::string& path, ReadFailure* failure) {
             afterComma = first.substr(comma + 1);
         }
         const auto tab = afterComma.find('\t');
-        const std::string_view name =
-            tab == std::string_view::npos ? std::string_view() : afterComma.substr(0, tab);
+        const std::string_view name = tab == std::string_view::npos ? std::string_view() : afterComma.substr(0, tab);
         data.lineNames.emplace_back(cad::TrimWhiteSpace(name));  // not cut at a comma
     }
 

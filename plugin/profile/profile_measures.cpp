@@ -57,8 +57,7 @@ bool ComputeProfileMeasures() {
 bool ComputeAutoReferencePlane() {
     if (profileData.stations.empty()) return false;
     // The wanted paper distance below the lowest point, in metres of height.
-    const double below =
-        currentDisplaySettings.heightScale * currentElementDefinitions.layoutDistances[0] / 1000.0;
+    const double below = currentDisplaySettings.heightScale * currentElementDefinitions.layoutDistances[0] / 1000.0;
     profileMeasures.referencePlaneHeight = TruncateToInt32(profileMeasures.minHeight - below);
     return true;
 }

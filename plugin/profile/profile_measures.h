@@ -13,7 +13,7 @@ struct ProfileMeasures {
     double profileHeight = 0.0;  // maxHeight - minHeight
     double minHeight = 0.0;      // zero heights of lines 1 to 5 do not count
     double maxHeight = 0.0;
-    double originShift = 0.0;    // the station labelled as zero
+    double originShift = 0.0;  // the station labelled as zero
 };
 
 extern ProfileMeasures profileMeasures;

@@ -5,8 +5,8 @@
 
 #include "resources/resource_ids.h"
 
-#include <cadhost/ui/dialog_template.h>
-#include <cadhost/ui/resources.h>
+#include "cadhost/ui/dialog_template.h"
+#include "cadhost/ui/resources.h"
 
 namespace chvt {
 

@@ -4,7 +4,7 @@
 namespace chvt {
 
 inline constexpr int IDD_DIALOG_DRAW = 201;
-inline constexpr int IDB_LOGO = 218;           // PNG, 70 x 25
+inline constexpr int IDB_LOGO = 218;  // PNG, 70 x 25
 inline constexpr int IDI_SETTINGS_EXPORT = 216;
 inline constexpr int IDI_SETTINGS_IMPORT = 214;
 inline constexpr int IDC_CURSOR_PAN = 5000;     // hand, hot spot (8, 7)

@@ -5,14 +5,10 @@
 
 extern "C" {
 
-__attribute__((visibility("default"))) int acrxEntryPoint(int message, void* packet)
-{
+__attribute__((visibility("default"))) int acrxEntryPoint(int message, void* packet) {
     return chvt::TheApplication().Dispatch(message, packet);
 }
 
-__attribute__((visibility("default"))) int acrxGetApiVersion()
-{
-    return cad::kHostApiVersion;
-}
+__attribute__((visibility("default"))) int acrxGetApiVersion() { return cad::kHostApiVersion; }
 
 }  // extern "C"

@@ -21,21 +21,15 @@ constexpr std::size_t kInstallPathChars = 260;
 // Every banner line ends with "***" at this column.
 constexpr std::size_t kBannerWidth = 72;
 
-const cad::AppPacket* PacketOf(void* packet)
-{
-    return static_cast<const cad::AppPacket*>(packet);
-}
+const cad::AppPacket* PacketOf(void* packet) { return static_cast<const cad::AppPacket*>(packet); }
 
-cad::Session* SessionOf(void* packet)
-{
+cad::Session* SessionOf(void* packet) {
     const cad::AppPacket* app = PacketOf(packet);
-    if (app && app->session)
-        return app->session;
+    if (app && app->session) return app->session;
     return cad::Session::current();
 }
 
-void ShowInstallationError(cad::Session& session, const char* text)
-{
+void ShowInstallationError(cad::Session& session, const char* text) {
     session.messageBox({.caption = kProductCaption,
                         .text = text,
                         .icon = cad::MessageBoxIcon::Stop,
@@ -45,14 +39,12 @@ void ShowInstallationError(cad::Session& session, const char* text)
 
 // "** " + text, filled with blanks so that the closing "***" ends at the
 // banner's last column.
-std::string BannerLine(std::string_view text)
-{
+std::string BannerLine(std::string_view text) {
     std::string line = "\n** ";
     line += text;
     // Columns count characters, not the bytes of their UTF-8 form.
     std::size_t used = 0;
-    for (std::size_t i = 1; i < line.size(); ++i)
-        used += (static_cast<unsigned char>(line[i]) & 0xC0) != 0x80;
+    for (std::size_t i = 1; i < line.size(); ++i) used += (static_cast<unsigned char>(line[i]) & 0xC0) != 0x80;
     if (used + 3 < kBannerWidth)
         line.append(kBannerWidth - 3 - used, ' ');
     else
@@ -63,47 +55,40 @@ std::string BannerLine(std::string_view text)
 
 }  // namespace
 
-CRinnwerkApp& TheApplication()
-{
+CRinnwerkApp& TheApplication() {
     static CRinnwerkApp application;
     return application;
 }
 
-int CRinnwerkApp::Dispatch(int message, void* packet)
-{
+int CRinnwerkApp::Dispatch(int message, void* packet) {
     switch (message) {
-    case 1:
-        return OnInitApplication(packet);
-    case 2:
-        return OnUnloadApplication(packet);
-    case 3:
-        return OnLoadDrawing(packet);
-    case 4:
-        return OnUnloadDrawing(packet);
-    case 5:
-        return OnInvokeFunction(packet);
-    default:
-        if (message >= 0 && message <= 15)
-            return OnOtherMessage(packet);
-        return kSuccess;
+        case 1:
+            return OnInitApplication(packet);
+        case 2:
+            return OnUnloadApplication(packet);
+        case 3:
+            return OnLoadDrawing(packet);
+        case 4:
+            return OnUnloadDrawing(packet);
+        case 5:
+            return OnInvokeFunction(packet);
+        default:
+            if (message >= 0 && message <= 15) return OnOtherMessage(packet);
+            return kSuccess;
     }
 }
 
-int CRinnwerkApp::OnInitApplication(void* packet)
-{
+int CRinnwerkApp::OnInitApplication(void* packet) {
     cad::Session* session = SessionOf(packet);
-    if (!session)
-        return kFailure;
+    if (!session) return kFailure;
     const cad::AppPacket* app = PacketOf(packet);
     module_ = app ? app->module : nullptr;
     instance_ = module_ ? module_->id() : 0;
 
     // The host may unload the plug-in on request, and it works with several
     // drawings; registered before the commands, as the framework does.
-    if (module_ && unlocked_)
-        session->modules().unlockApplication(module_);
-    if (module_ && mdiAware_)
-        session->modules().registerMdiAware(module_);
+    if (module_ && unlocked_) session->modules().unlockApplication(module_);
+    if (module_ && mdiAware_) session->modules().registerMdiAware(module_);
     RegisterServerComponents();
     // The dialog template, images and cursors join the host's resources
     // under the plug-in's own handle.
@@ -119,15 +104,13 @@ int CRinnwerkApp::OnInitApplication(void* packet)
     return result;
 }
 
-int CRinnwerkApp::RegisterCommands(cad::Session& session)
-{
+int CRinnwerkApp::RegisterCommands(cad::Session& session) {
     const cad::CommandStackStatus status = session.commands().add(
         kCommandGroup, kCommandName, kCommandName, cad::CommandFlags::kModal, [] { CHVTTiefmark(); }, module_);
     return status == cad::CommandStackStatus::Ok ? kSuccess : kFailure;
 }
 
-int CRinnwerkApp::OnUnloadApplication(void* packet)
-{
+int CRinnwerkApp::OnUnloadApplication(void* packet) {
     if (cad::Session* session = SessionOf(packet)) {
         session->commands().remove(kCommandGroup, kCommandName);
         session->commands().removeGroup(kCommandGroup);
@@ -143,8 +126,7 @@ int CRinnwerkApp::OnInvokeFunction(void*) { return kSuccess; }
 int CRinnwerkApp::OnOtherMessage(void*) { return kSuccess; }
 void CRinnwerkApp::RegisterServerComponents() {}
 
-void ReadInstallPath(cad::Session& session)
-{
+void ReadInstallPath(cad::Session& session) {
     installPath.clear();
     cad::RegistryKey key;
     if (session.registry().openKey(cad::Hive::LocalMachine, kInstallKeyPath, key) != cad::RegistryStatus::Ok) {
@@ -160,8 +142,7 @@ void ReadInstallPath(cad::Session& session)
     ShowInstallationError(session, "Fehler beim Einlesen des Registrierungsschlüssels.");
 }
 
-std::string MenuLoadExpression(const std::string& folder)
-{
+std::string MenuLoadExpression(const std::string& folder) {
     std::string path = folder + "\\Menu\\" + kMenuGroupName + ".cuix";
     std::string quoted;
     for (char c : path) {
@@ -175,8 +156,7 @@ std::string MenuLoadExpression(const std::string& folder)
     return "(command \"_.CUILOAD\" \"" + quoted + "\")";
 }
 
-void ShowLoadBanner(cad::Session& session)
-{
+void ShowLoadBanner(cad::Session& session) {
     ReadInstallPath(session);
 
     const std::string stars(kBannerWidth, '*');
@@ -187,8 +167,7 @@ void ShowLoadBanner(cad::Session& session)
     session.print("\n" + stars);
     session.print("\n");
 
-    if (!session.isMenuGroupLoaded(kMenuGroupName))
-        session.queueExpression(MenuLoadExpression(installPath));
+    if (!session.isMenuGroupLoaded(kMenuGroupName)) session.queueExpression(MenuLoadExpression(installPath));
 }
 
 }  // namespace chvt

@@ -9,12 +9,12 @@ cad::Hive HiveOf(RegistryHive hive) {
 
 RegistryResult ResultOf(cad::RegistryStatus status) {
     switch (status) {
-    case cad::RegistryStatus::Ok:
-        return RegistryResult::Ok;
-    case cad::RegistryStatus::NotFound:
-        return RegistryResult::NotFound;
-    default:
-        return RegistryResult::Failed;
+        case cad::RegistryStatus::Ok:
+            return RegistryResult::Ok;
+        case cad::RegistryStatus::NotFound:
+            return RegistryResult::NotFound;
+        default:
+            return RegistryResult::Failed;
     }
 }
 
@@ -56,8 +56,7 @@ RegistryResult HostRegistryAccess::OpenForRead(RegistryHive hive, std::string_vi
     return result;
 }
 
-RegistryResult HostRegistryAccess::Create(RegistryHive hive, std::string_view path,
-                                          std::unique_ptr<RegistryKey>& key) {
+RegistryResult HostRegistryAccess::Create(RegistryHive hive, std::string_view path, std::unique_ptr<RegistryKey>& key) {
     cad::RegistryKey created;
     const RegistryResult result = ResultOf(registry_.createKey(HiveOf(hive), path, created));
     if (result == RegistryResult::Ok) key = std::make_unique<HostKey>(std::move(created));

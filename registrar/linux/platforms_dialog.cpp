@@ -1,6 +1,6 @@
 #include "platforms_dialog.h"
 
-#include <cadhost/ui/resources.h>
+#include "cadhost/ui/resources.h"
 
 #include <vector>
 
@@ -17,11 +17,13 @@ cad::DialogTemplate PlatformsDialogTemplate() {
     dialog.height = 114;
     dialog.fontName = "MS Sans Serif";
     dialog.fontPoints = 8;
-    dialog.flags = cad::DialogCaption | cad::DialogSystemMenu | cad::DialogModalFrame |
-                   cad::DialogShowInTaskbar;
+    dialog.flags = cad::DialogCaption | cad::DialogSystemMenu | cad::DialogModalFrame | cad::DialogShowInTaskbar;
     dialog.controls = {
         {cad::IDC_STATIC, GroupBox, "Bitte wählen Sie die CAD Platformen aus", {7, 7, 221, 100}},
-        {IDC_PLATFORM_LIST, ListBox, "", {16, 21, 140, 76},
+        {IDC_PLATFORM_LIST,
+         ListBox,
+         "",
+         {16, 21, 140, 76},
          cad::StyleMultipleSelection | cad::StyleNotify | cad::StyleBorder | cad::StyleVerticalScroll |
              cad::StyleNoIntegralHeight | cad::StyleTabStop},
         {cad::IDOK, DefaultPushButton, "OK", {168, 82, 50, 14}, cad::StyleTabStop},

@@ -4,7 +4,7 @@
 // found, each selected or not; OK stores the list's selection into the
 // installations' flags, cancelling leaves them.
 
-#include <cadhost/ui/dialog.h>
+#include "cadhost/ui/dialog.h"
 
 #include "veltrup/registrar_state.h"
 

@@ -10,9 +10,9 @@
 // the dialog cannot be shown for want of a display) and ends with 0
 // whatever happened.
 
-#include <cadhost/registry/registry.h>
-#include <cadhost/ui/backend.h>
-#include <cadhost/ui/headless_backend.h>
+#include "cadhost/registry/registry.h"
+#include "cadhost/ui/backend.h"
+#include "cadhost/ui/headless_backend.h"
 
 #include <clocale>
 #include <cstdlib>
@@ -22,12 +22,12 @@
 #include <string>
 #include <string_view>
 
-#include "platforms_dialog.h"
 #include "host_registry_access.h"
+#include "platforms_dialog.h"
 #include "veltrup/registrar_run.h"
 
 #ifdef VELTRUP_WITH_QT
-#include <cadhost/ui/qt_backend.h>
+#include "cadhost/ui/qt_backend.h"
 
 #include <QApplication>
 #endif
@@ -83,8 +83,8 @@ DialogResult RunScreenDialog(RegistrarState& state, const char* programName) {
         cad::SetCurrentDialogBackend(std::make_shared<cad::QtDialogBackend>());
         const DialogResult result = RunDialog(state);
         // No dialog may reach the Qt backend once the application is gone.
-        cad::SetCurrentDialogBackend(std::make_shared<cad::HeadlessBackend>(
-            [] { return std::optional<std::string>(); }, [](std::string_view) {}));
+        cad::SetCurrentDialogBackend(std::make_shared<cad::HeadlessBackend>([] { return std::optional<std::string>(); },
+                                                                            [](std::string_view) {}));
         return result;
     }
 #else

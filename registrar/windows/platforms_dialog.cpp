@@ -17,16 +17,14 @@ void CenterOnScreen(HWND window) {
     const int width = frame.right - frame.left;
     const int height = frame.bottom - frame.top;
     SetWindowPos(window, nullptr, work.left + (work.right - work.left - width) / 2,
-                 work.top + (work.bottom - work.top - height) / 2, 0, 0,
-                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+                 work.top + (work.bottom - work.top - height) / 2, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 }  // namespace
 
 INT_PTR CPlatformsDlg::DoModal() {
-    const INT_PTR result = DialogBoxParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_PLATFORMS),
-                                           nullptr, &CPlatformsDlg::DialogProc,
-                                           reinterpret_cast<LPARAM>(this));
+    const INT_PTR result = DialogBoxParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_PLATFORMS), nullptr,
+                                           &CPlatformsDlg::DialogProc, reinterpret_cast<LPARAM>(this));
     return result == IDOK ? IDOK : IDCANCEL;
 }
 
@@ -39,14 +37,14 @@ INT_PTR CALLBACK CPlatformsDlg::DialogProc(HWND dialog, UINT message, WPARAM wPa
     auto* self = reinterpret_cast<CPlatformsDlg*>(GetWindowLongPtrW(dialog, DWLP_USER));
     if (!self || message != WM_COMMAND) return FALSE;
     switch (LOWORD(wParam)) {
-    case IDOK:
-        self->OnOK(dialog);
-        return TRUE;
-    case IDCANCEL:  // the button, the close box and the Escape key
-        EndDialog(dialog, IDCANCEL);
-        return TRUE;
-    default:
-        return FALSE;
+        case IDOK:
+            self->OnOK(dialog);
+            return TRUE;
+        case IDCANCEL:  // the button, the close box and the Escape key
+            EndDialog(dialog, IDCANCEL);
+            return TRUE;
+        default:
+            return FALSE;
     }
 }
 

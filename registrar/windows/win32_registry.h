@@ -8,10 +8,8 @@ namespace veltrup::win {
 
 class Win32Registry : public RegistryAccess {
 public:
-    RegistryResult OpenForRead(RegistryHive hive, std::string_view path,
-                               std::unique_ptr<RegistryKey>& key) override;
-    RegistryResult Create(RegistryHive hive, std::string_view path,
-                          std::unique_ptr<RegistryKey>& key) override;
+    RegistryResult OpenForRead(RegistryHive hive, std::string_view path, std::unique_ptr<RegistryKey>& key) override;
+    RegistryResult Create(RegistryHive hive, std::string_view path, std::unique_ptr<RegistryKey>& key) override;
 };
 
 }  // namespace veltrup::win

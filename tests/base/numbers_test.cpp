@@ -13,9 +13,18 @@ namespace {
 
 TEST(Numbers, LeadingIntegerTakesTheLeadingDigits) {
     const std::pair<std::string_view, std::int32_t> cases[] = {
-        {"", 0},           {"abc", 0},         {"42", 42},          {"  \t-17x", -17},
-        {"+5", 5},         {"- 5", 0},         {"12.7", 12},        {"1e3", 1},
-        {"007", 7},        {"\n\v3", 3},       {"--1", 0},          {"2147483647", 2147483647},
+        {"", 0},
+        {"abc", 0},
+        {"42", 42},
+        {"  \t-17x", -17},
+        {"+5", 5},
+        {"- 5", 0},
+        {"12.7", 12},
+        {"1e3", 1},
+        {"007", 7},
+        {"\n\v3", 3},
+        {"--1", 0},
+        {"2147483647", 2147483647},
         {"-2147483648", std::numeric_limits<std::int32_t>::min()},
         {"2147483648", std::numeric_limits<std::int32_t>::max()},
         {"-99999999999999999999", std::numeric_limits<std::int32_t>::min()},
@@ -26,15 +35,30 @@ TEST(Numbers, LeadingIntegerTakesTheLeadingDigits) {
 
 TEST(Numbers, LeadingRealTakesTheLeadingDecimalNumber) {
     const std::pair<std::string_view, double> cases[] = {
-        {"", 0.0},         {"x1", 0.0},        {"12.5", 12.5},        {" -3.25abc", -3.25},
-        {"+.5", 0.5},      {"5.", 5.0},        {".", 0.0},            {"-.", 0.0},
-        {"1e3", 1000.0},   {"1E-2", 0.01},     {"2e", 2.0},           {"2e+", 2.0},
-        {"12,5", 12.0},    {"245.37\t1", 245.37}, {"inf", 0.0},       {"nan", 0.0},
-        {"0x10", 0.0},     {"1.5e2.5", 150.0}, {"0.1", 0.1},
+        {"", 0.0},
+        {"x1", 0.0},
+        {"12.5", 12.5},
+        {" -3.25abc", -3.25},
+        {"+.5", 0.5},
+        {"5.", 5.0},
+        {".", 0.0},
+        {"-.", 0.0},
+        {"1e3", 1000.0},
+        {"1E-2", 0.01},
+        {"2e", 2.0},
+        {"2e+", 2.0},
+        {"12,5", 12.0},
+        {"245.37\t1", 245.37},
+        {"inf", 0.0},
+        {"nan", 0.0},
+        {"0x10", 0.0},
+        {"1.5e2.5", 150.0},
+        {"0.1", 0.1},
         {"1e400", std::numeric_limits<double>::max()},
         {"-1e400", -std::numeric_limits<double>::max()},
         {"123456789012345678901234567890e300", std::numeric_limits<double>::max()},
-        {"1e-400", 0.0},   {"0.0000001e-400", 0.0},
+        {"1e-400", 0.0},
+        {"0.0000001e-400", 0.0},
     };
     for (const auto& [text, value] : cases) EXPECT_EQ(cad::LeadingReal(text), value) << text;
 }
@@ -49,10 +73,22 @@ TEST(Numbers, LeadingRealRoundsExactly) {
 
 TEST(Numbers, ParseRealTakesAWholeNumberOrNothing) {
     const std::pair<std::string_view, std::optional<double>> cases[] = {
-        {"0.5", 0.5},       {" -1.25e2\t", -125.0}, {"+3", 3.0},         {"7.", 7.0},
-        {".25", 0.25},      {"1,5", std::nullopt},  {"12.5m", std::nullopt}, {"", std::nullopt},
-        {" \t", std::nullopt}, {"+-1", std::nullopt}, {"--1", std::nullopt}, {"0x10", std::nullopt},
-        {"inf", std::nullopt}, {"nan", std::nullopt}, {"1e999", std::nullopt}, {"1 2", std::nullopt},
+        {"0.5", 0.5},
+        {" -1.25e2\t", -125.0},
+        {"+3", 3.0},
+        {"7.", 7.0},
+        {".25", 0.25},
+        {"1,5", std::nullopt},
+        {"12.5m", std::nullopt},
+        {"", std::nullopt},
+        {" \t", std::nullopt},
+        {"+-1", std::nullopt},
+        {"--1", std::nullopt},
+        {"0x10", std::nullopt},
+        {"inf", std::nullopt},
+        {"nan", std::nullopt},
+        {"1e999", std::nullopt},
+        {"1 2", std::nullopt},
     };
     for (const auto& [text, value] : cases) EXPECT_EQ(cad::ParseReal(text), value) << text;
 }
@@ -105,4 +141,3 @@ TEST(Numbers, ConversionsKeepCNotationUnderTheUsersLocale) {
 }
 
 }  // namespace
-

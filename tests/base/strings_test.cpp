@@ -11,8 +11,7 @@ TEST(Strings, WhiteSpaceIsTheSixControlCharactersOfTheCLocale) {
 
 TEST(Strings, TrimRemovesWhiteSpaceAtBothEndsOnly) {
     const std::pair<std::string_view, std::string_view> cases[] = {
-        {"", ""}, {" \t\r\n", ""}, {"abc", "abc"}, {"  a b \t", "a b"}, {"\vx\f", "x"},
-        {"\xA0x\xA0", "\xA0x\xA0"},
+        {"", ""}, {" \t\r\n", ""}, {"abc", "abc"}, {"  a b \t", "a b"}, {"\vx\f", "x"}, {"\xA0x\xA0", "\xA0x\xA0"},
     };
     for (const auto& [text, trimmed] : cases) EXPECT_EQ(cad::TrimWhiteSpace(text), trimmed) << text;
 }

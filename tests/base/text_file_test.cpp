@@ -39,8 +39,8 @@ TEST_F(TextFileTest, PiecesStopAfterTheLineFeedOrAtTheLimit) {
     std::vector<std::pair<std::string, int>> pieces;
     std::string piece;
     while (reader.ReadLinePiece(4, piece)) pieces.emplace_back(piece, reader.lineNumber());
-    const std::vector<std::pair<std::string, int>> expected = {
-        {"abcd", 1}, {"ef\n", 1}, {"xy\n", 2}, {"\n", 3}, {"last", 4}, {"\rlin", 4}, {"e", 4}};
+    const std::vector<std::pair<std::string, int>> expected = {{"abcd", 1}, {"ef\n", 1},  {"xy\n", 2}, {"\n", 3},
+                                                               {"last", 4}, {"\rlin", 4}, {"e", 4}};
     EXPECT_EQ(pieces, expected);
 }
 
@@ -56,14 +56,17 @@ TEST_F(TextFileTest, LinesAreWholeAndDecoded) {
 }
 
 TEST_F(TextFileTest, ItemsAreRunsOfNonWhiteSpace) {
-    auto reader = open("  one\ttwo\r\n\n\v three\f*Maszst\xE4" "be*  \n" + std::string(10, 'x') + " end");
+    auto reader = open(
+        "  one\ttwo\r\n\n\v three\f*Maszst\xE4"
+        "be*  \n" +
+        std::string(10, 'x') + " end");
     std::vector<std::tuple<std::string, int, bool>> items;
     std::string item;
     while (reader.ReadItem(6, item)) items.emplace_back(item, reader.lineNumber(), reader.lastItemTruncated());
     const std::vector<std::tuple<std::string, int, bool>> expected = {
-        {"one", 1, false},  {"two", 1, false},    {"three", 3, false},
-        {"*Maszs", 3, true},  // counted in 8-bit characters, then decoded
-        {"xxxxxx", 4, true},  // the rest of a long item is not a further item
+        {"one", 1, false},   {"two", 1, false},
+        {"three", 3, false}, {"*Maszs", 3, true},  // counted in 8-bit characters, then decoded
+        {"xxxxxx", 4, true},                       // the rest of a long item is not a further item
         {"end", 4, false}};
     EXPECT_EQ(items, expected);
 }

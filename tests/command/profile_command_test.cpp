@@ -20,16 +20,21 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const char* const kPluginLayers[] = {"CHVT_Profillinien",   "CHVT_Vergleichsebene",  "CHVT_Beschriftungsband",
-                                     "CHVT_H\xC3\xB6henleiter", "CHVT_Hilfslinien_vert", "CHVT_Hilfslinien_horiz",
-                                     "CHVT_\xC3\x9C" "berschrift", "CHVT_Nulllinie"};
+const char* const kPluginLayers[] = {"CHVT_Profillinien",
+                                     "CHVT_Vergleichsebene",
+                                     "CHVT_Beschriftungsband",
+                                     "CHVT_H\xC3\xB6henleiter",
+                                     "CHVT_Hilfslinien_vert",
+                                     "CHVT_Hilfslinien_horiz",
+                                     "CHVT_\xC3\x9C"
+                                     "berschrift",
+                                     "CHVT_Nulllinie"};
 
 // One host session with the plug-in loaded, on a registry and an
 // installation of the test's own.
 class ProfileCommand : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         root = fs::path(testing::TempDir()) / ("command_" + std::to_string(::getpid()));
         fs::remove_all(root);
         install = root / "installation";
@@ -54,24 +59,20 @@ protected:
         ASSERT_EQ(session->modules().load(TIEFMARK_MODULE_PATH, message), cad::LoadStatus::Ok) << message;
     }
 
-    void TearDown() override
-    {
+    void TearDown() override {
         session.reset();
-        cad::SetCurrentDialogBackend(std::make_shared<cad::HeadlessBackend>(
-            [] { return std::optional<std::string>(); }, [](std::string_view) {}));
+        cad::SetCurrentDialogBackend(std::make_shared<cad::HeadlessBackend>([] { return std::optional<std::string>(); },
+                                                                            [](std::string_view) {}));
         fs::remove_all(root);
     }
 
     // One run of the command with the given answers after the file choice.
-    void run(const std::vector<std::string>& answers)
-    {
+    void run(const std::vector<std::string>& answers) {
         script->append("CHVTTIEFMARK");
-        for (const std::string& answer : answers)
-            script->append(answer);
+        for (const std::string& answer : answers) script->append(answer);
         session->run();
     }
-    std::vector<std::string> confirmAt(const std::string& point, std::vector<std::string> actions = {})
-    {
+    std::vector<std::string> confirmAt(const std::string& point, std::vector<std::string> actions = {}) {
         std::vector<std::string> answers{"\"" + profile + "\""};
         answers.insert(answers.end(), actions.begin(), actions.end());
         answers.push_back("click 1");
@@ -80,8 +81,7 @@ protected:
     }
 
     cad::Database& drawing() { return session->drawing(); }
-    bool hasRecord(const char* name)
-    {
+    bool hasRecord(const char* name) {
         auto* applications = drawing().namedObjectsDictionary().getAt<cad::Dictionary>(chvt::kApplicationsDictionary);
         return applications && applications->getAt<cad::Xrecord>(name);
     }
@@ -93,11 +93,9 @@ protected:
     std::unique_ptr<cad::Session> session;
 };
 
-TEST_F(ProfileCommand, CancelledFileChoiceStillLeavesLayersStylesAndDefinitions)
-{
+TEST_F(ProfileCommand, CancelledFileChoiceStillLeavesLayersStylesAndDefinitions) {
     run({"*Cancel*"});
-    for (const char* layer : kPluginLayers)
-        EXPECT_TRUE(drawing().layers().has(layer)) << layer;
+    for (const char* layer : kPluginLayers) EXPECT_TRUE(drawing().layers().has(layer)) << layer;
     EXPECT_TRUE(drawing().textStyles().has("CHVT_Bandwerte"));
     EXPECT_TRUE(drawing().textStyles().has("CHVT_Linienbeschriftung"));
     EXPECT_FALSE(drawing().textStyles().has("CHVT_Reserve"));
@@ -106,12 +104,10 @@ TEST_F(ProfileCommand, CancelledFileChoiceStillLeavesLayersStylesAndDefinitions)
     EXPECT_EQ(entityCount(), 0u);
 }
 
-TEST_F(ProfileCommand, MissingSettingsFileEndsBeforeTheDrawingIsTouched)
-{
+TEST_F(ProfileCommand, MissingSettingsFileEndsBeforeTheDrawingIsTouched) {
     fs::remove(install / "System" / "CHVTSettings.ini");
     run({"\"" + profile + "\""});
-    for (const char* layer : kPluginLayers)
-        EXPECT_FALSE(drawing().layers().has(layer)) << layer;
+    for (const char* layer : kPluginLayers) EXPECT_FALSE(drawing().layers().has(layer)) << layer;
     EXPECT_FALSE(hasRecord(chvt::kDefinitionsRecord));
 }
 
@@ -129,18 +125,14 @@ void PrintTo(const StepFailureCase& c, std::ostream* out) { *out << c.what; }
 
 class FailingStep : public ProfileCommand, public ::testing::WithParamInterface<StepFailureCase> {};
 
-TEST_P(FailingStep, EndsTheRunWhereItStands)
-{
+TEST_P(FailingStep, EndsTheRunWhereItStands) {
     const StepFailureCase& c = GetParam();
-    if (c.removedFile)
-        fs::remove(install / "System" / c.removedFile);
+    if (c.removedFile) fs::remove(install / "System" / c.removedFile);
     const fs::path chosen = root / "gewaehlt.txt";
-    if (c.profileText)
-        std::ofstream(chosen, std::ios::binary) << c.profileText;
+    if (c.profileText) std::ofstream(chosen, std::ios::binary) << c.profileText;
     run({"\"" + chosen.string() + "\"", "dump", "cancel"});
 
-    for (const char* layer : kPluginLayers)
-        EXPECT_EQ(drawing().layers().has(layer), c.layersAndDefinitions) << layer;
+    for (const char* layer : kPluginLayers) EXPECT_EQ(drawing().layers().has(layer), c.layersAndDefinitions) << layer;
     EXPECT_EQ(hasRecord(chvt::kDefinitionsRecord), c.layersAndDefinitions);
     EXPECT_FALSE(hasRecord(chvt::kSettingsRecord));
     EXPECT_EQ(session->commandLine().text().find("control 209 edit") != std::string::npos, c.dialogShown);
@@ -154,12 +146,10 @@ INSTANTIATE_TEST_SUITE_P(
                       StepFailureCase{"ProfileNotOpenable", nullptr, nullptr, true, false},
                       // The reader rejects no file it can open: lines of another
                       // layout give points all the same, and the dialog opens.
-                      StepFailureCase{"ProfileOfAnotherLayout", nullptr, "Station;Hoehe\n12.5;47.1\n\n", true,
-                                      true}),
+                      StepFailureCase{"ProfileOfAnotherLayout", nullptr, "Station;Hoehe\n12.5;47.1\n\n", true, true}),
     [](const ::testing::TestParamInfo<StepFailureCase>& info) { return std::string(info.param.what); });
 
-TEST_F(ProfileCommand, ConfirmedRunPlacesExplodedEntitiesAndRestoresTheVariables)
-{
+TEST_F(ProfileCommand, ConfirmedRunPlacesExplodedEntitiesAndRestoresTheVariables) {
     session->variables().setShort("CMDECHO", 1);
     session->variables().setShort("DIMZIN", 3);
     run(confirmAt("100,200"));
@@ -175,8 +165,7 @@ TEST_F(ProfileCommand, ConfirmedRunPlacesExplodedEntitiesAndRestoresTheVariables
     EXPECT_EQ(session->commandLine().text().find("Objekte w"), std::string::npos);
 }
 
-TEST_F(ProfileCommand, SettingsAreStoredOnlyAfterConfirmingAndComeBackNextRun)
-{
+TEST_F(ProfileCommand, SettingsAreStoredOnlyAfterConfirmingAndComeBackNextRun) {
     run(confirmAt("0,0", {"select 203 \"1:200\"", "type 209 \"Querprofil Nord\""}));
     // A cancelled dialog stores nothing: its edits are gone at the next run.
     run({"\"" + profile + "\"", "select 203 \"1:500\"", "type 209 \"verworfen\"", "cancel"});
@@ -185,11 +174,13 @@ TEST_F(ProfileCommand, SettingsAreStoredOnlyAfterConfirmingAndComeBackNextRun)
 
     const std::string dump = session->commandLine().text();
     EXPECT_NE(dump.find("control 209 edit \"Querprofil Nord\""), std::string::npos) << dump;
-    EXPECT_NE(dump.find("control 220 static \"\xC3\x9C" "berh\xC3\xB6hung: 4.00\""), std::string::npos) << dump;
+    EXPECT_NE(dump.find("control 220 static \"\xC3\x9C"
+                        "berh\xC3\xB6hung: 4.00\""),
+              std::string::npos)
+        << dump;
 }
 
-TEST_F(ProfileCommand, RenamedLayerIsFollowedAndAPurgedOneMadeAgain)
-{
+TEST_F(ProfileCommand, RenamedLayerIsFollowedAndAPurgedOneMadeAgain) {
     run(confirmAt("0,0"));
     auto* band = drawing().get<cad::LayerRecord>(drawing().layers().lookup("CHVT_Beschriftungsband"));
     ASSERT_NE(band, nullptr);
@@ -199,16 +190,14 @@ TEST_F(ProfileCommand, RenamedLayerIsFollowedAndAPurgedOneMadeAgain)
     ASSERT_NE(zeroLine, nullptr);
     // Purge: the layer goes, with what lay on it.
     for (cad::Entity* entity : drawing().modelSpace().entities())
-        if (entity->layerId() == zeroLine->id())
-            entity->erase();
+        if (entity->layerId() == zeroLine->id()) entity->erase();
     zeroLine->erase();
 
     const std::size_t before = entityCount();
     run(confirmAt("0,-100"));
     EXPECT_FALSE(drawing().layers().has("CHVT_Beschriftungsband"));
     std::size_t onRenamed = 0;
-    for (cad::Entity* entity : drawing().modelSpace().entities())
-        onRenamed += entity->layerId() == bandId;
+    for (cad::Entity* entity : drawing().modelSpace().entities()) onRenamed += entity->layerId() == bandId;
     EXPECT_GT(onRenamed, 0u);
     EXPECT_GT(entityCount(), before);
 

@@ -4,23 +4,53 @@
 
 #include <gtest/gtest.h>
 
-#include "support/temp_folder.h"
 #include "config/install_path.h"
+#include "support/temp_folder.h"
 
 namespace {
 
 using Items = std::vector<std::string>;
 
-const std::string kMarker = "*Maszst\xE4" "be*";  // code page 1252
+const std::string kMarker =
+    "*Maszst\xE4"
+    "be*";  // code page 1252
 
 // Items 1 to 34 of a settings file: label and value pairs.
 Items Settings() {
-    return {"Laengenmassstab", "100", "Hoehenmassstab", "50", "Nachkomma_Station", "2",
-            "Nachkomma_Hoehe", "3", "Null_Station", "1", "Null_Hoehe", "0",
-            "Titel", "Querprofil\\Lauter", "Kilometer", "-", "Vortext_LM", "LM",
-            "Vortext_HM", "H-M", "Vergleichsebene", "1", "Stationierung", "0",
-            "Hoehen", "2", "Hoehenleiter", "-1", "vert_Hilfslinien", "yes",
-            "horiz_Hilfslinien", "0", "Ueberschrift", "7"};
+    return {"Laengenmassstab",
+            "100",
+            "Hoehenmassstab",
+            "50",
+            "Nachkomma_Station",
+            "2",
+            "Nachkomma_Hoehe",
+            "3",
+            "Null_Station",
+            "1",
+            "Null_Hoehe",
+            "0",
+            "Titel",
+            "Querprofil\\Lauter",
+            "Kilometer",
+            "-",
+            "Vortext_LM",
+            "LM",
+            "Vortext_HM",
+            "H-M",
+            "Vergleichsebene",
+            "1",
+            "Stationierung",
+            "0",
+            "Hoehen",
+            "2",
+            "Hoehenleiter",
+            "-1",
+            "vert_Hilfslinien",
+            "yes",
+            "horiz_Hilfslinien",
+            "0",
+            "Ueberschrift",
+            "7"};
 }
 
 // A whole file: header line, the given items two to a line, then the marker,
@@ -63,9 +93,9 @@ TEST_F(SettingsFileTest, ReadsEveryFieldInTheFilesOrder) {
     EXPECT_TRUE(s.stationSuppressZeros);
     EXPECT_FALSE(s.heightSuppressZeros);
     EXPECT_EQ(s.titleText, "Querprofil Lauter");  // backslash for a blank
-    EXPECT_EQ(s.kilometerText, "");                // a lone hyphen is empty
+    EXPECT_EQ(s.kilometerText, "");               // a lone hyphen is empty
     EXPECT_EQ(s.lengthScalePrefix, "LM");
-    EXPECT_EQ(s.heightScalePrefix, "HM");          // hyphens are deleted
+    EXPECT_EQ(s.heightScalePrefix, "HM");  // hyphens are deleted
     // Switches: 1, 0, 2, -1, yes, 0, 7 in the file's order.
     EXPECT_TRUE(s.showReferencePlane);
     EXPECT_FALSE(s.showStationing);
@@ -95,7 +125,12 @@ TEST_F(SettingsFileTest, ScaleListRules) {
         {"word", withWord, {10, 20, 30, 0, 50, 60, 70, 80, 90, 100, 110, 120, 130, 140, 150, 160}},
         {"negative after 0", negativeAfterEnd, {10, 20, 30, 0, -5, 60, 70, 80, 90, 100, 110, 120, 130, 140, 150, 160}},
         // more than 60 items: read on, up to the 30 entries the list takes
-        {"thirty-five", Scales(35), [] { std::vector<std::int32_t> v; for (int i = 1; i <= 30; ++i) v.push_back(i * 10); return v; }()},
+        {"thirty-five", Scales(35),
+         [] {
+             std::vector<std::int32_t> v;
+             for (int i = 1; i <= 30; ++i) v.push_back(i * 10);
+             return v;
+         }()},
     };
     for (const auto& c : cases) {
         ASSERT_TRUE(read(SettingsFile(Settings(), c.scales))) << c.what << ": " << failure_.reason;
@@ -150,9 +185,23 @@ TEST_F(SettingsFileTest, RejectsBrokenFilesAndSaysWhy) {
     const Case cases[] = {
         {"empty", "", 0, "the file is empty"},
         {"short", SettingsFile(Settings(), Scales(14)), 34, "the file holds 51 items, at least 52 are needed"},
-        {"case", replaced("*MASZST\xC4" "BE*"), 19, "item 35 is \"*MASZST\xC3\x84" "BE*\" where \"*Maszst\xC3\xA4" "be*\" must stand"},
-        {"utf-8", replaced("*Maszst\xC3\xA4" "be*"), 19, "item 35 is \"*Maszst\xC3\x83\xC2\xA4" "be*\" where \"*Maszst\xC3\xA4" "be*\" must stand"},
-        {"blank", SettingsFile(blankInLabel, Scales(15)), 18, "item 35 is \"7\" where \"*Maszst\xC3\xA4" "be*\" must stand"},
+        {"case",
+         replaced("*MASZST\xC4"
+                  "BE*"),
+         19,
+         "item 35 is \"*MASZST\xC3\x84"
+         "BE*\" where \"*Maszst\xC3\xA4"
+         "be*\" must stand"},
+        {"utf-8",
+         replaced("*Maszst\xC3\xA4"
+                  "be*"),
+         19,
+         "item 35 is \"*Maszst\xC3\x83\xC2\xA4"
+         "be*\" where \"*Maszst\xC3\xA4"
+         "be*\" must stand"},
+        {"blank", SettingsFile(blankInLabel, Scales(15)), 18,
+         "item 35 is \"7\" where \"*Maszst\xC3\xA4"
+         "be*\" must stand"},
         {"long", SettingsFile(Settings(), {std::string(256, '1')}), 20, "item 36 is longer than 255 characters"},
         {"length 0", SettingsFile(zeroLength, Scales(15)), 2, "the length scale denominator 0 is not positive"},
         {"height -50", SettingsFile(negativeHeight, Scales(15)), 3, "the height scale denominator -50 is not positive"},

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "support/temp_folder.h"
 #include "config/install_path.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -18,17 +18,21 @@ Items Definitions() {
     for (int k = 0; k < 8; ++k) {
         const std::string n = std::to_string(k);
         items.insert(items.end(), {"Layer" + n, "CHVT_Layer" + n, std::to_string(k + 1), "DASHED" + n,
-                                   std::to_string(k * 5), "Stil" + n, k == 3 ? "0" : k == 4 ? "5" : "1"});
+                                   std::to_string(k * 5), "Stil" + n,
+                                   k == 3   ? "0"
+                                   : k == 4 ? "5"
+                                            : "1"});
     }
     for (int k = 0; k < 7; ++k) {
         const std::string n = std::to_string(k);
-        items.insert(items.end(), {"Textstil" + n, "CHVT_Text" + n, "arial" + n + ".ttf", n + ".5",
-                                   "0." + n, k == 2 ? "12.7" : n});
+        items.insert(items.end(),
+                     {"Textstil" + n, "CHVT_Text" + n, "arial" + n + ".ttf", n + ".5", "0." + n, k == 2 ? "12.7" : n});
     }
     for (int k = 0; k < 8; ++k) items.insert(items.end(), {"Texthoehe", std::to_string(k) + ".25"});
     for (int k = 0; k < 15; ++k) items.insert(items.end(), {"Farbe", std::to_string(k + 240)});
     for (int k = 0; k < 16; ++k) items.insert(items.end(), {"Abstand", std::to_string(k) + "e1"});
-    items.insert(items.end(), {"Winkel", "4.5", "Abstand", "0,5", "Beschriftung", "-1.5", "Ueberlappen", "0.1", "Ende"});
+    items.insert(items.end(),
+                 {"Winkel", "4.5", "Abstand", "0,5", "Beschriftung", "-1.5", "Ueberlappen", "0.1", "Ende"});
     return items;
 }
 

@@ -2,13 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include "support/temp_folder.h"
 #include "config/display_settings.h"
 #include "config/element_definitions.h"
 #include "config/install_path.h"
 #include "config/line_definitions.h"
 #include "profile/profile_data.h"
 #include "profile/profile_measures.h"
+#include "support/temp_folder.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "support/temp_folder.h"
 #include "config/install_path.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -49,7 +49,8 @@ TEST_F(LineDefinitionsFileTest, ReadsDefinitionsUpToEofButNeverTheLastLine) {
         {"one semicolon", "Kopf\nC;B\xF6schung\nEOF\n", {{"C", "", 0}}},
         {"one semicolon, number", "Kopf\nC; 7\nEOF\n", {{"C", "", 7}}},
         {"no semicolon", "Kopf\n12 rot\nEOF\n", {{"", "", 12}}},
-        {"empty lines skipped, blank line kept", "Kopf\n\nA;a;1\n\n \n\nB;b;2\nEOF\n",
+        {"empty lines skipped, blank line kept",
+         "Kopf\n\nA;a;1\n\n \n\nB;b;2\nEOF\n",
          {{"A", "a", 1}, {"", "", 0}, {"B", "b", 2}}},
         {"stops at EOF", "Kopf\nA;a;1\n EOF \nB;b;2\nEOF\n", {{"A", "a", 1}}},
         {"decoded", "Kopf\nGEL;Gel\xE4nde;94\nEOF\n", {{"GEL", "Gel\xC3\xA4nde", 94}}},
@@ -78,8 +79,8 @@ TEST_F(LineDefinitionsFileTest, MissingFileIsRejectedAndTheTableKept) {
 TEST(FindLineDefinition, FirstExactMatch) {
     const chvt::LineDefinitionTable table{{"A", "GEL", "A", ""}, {"1", "2", "3", "4"}, {1, 2, 3, 4}};
     const std::pair<std::string_view, std::optional<std::size_t>> cases[] = {
-        {"A", 0}, {"GEL", 1}, {"a", std::nullopt}, {"gel", std::nullopt}, {"GEL ", std::nullopt},
-        {"", 3}, {"X", std::nullopt},
+        {"A", 0}, {"GEL", 1},          {"a", std::nullopt}, {"gel", std::nullopt}, {"GEL ", std::nullopt},
+        {"", 3},  {"X", std::nullopt},
     };
     for (const auto& [code, index] : cases) EXPECT_EQ(chvt::FindLineDefinition(table, code), index) << code;
     EXPECT_EQ(chvt::FindLineDefinition({}, "A"), std::nullopt);

@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <random>
 #include <fstream>
+#include <random>
 #include <set>
 #include <sstream>
 
@@ -16,8 +16,7 @@
 namespace cad {
 namespace {
 
-std::unique_ptr<Database> Read(const std::string& text)
-{
+std::unique_ptr<Database> Read(const std::string& text) {
     auto result = Database::ReadDxfText(text, "test.dxf");
     EXPECT_TRUE(result.ok()) << (result.ok() ? "" : result.error().describe());
     return result.ok() ? std::move(result).value() : nullptr;
@@ -25,8 +24,7 @@ std::unique_ptr<Database> Read(const std::string& text)
 
 // Every object's own handle (group 5, or 105 of a DIMSTYLE, right after its
 // group 0) of a written file, each once; and the seed above them all.
-void ExpectHandlesUnique(const std::string& text)
-{
+void ExpectHandlesUnique(const std::string& text) {
     std::istringstream in(text);
     std::string code, value;
     std::set<std::uint64_t> seen;
@@ -51,24 +49,20 @@ void ExpectHandlesUnique(const std::string& text)
     EXPECT_NE(seed, 0u);
 }
 
-std::unique_ptr<Database> RoundTrip(const Database& db)
-{
+std::unique_ptr<Database> RoundTrip(const Database& db) {
     const std::string text = db.WriteDxfText();
     ExpectHandlesUnique(text);
     return Read(text);
 }
 
 // Groups of a small file, one "code\nvalue" pair per element.
-std::string Dxf(std::initializer_list<std::pair<int, std::string>> groups)
-{
+std::string Dxf(std::initializer_list<std::pair<int, std::string>> groups) {
     std::string text;
-    for (const auto& [code, value] : groups)
-        text += std::to_string(code) + "\n" + value + "\n";
+    for (const auto& [code, value] : groups) text += std::to_string(code) + "\n" + value + "\n";
     return text;
 }
 
-TEST(DxfRoundTrip, ModelledEntitiesComeBackAsWritten)
-{
+TEST(DxfRoundTrip, ModelledEntitiesComeBackAsWritten) {
     auto db = Database::CreateDefault();
     auto layer = std::make_unique<LayerRecord>("Gelände");
     layer->setColorIndex(3);
@@ -177,8 +171,7 @@ TEST(DxfRoundTrip, ModelledEntitiesComeBackAsWritten)
     EXPECT_EQ(back->handseed(), db->handseed());
 }
 
-TEST(DxfRoundTrip, XrecordItemsAndReferencesExact)
-{
+TEST(DxfRoundTrip, XrecordItemsAndReferencesExact) {
     auto db = Database::CreateDefault();
     const ObjectId layer = db->layers().add(std::make_unique<LayerRecord>("CHVT_Band"));
     const TypedValues items = {{1, "Version_1.0"},
@@ -216,15 +209,14 @@ TEST(DxfRoundTrip, XrecordItemsAndReferencesExact)
     EXPECT_EQ(inner->getAt<Xrecord>("Inner")->items().front().text(), "tief");
 }
 
-TEST(DxfRoundTrip, RealsComeBackBitForBit)
-{
+TEST(DxfRoundTrip, RealsComeBackBitForBit) {
     // Short decimals, long ones, tiny and huge values, as the writer's
     // shortest form and the reader's fast and careful paths meet them.
     TypedValues items;
     std::mt19937_64 random(7);
     std::uniform_real_distribution<double> unit(-1.0, 1.0);
-    for (const double v : {0.1, 2.675, -0.0, 1e-5, 123456789012345.0, 1234567890123456.0, 0.30000000000000004,
-                           5e-324, 1.7976931348623157e308, 43.5, -243.0})
+    for (const double v : {0.1, 2.675, -0.0, 1e-5, 123456789012345.0, 1234567890123456.0, 0.30000000000000004, 5e-324,
+                           1.7976931348623157e308, 43.5, -243.0})
         items.emplace_back(40, v);
     for (int i = 0; i < 2000; ++i) {
         const double scale = std::pow(10.0, static_cast<double>(i % 40) - 20.0);
@@ -244,8 +236,7 @@ TEST(DxfRoundTrip, RealsComeBackBitForBit)
     }
 }
 
-TEST(DxfRoundTrip, ErasedObjectsAreNotWritten)
-{
+TEST(DxfRoundTrip, ErasedObjectsAreNotWritten) {
     auto db = Database::CreateDefault();
     const ObjectId kept = db->modelSpace().append(std::make_unique<Line>());
     const ObjectId gone = db->modelSpace().append(std::make_unique<Line>());
@@ -276,8 +267,7 @@ TEST(DxfRoundTrip, ErasedObjectsAreNotWritten)
     EXPECT_EQ(stays->items().front().id().handle(), 0u);
 }
 
-TEST(DxfRoundTrip, LeftAlignedTextKeepsItsAlignmentPoint)
-{
+TEST(DxfRoundTrip, LeftAlignedTextKeepsItsAlignmentPoint) {
     auto db = Database::CreateDefault();
     auto text = std::make_unique<Text>();
     text->setTextString("Titel");
@@ -294,42 +284,144 @@ TEST(DxfRoundTrip, LeftAlignedTextKeepsItsAlignmentPoint)
 
 // A drawing of 2000 with an entity kind, a table record kind and an object
 // kind that are not modelled, extended data and an extension dictionary.
-const std::string kModernFile = Dxf({
-    {0, "SECTION"}, {2, "HEADER"}, {9, "$ACADVER"}, {1, "AC1015"}, {9, "$HANDSEED"}, {5, "400"},
-    {9, "$LIMMAX"}, {10, "420.0"}, {20, "297.0"}, {9, "$USERI1"}, {70, "42"}, {0, "ENDSEC"},
-    {0, "SECTION"}, {2, "TABLES"},
-    {0, "TABLE"}, {2, "LAYER"}, {5, "2"}, {330, "0"}, {100, "AcDbSymbolTable"}, {70, "1"},
-    {0, "LAYER"}, {5, "10"}, {330, "2"}, {100, "AcDbSymbolTableRecord"}, {100, "AcDbLayerTableRecord"},
-    {2, "0"}, {70, "0"}, {62, "-7"}, {6, "CONTINUOUS"}, {0, "ENDTAB"},
-    {0, "TABLE"}, {2, "APPID"}, {5, "3"}, {330, "0"}, {100, "AcDbSymbolTable"}, {70, "1"},
-    {0, "APPID"}, {5, "11"}, {330, "3"}, {100, "AcDbSymbolTableRecord"}, {100, "AcDbRegAppTableRecord"},
-    {2, "CHVT"}, {70, "0"}, {0, "ENDTAB"},
-    {0, "ENDSEC"},
-    {0, "SECTION"}, {2, "BLOCKS"},
-    {0, "BLOCK"}, {5, "21"}, {100, "AcDbEntity"}, {8, "0"}, {100, "AcDbBlockBegin"}, {2, "Doppelt"},
-    {70, "0"}, {10, "0"}, {20, "0"}, {30, "0"}, {3, "Doppelt"},
-    {0, "ENDBLK"}, {5, "500"}, {100, "AcDbEntity"}, {8, "0"}, {100, "AcDbBlockEnd"},
-    {0, "ENDSEC"},
-    {0, "SECTION"}, {2, "ENTITIES"},
-    {0, "CIRCLE"}, {5, "20"}, {102, "{ACAD_XDICTIONARY"}, {360, "30"}, {102, "}"}, {330, "1F"},
-    {100, "AcDbEntity"}, {8, "0"}, {100, "AcDbCircle"}, {10, "1.0"}, {20, "2.0"}, {30, "0.0"}, {40, "0.5"},
-    {1001, "CHVT"}, {1000, "Kreis"}, {1040, "2.5"},
-    {0, "LINE"}, {5, "21"}, {330, "1F"}, {100, "AcDbEntity"}, {8, "0"}, {420, "16711680"},
-    {100, "AcDbLine"}, {10, "0"}, {20, "0"}, {30, "0"}, {11, "1"}, {21, "1"}, {31, "0"}, {999, "Anmerkung"},
-    {1001, "CHVT"}, {1070, "3"},
-    {0, "ENDSEC"},
-    {0, "SECTION"}, {2, "OBJECTS"},
-    {0, "DICTIONARY"}, {5, "C"}, {330, "0"}, {100, "AcDbDictionary"}, {3, "ACAD_GROUP"}, {350, "D"},
-    {0, "DICTIONARY"}, {5, "D"}, {330, "C"}, {100, "AcDbDictionary"},
-    {0, "DICTIONARY"}, {5, "30"}, {330, "20"}, {100, "AcDbDictionary"}, {280, "1"}, {3, "X"}, {360, "31"},
-    {0, "XRECORD"}, {5, "31"}, {330, "30"}, {100, "AcDbXrecord"}, {280, "1"}, {1, "am Kreis"}, {40, "1.0"},
-    {1001, "CHVT"}, {1000, "am Eintrag"},
-    {0, "SORTENTSTABLE"}, {5, "32"}, {330, "C"}, {100, "AcDbSortentsTable"}, {330, "1F"}, {331, "20"},
-    {5, "21"},
-    {0, "ENDSEC"}, {0, "EOF"}});
+const std::string kModernFile = Dxf({{0, "SECTION"},
+                                     {2, "HEADER"},
+                                     {9, "$ACADVER"},
+                                     {1, "AC1015"},
+                                     {9, "$HANDSEED"},
+                                     {5, "400"},
+                                     {9, "$LIMMAX"},
+                                     {10, "420.0"},
+                                     {20, "297.0"},
+                                     {9, "$USERI1"},
+                                     {70, "42"},
+                                     {0, "ENDSEC"},
+                                     {0, "SECTION"},
+                                     {2, "TABLES"},
+                                     {0, "TABLE"},
+                                     {2, "LAYER"},
+                                     {5, "2"},
+                                     {330, "0"},
+                                     {100, "AcDbSymbolTable"},
+                                     {70, "1"},
+                                     {0, "LAYER"},
+                                     {5, "10"},
+                                     {330, "2"},
+                                     {100, "AcDbSymbolTableRecord"},
+                                     {100, "AcDbLayerTableRecord"},
+                                     {2, "0"},
+                                     {70, "0"},
+                                     {62, "-7"},
+                                     {6, "CONTINUOUS"},
+                                     {0, "ENDTAB"},
+                                     {0, "TABLE"},
+                                     {2, "APPID"},
+                                     {5, "3"},
+                                     {330, "0"},
+                                     {100, "AcDbSymbolTable"},
+                                     {70, "1"},
+                                     {0, "APPID"},
+                                     {5, "11"},
+                                     {330, "3"},
+                                     {100, "AcDbSymbolTableRecord"},
+                                     {100, "AcDbRegAppTableRecord"},
+                                     {2, "CHVT"},
+                                     {70, "0"},
+                                     {0, "ENDTAB"},
+                                     {0, "ENDSEC"},
+                                     {0, "SECTION"},
+                                     {2, "BLOCKS"},
+                                     {0, "BLOCK"},
+                                     {5, "21"},
+                                     {100, "AcDbEntity"},
+                                     {8, "0"},
+                                     {100, "AcDbBlockBegin"},
+                                     {2, "Doppelt"},
+                                     {70, "0"},
+                                     {10, "0"},
+                                     {20, "0"},
+                                     {30, "0"},
+                                     {3, "Doppelt"},
+                                     {0, "ENDBLK"},
+                                     {5, "500"},
+                                     {100, "AcDbEntity"},
+                                     {8, "0"},
+                                     {100, "AcDbBlockEnd"},
+                                     {0, "ENDSEC"},
+                                     {0, "SECTION"},
+                                     {2, "ENTITIES"},
+                                     {0, "CIRCLE"},
+                                     {5, "20"},
+                                     {102, "{ACAD_XDICTIONARY"},
+                                     {360, "30"},
+                                     {102, "}"},
+                                     {330, "1F"},
+                                     {100, "AcDbEntity"},
+                                     {8, "0"},
+                                     {100, "AcDbCircle"},
+                                     {10, "1.0"},
+                                     {20, "2.0"},
+                                     {30, "0.0"},
+                                     {40, "0.5"},
+                                     {1001, "CHVT"},
+                                     {1000, "Kreis"},
+                                     {1040, "2.5"},
+                                     {0, "LINE"},
+                                     {5, "21"},
+                                     {330, "1F"},
+                                     {100, "AcDbEntity"},
+                                     {8, "0"},
+                                     {420, "16711680"},
+                                     {100, "AcDbLine"},
+                                     {10, "0"},
+                                     {20, "0"},
+                                     {30, "0"},
+                                     {11, "1"},
+                                     {21, "1"},
+                                     {31, "0"},
+                                     {999, "Anmerkung"},
+                                     {1001, "CHVT"},
+                                     {1070, "3"},
+                                     {0, "ENDSEC"},
+                                     {0, "SECTION"},
+                                     {2, "OBJECTS"},
+                                     {0, "DICTIONARY"},
+                                     {5, "C"},
+                                     {330, "0"},
+                                     {100, "AcDbDictionary"},
+                                     {3, "ACAD_GROUP"},
+                                     {350, "D"},
+                                     {0, "DICTIONARY"},
+                                     {5, "D"},
+                                     {330, "C"},
+                                     {100, "AcDbDictionary"},
+                                     {0, "DICTIONARY"},
+                                     {5, "30"},
+                                     {330, "20"},
+                                     {100, "AcDbDictionary"},
+                                     {280, "1"},
+                                     {3, "X"},
+                                     {360, "31"},
+                                     {0, "XRECORD"},
+                                     {5, "31"},
+                                     {330, "30"},
+                                     {100, "AcDbXrecord"},
+                                     {280, "1"},
+                                     {1, "am Kreis"},
+                                     {40, "1.0"},
+                                     {1001, "CHVT"},
+                                     {1000, "am Eintrag"},
+                                     {0, "SORTENTSTABLE"},
+                                     {5, "32"},
+                                     {330, "C"},
+                                     {100, "AcDbSortentsTable"},
+                                     {330, "1F"},
+                                     {331, "20"},
+                                     {5, "21"},
+                                     {0, "ENDSEC"},
+                                     {0, "EOF"}});
 
-TEST(DxfRead, KeepsWhatItDoesNotModelGroupForGroup)
-{
+TEST(DxfRead, KeepsWhatItDoesNotModelGroupForGroup) {
     auto db = Read(kModernFile);
     ASSERT_TRUE(db);
     // Off layer: negative colour.
@@ -352,7 +444,7 @@ TEST(DxfRead, KeepsWhatItDoesNotModelGroupForGroup)
     EXPECT_EQ(circle->dxfName(), "CIRCLE");
     EXPECT_EQ(circle->handle(), 0x20u);
     const std::vector<RawTag> circleTags = {{100, "AcDbEntity"}, {8, "0"},    {100, "AcDbCircle"}, {10, "1.0"},
-                                            {20, "2.0"},        {30, "0.0"}, {40, "0.5"}};
+                                            {20, "2.0"},         {30, "0.0"}, {40, "0.5"}};
     EXPECT_EQ(circle->tags(), circleTags);
     EXPECT_EQ(circle->extendedData(), (std::vector<RawTag>{{1001, "CHVT"}, {1000, "Kreis"}, {1040, "2.5"}}));
     EXPECT_EQ(circle->extensionDictionaryId().handle(), 0x30u);
@@ -378,8 +470,7 @@ TEST(DxfRead, KeepsWhatItDoesNotModelGroupForGroup)
     EXPECT_NE(text.find("$ACADVER\n  1\nAC1027\n"), std::string::npos);
 }
 
-TEST(DxfRead, ApplicationsOfExtendedDataGetTheirRecords)
-{
+TEST(DxfRead, ApplicationsOfExtendedDataGetTheirRecords) {
     // The file's APPID table lacks "FREMD"; extended data set later names "NEU".
     std::string text = kModernFile;
     const std::string line = "1001\nCHVT\n1070\n3\n";
@@ -399,25 +490,22 @@ TEST(DxfRead, ApplicationsOfExtendedDataGetTheirRecords)
     EXPECT_TRUE(db->appIds().has("SPAETER"));
 }
 
-TEST(DxfRead, R12WithoutHandlesGetsHandlesAndTables)
-{
+TEST(DxfRead, R12WithoutHandlesGetsHandlesAndTables) {
     // Entities only, as small R12 writers make them, in code page 1252.
-    const std::string text = Dxf({{0, "SECTION"}, {2, "HEADER"}, {9, "$ACADVER"}, {1, "AC1009"}, {0, "ENDSEC"},
-                                  {0, "SECTION"}, {2, "ENTITIES"},
-                                  {0, "LINE"}, {8, "Gel\xE4nde"}, {62, "3"}, {10, "0"}, {20, "0"}, {11, "5"}, {21, "5"},
-                                  {0, "TEXT"}, {8, "0"}, {10, "1"}, {20, "2"}, {40, "2.5"}, {1, "H\xF6he"},
-                                  {0, "POLYLINE"}, {8, "0"}, {66, "1"}, {10, "0"}, {20, "0"}, {30, "0"},
-                                  {0, "VERTEX"}, {8, "0"}, {10, "1"}, {20, "1"}, {30, "0"},
-                                  {0, "VERTEX"}, {8, "0"}, {10, "2"}, {20, "1"}, {30, "0"},
-                                  {0, "SEQEND"}, {8, "0"},
-                                  {0, "ENDSEC"}, {0, "EOF"}});
+    const std::string text =
+        Dxf({{0, "SECTION"},  {2, "HEADER"},  {9, "$ACADVER"},   {1, "AC1009"}, {0, "ENDSEC"}, {0, "SECTION"},
+             {2, "ENTITIES"}, {0, "LINE"},    {8, "Gel\xE4nde"}, {62, "3"},     {10, "0"},     {20, "0"},
+             {11, "5"},       {21, "5"},      {0, "TEXT"},       {8, "0"},      {10, "1"},     {20, "2"},
+             {40, "2.5"},     {1, "H\xF6he"}, {0, "POLYLINE"},   {8, "0"},      {66, "1"},     {10, "0"},
+             {20, "0"},       {30, "0"},      {0, "VERTEX"},     {8, "0"},      {10, "1"},     {20, "1"},
+             {30, "0"},       {0, "VERTEX"},  {8, "0"},          {10, "2"},     {20, "1"},     {30, "0"},
+             {0, "SEQEND"},   {8, "0"},       {0, "ENDSEC"},     {0, "EOF"}});
     auto db = Read(text);
     ASSERT_TRUE(db);
     const std::vector<Entity*> entities = db->modelSpace().entities();
     ASSERT_EQ(entities.size(), 3u);
     std::vector<std::uint64_t> handles;
-    for (const Entity* e : entities)
-        handles.push_back(e->handle());
+    for (const Entity* e : entities) handles.push_back(e->handle());
     EXPECT_TRUE(std::all_of(handles.begin(), handles.end(), [](std::uint64_t h) { return h != 0; }));
     std::sort(handles.begin(), handles.end());
     EXPECT_EQ(std::unique(handles.begin(), handles.end()), handles.end());
@@ -430,8 +518,7 @@ TEST(DxfRead, R12WithoutHandlesGetsHandlesAndTables)
 
     // The same with Windows line ends, padded group codes and a byte order mark.
     std::string windows = "\xEF\xBB\xBF";
-    for (char c : text)
-        windows += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    for (char c : text) windows += c == '\n' ? std::string("\r\n") : std::string(1, c);
     auto fromWindows = Read(windows);
     ASSERT_TRUE(fromWindows);
     ASSERT_EQ(fromWindows->modelSpace().entities().size(), 3u);
@@ -449,22 +536,19 @@ TEST(DxfRead, R12WithoutHandlesGetsHandlesAndTables)
     EXPECT_NE(written.find("SEQEND\n  5\n"), std::string::npos);
 }
 
-TEST(DxfRead, RecordsOfATakenNameAreKeptUnderNamesOfTheirOwn)
-{
+TEST(DxfRead, RecordsOfATakenNameAreKeptUnderNamesOfTheirOwn) {
     // The first record of a name stands; each later one gets the next free
     // "NAME$n", also past a record that already bears such a name, and the
     // many of one name that broken writers leave are all kept.
     std::string text = Dxf({{0, "SECTION"}, {2, "TABLES"}, {0, "TABLE"}, {2, "LAYER"}});
     for (const char* name : {"X", "x", "X$1", "X"})
         text += Dxf({{0, "LAYER"}, {2, name}, {70, "0"}, {62, "7"}, {6, "CONTINUOUS"}});
-    for (int i = 0; i < 1000; ++i)
-        text += Dxf({{0, "LAYER"}, {2, "Viele"}, {70, "0"}, {62, "7"}, {6, "CONTINUOUS"}});
+    for (int i = 0; i < 1000; ++i) text += Dxf({{0, "LAYER"}, {2, "Viele"}, {70, "0"}, {62, "7"}, {6, "CONTINUOUS"}});
     text += Dxf({{0, "ENDTAB"}, {0, "ENDSEC"}, {0, "EOF"}});
     auto db = Read(text);
     ASSERT_TRUE(db);
     std::vector<std::string> names;
-    for (const LayerRecord* layer : db->layers().records())
-        names.push_back(layer->name());
+    for (const LayerRecord* layer : db->layers().records()) names.push_back(layer->name());
     const std::vector<std::string> first = {"X", "x$1", "X$1$1", "X$2", "Viele", "Viele$1"};
     ASSERT_GE(names.size(), first.size() + 998);
     EXPECT_EQ(std::vector<std::string>(names.begin(), names.begin() + 6), first);
@@ -472,24 +556,20 @@ TEST(DxfRead, RecordsOfATakenNameAreKeptUnderNamesOfTheirOwn)
     EXPECT_TRUE(db->layers().has("0")) << "the standard layer is added after the records read";
 }
 
-TEST(DxfRead, NamesFindTheirRecordsIgnoringCaseAndAMissingOneIsMadeOnce)
-{
+TEST(DxfRead, NamesFindTheirRecordsIgnoringCaseAndAMissingOneIsMadeOnce) {
     // Layer "Wasser" is in the table; "Fehlt" and "Neu" are not; block "B"
     // holds a reference to "C", which is defined after it.
-    const std::string text = Dxf({{0, "SECTION"}, {2, "TABLES"}, {0, "TABLE"}, {2, "LAYER"},
-                                  {0, "LAYER"}, {2, "Wasser"}, {70, "0"}, {62, "5"}, {6, "CONTINUOUS"},
-                                  {0, "ENDTAB"}, {0, "ENDSEC"},
-                                  {0, "SECTION"}, {2, "BLOCKS"},
-                                  {0, "BLOCK"}, {8, "0"}, {2, "B"}, {70, "0"}, {10, "0"}, {20, "0"},
-                                  {0, "INSERT"}, {8, "fehlt"}, {2, "c"}, {10, "0"}, {20, "0"}, {0, "ENDBLK"},
-                                  {0, "BLOCK"}, {8, "0"}, {2, "C"}, {70, "0"}, {10, "0"}, {20, "0"}, {0, "ENDBLK"},
-                                  {0, "ENDSEC"},
-                                  {0, "SECTION"}, {2, "ENTITIES"},
-                                  {0, "INSERT"}, {8, "WASSER"}, {2, "b"}, {10, "0"}, {20, "0"},
-                                  {0, "INSERT"}, {8, "Fehlt"}, {2, "B"}, {10, "0"}, {20, "0"},
-                                  {0, "INSERT"}, {8, "FEHLT"}, {2, "Neu"}, {10, "0"}, {20, "0"},
-                                  {0, "INSERT"}, {8, "wasser"}, {2, "NEU"}, {10, "0"}, {20, "0"},
-                                  {0, "ENDSEC"}, {0, "EOF"}});
+    const std::string text =
+        Dxf({{0, "SECTION"}, {2, "TABLES"}, {0, "TABLE"},      {2, "LAYER"},   {0, "LAYER"},    {2, "Wasser"},
+             {70, "0"},      {62, "5"},     {6, "CONTINUOUS"}, {0, "ENDTAB"},  {0, "ENDSEC"},   {0, "SECTION"},
+             {2, "BLOCKS"},  {0, "BLOCK"},  {8, "0"},          {2, "B"},       {70, "0"},       {10, "0"},
+             {20, "0"},      {0, "INSERT"}, {8, "fehlt"},      {2, "c"},       {10, "0"},       {20, "0"},
+             {0, "ENDBLK"},  {0, "BLOCK"},  {8, "0"},          {2, "C"},       {70, "0"},       {10, "0"},
+             {20, "0"},      {0, "ENDBLK"}, {0, "ENDSEC"},     {0, "SECTION"}, {2, "ENTITIES"}, {0, "INSERT"},
+             {8, "WASSER"},  {2, "b"},      {10, "0"},         {20, "0"},      {0, "INSERT"},   {8, "Fehlt"},
+             {2, "B"},       {10, "0"},     {20, "0"},         {0, "INSERT"},  {8, "FEHLT"},    {2, "Neu"},
+             {10, "0"},      {20, "0"},     {0, "INSERT"},     {8, "wasser"},  {2, "NEU"},      {10, "0"},
+             {20, "0"},      {0, "ENDSEC"}, {0, "EOF"}});
     auto db = Read(text);
     ASSERT_TRUE(db);
     const std::vector<Entity*> entities = db->modelSpace().entities();
@@ -517,14 +597,26 @@ TEST(DxfRead, NamesFindTheirRecordsIgnoringCaseAndAMissingOneIsMadeOnce)
     EXPECT_EQ(fehlt, 1u);
 }
 
-TEST(DxfRead, AHandleHighUpStillLeavesRoomForNewObjects)
-{
+TEST(DxfRead, AHandleHighUpStillLeavesRoomForNewObjects) {
     // Near the largest handle a file may hold (0xFFFFFFFF00000000): the
     // objects added on reading get handles above it, each once.
-    auto db = Read(Dxf({{0, "SECTION"}, {2, "ENTITIES"},
-                        {0, "LINE"}, {5, "FFFFFFFEFFFFF000"}, {8, "0"}, {10, "0"}, {20, "0"}, {11, "1"}, {21, "1"},
-                        {0, "LINE"}, {8, "0"}, {10, "0"}, {20, "0"}, {11, "1"}, {21, "1"},
-                        {0, "ENDSEC"}, {0, "EOF"}}));
+    auto db = Read(Dxf({{0, "SECTION"},
+                        {2, "ENTITIES"},
+                        {0, "LINE"},
+                        {5, "FFFFFFFEFFFFF000"},
+                        {8, "0"},
+                        {10, "0"},
+                        {20, "0"},
+                        {11, "1"},
+                        {21, "1"},
+                        {0, "LINE"},
+                        {8, "0"},
+                        {10, "0"},
+                        {20, "0"},
+                        {11, "1"},
+                        {21, "1"},
+                        {0, "ENDSEC"},
+                        {0, "EOF"}}));
     ASSERT_TRUE(db);
     ASSERT_EQ(db->modelSpace().entities().size(), 2u);
     EXPECT_EQ(db->modelSpace().entities()[0]->handle(), 0xFFFFFFFEFFFFF000u);
@@ -540,8 +632,7 @@ struct MalformedCase {
     const char* message;
 };
 
-TEST(DxfRead, MalformedFilesGiveFileLineAndWhatWasExpected)
-{
+TEST(DxfRead, MalformedFilesGiveFileLineAndWhatWasExpected) {
     const std::string head = Dxf({{0, "SECTION"}, {2, "ENTITIES"}});
     const std::vector<MalformedCase> cases = {
         {"group code not a number", head + "x0\nLINE\n", 5, "expected a group code"},
@@ -558,8 +649,8 @@ TEST(DxfRead, MalformedFilesGiveFileLineAndWhatWasExpected)
          "not closed"},
         {"bad handle", head + "0\nLINE\n5\nXYZ\n", 8, "hexadecimal handle"},
         {"handle without room above it", head + "0\nLINE\n5\nFFFFFFFFFFFFFFFE\n", 8, "no room for the handles"},
-        {"seed without room above it",
-         Dxf({{0, "SECTION"}, {2, "HEADER"}, {9, "$HANDSEED"}, {5, "FFFFFFFF00000001"}}), 8, "too large"},
+        {"seed without room above it", Dxf({{0, "SECTION"}, {2, "HEADER"}, {9, "$HANDSEED"}, {5, "FFFFFFFF00000001"}}),
+         8, "too large"},
         {"vertex y before x", head + "0\nLWPOLYLINE\n20\n1.0\n", 7, "without its group 10"},
         {"binary", std::string("AutoCAD Binary DXF\r\n\x1a") + std::string(8, '\0'), 1, "binary DXF"},
     };
@@ -574,8 +665,7 @@ TEST(DxfRead, MalformedFilesGiveFileLineAndWhatWasExpected)
     }
 }
 
-TEST(DxfRead, CutAnywhereGivesAnErrorOrADrawingNeverACrash)
-{
+TEST(DxfRead, CutAnywhereGivesAnErrorOrADrawingNeverACrash) {
     auto db = Read(kModernFile);
     ASSERT_TRUE(db);
     const std::string text = db->WriteDxfText();
@@ -592,8 +682,7 @@ TEST(DxfRead, CutAnywhereGivesAnErrorOrADrawingNeverACrash)
     EXPECT_TRUE(Database::ReadDxfText(text, "whole.dxf").ok());
 }
 
-TEST(DxfFile, SaveReplacesTheFileWholeAndReportsFailures)
-{
+TEST(DxfFile, SaveReplacesTheFileWholeAndReportsFailures) {
     const std::filesystem::path dir = std::filesystem::path(TIEFMARK_BINARY_DIR) / "db_dxf_test_files";
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);

@@ -20,41 +20,34 @@ const std::filesystem::path kWork = std::filesystem::path(TIEFMARK_BINARY_DIR) /
 std::string Quote(const std::filesystem::path& p) { return "'" + p.string() + "'"; }
 
 // Runs a command, gives its exit status and output.
-int RunCommand(const std::string& command, std::string& output)
-{
+int RunCommand(const std::string& command, std::string& output) {
     output.clear();
     FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-    if (!pipe)
-        return -1;
+    if (!pipe) return -1;
     std::array<char, 4096> buffer{};
     std::size_t n;
-    while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
-        output.append(buffer.data(), n);
+    while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) output.append(buffer.data(), n);
     return pclose(pipe);
 }
 
 class Interop : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         std::string out;
         if (std::string(DB_PYTHON3).empty() || RunCommand(std::string(DB_PYTHON3) + " -c 'import ezdxf'", out) != 0)
             GTEST_SKIP() << "python3 with ezdxf is not installed";
         std::filesystem::create_directories(kWork);
     }
 
-    std::string python(const std::string& script, const std::string& args)
-    {
+    std::string python(const std::string& script, const std::string& args) {
         std::string out;
-        const int status = RunCommand(std::string(DB_PYTHON3) + " " + Quote(std::filesystem::path(DB_SCRIPTS) / script) +
-                                   " " + args,
-                               out);
+        const int status = RunCommand(
+            std::string(DB_PYTHON3) + " " + Quote(std::filesystem::path(DB_SCRIPTS) / script) + " " + args, out);
         EXPECT_EQ(status, 0) << script << " " << args << "\n" << out;
         return out;
     }
 
-    void expectAuditClean(const std::filesystem::path& file)
-    {
+    void expectAuditClean(const std::filesystem::path& file) {
         std::string out;
         RunCommand(std::string(DB_PYTHON3) + " -m ezdxf audit " + Quote(file), out);
         EXPECT_NE(out.find("No errors found."), std::string::npos) << file << "\n" << out;
@@ -62,8 +55,7 @@ protected:
 };
 
 // What a session adds to a user's drawing, as the profile command does.
-void AddProfileLikeContent(Database& db)
-{
+void AddProfileLikeContent(Database& db) {
     auto layer = std::make_unique<LayerRecord>("CHVT_Profil");
     layer->setColorIndex(1);
     ASSERT_TRUE(db.loadLinetype(DefaultLinetypeFile(), "DASHED2"));
@@ -95,14 +87,12 @@ void AddProfileLikeContent(Database& db)
     block->append(std::make_unique<Solid>(Point3d(0, 0, 0), Point3d(1, 0, 0), Point3d(0, 1, 0), Point3d(1, 1, 0)));
     const ObjectId blockId = db.blocks().add(std::move(block));
     BlockReference ref(Point3d(100, 50, 0), blockId);
-    for (auto& part : ref.explode())
-        db.modelSpace().append(std::move(part));
+    for (auto& part : ref.explode()) db.modelSpace().append(std::move(part));
     db.modelSpace().append(std::make_unique<BlockReference>(Point3d(0, 100, 0), blockId));
     db.modelSpace().append(std::make_unique<Line>(Point3d(0, 0, 0), Point3d(30, 0, 0)));
 
     Dictionary& root = db.namedObjectsDictionary();
-    if (root.getAt("CHVT_Applications").isNull())
-        root.setAt("CHVT_Applications", std::make_unique<Dictionary>());
+    if (root.getAt("CHVT_Applications").isNull()) root.setAt("CHVT_Applications", std::make_unique<Dictionary>());
     root.getAt<Dictionary>("CHVT_Applications")
         ->setAt("CHVT_Profiles_General",
                 std::make_unique<Xrecord>(TypedValues{{1, "Version_1.0"}, {90, 7}, {330, layerId}, {40, 0.35}}));
@@ -128,8 +118,7 @@ assert doc.entitydb[items[2][1]].dxf.name == "CHVT_Profil"
 print("ok")
 )";
 
-TEST_F(Interop, UserDrawingsKeepEverythingAndShowWhatWasAdded)
-{
+TEST_F(Interop, UserDrawingsKeepEverythingAndShowWhatWasAdded) {
     std::ofstream(kWork / "check_added.py") << kCheckAdded;
     for (const char* version : {"R12", "R2000", "R2018"}) {
         SCOPED_TRACE(version);
@@ -148,7 +137,8 @@ TEST_F(Interop, UserDrawingsKeepEverythingAndShowWhatWasAdded)
         const std::string compared = python("compare_drawings.py", Quote(in) + " " + Quote(out));
         EXPECT_NE(compared.find(" 0 differences"), std::string::npos) << compared;
         std::string checked;
-        EXPECT_EQ(RunCommand(std::string(DB_PYTHON3) + " " + Quote(kWork / "check_added.py") + " " + Quote(out), checked), 0)
+        EXPECT_EQ(
+            RunCommand(std::string(DB_PYTHON3) + " " + Quote(kWork / "check_added.py") + " " + Quote(out), checked), 0)
             << checked;
 
         // Read back by the host itself, saving again changes nothing.
@@ -158,15 +148,12 @@ TEST_F(Interop, UserDrawingsKeepEverythingAndShowWhatWasAdded)
     }
 }
 
-TEST_F(Interop, ExampleDrawingsKeepEverything)
-{
+TEST_F(Interop, ExampleDrawingsKeepEverything) {
     const std::filesystem::path examples = std::filesystem::path(TIEFMARK_SOURCE_DIR) / "examples" / "drawings";
-    if (!std::filesystem::exists(examples))
-        GTEST_SKIP() << "no example drawings";
+    if (!std::filesystem::exists(examples)) GTEST_SKIP() << "no example drawings";
     int seen = 0;
     for (const auto& entry : std::filesystem::directory_iterator(examples)) {
-        if (entry.path().extension() != ".dxf")
-            continue;
+        if (entry.path().extension() != ".dxf") continue;
         SCOPED_TRACE(entry.path().filename().string());
         ++seen;
         auto read = Database::ReadDxf(entry.path());
@@ -181,8 +168,7 @@ TEST_F(Interop, ExampleDrawingsKeepEverything)
     EXPECT_GT(seen, 0);
 }
 
-TEST_F(Interop, DefaultDrawingPassesTheAudit)
-{
+TEST_F(Interop, DefaultDrawingPassesTheAudit) {
     auto db = Database::CreateDefault();
     const std::filesystem::path empty = kWork / "default.dxf";
     ASSERT_TRUE(db->SaveDxf(empty).ok());
@@ -193,10 +179,8 @@ TEST_F(Interop, DefaultDrawingPassesTheAudit)
     expectAuditClean(filled);
 }
 
-TEST_F(Interop, LibreCadRendersAWrittenDrawing)
-{
-    if (std::string(DB_LIBRECAD).empty())
-        GTEST_SKIP() << "LibreCAD is not installed";
+TEST_F(Interop, LibreCadRendersAWrittenDrawing) {
+    if (std::string(DB_LIBRECAD).empty()) GTEST_SKIP() << "LibreCAD is not installed";
     auto db = Database::CreateDefault();
     AddProfileLikeContent(*db);
     const std::filesystem::path dxf = kWork / "render.dxf";

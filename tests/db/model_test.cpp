@@ -14,8 +14,7 @@
 namespace cad {
 namespace {
 
-TEST(SymbolTable, LookUpIgnoresErasedRecordsAndCase)
-{
+TEST(SymbolTable, LookUpIgnoresErasedRecordsAndCase) {
     auto db = Database::CreateDefault();
     const ObjectId first = db->layers().add(std::make_unique<LayerRecord>("Profil"));
     ASSERT_FALSE(first.isNull());
@@ -34,11 +33,9 @@ TEST(SymbolTable, LookUpIgnoresErasedRecordsAndCase)
     EXPECT_EQ(db->layers().records().size(), db->layers().size());
 }
 
-TEST(Database, DefaultDrawingHasTheStandardRecords)
-{
+TEST(Database, DefaultDrawingHasTheStandardRecords) {
     auto db = Database::CreateDefault();
-    for (const char* name : {"ByBlock", "ByLayer", "Continuous"})
-        EXPECT_TRUE(db->linetypes().has(name)) << name;
+    for (const char* name : {"ByBlock", "ByLayer", "Continuous"}) EXPECT_TRUE(db->linetypes().has(name)) << name;
     EXPECT_TRUE(db->layers().has("0"));
     EXPECT_TRUE(db->textStyles().has("Standard"));
     EXPECT_FALSE(db->modelSpaceId().isNull());
@@ -48,8 +45,7 @@ TEST(Database, DefaultDrawingHasTheStandardRecords)
     EXPECT_EQ(db->get<LayerRecord>(db->layers().lookup("0"))->linetypeId(), db->linetypes().lookup("Continuous"));
 }
 
-TEST(Database, WhatEveryDrawingNeedsCannotBeErased)
-{
+TEST(Database, WhatEveryDrawingNeedsCannotBeErased) {
     auto db = Database::CreateDefault();
     EXPECT_FALSE(db->get<BlockRecord>(db->modelSpaceId())->erase());
     EXPECT_FALSE(db->get<BlockRecord>(db->paperSpaceId())->erase());
@@ -64,8 +60,7 @@ TEST(Database, WhatEveryDrawingNeedsCannotBeErased)
     EXPECT_TRUE(db->get<Dictionary>(db->namedObjectsDictionary().getAt("ACAD_GROUP"))->erase());
 }
 
-TEST(Database, GetChecksKindAndDrawing)
-{
+TEST(Database, GetChecksKindAndDrawing) {
     auto db = Database::CreateDefault();
     auto other = Database::CreateDefault();
     const ObjectId line = db->modelSpace().append(std::make_unique<Line>(Point3d(0, 0, 0), Point3d(1, 0, 0)));
@@ -82,8 +77,7 @@ TEST(Database, GetChecksKindAndDrawing)
     EXPECT_EQ(db->get<Line>(line)->ownerId(), db->modelSpaceId());
 }
 
-TEST(Database, NewObjectsGetHandlesFromTheSeedUpward)
-{
+TEST(Database, NewObjectsGetHandlesFromTheSeedUpward) {
     auto db = Database::CreateDefault();
     const std::uint64_t seed = db->handseed();
     const ObjectId a = db->modelSpace().append(std::make_unique<Line>());
@@ -93,8 +87,7 @@ TEST(Database, NewObjectsGetHandlesFromTheSeedUpward)
     EXPECT_EQ(db->handseed(), seed + 2);
 }
 
-TEST(BlockRecord, ErasedEntitiesCanBeFreed)
-{
+TEST(BlockRecord, ErasedEntitiesCanBeFreed) {
     auto db = Database::CreateDefault();
     BlockRecord& ms = db->modelSpace();
     const ObjectId first = ms.append(std::make_unique<Line>());
@@ -110,8 +103,7 @@ TEST(BlockRecord, ErasedEntitiesCanBeFreed)
     EXPECT_GT(ms.append(std::make_unique<Line>()).handle(), second.handle());
 }
 
-TEST(BlockRecord, BuiltOutsideTheTableAndAddedLater)
-{
+TEST(BlockRecord, BuiltOutsideTheTableAndAddedLater) {
     auto db = Database::CreateDefault();
     const ObjectId layer = db->layers().add(std::make_unique<LayerRecord>("Band"));
     auto block = std::make_unique<BlockRecord>("CHVT_TEMP_PROFILE_BLOCK");
@@ -120,8 +112,7 @@ TEST(BlockRecord, BuiltOutsideTheTableAndAddedLater)
     line->setColorIndex(3);
     // Not in a drawing yet: no ids.
     EXPECT_TRUE(block->append(std::move(line)).isNull());
-    EXPECT_TRUE(block->append(std::make_unique<Solid>(Point3d(0, 0, 0), Point3d(1, 0, 0), Point3d(0, 1, 0)))
-                    .isNull());
+    EXPECT_TRUE(block->append(std::make_unique<Solid>(Point3d(0, 0, 0), Point3d(1, 0, 0), Point3d(0, 1, 0))).isNull());
     ASSERT_EQ(block->entities().size(), 2u);
 
     const ObjectId blockId = db->blocks().add(std::move(block));
@@ -143,8 +134,7 @@ TEST(BlockRecord, BuiltOutsideTheTableAndAddedLater)
     EXPECT_FALSE(db->blocks().add(std::make_unique<BlockRecord>("CHVT_TEMP_PROFILE_BLOCK")).isNull());
 }
 
-TEST(Dictionary, NestedDictionariesAndXrecordItemsExact)
-{
+TEST(Dictionary, NestedDictionariesAndXrecordItemsExact) {
     auto db = Database::CreateDefault();
     const ObjectId layer = db->layers().lookup("0");
     Dictionary& root = db->namedObjectsDictionary();
@@ -155,8 +145,8 @@ TEST(Dictionary, NestedDictionariesAndXrecordItemsExact)
     EXPECT_EQ(apps->id(), appsId);
     EXPECT_EQ(apps->ownerId(), root.id());
 
-    const TypedValues items = {{1, "Version_1.0"}, {90, 50000}, {90, -7}, {40, 0.1}, {40, 1e-300},
-                               {330, layer},       {1, ""},     {1, "Überschrift"}};
+    const TypedValues items = {{1, "Version_1.0"}, {90, 50000},  {90, -7}, {40, 0.1},
+                               {40, 1e-300},       {330, layer}, {1, ""},  {1, "Überschrift"}};
     apps->setAt("CHVT_Profiles_Settings", std::make_unique<Xrecord>(items));
     auto* xrecord = apps->getAt<Xrecord>("CHVT_Profiles_Settings");
     ASSERT_NE(xrecord, nullptr);
@@ -180,8 +170,7 @@ TEST(Dictionary, NestedDictionariesAndXrecordItemsExact)
     EXPECT_TRUE(loose.setAt("x", std::make_unique<Xrecord>()).isNull());
 }
 
-TEST(BlockReference, ExplodeTransformsAndKeepsLayersAndColours)
-{
+TEST(BlockReference, ExplodeTransformsAndKeepsLayersAndColours) {
     auto db = Database::CreateDefault();
     const ObjectId layer = db->layers().add(std::make_unique<LayerRecord>("Marke"));
     auto block = std::make_unique<BlockRecord>("M");
@@ -248,8 +237,7 @@ TEST(BlockReference, ExplodeTransformsAndKeepsLayersAndColours)
     const auto* sp = dynamic_cast<const Polyline*>(stretchedParts[1].get());
     ASSERT_NE(sp, nullptr);
     EXPECT_GT(sp->numVertices(), 10u);
-    for (const Polyline::Vertex& v : sp->vertices())
-        EXPECT_EQ(v.bulge, 0.0);
+    for (const Polyline::Vertex& v : sp->vertices()) EXPECT_EQ(v.bulge, 0.0);
     const Extents3d arcBox = sp->geomExtents();
     EXPECT_NEAR(arcBox.minPoint().y, 0.0, 1e-9);
     EXPECT_NEAR(arcBox.maxPoint().y, 2.0, 1e-9);
@@ -263,9 +251,8 @@ TEST(BlockReference, ExplodeTransformsAndKeepsLayersAndColours)
     EXPECT_TRUE(ref.canExplode());
     // Of the kinds not modelled, circles and arcs come along; others cannot
     // be exploded into place.
-    const std::vector<RawTag> arcTags = {{100, "AcDbEntity"}, {8, "0"},   {100, "AcDbCircle"}, {10, "2"},
-                                         {20, "0"},          {30, "0"},  {40, "0.5"},         {100, "AcDbArc"},
-                                         {50, "0"},          {51, "90"}};
+    const std::vector<RawTag> arcTags = {{100, "AcDbEntity"}, {8, "0"},    {100, "AcDbCircle"}, {10, "2"}, {20, "0"},
+                                         {30, "0"},           {40, "0.5"}, {100, "AcDbArc"},    {50, "0"}, {51, "90"}};
     db->get<BlockRecord>(blockId)->append(std::make_unique<RawEntity>("ARC", arcTags));
     EXPECT_TRUE(ref.canExplode());
     const auto withArc = ref.explode();
@@ -274,9 +261,9 @@ TEST(BlockReference, ExplodeTransformsAndKeepsLayersAndColours)
     ASSERT_NE(arc, nullptr);
     // Centre (2,0): 1 from the base point, scaled 2, turned to +y; radius 1;
     // the quarter arc turned by 90 degrees.
-    const std::vector<RawTag> movedArc = {{100, "AcDbEntity"}, {8, "0"},    {100, "AcDbCircle"}, {10, "10.0"},
-                                          {20, "12.0"},       {30, "0.0"}, {40, "1.0"},         {100, "AcDbArc"},
-                                          {50, "90.0"},       {51, "180.0"}};
+    const std::vector<RawTag> movedArc = {{100, "AcDbEntity"}, {8, "0"},     {100, "AcDbCircle"}, {10, "10.0"},
+                                          {20, "12.0"},        {30, "0.0"},  {40, "1.0"},         {100, "AcDbArc"},
+                                          {50, "90.0"},        {51, "180.0"}};
     EXPECT_EQ(arc->tags(), movedArc);
     db->get<BlockRecord>(blockId)->append(std::make_unique<RawEntity>("HATCH", std::vector<RawTag>{{10, "0"}}));
     EXPECT_FALSE(ref.canExplode());
@@ -289,8 +276,7 @@ TEST(BlockReference, ExplodeTransformsAndKeepsLayersAndColours)
     EXPECT_EQ(mirroredArc.tags()[9].value, "180.0");
 }
 
-TEST(BlockReference, NestedReferencesExplodeWithTheirOwnScale)
-{
+TEST(BlockReference, NestedReferencesExplodeWithTheirOwnScale) {
     auto db = Database::CreateDefault();
     auto inner = std::make_unique<BlockRecord>("Innen");
     inner->append(std::make_unique<Line>(Point3d(0, 0, 0), Point3d(1, 1, 0)));
@@ -324,8 +310,7 @@ TEST(BlockReference, NestedReferencesExplodeWithTheirOwnScale)
     EXPECT_NEAR(l->endPoint().y, 3, 1e-12);
 }
 
-TEST(BlockReference, ExtentsOfABlockHoldingItselfStayBounded)
-{
+TEST(BlockReference, ExtentsOfABlockHoldingItselfStayBounded) {
     auto db = Database::CreateDefault();
     const ObjectId blockId = db->blocks().add(std::make_unique<BlockRecord>("Selbst"));
     BlockRecord* block = db->get<BlockRecord>(blockId);
@@ -342,8 +327,7 @@ TEST(BlockReference, ExtentsOfABlockHoldingItselfStayBounded)
 // Thirty blocks, each inserting the next twice: a billion paths to the one
 // line at the bottom. Extents must come back at once and still be exact for
 // references that are only moved; a turned reference may give a looser box.
-TEST(BlockReference, ExtentsOfBlocksReachedAlongManyPathsComeBackAtOnce)
-{
+TEST(BlockReference, ExtentsOfBlocksReachedAlongManyPathsComeBackAtOnce) {
     constexpr int kLevels = 30;
     auto db = Database::CreateDefault();
     std::vector<ObjectId> blocks;
@@ -376,8 +360,7 @@ TEST(BlockReference, ExtentsOfBlocksReachedAlongManyPathsComeBackAtOnce)
     }
 }
 
-TEST(Entity, ExtentsOfEntitiesAndDrawing)
-{
+TEST(Entity, ExtentsOfEntitiesAndDrawing) {
     auto db = Database::CreateDefault();
     EXPECT_TRUE(db->extents().isEmpty());
     db->modelSpace().append(std::make_unique<Line>(Point3d(-1, 2, 0), Point3d(4, -3, 0)));
@@ -394,8 +377,7 @@ TEST(Entity, ExtentsOfEntitiesAndDrawing)
     EXPECT_EQ(db->headerVariable("$EXTMAX")->front().point(), box.maxPoint());
 }
 
-TEST(RawEntity, RevisionChangesWithTheGroupsAndOnlyThen)
-{
+TEST(RawEntity, RevisionChangesWithTheGroupsAndOnlyThen) {
     RawEntity point("POINT", {{10, "1"}, {20, "2"}});
     const RawEntity other("POINT", {{10, "1"}, {20, "2"}});
     EXPECT_NE(point.revision(), other.revision()) << "two entities, even of equal groups";
@@ -410,8 +392,7 @@ TEST(RawEntity, RevisionChangesWithTheGroupsAndOnlyThen)
     EXPECT_EQ(point.revision(), moved) << "a refused change keeps it";
 }
 
-TEST(RawEntity, ExtentsOfTheCommonKindsKeptAsGroups)
-{
+TEST(RawEntity, ExtentsOfTheCommonKindsKeptAsGroups) {
     struct Case {
         const char* kind;
         std::vector<RawTag> tags;
@@ -422,28 +403,67 @@ TEST(RawEntity, ExtentsOfTheCommonKindsKeptAsGroups)
         {"ARC", {{10, "0"}, {20, "0"}, {40, "1"}, {50, "0"}, {51, "90"}}, -1, -1, 1, 1},
         {"POINT", {{10, "3"}, {20, "-4"}}, 3, -4, 3, -4},
         // The first point of a hatch is its elevation, not a point of its boundary.
-        {"HATCH", {{10, "0"}, {20, "0"}, {30, "0"}, {91, "1"}, {92, "2"}, {93, "2"}, {10, "10"}, {20, "20"},
-                   {10, "12"}, {20, "25"}}, 10, 20, 12, 25},
+        {"HATCH",
+         {{10, "0"},
+          {20, "0"},
+          {30, "0"},
+          {91, "1"},
+          {92, "2"},
+          {93, "2"},
+          {10, "10"},
+          {20, "20"},
+          {10, "12"},
+          {20, "25"}},
+         10,
+         20,
+         12,
+         25},
         // A hatch of edges: a line, an arc by its whole circle (centre 20, 20,
         // radius 5), an ellipse by its major axis (relative to its centre) and a
         // spline by its control points, not its end tangents.
-        {"HATCH", {{10, "0"}, {20, "0"}, {30, "0"}, {91, "1"}, {92, "1"}, {93, "4"},
-                   {72, "1"}, {10, "10"}, {20, "10"}, {11, "20"}, {21, "10"},
-                   {72, "2"}, {10, "20"}, {20, "20"}, {40, "5"}, {50, "0"}, {51, "90"}, {73, "1"},
-                   {72, "3"}, {10, "12"}, {20, "12"}, {11, "3"}, {21, "4"}, {40, "0.5"}, {50, "0"}, {51, "360"},
-                   {73, "1"},
-                   {72, "4"}, {94, "2"}, {73, "0"}, {74, "0"}, {95, "6"}, {96, "3"}, {40, "0"}, {40, "0"}, {40, "0"},
-                   {40, "1"}, {40, "1"}, {40, "1"}, {10, "10"}, {20, "10"}, {10, "14"}, {20, "30"}, {10, "20"},
-                   {20, "10"}, {97, "0"}, {12, "-1"}, {22, "0"}, {13, "0"}, {23, "-1"}, {97, "0"}},
-         7, 7, 25, 30},
+        {"HATCH",
+         {{10, "0"},  {20, "0"},  {30, "0"},  {91, "1"},  {92, "1"},  {93, "4"},   {72, "1"},  {10, "10"},  {20, "10"},
+          {11, "20"}, {21, "10"}, {72, "2"},  {10, "20"}, {20, "20"}, {40, "5"},   {50, "0"},  {51, "90"},  {73, "1"},
+          {72, "3"},  {10, "12"}, {20, "12"}, {11, "3"},  {21, "4"},  {40, "0.5"}, {50, "0"},  {51, "360"}, {73, "1"},
+          {72, "4"},  {94, "2"},  {73, "0"},  {74, "0"},  {95, "6"},  {96, "3"},   {40, "0"},  {40, "0"},   {40, "0"},
+          {40, "1"},  {40, "1"},  {40, "1"},  {10, "10"}, {20, "10"}, {10, "14"},  {20, "30"}, {10, "20"},  {20, "10"},
+          {97, "0"},  {12, "-1"}, {22, "0"},  {13, "0"},  {23, "-1"}, {97, "0"}},
+         7,
+         7,
+         25,
+         30},
         // An ellipse turned a quarter (major axis 4 along y, ratio 0.5): the
         // box of the whole ellipse, also for an arc of it.
-        {"ELLIPSE", {{10, "1"}, {20, "2"}, {30, "0"}, {11, "0"}, {21, "4"}, {31, "0"}, {40, "0.5"}, {41, "0"},
-                     {42, "1"}}, -1, -2, 3, 6},
+        {"ELLIPSE",
+         {{10, "1"}, {20, "2"}, {30, "0"}, {11, "0"}, {21, "4"}, {31, "0"}, {40, "0.5"}, {41, "0"}, {42, "1"}},
+         -1,
+         -2,
+         3,
+         6},
         // A spline by its control points; its end tangents are no points.
-        {"SPLINE", {{70, "8"}, {71, "2"}, {40, "0"}, {40, "0"}, {40, "0"}, {40, "1"}, {40, "1"}, {40, "1"},
-                    {12, "-100"}, {22, "0"}, {13, "0"}, {23, "100"}, {10, "0"}, {20, "0"}, {10, "5"}, {20, "8"},
-                    {10, "10"}, {20, "0"}}, 0, 0, 10, 8},
+        {"SPLINE",
+         {{70, "8"},
+          {71, "2"},
+          {40, "0"},
+          {40, "0"},
+          {40, "0"},
+          {40, "1"},
+          {40, "1"},
+          {40, "1"},
+          {12, "-100"},
+          {22, "0"},
+          {13, "0"},
+          {23, "100"},
+          {10, "0"},
+          {20, "0"},
+          {10, "5"},
+          {20, "8"},
+          {10, "10"},
+          {20, "0"}},
+         0,
+         0,
+         10,
+         8},
         // A multi-line text of two lines, 8 wide, hangs from its insertion point.
         {"MTEXT", {{10, "1"}, {20, "10"}, {40, "3"}, {41, "8"}, {11, "1"}, {21, "0"}, {1, "ab\\Pcd"}}, 1, 2, 9, 10},
     };
@@ -458,8 +478,7 @@ TEST(RawEntity, ExtentsOfTheCommonKindsKeptAsGroups)
     EXPECT_TRUE(RawEntity("DIMENSION", {{10, "1"}, {20, "1"}}).geomExtents().isEmpty());
 }
 
-TEST(Text, ExtentsFollowFontAndAlignment)
-{
+TEST(Text, ExtentsFollowFontAndAlignment) {
     auto db = Database::CreateDefault();
     auto style = std::make_unique<TextStyleRecord>("Arial");
     style->setFontFile("arial.ttf");
@@ -496,8 +515,7 @@ TEST(Text, ExtentsFollowFontAndAlignment)
     EXPECT_NEAR(middle.maxPoint().y, 5 + 1.25, 0.1);
 }
 
-TEST(Entity, IntersectionsWithoutExtending)
-{
+TEST(Entity, IntersectionsWithoutExtending) {
     Polyline profile;
     profile.addVertex(Point2d(0, 0));
     profile.addVertex(Point2d(10, 10));
@@ -529,8 +547,7 @@ TEST(Entity, IntersectionsWithoutExtending)
     EXPECT_FALSE(profile.intersectWith(text, points));
 }
 
-TEST(Polyline, SplitAtPointsAndPointAtParameter)
-{
+TEST(Polyline, SplitAtPointsAndPointAtParameter) {
     auto db = Database::CreateDefault();
     auto line = std::make_unique<Polyline>();
     line->addVertex(Point2d(0, 0));
@@ -554,8 +571,7 @@ TEST(Polyline, SplitAtPointsAndPointAtParameter)
     EXPECT_EQ(line->split({}).size(), 1u);
 }
 
-TEST(Linetypes, LoadFromTheHostsLibrary)
-{
+TEST(Linetypes, LoadFromTheHostsLibrary) {
     const std::filesystem::path lin = DefaultLinetypeFile();
     ASSERT_TRUE(std::filesystem::exists(lin)) << lin;
     auto db = Database::CreateDefault();
@@ -582,8 +598,7 @@ TEST(Linetypes, LoadFromTheHostsLibrary)
     EXPECT_TRUE(db->loadLinetype("missing.lin", "Continuous"));  // already there
 }
 
-TEST(Linetypes, ReadsTheLinFormat)
-{
+TEST(Linetypes, ReadsTheLinFormat) {
     const std::filesystem::path lin = std::filesystem::path(TIEFMARK_BINARY_DIR) / "db_test_linetypes.lin";
     {
         std::ofstream out(lin);
@@ -611,8 +626,7 @@ TEST(Linetypes, ReadsTheLinFormat)
     std::filesystem::remove(lin);
 }
 
-TEST(Database, HeaderVariables)
-{
+TEST(Database, HeaderVariables) {
     auto db = Database::CreateDefault();
     EXPECT_EQ(db->ltscale(), 1.0);
     db->setLtscale(0.015);
@@ -633,8 +647,7 @@ struct ChangeFixture {
     std::unique_ptr<Database> db = Database::CreateDefault();
     ObjectId layer, block, line, polyline, text, reference, point, xrecord;
 
-    ChangeFixture()
-    {
+    ChangeFixture() {
         layer = db->layers().add(std::make_unique<LayerRecord>("Profil"));
         auto definition = std::make_unique<BlockRecord>("MARKE");
         definition->append(std::make_unique<Line>(Point3d{0, 0, 0}, Point3d{1, 0, 0}));
@@ -654,16 +667,14 @@ struct ChangeFixture {
         xrecord = db->namedObjectsDictionary().setAt("CHVT_DATEN", std::make_unique<Xrecord>());
     }
     template <class T>
-    T& at(ObjectId id)
-    {
+    T& at(ObjectId id) {
         T* object = db->get<T>(id);
         EXPECT_NE(object, nullptr);
         return *object;
     }
 };
 
-TEST(ChangeCount, EveryChangeOfTheDrawingCounts)
-{
+TEST(ChangeCount, EveryChangeOfTheDrawingCounts) {
     EXPECT_EQ(Database::CreateDefault()->changeCount(), 0u) << "what every drawing has is no change";
     struct Case {
         const char* what;
@@ -671,8 +682,7 @@ TEST(ChangeCount, EveryChangeOfTheDrawingCounts)
     };
     const Case cases[] = {
         {"append to model space", [](ChangeFixture& f) { f.db->modelSpace().append(std::make_unique<Line>()); }},
-        {"append to a block",
-         [](ChangeFixture& f) { f.at<BlockRecord>(f.block).append(std::make_unique<Line>()); }},
+        {"append to a block", [](ChangeFixture& f) { f.at<BlockRecord>(f.block).append(std::make_unique<Line>()); }},
         {"erase an entity", [](ChangeFixture& f) { f.at<Line>(f.line).erase(); }},
         {"erase the entities of a block", [](ChangeFixture& f) { f.at<BlockRecord>(f.block).eraseEntities(); }},
         {"add a layer", [](ChangeFixture& f) { f.db->layers().add(std::make_unique<LayerRecord>("Neu")); }},
@@ -689,7 +699,10 @@ TEST(ChangeCount, EveryChangeOfTheDrawingCounts)
          }},
         {"load a linetype", [](ChangeFixture& f) { f.db->loadLinetype(DefaultLinetypeFile(), "DASHED"); }},
         {"text style font", [](ChangeFixture& f) { f.db->textStyles().find("Standard")->setFontFile("arial.ttf"); }},
-        {"block base point", [](ChangeFixture& f) { f.at<BlockRecord>(f.block).setOrigin({1, 1, 0}); }},
+        {"block base point",
+         [](ChangeFixture& f) {
+             f.at<BlockRecord>(f.block).setOrigin({1, 1, 0});
+         }},
         {"dictionary entry set",
          [](ChangeFixture& f) { f.db->namedObjectsDictionary().setAt("MEHR", std::make_unique<Dictionary>()); }},
         {"dictionary entry removed", [](ChangeFixture& f) { f.db->namedObjectsDictionary().remove("CHVT_DATEN"); }},
@@ -697,12 +710,20 @@ TEST(ChangeCount, EveryChangeOfTheDrawingCounts)
         {"object added",
          [](ChangeFixture& f) { f.db->addObject(std::make_unique<Xrecord>(), f.db->namedObjectsDictionaryId()); }},
         {"extended data",
-         [](ChangeFixture& f) { f.at<Line>(f.line).setExtendedData({{1001, "CHVT"}, {1000, "Sohle"}}); }},
+         [](ChangeFixture& f) {
+             f.at<Line>(f.line).setExtendedData({{1001, "CHVT"}, {1000, "Sohle"}});
+         }},
         {"entity layer", [](ChangeFixture& f) { f.at<Line>(f.line).setLayer(f.layer); }},
         {"entity colour", [](ChangeFixture& f) { f.at<Line>(f.line).setColorIndex(1); }},
         {"entity linetype scale", [](ChangeFixture& f) { f.at<Line>(f.line).setLinetypeScale(2.0); }},
-        {"line end point", [](ChangeFixture& f) { f.at<Line>(f.line).setEndPoint({20, 0, 0}); }},
-        {"polyline vertex added", [](ChangeFixture& f) { f.at<Polyline>(f.polyline).addVertex({9, 9}); }},
+        {"line end point",
+         [](ChangeFixture& f) {
+             f.at<Line>(f.line).setEndPoint({20, 0, 0});
+         }},
+        {"polyline vertex added",
+         [](ChangeFixture& f) {
+             f.at<Polyline>(f.polyline).addVertex({9, 9});
+         }},
         {"polyline vertex inserted", [](ChangeFixture& f) { f.at<Polyline>(f.polyline).addVertexAt(0, {}); }},
         {"polyline geometry in place",
          [](ChangeFixture& f) { f.at<Polyline>(f.polyline).data().vertices.front().bulge = 1.0; }},
@@ -711,10 +732,17 @@ TEST(ChangeCount, EveryChangeOfTheDrawingCounts)
         {"text height", [](ChangeFixture& f) { f.at<Text>(f.text).setHeight(5.0); }},
         {"block reference position", [](ChangeFixture& f) { f.at<BlockReference>(f.reference).setPosition({}); }},
         {"block reference moved",
-         [](ChangeFixture& f) { f.at<BlockReference>(f.reference).transformBy(Matrix3d::translation({1, 0, 0})); }},
-        {"line moved", [](ChangeFixture& f) { f.at<Line>(f.line).transformBy(Matrix3d::translation({1, 0, 0})); }},
+         [](ChangeFixture& f) {
+             f.at<BlockReference>(f.reference).transformBy(Matrix3d::translation({1, 0, 0}));
+         }},
+        {"line moved",
+         [](ChangeFixture& f) {
+             f.at<Line>(f.line).transformBy(Matrix3d::translation({1, 0, 0}));
+         }},
         {"kept entity moved",
-         [](ChangeFixture& f) { f.at<RawEntity>(f.point).transformBy(Matrix3d::translation({1, 0, 0})); }},
+         [](ChangeFixture& f) {
+             f.at<RawEntity>(f.point).transformBy(Matrix3d::translation({1, 0, 0}));
+         }},
         {"LTSCALE", [](ChangeFixture& f) { f.db->setLtscale(0.5); }},
         {"DIMZIN", [](ChangeFixture& f) { f.db->setDimzin(0); }},
         {"any header variable",
@@ -728,8 +756,7 @@ TEST(ChangeCount, EveryChangeOfTheDrawingCounts)
     }
 }
 
-TEST(ChangeCount, WhatChangesNothingIsNotCounted)
-{
+TEST(ChangeCount, WhatChangesNothingIsNotCounted) {
     ChangeFixture f;
     const std::uint64_t before = f.db->changeCount();
     // Reading, looking up, extents, writing.
@@ -780,8 +807,7 @@ TEST(ChangeCount, WhatChangesNothingIsNotCounted)
     EXPECT_GT(f.db->changeCount(), loaded);
 }
 
-TEST(ChangeCount, ReadingAndSavingLeaveItAsItIs)
-{
+TEST(ChangeCount, ReadingAndSavingLeaveItAsItIs) {
     ChangeFixture f;
     f.at<Line>(f.line).setExtendedData({{1001, "CHVT"}, {1000, "Sohle"}});
     // A drawing read is unchanged, though reading makes its objects, and

@@ -6,16 +6,16 @@
 #include <QCompleter>
 #include <QFile>
 #include <QFileDialog>
-#include <QLibraryInfo>
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QLineEdit>
 #include <QMenu>
-#include <QStatusBar>
-#include <QMimeData>
-#include <QUrl>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QThread>
+#include <QUrl>
 
 #include <stdexcept>
 
@@ -83,7 +83,8 @@ std::function<void(QDialog&)> AnswerBox(const QString& button, std::string* text
 TEST_F(DesktopTest, TypedCommandRunsAndItsOutputShowsInTheHistory) {
     loadTestModule();
     EXPECT_TRUE(Contains(history(), "** Testmodul geladen")) << history();
-    EXPECT_TRUE(window().commandLine().commandNames().contains("TESTHELLO")) << "completion knows the module's commands";
+    EXPECT_TRUE(window().commandLine().commandNames().contains("TESTHELLO"))
+        << "completion knows the module's commands";
 
     SimulatedUser user(host->input());
     user.then([this] {
@@ -104,7 +105,8 @@ TEST_F(DesktopTest, TypedCommandRunsAndItsOutputShowsInTheHistory) {
         bool pickFirst;
         const char* runs;
     };
-    for (const Typing& typing : {Typing{"testhello", false, "Befehl: testhello"}, Typing{"testh", true, "Befehl: TESTHELLO"}}) {
+    for (const Typing& typing :
+         {Typing{"testhello", false, "Befehl: testhello"}, Typing{"testh", true, "Befehl: TESTHELLO"}}) {
         SimulatedUser keyboard(host->input());
         keyboard.then([this] { type("Tastatur"); });
         QLineEdit* line = window().commandLine().inputLine();
@@ -530,7 +532,8 @@ TEST_F(DesktopTest, FileDialogAndMessageBoxesShowWhatTheCommandAsks) {
         EXPECT_EQ(files->nameFilters(), QStringList{"Wasserbau Profildatei (*.txt,*.dat) (*.txt *.dat)"});
         EXPECT_EQ(files->defaultSuffix(), "txt");
         if (QFile::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) + "/qtbase_de.qm")) {
-            EXPECT_EQ(files->labelText(QFileDialog::Accept).toStdString(), "&Öffnen") << "Qt's own texts are German too";
+            EXPECT_EQ(files->labelText(QFileDialog::Accept).toStdString(), "&Öffnen")
+                << "Qt's own texts are German too";
         }
         files->setDirectory(QString::fromStdString(folder.path().string()));
         files->selectFile(QString::fromStdString(profile.string()));

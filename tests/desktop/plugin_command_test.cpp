@@ -143,8 +143,7 @@ TEST_F(PluginCommand, WholeCommandThroughTheWindow) {
     cad::Database& drawing = session().drawing();
     const auto entities = drawing.modelSpace().entities();
     ASSERT_GT(entities.size(), planEntities + 50) << "the profile's lines, texts and solids";
-    const std::vector<cad::Entity*> drawn(entities.begin() + static_cast<std::ptrdiff_t>(planEntities),
-                                            entities.end());
+    const std::vector<cad::Entity*> drawn(entities.begin() + static_cast<std::ptrdiff_t>(planEntities), entities.end());
     for (const cad::Entity* entity : drawn) {
         EXPECT_EQ(dynamic_cast<const cad::BlockReference*>(entity), nullptr) << "the reference is exploded";
     }

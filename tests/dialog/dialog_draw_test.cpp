@@ -24,8 +24,7 @@ protected:
 };
 
 // The x of the preview's zero line: the one vertical line coloured by block.
-double ZeroLineX()
-{
+double ZeroLineX() {
     for (cad::Entity* entity : previewDatabase->modelSpace().entities()) {
         if (auto* line = dynamic_cast<cad::Line*>(entity); line && line->colorIndex() == cad::kColorByBlock) {
             return line->startPoint().x;
@@ -35,8 +34,7 @@ double ZeroLineX()
     return 0.0;
 }
 
-TEST_F(DialogDrawTest, OpensWithTheSettingsLabelsAndLists)
-{
+TEST_F(DialogDrawTest, OpensWithTheSettingsLabelsAndLists) {
     DialogDraw dialog(nullptr);
     const Dump dump = headless.dumpAfter(dialog, {});
 
@@ -76,8 +74,7 @@ TEST_F(DialogDrawTest, OpensWithTheSettingsLabelsAndLists)
     EXPECT_EQ(headless.output.find("line "), std::string::npos) << headless.output;
 }
 
-TEST_F(DialogDrawTest, FirstBuildComputesTheMeasuresAndLaterBuildsKeepThem)
-{
+TEST_F(DialogDrawTest, FirstBuildComputesTheMeasuresAndLaterBuildsKeepThem) {
     profileMeasures.minHeight = -1;
     profileMeasures.originShift = 7;
     DialogDraw dialog(nullptr);
@@ -92,15 +89,15 @@ TEST_F(DialogDrawTest, FirstBuildComputesTheMeasuresAndLaterBuildsKeepThem)
                               // A rebuild must not read the profile again.
                               profileData.heights[0][1] = 40.0;
                           },
-                          "select 204 \"1:50\"", [] {
+                          "select 204 \"1:50\"",
+                          [] {
                               EXPECT_FALSE(profileMeasures.measuresPending);
                               EXPECT_DOUBLE_EQ(profileMeasures.minHeight, 45.3);
                               EXPECT_EQ(profileMeasures.referencePlaneHeight, 44);
                           }});
 }
 
-TEST_F(DialogDrawTest, ScaleChangesRewriteTheirLabelsOnly)
-{
+TEST_F(DialogDrawTest, ScaleChangesRewriteTheirLabelsOnly) {
     DialogDraw dialog(nullptr);
     const Dump dump = headless.dumpAfter(dialog, {"select 204 \"1:50\"", "select 205 #5", "select 207 #0"});
     EXPECT_EQ(currentDisplaySettings.heightScale, 50);
@@ -130,14 +127,10 @@ struct ScaleListCase {
     int selected;
 };
 
-TEST_F(DialogDrawTest, ScaleListsOfferTheScalesUpToTheFirstZero)
-{
+TEST_F(DialogDrawTest, ScaleListsOfferTheScalesUpToTheFirstZero) {
     const ScaleListCase cases[] = {
-        {{100, 1000}, 100, 2, 0},
-        {{1000, 100}, 100, 2, 1},  // exact text: "1:100" is not "1:1000"
-        {{1000, 100}, 250, 2, -1},
-        {{100, 0, 1000}, 1000, 1, -1},
-        {{0, 100, 1000}, 100, 0, -1},
+        {{100, 1000}, 100, 2, 0},  {{1000, 100}, 100, 2, 1},  // exact text: "1:100" is not "1:1000"
+        {{1000, 100}, 250, 2, -1}, {{100, 0, 1000}, 1000, 1, -1}, {{0, 100, 1000}, 100, 0, -1},
     };
     for (const ScaleListCase& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.scales) + " lengthScale " + std::to_string(c.lengthScale));
@@ -154,8 +147,7 @@ TEST_F(DialogDrawTest, ScaleListsOfferTheScalesUpToTheFirstZero)
     }
 }
 
-TEST_F(DialogDrawTest, ScalesThatCannotDivideLeaveTheLabelsWithoutValues)
-{
+TEST_F(DialogDrawTest, ScalesThatCannotDivideLeaveTheLabelsWithoutValues) {
     currentDisplaySettings.lengthScale = 0;
     currentDisplaySettings.heightScale = -5;
     DialogDraw dialog(nullptr);
@@ -176,11 +168,11 @@ struct EnablingCase {
     std::vector<int> disabled;  // every other control of `watched` is enabled
 };
 
-TEST_F(DialogDrawTest, ElementSwitchesEnableTheirControls)
-{
-    const std::vector<int> watched = {kTitleText,  kKilometerText,       kLengthScalePrefix,  kHeightScalePrefix,
-                                      kStationDecimals, kStationSuppressZeros, kHeightDecimals, kHeightSuppressZeros,
-                                      kLowerPlane, kRaisePlane,          kPlaneHeightLabel,   kPlaneDistanceLabel,
+TEST_F(DialogDrawTest, ElementSwitchesEnableTheirControls) {
+    const std::vector<int> watched = {kTitleText,         kKilometerText,       kLengthScalePrefix,
+                                      kHeightScalePrefix, kStationDecimals,     kStationSuppressZeros,
+                                      kHeightDecimals,    kHeightSuppressZeros, kLowerPlane,
+                                      kRaisePlane,        kPlaneHeightLabel,    kPlaneDistanceLabel,
                                       kShowVerticalGuides};
     const EnablingCase cases[] = {
         {"all on", {}, {}},
@@ -207,15 +199,14 @@ TEST_F(DialogDrawTest, ElementSwitchesEnableTheirControls)
     }
 }
 
-TEST_F(DialogDrawTest, SwitchesWriteTheSettingsAndThePaperSize)
-{
+TEST_F(DialogDrawTest, SwitchesWriteTheSettingsAndThePaperSize) {
     DialogDraw dialog(nullptr);
     std::vector<std::string> sizes;
     auto paperSize = [&] { sizes.push_back(cad::Control(dialog, kPaperSizeLabel).text()); };
     headless.run(dialog, {"click 206", "click 208", "click 233", "click 234", "click 231", paperSize, "click 232",
                           paperSize, "click 235", paperSize, "click 229", paperSize, "click 230", paperSize});
-    EXPECT_EQ(sizes, (std::vector<std::string>{"60.0 x 85.0 mm", "40.0 x 85.0 mm", "40.0 x 77.0 mm",
-                                               "40.0 x 67.0 mm", "40.0 x 42.0 mm"}));
+    EXPECT_EQ(sizes, (std::vector<std::string>{"60.0 x 85.0 mm", "40.0 x 85.0 mm", "40.0 x 77.0 mm", "40.0 x 67.0 mm",
+                                               "40.0 x 42.0 mm"}));
     const DisplaySettings& s = currentDisplaySettings;
     EXPECT_FALSE(s.showReferencePlane || s.showHeightBar || s.showTitle || s.showStationing || s.showHeights);
     EXPECT_FALSE(s.stationSuppressZeros);
@@ -224,8 +215,7 @@ TEST_F(DialogDrawTest, SwitchesWriteTheSettingsAndThePaperSize)
     EXPECT_FALSE(s.showHorizontalGuides);
 }
 
-TEST_F(DialogDrawTest, RaisingStopsBelowTheLowestPoint)
-{
+TEST_F(DialogDrawTest, RaisingStopsBelowTheLowestPoint) {
     // Lowest point 45.0, reference plane 44 (10 mm at 1:100): ">" stays
     // enabled, but a step would reach the lowest point.
     profileData.heights[0] = {46.0, 45.0, 47.1, 49.5};
@@ -252,8 +242,7 @@ TEST_F(DialogDrawTest, RaisingStopsBelowTheLowestPoint)
     EXPECT_TRUE(profileMeasures.autoReferencePlane);
 }
 
-TEST_F(DialogDrawTest, ManualStepsLastUntilTheNextOtherChange)
-{
+TEST_F(DialogDrawTest, ManualStepsLastUntilTheNextOtherChange) {
     DialogDraw dialog(nullptr);
     double planeY = 0;
     auto planeLine = [&] {
@@ -261,7 +250,8 @@ TEST_F(DialogDrawTest, ManualStepsLastUntilTheNextOtherChange)
             if (entity->colorIndex() == 21) planeY = dynamic_cast<cad::Line&>(*entity).startPoint().y;
         }
     };
-    const Dump dump = headless.dumpAfter(dialog, {"click 227", "click 227", planeLine, [&] {
+    const Dump dump = headless.dumpAfter(dialog, {"click 227", "click 227", planeLine,
+                                                  [&] {
                                                       EXPECT_EQ(profileMeasures.referencePlaneHeight, 41);
                                                       EXPECT_DOUBLE_EQ(planeY, 410.0);
                                                   },
@@ -276,15 +266,11 @@ struct OriginShiftCase {
     double originShift;
 };
 
-TEST_F(DialogDrawTest, OriginShiftFollowsTheComboAndMovesTheZeroLine)
-{
+TEST_F(DialogDrawTest, OriginShiftFollowsTheComboAndMovesTheZeroLine) {
     const OriginShiftCase cases[] = {
-        {"type 236 \"12,5\"", 12.0},
-        {"type 236 \"Mitte\"", 0.0},
-        {"type 236 \"  -3.5e1 m\"", -35.0},
-        {"keys 236 \"7\"", 100.0007},  // appended to "100.000"
-        {"select 236 \"110.500\"", 110.5},
-        {"select 236 #2", 125.25},
+        {"type 236 \"12,5\"", 12.0},        {"type 236 \"Mitte\"", 0.0},
+        {"type 236 \"  -3.5e1 m\"", -35.0}, {"keys 236 \"7\"", 100.0007},  // appended to "100.000"
+        {"select 236 \"110.500\"", 110.5},  {"select 236 #2", 125.25},
     };
     for (const OriginShiftCase& c : cases) {
         SCOPED_TRACE(c.action);
@@ -297,8 +283,7 @@ TEST_F(DialogDrawTest, OriginShiftFollowsTheComboAndMovesTheZeroLine)
     }
 }
 
-TEST_F(DialogDrawTest, OriginShiftStartsExactAndOkReadsTheTypedText)
-{
+TEST_F(DialogDrawTest, OriginShiftStartsExactAndOkReadsTheTypedText) {
     profileData.stations[0] = 100.0004;
     DialogDraw dialog(nullptr);
     headless.run(dialog, {[&] {
@@ -314,8 +299,7 @@ TEST_F(DialogDrawTest, OriginShiftStartsExactAndOkReadsTheTypedText)
     EXPECT_DOUBLE_EQ(profileMeasures.originShift, 12.0);
 }
 
-TEST_F(DialogDrawTest, OkStoresTheTextsAndCancelDoesNot)
-{
+TEST_F(DialogDrawTest, OkStoresTheTextsAndCancelDoesNot) {
     currentDisplaySettings.kilometerText.clear();
     DialogDraw dialog(nullptr);
     const Dump dump = headless.dumpAfter(dialog, {});
@@ -338,8 +322,7 @@ TEST_F(DialogDrawTest, OkStoresTheTextsAndCancelDoesNot)
     EXPECT_EQ(previewDatabase, nullptr) << "the preview drawing goes with the dialog";
 }
 
-TEST_F(DialogDrawTest, WithoutStationsNothingIsDrawnAndTheMeasuresStay)
-{
+TEST_F(DialogDrawTest, WithoutStationsNothingIsDrawnAndTheMeasuresStay) {
     profileData.stations.clear();
     profileData.heights = {};
     profileData.lineCount = 0;
@@ -348,9 +331,8 @@ TEST_F(DialogDrawTest, WithoutStationsNothingIsDrawnAndTheMeasuresStay)
     profileMeasures.originShift = 3;
     DialogDraw dialog(nullptr);
     std::size_t entities = 99;
-    const Dump dump = headless.dumpAfter(dialog, {"select 204 \"1:50\"", "type 236 \"4\"", "click 228", [&] {
-                                                      entities = previewDatabase->modelSpace().entities().size();
-                                                  }});
+    const Dump dump = headless.dumpAfter(dialog, {"select 204 \"1:50\"", "type 236 \"4\"", "click 228",
+                                                  [&] { entities = previewDatabase->modelSpace().entities().size(); }});
     EXPECT_EQ(entities, 0u);
     EXPECT_DOUBLE_EQ(profileMeasures.minHeight, 12.5);
     EXPECT_EQ(profileMeasures.referencePlaneHeight, 11);
@@ -358,25 +340,23 @@ TEST_F(DialogDrawTest, WithoutStationsNothingIsDrawnAndTheMeasuresStay)
     EXPECT_EQ(dump.text(kMinHeightLabel), "min. Höhe: 12.500 m");
 }
 
-TEST_F(DialogDrawTest, SelectionChangesWithoutSelectionChangeNothing)
-{
+TEST_F(DialogDrawTest, SelectionChangesWithoutSelectionChangeNothing) {
     currentDisplaySettings.lengthScale = 333;  // not offered: no selection
     DialogDraw dialog(nullptr);
     headless.run(dialog, {[&] {
-        const int before = currentDisplaySettings.heightScale;
-        dialog.notify(kLengthScaleList, cad::Notification::SelectionChange);
-        cad::ListBox(dialog, kHeightScaleList).setCurrentSelection(-1);
-        dialog.notify(kHeightScaleList, cad::Notification::SelectionChange);
-        cad::ComboBox(dialog, kOriginShift).setCurrentSelection(-1);
-        dialog.notify(kOriginShift, cad::Notification::SelectionChange);
-        EXPECT_EQ(currentDisplaySettings.lengthScale, 333);
-        EXPECT_EQ(currentDisplaySettings.heightScale, before);
-        EXPECT_DOUBLE_EQ(profileMeasures.originShift, 100.0);
-    }});
+                     const int before = currentDisplaySettings.heightScale;
+                     dialog.notify(kLengthScaleList, cad::Notification::SelectionChange);
+                     cad::ListBox(dialog, kHeightScaleList).setCurrentSelection(-1);
+                     dialog.notify(kHeightScaleList, cad::Notification::SelectionChange);
+                     cad::ComboBox(dialog, kOriginShift).setCurrentSelection(-1);
+                     dialog.notify(kOriginShift, cad::Notification::SelectionChange);
+                     EXPECT_EQ(currentDisplaySettings.lengthScale, 333);
+                     EXPECT_EQ(currentDisplaySettings.heightScale, before);
+                     EXPECT_DOUBLE_EQ(profileMeasures.originShift, 100.0);
+                 }});
 }
 
-TEST_F(DialogDrawTest, LabelsKeepTrailingZerosAndRestoreTheDrawingsDimzin)
-{
+TEST_F(DialogDrawTest, LabelsKeepTrailingZerosAndRestoreTheDrawingsDimzin) {
     const auto folder = std::filesystem::temp_directory_path() / ("dialog_test_" + std::to_string(::getpid()));
     {
         cad::SessionOptions options;
@@ -392,25 +372,24 @@ TEST_F(DialogDrawTest, LabelsKeepTrailingZerosAndRestoreTheDrawingsDimzin)
     std::filesystem::remove_all(folder);
 }
 
-TEST_F(DialogDrawTest, WithoutGraphicsThePreviewIsInertAndTheDialogWorks)
-{
+TEST_F(DialogDrawTest, WithoutGraphicsThePreviewIsInertAndTheDialogWorks) {
     // This program has no GUI application, so the host gives no graphics.
     DialogDraw dialog(nullptr);
-    const int result = headless.run(dialog, {"preview wheel 1", "preview lbutton-down 3 3", "preview mbutton-down 3 3",
-                                             "preview move 9 9", "preview mbutton-up 9 9", "preview mbutton-dblclk 9 9",
-                                             "preview resize 50 20", "preview paint", "select 204 \"1:50\"", [&] {
-                                                 EXPECT_FALSE(dialog.Preview().HasGraphics());
-                                                 EXPECT_NE(previewDatabase, nullptr);
-                                                 EXPECT_EQ(cad::Control(dialog, kPlaneHeightLabel).text(),
-                                                           "Höhe VE: 44 m");
-                                             },
-                                             "click 1"});
+    const int result =
+        headless.run(dialog, {"preview wheel 1", "preview lbutton-down 3 3", "preview mbutton-down 3 3",
+                              "preview move 9 9", "preview mbutton-up 9 9", "preview mbutton-dblclk 9 9",
+                              "preview resize 50 20", "preview paint", "select 204 \"1:50\"",
+                              [&] {
+                                  EXPECT_FALSE(dialog.Preview().HasGraphics());
+                                  EXPECT_NE(previewDatabase, nullptr);
+                                  EXPECT_EQ(cad::Control(dialog, kPlaneHeightLabel).text(), "Höhe VE: 44 m");
+                              },
+                              "click 1"});
     EXPECT_EQ(result, cad::IDOK);
     EXPECT_EQ(headless.output, "");
 }
 
-TEST_F(DialogDrawTest, AnswersTheKeepFocusQuery)
-{
+TEST_F(DialogDrawTest, AnswersTheKeepFocusQuery) {
     DialogDraw dialog(nullptr);
     headless.run(dialog, {"keepfocus"});
     EXPECT_NE(headless.output.find("keep focus: yes"), std::string::npos);

@@ -31,8 +31,7 @@ inline constexpr cad::ModuleHandle kPluginModule{0x7e57201};
 // Scales 1:1000 over 1:100 (exaggeration 10), a terrain line whose lowest
 // point 45.3 puts the automatic reference plane at 43 (20 mm below it on
 // paper at 1:100), a water level above it in the middle, every element on.
-inline void SetDialogRecords()
-{
+inline void SetDialogRecords() {
     DisplaySettings settings;
     settings.scales = {};
     const int offered[] = {1000, 500, 250, 200, 100, 50};
@@ -86,8 +85,7 @@ using Step = std::variant<std::string, std::function<void()>>;
 // The dump's lines by control id (statics without id left out).
 class Dump {
 public:
-    explicit Dump(const std::string& output)
-    {
+    explicit Dump(const std::string& output) {
         std::size_t pos = 0;
         while ((pos = output.find("\ncontrol ", pos)) != std::string::npos) {
             pos += 9;
@@ -100,8 +98,7 @@ public:
     bool has(int id) const { return lines_.count(id) != 0; }
     const std::string& line(int id) const { return lines_.at(id); }
     // The quoted text (escapes \" and \\ undone).
-    std::string text(int id) const
-    {
+    std::string text(int id) const {
         const std::string& l = line(id);
         std::string out;
         for (std::size_t i = l.find('"') + 1; i < l.size() && l[i] != '"'; ++i) {
@@ -114,14 +111,12 @@ public:
     bool checked(int id) const { return line(id).find(" checked") != std::string::npos; }
     bool visible(int id) const { return line(id).find(" visible") != std::string::npos; }
     // "selected=#2" gives 2, "selected=none" gives -1.
-    int selected(int id) const
-    {
+    int selected(int id) const {
         const std::string& l = line(id);
         const std::size_t at = l.find("selected=#");
         return at == std::string::npos ? -1 : std::atoi(l.c_str() + at + 10);
     }
-    int items(int id) const
-    {
+    int items(int id) const {
         const std::string& l = line(id);
         const std::size_t at = l.find("items=");
         return at == std::string::npos ? -1 : std::atoi(l.c_str() + at + 6);
@@ -134,8 +129,7 @@ private:
 // Runs DialogDraw on the headless backend with the plug-in's resources.
 class HeadlessDialogRun {
 public:
-    HeadlessDialogRun()
-    {
+    HeadlessDialogRun() {
         RegisterPluginResources(kPluginModule);
         cad::SetCurrentDialogBackend(std::make_shared<cad::HeadlessBackend>(
             [this]() -> std::optional<std::string> {
@@ -151,13 +145,11 @@ public:
             },
             [this](std::string_view text) { output += text; }));
     }
-    ~HeadlessDialogRun()
-    {
+    ~HeadlessDialogRun() {
         cad::SetCurrentDialogBackend(std::make_shared<cad::HeadlessBackend>(cad::LineSource(), cad::PrintFunction()));
     }
 
-    int run(DialogDraw& dialog, std::vector<Step> steps)
-    {
+    int run(DialogDraw& dialog, std::vector<Step> steps) {
         steps_ = std::move(steps);
         next_ = 0;
         output.clear();
@@ -167,8 +159,7 @@ public:
 
     // Runs the steps followed by a dump and gives the dump (the dialog then
     // ends by the end of input).
-    Dump dumpAfter(DialogDraw& dialog, std::vector<Step> steps)
-    {
+    Dump dumpAfter(DialogDraw& dialog, std::vector<Step> steps) {
         steps.emplace_back(std::string("dump"));
         run(dialog, std::move(steps));
         return Dump(output);

@@ -1,5 +1,6 @@
 // The settings dialog on the Qt widgets backend, without a display.
 
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -9,7 +10,6 @@
 #include <QPushButton>
 #include <QTest>
 #include <QWheelEvent>
-#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <string>
@@ -27,20 +27,17 @@ using namespace dialog_draw;
 
 class QtDialogDrawTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         SetDialogRecords();
         RegisterPluginResources(kPluginModule);
         backend = std::make_shared<cad::QtDialogBackend>();
         cad::SetCurrentDialogBackend(backend);
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         cad::SetCurrentDialogBackend(std::make_shared<cad::HeadlessBackend>(cad::LineSource(), cad::PrintFunction()));
     }
 
-    int run(std::function<void(QDialog&)> drive)
-    {
+    int run(std::function<void(QDialog&)> drive) {
         backend->setShownHook([this, drive](QDialog& window) {
             EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
             drive(window);
@@ -51,8 +48,7 @@ protected:
     }
 
     template <class W = QWidget>
-    W* widget(cad::ControlId id)
-    {
+    W* widget(cad::ControlId id) {
         QWidget* w = cad::QtDialogBackend::WidgetOf(dialog, id);
         if (!w) return nullptr;
         if (auto* typed = qobject_cast<W*>(w)) return typed;
@@ -60,8 +56,7 @@ protected:
     }
     std::string label(cad::ControlId id) { return widget(id)->property("text").toString().toStdString(); }
 
-    static int Ink(const QImage& image)
-    {
+    static int Ink(const QImage& image) {
         int ink = 0;
         for (int y = 0; y < image.height(); ++y)
             for (int x = 0; x < image.width(); ++x) ink += (image.pixel(x, y) & 0xFFFFFFu) != 0xFFFFFFu;
@@ -72,8 +67,7 @@ protected:
     DialogDraw dialog{nullptr};
 };
 
-TEST_F(QtDialogDrawTest, BuildsFromItsTemplateWithTheLabelsFilledIn)
-{
+TEST_F(QtDialogDrawTest, BuildsFromItsTemplateWithTheLabelsFilledIn) {
     run([&](QDialog& window) {
         const cad::DialogTemplate t = SettingsDialogTemplate();
         const cad::DialogBaseUnits units = cad::BaseUnitsOf(cad::DialogFontOf(t));
@@ -96,8 +90,7 @@ TEST_F(QtDialogDrawTest, BuildsFromItsTemplateWithTheLabelsFilledIn)
     });
 }
 
-TEST_F(QtDialogDrawTest, UserActionsReachTheHandlers)
-{
+TEST_F(QtDialogDrawTest, UserActionsReachTheHandlers) {
     const int result = run([&](QDialog&) {
         auto* heights = widget<QListWidget>(kHeightScaleList);
         QTest::mouseClick(heights->viewport(), Qt::LeftButton, {}, heights->visualItemRect(heights->item(5)).center());
@@ -118,8 +111,7 @@ TEST_F(QtDialogDrawTest, UserActionsReachTheHandlers)
     EXPECT_DOUBLE_EQ(profileMeasures.originShift, 12.0);
 }
 
-TEST_F(QtDialogDrawTest, PreviewDrawsAndFollowsWheelAndMiddleButton)
-{
+TEST_F(QtDialogDrawTest, PreviewDrawsAndFollowsWheelAndMiddleButton) {
     run([&](QDialog&) {
         QWidget* preview = widget(kPreview);
         ASSERT_TRUE(dialog.Preview().HasGraphics());
@@ -159,8 +151,7 @@ TEST_F(QtDialogDrawTest, PreviewDrawsAndFollowsWheelAndMiddleButton)
 
 // With TIEFMARK_DIALOG_SCREENSHOT set to a file name, saves a picture of the
 // dialog with an example profile (for the documentation).
-TEST_F(QtDialogDrawTest, ScreenshotWithAnExampleProfile)
-{
+TEST_F(QtDialogDrawTest, ScreenshotWithAnExampleProfile) {
     const char* target = std::getenv("TIEFMARK_DIALOG_SCREENSHOT");
     if (!target) GTEST_SKIP() << "TIEFMARK_DIALOG_SCREENSHOT not set";
     installPath = TIEFMARK_SOURCE_DIR "/examples/installation";

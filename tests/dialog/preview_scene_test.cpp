@@ -12,8 +12,7 @@ namespace {
 
 class PreviewSceneTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         SetDialogRecords();
         profileMeasures.measuresPending = true;
         profileMeasures.autoReferencePlane = true;
@@ -22,8 +21,7 @@ protected:
     }
 
     template <class T>
-    std::vector<T*> all() const
-    {
+    std::vector<T*> all() const {
         std::vector<T*> found;
         for (cad::Entity* entity : drawing->modelSpace().entities()) {
             if (auto* typed = dynamic_cast<T*>(entity)) found.push_back(typed);
@@ -31,8 +29,7 @@ protected:
         return found;
     }
 
-    static std::vector<cad::Point2d> Vertices(const cad::Polyline& polyline)
-    {
+    static std::vector<cad::Point2d> Vertices(const cad::Polyline& polyline) {
         std::vector<cad::Point2d> points;
         for (const auto& vertex : polyline.vertices()) points.push_back(vertex.point);
         return points;
@@ -41,8 +38,7 @@ protected:
     std::unique_ptr<cad::Database> drawing;
 };
 
-TEST_F(PreviewSceneTest, DrawsTheLinesInPreviewCoordinates)
-{
+TEST_F(PreviewSceneTest, DrawsTheLinesInPreviewCoordinates) {
     BuildPreviewScene(*drawing);
 
     const auto polylines = all<cad::Polyline>();
@@ -86,8 +82,7 @@ struct ColourCase {
     int expectedPlane;
 };
 
-TEST_F(PreviewSceneTest, ColoursByLayerAreResolved)
-{
+TEST_F(PreviewSceneTest, ColoursByLayerAreResolved) {
     const ColourCase cases[] = {
         {"known code", "GEL", 256, 256, 3, 31},
         {"unknown code", "XYZ", 44, 45, 44, 45},
@@ -105,8 +100,7 @@ TEST_F(PreviewSceneTest, ColoursByLayerAreResolved)
     }
 }
 
-TEST_F(PreviewSceneTest, HalvingTheHeightScaleDoublesTheVerticalExtent)
-{
+TEST_F(PreviewSceneTest, HalvingTheHeightScaleDoublesTheVerticalExtent) {
     currentDisplaySettings.showReferencePlane = false;
     BuildPreviewScene(*drawing);
     const cad::Extents3d at100 = drawing->extents();
@@ -127,8 +121,7 @@ TEST_F(PreviewSceneTest, HalvingTheHeightScaleDoublesTheVerticalExtent)
     EXPECT_EQ(all<cad::Line>().size(), 1u);
 }
 
-TEST_F(PreviewSceneTest, ARebuildReplacesOnlyThePreviewDrawingsEntities)
-{
+TEST_F(PreviewSceneTest, ARebuildReplacesOnlyThePreviewDrawingsEntities) {
     auto user = cad::Database::CreateDefault();
     user->modelSpace().append(std::make_unique<cad::Line>(cad::Point3d{0, 0, 0}, cad::Point3d{1, 1, 0}));
 
@@ -142,8 +135,7 @@ TEST_F(PreviewSceneTest, ARebuildReplacesOnlyThePreviewDrawingsEntities)
     EXPECT_DOUBLE_EQ(drawing->extents().maxPoint().x, 200) << "the zero line lies outside the profile";
 }
 
-TEST_F(PreviewSceneTest, OneStationGivesAOneVertexLineAndNoStationsNothing)
-{
+TEST_F(PreviewSceneTest, OneStationGivesAOneVertexLineAndNoStationsNothing) {
     profileData.stations = {100};
     profileData.heights[0] = {46};
     profileData.heights[1] = {47};
@@ -162,8 +154,7 @@ TEST_F(PreviewSceneTest, OneStationGivesAOneVertexLineAndNoStationsNothing)
     EXPECT_DOUBLE_EQ(profileMeasures.minHeight, 7);
 }
 
-TEST_F(PreviewSceneTest, ScalesThatCannotBeDrawnGiveAnEmptyScene)
-{
+TEST_F(PreviewSceneTest, ScalesThatCannotBeDrawnGiveAnEmptyScene) {
     currentDisplaySettings.heightScale = 0;
     BuildPreviewScene(*drawing);
     EXPECT_TRUE(drawing->modelSpace().entities().empty());

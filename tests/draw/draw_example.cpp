@@ -30,8 +30,7 @@ int Fail(const std::string& what) {
 }
 
 int Fail(const chvt::ReadFailure& failure) {
-    return Fail(failure.file + (failure.line > 0 ? ":" + std::to_string(failure.line) : "") + ": " +
-                failure.reason);
+    return Fail(failure.file + (failure.line > 0 ? ":" + std::to_string(failure.line) : "") + ": " + failure.reason);
 }
 
 // A registry folder of this run only, removed at the end.

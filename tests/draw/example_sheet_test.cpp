@@ -47,8 +47,8 @@ void LoadExample(const std::string& file, cad::Database& drawing) {
 }
 
 TEST(ExampleSheets, NoTextLiesOnAnother) {
-    for (const char* file : {"Lauter_km_12+450.txt", "Wernitz_km_3+120.txt", "Sulzbach_km_0+875.txt",
-                             "Altmuehl_km_48+200_gross.txt"}) {
+    for (const char* file :
+         {"Lauter_km_12+450.txt", "Wernitz_km_3+120.txt", "Sulzbach_km_0+875.txt", "Altmuehl_km_48+200_gross.txt"}) {
         SCOPED_TRACE(file);
         auto drawing = cad::Database::CreateDefault();
         LoadExample(file, *drawing);

@@ -38,16 +38,14 @@ TEST(FurtherLineSegments, BreaksAtMissingPointsAndDropsLonePoints) {
         std::vector<Points> runs;
     };
     const Case cases[] = {
-        {"above everywhere: one run", {2, 2, 3, 2, 2},
-         {{{0, 2}, {1, 2}, {2, 3}, {3, 2}, {4, 2}}}},
+        {"above everywhere: one run", {2, 2, 3, 2, 2}, {{{0, 2}, {1, 2}, {2, 3}, {3, 2}, {4, 2}}}},
         {"gap not bridged", {2, 2, 0, 2, 2}, {{{0, 2}, {1, 2}}, {{3, 2}, {4, 2}}}},
         {"isolated point dropped", {0, 2, 0, 2, 2}, {{{3, 2}, {4, 2}}}},
         {"negative height is no point", {2, -1, 2, 2, 0}, {{{2, 2}, {3, 2}}}},
         {"no point at all", {0, 0, 0, 0, 0}, {}},
         // Below the reference line at 12 and above at 13: the run ends at the
         // low point and the next one starts from it.
-        {"dip below the reference", {2, 2, 0.5, 2, 2},
-         {{{0, 2}, {1, 2}, {2, 0.5}}, {{2, 0.5}, {3, 2}, {4, 2}}}},
+        {"dip below the reference", {2, 2, 0.5, 2, 2}, {{{0, 2}, {1, 2}, {2, 0.5}}, {{2, 0.5}, {3, 2}, {4, 2}}}},
         // Below twice in a row: the first low point ends its run alone.
         {"stays below", {2, 0.5, 0.5, 2, 2}, {{{0, 2}, {1, 0.5}}, {{2, 0.5}, {3, 2}, {4, 2}}}},
     };

@@ -16,14 +16,14 @@ struct StepCase {
 
 TEST(HeightBarLabelStep, PreferredStepOrTheNextRoundStepAboveTheTextHeight) {
     const StepCase cases[] = {
-        {2.5, 100, 1, 0.25, 0.5, 1},   // t = 0.35: preferred too small
-        {2.5, 100, 1, 1, 1, 0},        // preferred taken
-        {2.5, 100, 10, 0.25, 0.25, 1}, // t = 0.035: preferred taken
-        {2.5, 100, 10, 0, 0.5, 1},     // no preferred step
-        {2.5, 100, 1, 0.35, 0.5, 1},   // equal to t is not greater
-        {11, 1000, 1, 10, 100, 0},     // t = 12: no round step is enough
-        {3, 1000, 1, 0, 5, 0},         // t = 4
-        {-2, 100, 1, 0, 0.5, 1},       // nonsense text height never gives a zero step
+        {2.5, 100, 1, 0.25, 0.5, 1},    // t = 0.35: preferred too small
+        {2.5, 100, 1, 1, 1, 0},         // preferred taken
+        {2.5, 100, 10, 0.25, 0.25, 1},  // t = 0.035: preferred taken
+        {2.5, 100, 10, 0, 0.5, 1},      // no preferred step
+        {2.5, 100, 1, 0.35, 0.5, 1},    // equal to t is not greater
+        {11, 1000, 1, 10, 100, 0},      // t = 12: no round step is enough
+        {3, 1000, 1, 0, 5, 0},          // t = 4
+        {-2, 100, 1, 0, 0.5, 1},        // nonsense text height never gives a zero step
     };
     for (const auto& c : cases) {
         const double step = HeightBarLabelStep(c.textHeight, c.lengthScale, c.exaggeration, c.preferred);

@@ -263,8 +263,8 @@ TEST_F(ProfileDrawing, LabelBandRowsValuesAndTicks) {
     // Stations, terrain heights and the water level where it is not below
     // the terrain (station 30 lies under it: its row stays empty there).
     EXPECT_EQ(TextsOf(*block, ColorOf(8)),
-              (std::vector<std::string>{"0.00", "46.00", "47.00", "10.00", "45.30", "47.00", "20.00", "47.00",
-                                        "47.00", "30.00", "49.50", "44", "45", "46", "47", "48", "49"}));
+              (std::vector<std::string>{"0.00", "46.00", "47.00", "10.00", "45.30", "47.00", "20.00", "47.00", "47.00",
+                                        "30.00", "49.50", "44", "45", "46", "47", "48", "49"}));
     const auto values = EntitiesOf<cad::Text>(*block, ColorOf(8));
     // The station of point 1 at x = 12, upright, ending d5 + d6 under the band top.
     EXPECT_NEAR(values[3]->rotation(), std::acos(-1.0) / 2, kEps);
@@ -310,11 +310,12 @@ TEST_F(ProfileDrawing, NumberTextsSwitchZeroSuppressionOnlyForTheConversion) {
         bool suppress;
         const char* text;
     };
-    const Case cases[] = {
-        {12.5, 2, false, "12.50"}, {12.5, 2, true, "12.5"}, {12.0, 2, true, "12"},
-        {43.5, 1, false, "43.5"},  {44.0, 1, false, "44.0"}, {-4.0, 0, false, "-4"},
-        {1.25, 12, false, "1.25000000"},  // more decimals than the conversion has: its most
-    };
+    const Case cases[] =
+        {
+            {12.5, 2, false, "12.50"},       {12.5, 2, true, "12.5"},  {12.0, 2, true, "12"},
+            {43.5, 1, false, "43.5"},        {44.0, 1, false, "44.0"}, {-4.0, 0, false, "-4"},
+            {1.25, 12, false, "1.25000000"},  // more decimals than the conversion has: its most
+        };
     for (int before : {0, 3, 12}) {
         drawing->setDimzin(before);
         for (const auto& c : cases) {
@@ -558,8 +559,10 @@ TEST_F(ProfileDrawing, EveryElementTakesTheDefinitionEntriesOfItsKind) {
         if (!text) continue;
         SCOPED_TRACE(std::string(kind->name) + " \"" + text->textString() + "\"");
         const int height = kind->heights[std::min(nth, kind->heights.size() - 1)];
-        EXPECT_EQ(text->textStyleId(), currentElementDefinitions.textStyles[static_cast<std::size_t>(kind->style)].styleId);
-        EXPECT_NEAR(text->height(), 0.1 * currentElementDefinitions.textHeights[static_cast<std::size_t>(height)], kEps);
+        EXPECT_EQ(text->textStyleId(),
+                  currentElementDefinitions.textStyles[static_cast<std::size_t>(kind->style)].styleId);
+        EXPECT_NEAR(text->height(), 0.1 * currentElementDefinitions.textHeights[static_cast<std::size_t>(height)],
+                    kEps);
         EXPECT_NEAR(text->rotation(), kind->rotation, kEps);
         EXPECT_EQ(text->horizontalMode(), kind->horizontal);
         EXPECT_EQ(text->verticalMode(), kind->vertical);

@@ -66,19 +66,16 @@ TEST(ComputeProfileLayout, SwitchesMoveTheParts) {
     };
     const Case cases[] = {
         // The band's closing line at 3.5 and the lowest point one more gap up.
-        {"no reference plane", [](LayoutFixture& f) { f.settings.showReferencePlane = false; },
-         2, 32, 3.5, 4.0, 0.8, 13.2, 3},
+        {"no reference plane", [](LayoutFixture& f) { f.settings.showReferencePlane = false; }, 2, 32, 3.5, 4.0, 0.8,
+         13.2, 3},
         // No band and no gap: the reference plane at y = 0.
-        {"no band", [](LayoutFixture& f) { f.settings.showStationing = f.settings.showHeights = false; },
-         2, 32, 0, 4.6, 0.8, 13.8, 0},
-        {"no height bar", [](LayoutFixture& f) { f.settings.showHeightBar = false; },
-         0, 30, 3.5, 8.1, 0.8, 17.3, 3},
-        {"no title", [](LayoutFixture& f) { f.settings.showTitle = false; },
-         2, 32, 3.5, 8.1, 0, 16.5, 3},
-        {"heights only", [](LayoutFixture& f) { f.settings.showStationing = false; },
-         2, 32, 2.5, 7.1, 0.8, 16.3, 2},
-        {"equal scales draw heights true to size", [](LayoutFixture& f) { f.settings.heightScale = 100; },
-         2, 32, 3.5, 5.8, 0.8, 10.8, 3},
+        {"no band", [](LayoutFixture& f) { f.settings.showStationing = f.settings.showHeights = false; }, 2, 32, 0, 4.6,
+         0.8, 13.8, 0},
+        {"no height bar", [](LayoutFixture& f) { f.settings.showHeightBar = false; }, 0, 30, 3.5, 8.1, 0.8, 17.3, 3},
+        {"no title", [](LayoutFixture& f) { f.settings.showTitle = false; }, 2, 32, 3.5, 8.1, 0, 16.5, 3},
+        {"heights only", [](LayoutFixture& f) { f.settings.showStationing = false; }, 2, 32, 2.5, 7.1, 0.8, 16.3, 2},
+        {"equal scales draw heights true to size", [](LayoutFixture& f) { f.settings.heightScale = 100; }, 2, 32, 3.5,
+         5.8, 0.8, 10.8, 3},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -17,9 +17,9 @@ TEST(ProfileLineColor, FromTheLineDefinitionsOrTheDefault) {
         int expected;
     };
     const Case cases[] = {
-        {"WSP", 7, true, 5},     // known code
-        {"wsp", 7, true, 7},     // codes are case-sensitive
-        {"XYZ", 7, false, 7},    // unknown: the default colour
+        {"WSP", 7, true, 5},       // known code
+        {"wsp", 7, true, 7},       // codes are case-sensitive
+        {"XYZ", 7, false, 7},      // unknown: the default colour
         {"XYZ", 256, false, 256},  // by layer stays by layer
         {"XYZ", 256, true, 4},     // ... or becomes layer 0's colour
     };

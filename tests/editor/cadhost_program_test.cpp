@@ -33,7 +33,10 @@ std::string ReadAll(const std::filesystem::path& file) {
 std::string Quote(const std::string& text) {
     std::string quoted = "'";
     for (char c : text) {
-        if (c == '\'') quoted += "'\\''"; else quoted += c;
+        if (c == '\'')
+            quoted += "'\\''";
+        else
+            quoted += c;
     }
     return quoted + "'";
 }
@@ -78,14 +81,15 @@ std::filesystem::path WriteDrawingWithBlockReference(const TempFolder& folder) {
 TEST(CadhostProgram, HeadlessScriptOpensLoadsRunsExplodesAndSaves) {
     TempFolder folder;
     std::filesystem::path input = WriteDrawingWithBlockReference(folder);
-    std::filesystem::path script = folder.write(
-        "run.scr", std::string("; load the module, greet, explode the block reference\n"
-                               "APPLOAD \"") + TEST_MODULE + "\"\nTESTHELLO Welt\n_.EXPLODE _L\nNOSUCHCOMMAND\n");
+    std::filesystem::path script =
+        folder.write("run.scr", std::string("; load the module, greet, explode the block reference\n"
+                                            "APPLOAD \"") +
+                                    TEST_MODULE + "\"\nTESTHELLO Welt\n_.EXPLODE _L\nNOSUCHCOMMAND\n");
     std::filesystem::path output = folder.path() / "output.dxf";
     std::string before = ReadAll(input);
 
     ProgramRun run = RunCadhost(folder, Quote(input.string()) + " --headless --script " + Quote(script.string()) +
-                                     " --save " + Quote(output.string()));
+                                            " --save " + Quote(output.string()));
     ASSERT_EQ(run.status, 0) << run.out << run.err;
     EXPECT_TRUE(Contains(run.out, "** Testmodul geladen")) << run.out;
     EXPECT_TRUE(Contains(run.out, "Hallo Welt, CMDECHO=1"));
@@ -169,8 +173,8 @@ TEST(CadhostProgram, LoadsTheModuleTheRegistrarRegistered) {
 
     ProgramRun installed = RunCadhost(folder, "--register-installation");
     ASSERT_EQ(installed.status, 0) << installed.err;
-    std::string registrar = "CADHOST_REGISTRY=" + registry + " " + Quote((bin / "Veltrup").string()) +
-                            " D > /dev/null 2>&1";
+    std::string registrar =
+        "CADHOST_REGISTRY=" + registry + " " + Quote((bin / "Veltrup").string()) + " D > /dev/null 2>&1";
     ASSERT_EQ(std::system(registrar.c_str()), 0);
 
     std::filesystem::path script = folder.write("hello.scr", "TESTHELLO Welt\n");

@@ -20,10 +20,12 @@ TEST(CommandStack, FindsTypedNamesWithPrefixesLocalBeforeGlobal) {
         const char* expected;  // null: not found
     };
     const Case cases[] = {
-        {"._explode", "EXPLODE"}, {"_.EXPLODE", "EXPLODE"}, {"ursprung", "EXPLODE"}, {"_ursprung", nullptr},
-        {"LINE", "LINIE"},        // the local name of the newer group wins
-        {"_LINE", "LINE"},        // "_" asks for the global name
-        {"_.", nullptr},          {"", nullptr}, {"NOTHING", nullptr},
+        {"._explode", "EXPLODE"}, {"_.EXPLODE", "EXPLODE"},
+        {"ursprung", "EXPLODE"},  {"_ursprung", nullptr},
+        {"LINE", "LINIE"},  // the local name of the newer group wins
+        {"_LINE", "LINE"},  // "_" asks for the global name
+        {"_.", nullptr},          {"", nullptr},
+        {"NOTHING", nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);

@@ -50,7 +50,8 @@ TEST(Modules, LoadFailuresLeaveNothingLoaded) {
         std::string message;
     };
     const Case cases[] = {
-        {OLD_TEST_MODULE, cad::LoadStatus::WrongApiVersion, "built for another host version (0x160000, this host is 0x170000)"},
+        {OLD_TEST_MODULE, cad::LoadStatus::WrongApiVersion,
+         "built for another host version (0x160000, this host is 0x170000)"},
         {FAILING_TEST_MODULE, cad::LoadStatus::InitialisationFailed, "initialisation failed (answer 3)"},
         {notAModule.string(), cad::LoadStatus::NotAModule, "not an application module"},
         {(folder.path() / "Missing.arx").string(), cad::LoadStatus::NotFound, "file not found"},
@@ -93,10 +94,11 @@ TEST(Modules, DynamicLinkerRefusesToUnloadALockedModule) {
 
 TEST(Modules, PlacementJigAndExplodeThroughACommandCall) {
     TempFolder folder;
-    auto session = MakeSession(folder, std::string("APPLOAD \"") + TEST_MODULE + "\"\n"
-                                       "TESTPLACE\nnonsense\n0,0\n"  // no change at the start position
-                                       "TESTPLACE *Cancel*\n"
-                                       "TESTPLACE 100,50\n");
+    auto session = MakeSession(folder, std::string("APPLOAD \"") + TEST_MODULE +
+                                           "\"\n"
+                                           "TESTPLACE\nnonsense\n0,0\n"  // no change at the start position
+                                           "TESTPLACE *Cancel*\n"
+                                           "TESTPLACE 100,50\n");
     ASSERT_TRUE(session->run());
     const std::string& text = session->commandLine().text();
     EXPECT_TRUE(Contains(text, "\nPunkt erforderlich (x,y oder x,y,z): \"nonsense\" in test.scr:3")) << text;
@@ -172,7 +174,8 @@ TEST(Modules, DemandLoadingAtStartFromTheRegistrarsKeys) {
     EXPECT_TRUE(Contains(text, "\"OnRequest\": Laden bei Bedarf (LOADCTRLS 8) wird nicht unterstützt")) << text;
     EXPECT_TRUE(Contains(text, "\"OnCommand\": Laden beim Befehlsaufruf ohne Befehle"));
     EXPECT_FALSE(Contains(text, "\"Disabled\""));
-    EXPECT_TRUE(Contains(text, "\"Gone\" nicht geladen: " + (folder.path() / "Gone.arx").string() + ": file not found"));
+    EXPECT_TRUE(
+        Contains(text, "\"Gone\" nicht geladen: " + (folder.path() / "Gone.arx").string() + ": file not found"));
 }
 
 TEST(Modules, DemandLoadingOnTheFirstUseOfACommand) {

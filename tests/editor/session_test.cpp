@@ -26,8 +26,8 @@ TEST(Session, UnknownCommandIsAnsweredAndTheScriptGoesOn) {
     TempFolder folder;
     auto session = MakeSession(folder, "FROBNICATE with answers\n_.setvar FILEDIA 0\n");
     EXPECT_TRUE(session->run());
-    EXPECT_TRUE(Contains(session->commandLine().text(),
-                         "\nUnbekannter Befehl \"FROBNICATE\".  Drücken Sie F1 für Hilfe."));
+    EXPECT_TRUE(
+        Contains(session->commandLine().text(), "\nUnbekannter Befehl \"FROBNICATE\".  Drücken Sie F1 für Hilfe."));
     EXPECT_FALSE(Contains(session->commandLine().text(), "\"with\"")) << "the rest of the line is dropped";
     EXPECT_EQ(session->variables().getShort("FILEDIA"), 0);
 }

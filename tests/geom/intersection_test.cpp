@@ -52,12 +52,18 @@ TEST(Intersections, PolylineAndPolyline) {
         {"vertex on vertex", Open({{0, 0}, {1, 1}, {2, 0}}), Open({{0, 2}, {1, 1}, {2, 2}}), {{{1, 1}, 1.0, 1.0}}},
         // Collinear stretches: the ends of the shared stretch, also when it runs
         // over vertices of both curves.
-        {"collinear overlap", Open({{0, 0}, {4, 0}}), Open({{1, 0}, {2, 0}, {3, 0}, {5, 0}}),
+        {"collinear overlap",
+         Open({{0, 0}, {4, 0}}),
+         Open({{1, 0}, {2, 0}, {3, 0}, {5, 0}}),
          {{{1, 0}, 0.25, 0.0}, {{4, 0}, 1.0, 2.5}}},
-        {"plateau of a profile", Open({{0, 2}, {1, 0}, {2, 0}, {3, 2}}), Open({{-1, 0}, {5, 0}}),
+        {"plateau of a profile",
+         Open({{0, 2}, {1, 0}, {2, 0}, {3, 2}}),
+         Open({{-1, 0}, {5, 0}}),
          {{{1, 0}, 1.0, 1.0 / 3.0}, {{2, 0}, 2.0, 0.5}}},
         {"collinear, end to end", Open({{0, 0}, {1, 0}}), Open({{1, 0}, {2, 0}}), {{{1, 0}, 1.0, 0.0}}},
-        {"line across an arc", halfCircle, Open({{0, 0.5}, {2, 0.5}}),
+        {"line across an arc",
+         halfCircle,
+         Open({{0, 0.5}, {2, 0.5}}),
          {{{1 - s, 0.5}, 1.0 / 6.0, (1 - s) / 2}, {{1 + s, 0.5}, 5.0 / 6.0, (1 + s) / 2}}},
         {"line tangent to an arc", halfCircle, Open({{0, 1}, {2, 1}}), {{{1, 1}, 0.5, 0.5}}},
         {"empty polyline", PolylineData(), Open({{0, 0}, {1, 1}}), {}},
@@ -96,7 +102,8 @@ TEST(Intersections, HorizontalGuideCrossingsComeInOrderAlongTheProfile) {
     // guide drawn right to left, the order follows the profile.
     const PolylineData profile = Open({{0, 3}, {1, 0}, {2, 2}, {3, 0}, {4, 3}});
     const PolylineIndex index(profile);
-    for (const auto& [from, to] : {std::pair{Point2d(-1, 1), Point2d(5, 1)}, std::pair{Point2d(5, 1), Point2d(-1, 1)}}) {
+    for (const auto& [from, to] :
+         {std::pair{Point2d(-1, 1), Point2d(5, 1)}, std::pair{Point2d(5, 1), Point2d(-1, 1)}}) {
         const auto hits = index.intersectWithLine(from, to);
         ASSERT_EQ(hits.size(), 4u);
         const double xs[] = {2.0 / 3.0, 1.5, 2.5, 3.0 + 1.0 / 3.0};
@@ -138,7 +145,8 @@ TEST(Intersections, IndexFindsWhatThePairwiseSearchFinds) {
     std::uniform_real_distribution<double> bulge(-0.5, 0.5);
     auto profile = [&](bool arcs) {
         PolylineData p;
-        for (int i = 0; i < 300; ++i) p.vertices.push_back({{i * 0.5, height(random)}, arcs && i % 3 == 0 ? bulge(random) : 0.0});
+        for (int i = 0; i < 300; ++i)
+            p.vertices.push_back({{i * 0.5, height(random)}, arcs && i % 3 == 0 ? bulge(random) : 0.0});
         return p;
     };
     auto segment = [](const PolylineData& p, std::size_t i) {

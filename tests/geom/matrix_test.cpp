@@ -30,7 +30,9 @@ TEST(Matrix3d, TransformsPoints) {
         {"rotation about z", Matrix3d::rotation(kPi / 2), {1, 0, 5}, {0, 1, 5}},
         {"rotation about a centre", Matrix3d::rotation(kPi, Vector3d::kZAxis(), {1, 1, 0}), {2, 1, 0}, {0, 1, 0}},
         {"mirroring in x = 1", Matrix3d::mirroring({1, 0, 0}, Vector3d::kXAxis()), {3, 2, 0}, {-1, 2, 0}},
-        {"product applies right first", Matrix3d::translation({10, 0, 0}) * Matrix3d::rotation(kPi / 2), {1, 0, 0},
+        {"product applies right first",
+         Matrix3d::translation({10, 0, 0}) * Matrix3d::rotation(kPi / 2),
+         {1, 0, 0},
          {10, 1, 0}},
     };
     for (const Case& c : cases) {

@@ -38,9 +38,14 @@ TEST(Split, PiecesInOrder) {
         {"no cut: a copy", &line, {}, {{{0, 0}, {2, 0}, {2, 2}}}},
         {"inside a segment", &line, {0.5}, {{{0, 0}, {1, 0}}, {{1, 0}, {2, 0}, {2, 2}}}},
         {"at a vertex", &line, {1.0}, {{{0, 0}, {2, 0}}, {{2, 0}, {2, 2}}}},
-        {"unsorted, repeated, ends and outside ignored", &line, {1.5, 0.5, 1.5, 0.0, 2.0, 7.0, NAN},
+        {"unsorted, repeated, ends and outside ignored",
+         &line,
+         {1.5, 0.5, 1.5, 0.0, 2.0, 7.0, NAN},
          {{{0, 0}, {1, 0}}, {{1, 0}, {2, 0}, {2, 1}}, {{2, 1}, {2, 2}}}},
-        {"two cuts in one segment", &line, {0.75, 0.25}, {{{0, 0}, {0.5, 0}}, {{0.5, 0}, {1.5, 0}}, {{1.5, 0}, {2, 0}, {2, 2}}}},
+        {"two cuts in one segment",
+         &line,
+         {0.75, 0.25},
+         {{{0, 0}, {0.5, 0}}, {{0.5, 0}, {1.5, 0}}, {{1.5, 0}, {2, 0}, {2, 2}}}},
         // A closed curve cut twice gives two pieces; the last runs through vertex 0.
         {"closed", &square, {0.5, 2.5}, {{{1, 0}, {2, 0}, {2, 2}, {1, 2}}, {{1, 2}, {0, 2}, {0, 0}, {1, 0}}}},
     };

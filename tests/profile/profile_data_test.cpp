@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "support/temp_folder.h"
 #include "config/element_definitions.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -57,7 +57,10 @@ TEST_F(ProfileFileTest, FieldRules) {
         {"point decimals", "k,A\t 12.5\t35.25\n", 12.5, 35.25},
         {"third column ignored", "k,A\t 12,5\t35,25\t99\n", 12.5, 35.25},
         {"character after the tab dropped even if a digit", "k,A\t12.5\t35\n", 2.5, 35},
-        {"a non-ASCII character after the tab is one character", "k,A\t\xB0" "7\t35\n", 7, 35},
+        {"a non-ASCII character after the tab is one character",
+         "k,A\t\xB0"
+         "7\t35\n",
+         7, 35},
         {"height trimmed, CR LF", " k , A \t 3\t  40.5 \r\n", 3, 40.5},
         {"no second tab: station 0, height is the rest", "k,A\t 41.5\n", 0, 41.5},
         {"no number", "k,A\t x\tnn\n", 0, 0},
@@ -102,9 +105,9 @@ TEST_F(ProfileFileTest, BlankLinesAreSkippedAndDoNotEndALine) {
 }
 
 TEST_F(ProfileFileTest, LaterLinesAreMatchedToTheReferenceStations) {
-    const auto& data = read(Point("GOK", "0", "100") + Point("GOK", "2", "98") + Point("GOK", "4", "95") +
-                            Point("GOK", "6", "99") + Point("MW", "2", "99.5") + Point("MW", "3", "99.5") +
-                            Point("MW", "4", "94") + Point("HQ", "6", "101"));
+    const auto& data =
+        read(Point("GOK", "0", "100") + Point("GOK", "2", "98") + Point("GOK", "4", "95") + Point("GOK", "6", "99") +
+             Point("MW", "2", "99.5") + Point("MW", "3", "99.5") + Point("MW", "4", "94") + Point("HQ", "6", "101"));
     EXPECT_EQ(data.kilometre, "1+250");
     EXPECT_EQ(data.lineCount, 3);
     // 3 matches no station and is dropped; 94 lies below the lowest reference
@@ -172,8 +175,8 @@ TEST_F(ProfileFileTest, CountingAndPaddingAtTheEnd) {
 TEST_F(ProfileFileTest, ThinningRunsWhenTheSecondLineStarts) {
     chvt::currentElementDefinitions.thinningDistance = 0.5;
     chvt::currentElementDefinitions.thinningAngle = 5;
-    const std::string reference = Point("GOK", "0", "10") + Point("GOK", "0.3", "10.1") + Point("GOK", "0.6", "10.2") +
-                                  Point("GOK", "10", "11");
+    const std::string reference =
+        Point("GOK", "0", "10") + Point("GOK", "0.3", "10.1") + Point("GOK", "0.6", "10.2") + Point("GOK", "10", "11");
     // Alone, the reference line is not thinned.
     EXPECT_EQ(read(reference).stations, (Heights{0, 0.3, 0.6, 10}));
     // 0.3 lies on the straight line and goes; 0.6 moves into its place and is
@@ -210,10 +213,10 @@ TEST_F(ProfileFileTest, ThinningKeepsBendsDistantPointsAndUndefinedSlopes) {
 
 TEST_F(ProfileFileTest, LinesBelowTheReferenceAreHidden) {
     // MW runs below the terrain at stations 0 to 3 and above it at 4 and 5.
-    const auto& data = read(Point("GOK", "0", "12") + Point("GOK", "1", "12") + Point("GOK", "2", "12") +
-                            Point("GOK", "3", "12") + Point("GOK", "4", "10") + Point("GOK", "5", "13") +
-                            Point("MW", "0", "11") + Point("MW", "1", "11") + Point("MW", "2", "11") +
-                            Point("MW", "3", "11") + Point("MW", "4", "11") + Point("MW", "5", "11"));
+    const auto& data =
+        read(Point("GOK", "0", "12") + Point("GOK", "1", "12") + Point("GOK", "2", "12") + Point("GOK", "3", "12") +
+             Point("GOK", "4", "10") + Point("GOK", "5", "13") + Point("MW", "0", "11") + Point("MW", "1", "11") +
+             Point("MW", "2", "11") + Point("MW", "3", "11") + Point("MW", "4", "11") + Point("MW", "5", "11"));
     // 0 and 1 need no left neighbour; 2 is hidden as its left neighbour (by
     // then 0.0) lies below as well; 3 is followed by a point above the
     // terrain; the last station is never hidden.

@@ -60,9 +60,9 @@ TEST_F(ProfileMeasuresTest, ReferencePlaneIsTruncatedTowardZero) {
         std::int32_t expected;
     };
     const Case cases[] = {
-        {45.3, 100, 43},   // 45.3 - 2 = 43.3
-        {-5.3, 100, -7},   // -7.3, toward zero
-        {45.3, 50, 44},    // a new height scale moves it at the next computation
+        {45.3, 100, 43},  // 45.3 - 2 = 43.3
+        {-5.3, 100, -7},  // -7.3, toward zero
+        {45.3, 50, 44},   // a new height scale moves it at the next computation
         {1.0, 50, 0},
         {1e300, 100, std::numeric_limits<std::int32_t>::max()},
         {-1e300, 100, std::numeric_limits<std::int32_t>::min()},

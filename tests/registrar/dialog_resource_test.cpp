@@ -15,12 +15,11 @@
 namespace {
 
 // Window and control styles of the platform's headers.
-constexpr std::uint32_t WS_POPUP = 0x80000000, WS_CHILD = 0x40000000, WS_VISIBLE = 0x10000000,
-                        WS_CAPTION = 0x00C00000, WS_BORDER = 0x00800000, WS_VSCROLL = 0x00200000,
-                        WS_SYSMENU = 0x00080000, WS_TABSTOP = 0x00010000, DS_SETFONT = 0x40,
-                        DS_MODALFRAME = 0x80, WS_EX_APPWINDOW = 0x00040000, BS_DEFPUSHBUTTON = 0x1,
-                        BS_GROUPBOX = 0x7, LBS_NOTIFY = 0x1, LBS_SORT = 0x2, LBS_MULTIPLESEL = 0x8,
-                        LBS_NOINTEGRALHEIGHT = 0x100;
+constexpr std::uint32_t WS_POPUP = 0x80000000, WS_CHILD = 0x40000000, WS_VISIBLE = 0x10000000, WS_CAPTION = 0x00C00000,
+                        WS_BORDER = 0x00800000, WS_VSCROLL = 0x00200000, WS_SYSMENU = 0x00080000,
+                        WS_TABSTOP = 0x00010000, DS_SETFONT = 0x40, DS_MODALFRAME = 0x80, WS_EX_APPWINDOW = 0x00040000,
+                        BS_DEFPUSHBUTTON = 0x1, BS_GROUPBOX = 0x7, LBS_NOTIFY = 0x1, LBS_SORT = 0x2,
+                        LBS_MULTIPLESEL = 0x8, LBS_NOINTEGRALHEIGHT = 0x100;
 constexpr std::uint16_t kDialogType = 5;
 
 // A control's window class by name: the compiler writes the predefined ones
@@ -175,10 +174,11 @@ TEST(DialogResourceTest, PlatformDialogIsResource101AsDesigned) {
     };
     const std::uint32_t child = WS_CHILD | WS_VISIBLE;
     const Expected expected[] = {
-        {0xFFFF, "BUTTON", child | BS_GROUPBOX, "Bitte w\xC3\xA4hlen Sie die CAD Platformen aus",
-         {7, 7, 221, 100}},
-        {1000, "LISTBOX",
-         child | LBS_MULTIPLESEL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | WS_BORDER | WS_VSCROLL | WS_TABSTOP, "",
+        {0xFFFF, "BUTTON", child | BS_GROUPBOX, "Bitte w\xC3\xA4hlen Sie die CAD Platformen aus", {7, 7, 221, 100}},
+        {1000,
+         "LISTBOX",
+         child | LBS_MULTIPLESEL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | WS_BORDER | WS_VSCROLL | WS_TABSTOP,
+         "",
          {16, 21, 140, 76}},
         {1, "BUTTON", child | BS_DEFPUSHBUTTON | WS_TABSTOP, "OK", {168, 82, 50, 14}},
         {2, "BUTTON", child | WS_TABSTOP, "Abbrechen", {168, 55, 50, 14}},

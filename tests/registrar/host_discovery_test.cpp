@@ -18,19 +18,15 @@ TEST(MeetsMinimumVersionTest, ComparesMinorThenPatchAsIntegers) {
         bool accepted;
     };
     const Case cases[] = {
-        {"19.2.07.1", "2", "07", true},
-        {"19.2.07.1", "2", "8", false},
-        {"19.2.07.1", "1", "99", true},   // minor 2 beats 1 whatever the patch
-        {"19.2.07.1", "3", "0", false},
-        {"19.2.07.1", "0", "0", true},
-        {"19.2.7", "2", "007", true},     // 7 and 007 are the same number
-        {"21", "0", "21", true},          // no dot: minor 0, patch the whole number
-        {"21", "0", "22", false},
-        {"21.5", "0", "5", true},         // one dot: minor 0, patch the rest
-        {"21.5", "1", "0", false},
-        {"V.x.y", "0", "0", true},        // no digits: 0.0
-        {"20.-1.3", "0", "0", false},     // a negative minor is below every minimum
-        {"20.3.1", "", "", true},         // empty minima count as 0
+        {"19.2.07.1", "2", "07", true}, {"19.2.07.1", "2", "8", false},
+        {"19.2.07.1", "1", "99", true},  // minor 2 beats 1 whatever the patch
+        {"19.2.07.1", "3", "0", false}, {"19.2.07.1", "0", "0", true},
+        {"19.2.7", "2", "007", true},                               // 7 and 007 are the same number
+        {"21", "0", "21", true},                                    // no dot: minor 0, patch the whole number
+        {"21", "0", "22", false},       {"21.5", "0", "5", true},   // one dot: minor 0, patch the rest
+        {"21.5", "1", "0", false},      {"V.x.y", "0", "0", true},  // no digits: 0.0
+        {"20.-1.3", "0", "0", false},                               // a negative minor is below every minimum
+        {"20.3.1", "", "", true},                                   // empty minima count as 0
     };
     for (const Case& c : cases) {
         EXPECT_EQ(MeetsMinimumVersion(c.fullVersion, c.minMinor, c.minPatch), c.accepted)
@@ -40,8 +36,7 @@ TEST(MeetsMinimumVersionTest, ComparesMinorThenPatchAsIntegers) {
 
 class HostDiscoveryTest : public ::testing::Test {
 protected:
-    void AddAutoCad(const std::string& version, const std::string& product, const char* name,
-                    const char* language) {
+    void AddAutoCad(const std::string& version, const std::string& product, const char* name, const char* language) {
         const std::string path = "Software\\Autodesk\\AutoCAD\\" + version + "\\" + product;
         registry.AddKey(HKLM, path);
         if (name) registry.SetValue(HKLM, path, "ProductName", std::string(name));
@@ -62,8 +57,7 @@ TEST_F(HostDiscoveryTest, FirstHostListsSubKeysWithProductNameAndLanguage) {
     AddAutoCad("R23.1", "ACAD-5103:407", nullptr, "Deutsch");
     registry.SetValue(HKLM, "Software\\Autodesk\\AutoCAD\\R23.1\\ACAD-5104:407", "ProductName",
                       std::uint32_t{7});  // not text
-    registry.SetValue(HKLM, "Software\\Autodesk\\AutoCAD\\R23.1\\ACAD-5104:407", "Language",
-                      std::string("Deutsch"));
+    registry.SetValue(HKLM, "Software\\Autodesk\\AutoCAD\\R23.1\\ACAD-5104:407", "Language", std::string("Deutsch"));
 
     const DiscoveryResult result = FindAutoCadInstallations(registry, "R23.1");
     ASSERT_EQ(result.status, RegistryResult::Ok);

@@ -43,7 +43,7 @@ TEST_F(HostRegistryAccessTest, WritesAndReadsBackKeysAndValues) {
     std::unique_ptr<RegistryKey> read;
     ASSERT_EQ(registry.OpenForRead(HKCU, "Software\\Test\\B", read), RegistryResult::Ok);
     EXPECT_EQ(read->QueryText("LOADER", 255), "/opt/Gew\xC3\xA4sser/M.arx");
-    EXPECT_EQ(read->QueryText("LOADER", 10), std::nullopt);     // too long counts as absent
+    EXPECT_EQ(read->QueryText("LOADER", 10), std::nullopt);      // too long counts as absent
     EXPECT_EQ(read->QueryText("LOADCTRLS", 255), std::nullopt);  // not text
     EXPECT_EQ(read->QueryText("DESCRIPTION", 255), std::nullopt);
     EXPECT_FALSE(read->SetText("X", "read-only key"));

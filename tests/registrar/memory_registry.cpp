@@ -76,8 +76,7 @@ RegistryResult MemoryRegistry::OpenForRead(RegistryHive hive, std::string_view p
     return RegistryResult::Ok;
 }
 
-RegistryResult MemoryRegistry::Create(RegistryHive hive, std::string_view path,
-                                      std::unique_ptr<RegistryKey>& key) {
+RegistryResult MemoryRegistry::Create(RegistryHive hive, std::string_view path, std::unique_ptr<RegistryKey>& key) {
     ++createCalls;
     if (Fails(hive, path)) return RegistryResult::Failed;
     AddKey(hive, path);
@@ -94,8 +93,7 @@ void MemoryRegistry::AddKey(RegistryHive hive, std::string_view path) {
     }
 }
 
-void MemoryRegistry::SetValue(RegistryHive hive, std::string_view path, std::string_view name,
-                              RegistryValue value) {
+void MemoryRegistry::SetValue(RegistryHive hive, std::string_view path, std::string_view name, RegistryValue value) {
     AddKey(hive, path);
     hives_[Index(hive)].at(Lower(path)).values[Lower(name)] = std::move(value);
 }
@@ -104,17 +102,14 @@ bool MemoryRegistry::HasKey(RegistryHive hive, std::string_view path) const {
     return hives_[Index(hive)].contains(Lower(path));
 }
 
-const RegistryValue* MemoryRegistry::Value(RegistryHive hive, std::string_view path,
-                                           std::string_view name) const {
+const RegistryValue* MemoryRegistry::Value(RegistryHive hive, std::string_view path, std::string_view name) const {
     const auto key = hives_[Index(hive)].find(Lower(path));
     if (key == hives_[Index(hive)].end()) return nullptr;
     const auto value = key->second.values.find(Lower(name));
     return value == key->second.values.end() ? nullptr : &value->second;
 }
 
-void MemoryRegistry::FailKey(RegistryHive hive, std::string_view path) {
-    failing_.emplace(Index(hive), Lower(path));
-}
+void MemoryRegistry::FailKey(RegistryHive hive, std::string_view path) { failing_.emplace(Index(hive), Lower(path)); }
 
 bool MemoryRegistry::Fails(RegistryHive hive, std::string_view path) const {
     return failing_.contains({Index(hive), Lower(path)});

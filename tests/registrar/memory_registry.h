@@ -21,15 +21,13 @@ using RegistryValue = std::variant<std::string, std::uint32_t>;
 class MemoryRegistry : public RegistryAccess {
 public:
     struct KeyData {
-        std::string name;  // as first created
+        std::string name;                             // as first created
         std::map<std::string, RegistryValue> values;  // by lower-case name
     };
     using Hive = std::map<std::string, KeyData>;  // by lower-case path
 
-    RegistryResult OpenForRead(RegistryHive hive, std::string_view path,
-                               std::unique_ptr<RegistryKey>& key) override;
-    RegistryResult Create(RegistryHive hive, std::string_view path,
-                          std::unique_ptr<RegistryKey>& key) override;
+    RegistryResult OpenForRead(RegistryHive hive, std::string_view path, std::unique_ptr<RegistryKey>& key) override;
+    RegistryResult Create(RegistryHive hive, std::string_view path, std::unique_ptr<RegistryKey>& key) override;
 
     // Test set-up and inspection, without the failures below.
     void AddKey(RegistryHive hive, std::string_view path);

@@ -1,8 +1,8 @@
 // The platform dialog on screen: Qt widgets on the offscreen platform.
 
-#include <cadhost/ui/headless_backend.h>
-#include <cadhost/ui/qt_backend.h>
 #include <gtest/gtest.h>
+#include "cadhost/ui/headless_backend.h"
+#include "cadhost/ui/qt_backend.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -32,8 +32,7 @@ protected:
         state.installations = {{"AutoCAD 2020 - Deutsch", "a", true}, {"Bricscad V20 - de_DE", "b", false}};
     }
     void TearDown() override {
-        cad::SetCurrentDialogBackend(
-            std::make_shared<cad::HeadlessBackend>(cad::LineSource(), cad::PrintFunction()));
+        cad::SetCurrentDialogBackend(std::make_shared<cad::HeadlessBackend>(cad::LineSource(), cad::PrintFunction()));
     }
 
     // Runs the dialog, `drive` acting on its list and buttons once it shows.

@@ -1,7 +1,7 @@
 #include "platforms_dialog.h"
 
-#include <cadhost/ui/headless_backend.h>
 #include <gtest/gtest.h>
+#include "cadhost/ui/headless_backend.h"
 
 #include <deque>
 
@@ -18,8 +18,8 @@ TEST(PlatformsDialogTemplateTest, IsDialogResource101) {
     EXPECT_EQ(dialog.height, 114);
     EXPECT_EQ(dialog.fontName, "MS Sans Serif");
     EXPECT_EQ(dialog.fontPoints, 8);
-    EXPECT_EQ(dialog.flags, cad::DialogCaption | cad::DialogSystemMenu | cad::DialogModalFrame |
-                                cad::DialogShowInTaskbar);
+    EXPECT_EQ(dialog.flags,
+              cad::DialogCaption | cad::DialogSystemMenu | cad::DialogModalFrame | cad::DialogShowInTaskbar);
 
     struct Expected {
         cad::ControlId id;
@@ -28,7 +28,9 @@ TEST(PlatformsDialogTemplateTest, IsDialogResource101) {
         cad::DialogRect rect;
     };
     const Expected expected[] = {
-        {cad::IDC_STATIC, cad::ControlKind::GroupBox, "Bitte w\xC3\xA4hlen Sie die CAD Platformen aus",
+        {cad::IDC_STATIC,
+         cad::ControlKind::GroupBox,
+         "Bitte w\xC3\xA4hlen Sie die CAD Platformen aus",
          {7, 7, 221, 100}},
         {1000, cad::ControlKind::ListBox, "", {16, 21, 140, 76}},
         {cad::IDOK, cad::ControlKind::DefaultPushButton, "OK", {168, 82, 50, 14}},
@@ -42,8 +44,8 @@ TEST(PlatformsDialogTemplateTest, IsDialogResource101) {
         EXPECT_EQ(dialog.controls[i].rect, expected[i].rect) << i;
     }
     const cad::ControlTemplate& list = dialog.controls[1];
-    for (auto style : {cad::StyleMultipleSelection, cad::StyleNotify, cad::StyleBorder,
-                       cad::StyleVerticalScroll, cad::StyleNoIntegralHeight}) {
+    for (auto style : {cad::StyleMultipleSelection, cad::StyleNotify, cad::StyleBorder, cad::StyleVerticalScroll,
+                       cad::StyleNoIntegralHeight}) {
         EXPECT_TRUE(list.has(style)) << style;
     }
     EXPECT_FALSE(list.has(cad::StyleSorted));

@@ -10,8 +10,7 @@
 namespace veltrup {
 
 void PrintTo(const HostVersionEntry& e, std::ostream* out) {
-    *out << (e.host == CadHost::AutoCad ? "A:" : "B:") << e.versionKey << "*" << e.minMinor << "."
-         << e.minPatch;
+    *out << (e.host == CadHost::AutoCad ? "A:" : "B:") << e.versionKey << "*" << e.minMinor << "." << e.minPatch;
 }
 
 void PrintTo(const ApplicationEntry& e, std::ostream* out) {
@@ -89,8 +88,8 @@ constexpr auto B = CadHost::BricsCad;
 TEST(ParseHostSectionsTest, ReadsTheVersionListsOfBothSections) {
     const VersionCase cases[] = {
         {"typical file",
-         {"[Kaltor]", "Application=Tiefmark", "Applversion=5.0", "[AUTOCAD]", "Versions=R23.0;R23.1",
-          "[BRICSCAD]", "Versions=V19*2.07;V20", "[REGARX]", "ARXFileName=CHVTRinnwerk"},
+         {"[Kaltor]", "Application=Tiefmark", "Applversion=5.0", "[AUTOCAD]", "Versions=R23.0;R23.1", "[BRICSCAD]",
+          "Versions=V19*2.07;V20", "[REGARX]", "ARXFileName=CHVTRinnwerk"},
          {{A, "R23.0", "0", "0"}, {A, "R23.1", "0", "0"}, {B, "V19", "2", "07"}, {B, "V20", "0", "0"}}},
         {"the minimum of a first-host entry is ignored",
          {"x", "[AUTOCAD]", "Versions=R23.1*2.07", "[BRICSCAD]", "[REGARX]"},
@@ -100,17 +99,16 @@ TEST(ParseHostSectionsTest, ReadsTheVersionListsOfBothSections) {
          {{B, "V21", "3", ""}}},
         {"empty entries: doubled and trailing semicolons, empty value",
          {"x", "[AUTOCAD]", "Versions=R23.0;;R23.1;", "Versions=", "[BRICSCAD]", "[REGARX]"},
-         {{A, "R23.0", "0", "0"}, {A, "", "0", "0"}, {A, "R23.1", "0", "0"}, {A, "", "0", "0"},
-          {A, "", "0", "0"}}},
+         {{A, "R23.0", "0", "0"}, {A, "", "0", "0"}, {A, "R23.1", "0", "0"}, {A, "", "0", "0"}, {A, "", "0", "0"}}},
         {"keys in other letter case and lines without '=' are ignored",
-         {"x", "[AUTOCAD]", "versions=R22.0", "VERSIONS=R21.0", "Versions", "Versions=R23.1",
-          "[BRICSCAD]", "[REGARX]"},
+         {"x", "[AUTOCAD]", "versions=R22.0", "VERSIONS=R21.0", "Versions", "Versions=R23.1", "[BRICSCAD]", "[REGARX]"},
          {{A, "R23.1", "0", "0"}}},
         {"a Versions line as the very last line is not read",
          {"x", "[AUTOCAD]", "Versions=R23.1", "[BRICSCAD]", "Versions=V20", "Versions=V21"},
          {{A, "R23.1", "0", "0"}, {B, "V20", "0", "0"}}},
         {"lines after [REGARX] are no host lines",
-         {"x", "[AUTOCAD]", "[BRICSCAD]", "[REGARX]", "Versions=V22", "end"}, {}},
+         {"x", "[AUTOCAD]", "[BRICSCAD]", "[REGARX]", "Versions=V22", "end"},
+         {}},
         {"a marker on line 0 does not count, a later one does",
          {"[AUTOCAD]", "Versions=R1", "[AUTOCAD]", "Versions=R23.1", "[BRICSCAD]", "x"},
          {{A, "R23.1", "0", "0"}}},
@@ -142,15 +140,25 @@ TEST(ParseHostSectionsTest, RejectsFilesWhoseSectionsAreMissingOrAtTheEnd) {
 
 TEST(ParseApplicationSectionsTest, BuildsEntriesFromTheNthValueOfEachKey) {
     RegistrarState state = WithLines({
-        "ARXFileName=Early", "Description=Before", "LoadCtrls=1", "InstallPath=x",
-        "[AUTOCAD]", "[BRICSCAD]",
+        "ARXFileName=Early",
+        "Description=Before",
+        "LoadCtrls=1",
+        "InstallPath=x",
+        "[AUTOCAD]",
+        "[BRICSCAD]",
         "[REGARX]",
-        "ARXFileName=CHVTRinnwerk", "Description=TiefmarkProfile", "LoadCtrls=2",
+        "ARXFileName=CHVTRinnwerk",
+        "Description=TiefmarkProfile",
+        "LoadCtrls=2",
         "InstallPath=D:\\Somewhere\\Else",
-        "arxfilename=Ignored", "Versions=V1",
+        "arxfilename=Ignored",
+        "Versions=V1",
         "[REGDBX]",
         // Out of the usual order: entry n still takes the n-th value of each key.
-        "Description=Objekte", "ARXFileName=CHVTObjects", "InstallPath=", "LoadCtrls=abc",
+        "Description=Objekte",
+        "ARXFileName=CHVTObjects",
+        "InstallPath=",
+        "LoadCtrls=abc",
     });
     ASSERT_TRUE(ParseApplicationSections(state));
     const std::vector<ApplicationEntry> expected = {
@@ -162,9 +170,9 @@ TEST(ParseApplicationSectionsTest, BuildsEntriesFromTheNthValueOfEachKey) {
 }
 
 TEST(ParseApplicationSectionsTest, InstallPathTakesTheLastFileNameReadSoFar) {
-    RegistrarState state = WithLines({"[REGARX]", "ARXFileName=A", "ARXFileName=B", "InstallPath=",
-                                      "InstallPath=", "Description=d1", "Description=d2",
-                                      "LoadCtrls=2", "LoadCtrls=2"});
+    RegistrarState state =
+        WithLines({"[REGARX]", "ARXFileName=A", "ARXFileName=B", "InstallPath=", "InstallPath=", "Description=d1",
+                   "Description=d2", "LoadCtrls=2", "LoadCtrls=2"});
     ASSERT_TRUE(ParseApplicationSections(state));
     ASSERT_EQ(state.applications.size(), 2u);
     EXPECT_EQ(state.applications[0].loaderPath, "/reg/B.arx");
@@ -182,8 +190,8 @@ TEST(ParseApplicationSectionsTest, RejectsMissingOrIncompleteEntries) {
         {"load flags missing", {"[REGARX]", "ARXFileName=A", "Description=d", "InstallPath="}},
         {"install path missing", {"[REGARX]", "ARXFileName=A", "Description=d", "LoadCtrls=2"}},
         {"second entry incomplete",
-         {"[REGARX]", "ARXFileName=A", "Description=d", "LoadCtrls=2", "InstallPath=",
-          "ARXFileName=B", "Description=e", "InstallPath="}},
+         {"[REGARX]", "ARXFileName=A", "Description=d", "LoadCtrls=2", "InstallPath=", "ARXFileName=B", "Description=e",
+          "InstallPath="}},
         {"empty file name", {"[REGARX]", "ARXFileName=", "Description=d", "LoadCtrls=2", "InstallPath="}},
         {"file name with a key separator",
          {"[REGARX]", "ARXFileName=..\\A", "Description=d", "LoadCtrls=2", "InstallPath="}},

@@ -15,10 +15,9 @@ constexpr auto HKCU = RegistryHive::CurrentUser;
 
 TEST(ModeFromArgumentTest, OnlyTheFirstCharacterCountsInEitherCase) {
     const std::pair<const char*, RunMode> cases[] = {
-        {"", RunMode::Normal},       {"N", RunMode::Normal},     {"never", RunMode::Normal},
-        {"R", RunMode::Reselect},    {"rD", RunMode::Reselect},  {"D", RunMode::Direct},
-        {"d", RunMode::Direct},      {"/R", RunMode::Other},     {"-D", RunMode::Other},
-        {" D", RunMode::Other},      {"X", RunMode::Other},      {"\xC3\xA4", RunMode::Other},
+        {"", RunMode::Normal},     {"N", RunMode::Normal}, {"never", RunMode::Normal}, {"R", RunMode::Reselect},
+        {"rD", RunMode::Reselect}, {"D", RunMode::Direct}, {"d", RunMode::Direct},     {"/R", RunMode::Other},
+        {"-D", RunMode::Other},    {" D", RunMode::Other}, {"X", RunMode::Other},      {"\xC3\xA4", RunMode::Other},
     };
     for (const auto& [argument, mode] : cases) EXPECT_EQ(ModeFromArgument(argument), mode) << argument;
 }
@@ -128,8 +127,7 @@ TEST_F(RegistrarRunTest, EndsWithoutDialogOrWritingWhenSomethingIsMissing) {
         RunOutcome outcome;
     };
     const Case cases[] = {
-        {"no configuration file",
-         [](RegistrarRunTest& t) { std::filesystem::remove(t.folder.path() / "Kaltor.ini"); },
+        {"no configuration file", [](RegistrarRunTest& t) { std::filesystem::remove(t.folder.path() / "Kaltor.ini"); },
          RunOutcome::NoRegistrarFile},
         {"no second-host section",
          [](RegistrarRunTest& t) { t.folder.Write("Kaltor.ini", "x\n[AUTOCAD]\nVersions=R23.1\n"); },

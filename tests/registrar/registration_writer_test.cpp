@@ -32,8 +32,7 @@ TEST(WriteRegistrationsTest, WritesOneKeyPerInstallationAndApplication) {
         const std::string first = installation + "\\Applications\\CHVTRinnwerk";
         EXPECT_EQ(*registry.Value(HKCU, first, "DESCRIPTION"), RegistryValue(std::string("Tiefmark")));
         EXPECT_EQ(*registry.Value(HKCU, first, "LOADCTRLS"), RegistryValue(std::uint32_t{2}));
-        EXPECT_EQ(*registry.Value(HKCU, first, "LOADER"),
-                  RegistryValue(std::string("/reg/CHVTRinnwerk.arx")));
+        EXPECT_EQ(*registry.Value(HKCU, first, "LOADER"), RegistryValue(std::string("/reg/CHVTRinnwerk.arx")));
         const std::string second = installation + "\\Applications\\CHVTObjects";
         EXPECT_EQ(*registry.Value(HKCU, second, "LOADCTRLS"), RegistryValue(std::uint32_t{0}));
         EXPECT_EQ(*registry.Value(HKCU, second, "LOADER"), RegistryValue(std::string("/reg/CHVTObjects.dbx")));
@@ -50,8 +49,7 @@ TEST(WriteRegistrationsTest, LoadFlagsAreTheLeadingInteger) {
         state.installations = {{"a", kAcad, true}};
         state.applications = {{"M", "d", text, "/reg/M.arx"}};
         WriteRegistrations(state, registry);
-        EXPECT_EQ(*registry.Value(HKCU, kAcad + "\\Applications\\M", "LOADCTRLS"), RegistryValue(expected))
-            << text;
+        EXPECT_EQ(*registry.Value(HKCU, kAcad + "\\Applications\\M", "LOADCTRLS"), RegistryValue(expected)) << text;
     }
 }
 

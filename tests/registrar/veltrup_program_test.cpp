@@ -1,8 +1,8 @@
 // The Linux program as a user runs it: next to its Kaltor.ini, on a registry
 // folder given by CADHOST_REGISTRY in which a host installation is recorded.
 
-#include <cadhost/registry/registry.h>
 #include <gtest/gtest.h>
+#include "cadhost/registry/registry.h"
 
 #include <cstdlib>
 #include <fstream>

@@ -19,9 +19,8 @@ using cad::RegistryStatus;
 class RegistryTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        folder_ = fs::temp_directory_path() /
-                  ("registry_test_" + std::to_string(::getpid()) + "_" +
-                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        folder_ = fs::temp_directory_path() / ("registry_test_" + std::to_string(::getpid()) + "_" +
+                                               ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(folder_);
     }
     void TearDown() override { fs::remove_all(folder_); }
@@ -59,8 +58,7 @@ TEST_F(RegistryTest, ValuesWrittenByOneProcessAreReadByTheNext) {
 
     Registry registry(folder_);
     RegistryKey key;
-    ASSERT_EQ(registry.openKey(Hive::CurrentUser, "software\\HOST\\r23.1\\applications\\mod", key),
-              RegistryStatus::Ok);
+    ASSERT_EQ(registry.openKey(Hive::CurrentUser, "software\\HOST\\r23.1\\applications\\mod", key), RegistryStatus::Ok);
     EXPECT_EQ(key.path(), "Software\\Host\\R23.1\\Applications\\Mod");
     std::string text;
     std::uint32_t number = 0;
@@ -272,7 +270,10 @@ TEST_F(RegistryTest, WritingKeepsWhatItDoesNotUnderstand) {
 
 TEST(DefaultRegistryFolder, EnvironmentBeforeConfigurationFolderBeforeHome) {
     auto restore = [](const char* name, const char* old) {
-        if (old != nullptr) ::setenv(name, old, 1); else ::unsetenv(name);
+        if (old != nullptr)
+            ::setenv(name, old, 1);
+        else
+            ::unsetenv(name);
     };
     std::string oldRegistry = std::getenv("CADHOST_REGISTRY") ? std::getenv("CADHOST_REGISTRY") : "";
     bool hadRegistry = std::getenv("CADHOST_REGISTRY") != nullptr;

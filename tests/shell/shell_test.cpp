@@ -20,28 +20,24 @@ namespace fs = std::filesystem;
 // from the build tree.
 class LoadedPlugin : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         registryFolder = fs::path(testing::TempDir()) / ("shell_registry_" + std::to_string(::getpid()));
         fs::remove_all(registryFolder);
         installFolder = fs::path(TIEFMARK_SOURCE_DIR) / "examples" / "installation";
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         session.reset();
         fs::remove_all(registryFolder);
     }
 
-    void writeInstallPath(const std::string& path)
-    {
+    void writeInstallPath(const std::string& path) {
         cad::Registry registry(registryFolder);
         cad::RegistryKey key;
         ASSERT_EQ(registry.createKey(cad::Hive::LocalMachine, chvt::kInstallKeyPath, key), cad::RegistryStatus::Ok);
         ASSERT_EQ(key.writeString(chvt::kInstallPathValue, path), cad::RegistryStatus::Ok);
     }
 
-    void startSession()
-    {
+    void startSession() {
         cad::SessionOptions options;
         options.registryFolder = registryFolder;
         auto frontEnd = std::make_unique<cad::HeadlessFrontEnd>();
@@ -50,8 +46,7 @@ protected:
         session = std::make_unique<cad::Session>(std::move(options));
     }
 
-    cad::LoadStatus load()
-    {
+    cad::LoadStatus load() {
         std::string message;
         return session->modules().load(TIEFMARK_MODULE_PATH, message);
     }
@@ -62,29 +57,28 @@ protected:
     cad::HeadlessFrontEnd* headless = nullptr;
 };
 
-TEST_F(LoadedPlugin, PrintsTheBannerRegistersTheCommandAndLoadsTheMenu)
-{
+TEST_F(LoadedPlugin, PrintsTheBannerRegistersTheCommandAndLoadsTheMenu) {
     writeInstallPath(installFolder.string());
     startSession();
     ASSERT_EQ(load(), cad::LoadStatus::Ok);
 
     const std::string stars(72, '*');
-    const std::string banner = "\n" + stars +
-                               "\n** CHVT Tiefmark 5.0 wurde erfolgreich geladen                       ***";
+    const std::string banner =
+        "\n" + stars + "\n** CHVT Tiefmark 5.0 wurde erfolgreich geladen                       ***";
     const std::string& printed = session->commandLine().text();
     EXPECT_NE(printed.find(banner), std::string::npos) << printed;
-    EXPECT_NE(printed.find("\n** Befehl CHVTTIEFMARK zum Erzeugen eines Wasserbauprofiles eingeben ***\n" + stars +
-                           "\n"),
-              std::string::npos)
+    EXPECT_NE(
+        printed.find("\n** Befehl CHVTTIEFMARK zum Erzeugen eines Wasserbauprofiles eingeben ***\n" + stars + "\n"),
+        std::string::npos)
         << printed;
     // Every framed line closes at column 72, counted in characters.
     auto characters = [](const std::string& text) {
-        return std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; });
+        return std::count_if(text.begin(), text.end(),
+                             [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; });
     };
     int framed = 0;
     for (const std::string& line : session->commandLine().lines()) {
-        if (line.rfind("** ", 0) != 0)
-            continue;
+        if (line.rfind("** ", 0) != 0) continue;
         ++framed;
         EXPECT_EQ(characters(line), 72) << line;
         EXPECT_EQ(line.substr(line.size() - 3), "***") << line;
@@ -100,8 +94,7 @@ TEST_F(LoadedPlugin, PrintsTheBannerRegistersTheCommandAndLoadsTheMenu)
     EXPECT_TRUE(session->isMenuGroupLoaded(chvt::kMenuGroupName));
 }
 
-TEST_F(LoadedPlugin, UnloadRemovesTheCommandAndASecondLoadQueuesNoMenu)
-{
+TEST_F(LoadedPlugin, UnloadRemovesTheCommandAndASecondLoadQueuesNoMenu) {
     writeInstallPath(installFolder.string());
     startSession();
     ASSERT_EQ(load(), cad::LoadStatus::Ok);
@@ -125,8 +118,7 @@ TEST_F(LoadedPlugin, UnloadRemovesTheCommandAndASecondLoadQueuesNoMenu)
     EXPECT_EQ(session->commandLine().text(), printed);
 }
 
-TEST_F(LoadedPlugin, MissingInstallationKeyIsShownAndTheBannerGoesOn)
-{
+TEST_F(LoadedPlugin, MissingInstallationKeyIsShownAndTheBannerGoesOn) {
     startSession();
     ASSERT_EQ(load(), cad::LoadStatus::Ok);
     ASSERT_EQ(headless->messageBoxes().size(), 1u);
@@ -138,8 +130,7 @@ TEST_F(LoadedPlugin, MissingInstallationKeyIsShownAndTheBannerGoesOn)
     EXPECT_NE(session->commandLine().text().find("wurde erfolgreich geladen"), std::string::npos);
 }
 
-TEST_F(LoadedPlugin, InstallPathTooLongForItsBufferIsShown)
-{
+TEST_F(LoadedPlugin, InstallPathTooLongForItsBufferIsShown) {
     writeInstallPath(std::string(261, 'x'));
     startSession();
     ASSERT_EQ(load(), cad::LoadStatus::Ok);
@@ -147,8 +138,7 @@ TEST_F(LoadedPlugin, InstallPathTooLongForItsBufferIsShown)
     EXPECT_EQ(headless->messageBoxes()[0].text, "Fehler beim Einlesen des Registrierungsschlüssels.");
 }
 
-TEST_F(LoadedPlugin, MenuOfAnInstallationWithQuotesInItsPathLoads)
-{
+TEST_F(LoadedPlugin, MenuOfAnInstallationWithQuotesInItsPathLoads) {
     // The installation path goes into the queued expression as a string.
     const fs::path folder = registryFolder.parent_path() / "Tief \"mark\" Installation";
     fs::create_directories(folder / "Menu");
@@ -162,8 +152,7 @@ TEST_F(LoadedPlugin, MenuOfAnInstallationWithQuotesInItsPathLoads)
     fs::remove_all(folder);
 }
 
-TEST(MenuLoadExpression, PathIsMadeSafeForTheExpression)
-{
+TEST(MenuLoadExpression, PathIsMadeSafeForTheExpression) {
     struct Case {
         const char* folder;
         const char* expression;
@@ -173,8 +162,7 @@ TEST(MenuLoadExpression, PathIsMadeSafeForTheExpression)
         {"", R"((command "_.CUILOAD" "/Menu/CHVT_Tiefmark_50.cuix"))"},
         {R"(/opt/a "b")", R"((command "_.CUILOAD" "/opt/a \"b\"/Menu/CHVT_Tiefmark_50.cuix"))"},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(chvt::MenuLoadExpression(c.folder), c.expression) << c.folder;
+    for (const Case& c : cases) EXPECT_EQ(chvt::MenuLoadExpression(c.folder), c.expression) << c.folder;
 }
 
 }  // namespace

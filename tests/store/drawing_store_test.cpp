@@ -10,8 +10,7 @@
 namespace chvt {
 namespace {
 
-DisplaySettings SampleSettings()
-{
+DisplaySettings SampleSettings() {
     DisplaySettings settings;
     settings.scales = {100, 50, 0};
     settings.lengthScale = 50000;
@@ -34,15 +33,13 @@ DisplaySettings SampleSettings()
     return settings;
 }
 
-const cad::Xrecord* StoredRecord(const cad::Database& drawing, const char* name)
-{
+const cad::Xrecord* StoredRecord(const cad::Database& drawing, const char* name) {
     auto* named = drawing.get<cad::Dictionary>(drawing.namedObjectsDictionaryId());
     auto* applications = named->getAt<cad::Dictionary>(kApplicationsDictionary);
     return applications ? applications->getAt<cad::Xrecord>(name) : nullptr;
 }
 
-TEST(StoredSettings, AbsentUntilWrittenThenReadBackWhole)
-{
+TEST(StoredSettings, AbsentUntilWrittenThenReadBackWhole) {
     auto drawing = cad::Database::CreateDefault();
     DisplaySettings read;
     EXPECT_FALSE(ReadSettingsFromDrawing(*drawing, read));
@@ -64,8 +61,7 @@ TEST(StoredSettings, AbsentUntilWrittenThenReadBackWhole)
     EXPECT_EQ(back, stored);
 }
 
-TEST(StoredSettings, VersionTextIsNotExamined)
-{
+TEST(StoredSettings, VersionTextIsNotExamined) {
     auto drawing = cad::Database::CreateDefault();
     ASSERT_TRUE(StoreSettingsInDrawing(*drawing, SampleSettings()));
     auto* record = const_cast<cad::Xrecord*>(StoredRecord(*drawing, kSettingsRecord));
@@ -78,8 +74,7 @@ TEST(StoredSettings, VersionTextIsNotExamined)
     EXPECT_EQ(back.lengthScale, 50000);
 }
 
-TEST(StoredSettings, StopsAtTheFirstItemOfAnotherKind)
-{
+TEST(StoredSettings, StopsAtTheFirstItemOfAnotherKind) {
     auto drawing = cad::Database::CreateDefault();
     ASSERT_TRUE(StoreSettingsInDrawing(*drawing, SampleSettings()));
     auto* record = const_cast<cad::Xrecord*>(StoredRecord(*drawing, kSettingsRecord));
@@ -98,8 +93,7 @@ TEST(StoredSettings, StopsAtTheFirstItemOfAnotherKind)
     EXPECT_FALSE(back.showReferencePlane);
 }
 
-TEST(StoredSettings, ShortChainTakesWhatIsThere)
-{
+TEST(StoredSettings, ShortChainTakesWhatIsThere) {
     auto drawing = cad::Database::CreateDefault();
     ASSERT_TRUE(StoreSettingsInDrawing(*drawing, SampleSettings()));
     auto* record = const_cast<cad::Xrecord*>(StoredRecord(*drawing, kSettingsRecord));
@@ -115,8 +109,7 @@ TEST(StoredSettings, ShortChainTakesWhatIsThere)
     EXPECT_FALSE(ReadSettingsFromDrawing(*drawing, back));
 }
 
-TEST(StoredSettings, ValuesTheProfileCannotBeDrawnWithStopTheWalk)
-{
+TEST(StoredSettings, ValuesTheProfileCannotBeDrawnWithStopTheWalk) {
     struct Case {
         std::size_t item;
         int value;
@@ -148,8 +141,7 @@ TEST(StoredSettings, ValuesTheProfileCannotBeDrawnWithStopTheWalk)
     }
 }
 
-TEST(StoredSettings, WriterLeavesAForeignEntryAlone)
-{
+TEST(StoredSettings, WriterLeavesAForeignEntryAlone) {
     auto drawing = cad::Database::CreateDefault();
     drawing->namedObjectsDictionary().setAt(kApplicationsDictionary, std::make_unique<cad::Xrecord>());
     EXPECT_FALSE(StoreSettingsInDrawing(*drawing, SampleSettings()));
@@ -158,8 +150,7 @@ TEST(StoredSettings, WriterLeavesAForeignEntryAlone)
 
 class StoredDefinitions : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         drawing = cad::Database::CreateDefault();
         for (std::size_t k = 0; k < definitions.layers.size(); ++k) {
             LayerDefinition& layer = definitions.layers[k];
@@ -190,8 +181,7 @@ protected:
     ElementDefinitions definitions;
 };
 
-TEST_F(StoredDefinitions, RoundTripKeepsStoredFieldsAndLeavesTheRest)
-{
+TEST_F(StoredDefinitions, RoundTripKeepsStoredFieldsAndLeavesTheRest) {
     ASSERT_TRUE(StoreDefinitionsInDrawing(*drawing, definitions));
     ASSERT_EQ(StoredRecord(*drawing, kDefinitionsRecord)->items().size(), 55u);
 
@@ -209,8 +199,7 @@ TEST_F(StoredDefinitions, RoundTripKeepsStoredFieldsAndLeavesTheRest)
         EXPECT_EQ(fromFile.layers[k].name, definitions.layers[k].name) << k;
         EXPECT_EQ(fromFile.layers[k].colorIndex, definitions.layers[k].colorIndex) << k;
     }
-    for (std::size_t k = 0; k < 6; ++k)
-        EXPECT_EQ(fromFile.textStyles[k].name, definitions.textStyles[k].name) << k;
+    for (std::size_t k = 0; k < 6; ++k) EXPECT_EQ(fromFile.textStyles[k].name, definitions.textStyles[k].name) << k;
     EXPECT_EQ(fromFile.textHeights, definitions.textHeights);
     EXPECT_EQ(fromFile.thinningAngle, 5);
     EXPECT_EQ(fromFile.thinningDistance, 0.5);
@@ -224,8 +213,7 @@ TEST_F(StoredDefinitions, RoundTripKeepsStoredFieldsAndLeavesTheRest)
     EXPECT_EQ(fromFile.minLabelSpacing, 3);
 }
 
-TEST_F(StoredDefinitions, FollowsRenamedAndRecolouredLayers)
-{
+TEST_F(StoredDefinitions, FollowsRenamedAndRecolouredLayers) {
     ASSERT_TRUE(StoreDefinitionsInDrawing(*drawing, definitions));
     auto* layer = drawing->get<cad::LayerRecord>(definitions.layers[2].layerId);
     layer->setName("Bandlinien_neu");
@@ -238,8 +226,7 @@ TEST_F(StoredDefinitions, FollowsRenamedAndRecolouredLayers)
     EXPECT_EQ(fromFile.layers[2].colorIndex, 42);
 }
 
-TEST_F(StoredDefinitions, ErasedLayerKeepsTheFilesDefinition)
-{
+TEST_F(StoredDefinitions, ErasedLayerKeepsTheFilesDefinition) {
     ASSERT_TRUE(StoreDefinitionsInDrawing(*drawing, definitions));
     drawing->get<cad::LayerRecord>(definitions.layers[3].layerId)->erase();
 
@@ -253,8 +240,7 @@ TEST_F(StoredDefinitions, ErasedLayerKeepsTheFilesDefinition)
     EXPECT_EQ(fromFile.layers[4].name, definitions.layers[4].name);
 }
 
-TEST_F(StoredDefinitions, ReferencesSurviveTheDrawingFile)
-{
+TEST_F(StoredDefinitions, ReferencesSurviveTheDrawingFile) {
     ASSERT_TRUE(StoreDefinitionsInDrawing(*drawing, definitions));
     ASSERT_TRUE(StoreSettingsInDrawing(*drawing, SampleSettings()));
     const auto path = std::filesystem::path(testing::TempDir()) / "stored_records.dxf";
@@ -264,8 +250,7 @@ TEST_F(StoredDefinitions, ReferencesSurviveTheDrawingFile)
     ASSERT_TRUE(reread) << reread.error().describe();
     ElementDefinitions back;
     EXPECT_TRUE(ReadDefinitionsFromDrawing(*reread.value(), back));
-    for (std::size_t k = 0; k < 7; ++k)
-        EXPECT_EQ(back.layers[k].name, definitions.layers[k].name) << k;
+    for (std::size_t k = 0; k < 7; ++k) EXPECT_EQ(back.layers[k].name, definitions.layers[k].name) << k;
     EXPECT_EQ(back.layoutDistances[14], definitions.layoutDistances[14]);
 
     DisplaySettings settings;

@@ -17,7 +17,8 @@ class TempFolder {
 public:
     TempFolder() {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = "tiefmark_" + std::to_string(::getpid()) + "_" + info->test_suite_name() + "_" + info->name();
+        std::string name =
+            "tiefmark_" + std::to_string(::getpid()) + "_" + info->test_suite_name() + "_" + info->name();
         for (char& c : name) {
             if (c == '/') c = '_';
         }

@@ -169,11 +169,14 @@ extern "C" __attribute__((visibility("default"))) int acrxGetApiVersion() { retu
 extern "C" __attribute__((visibility("default"))) int acrxEntryPoint(int message, void* packet) {
     auto* app = static_cast<cad::AppPacket*>(packet);
     switch (static_cast<cad::AppMessage>(message)) {
-    case cad::AppMessage::Initialise: return Initialise(app);
-    case cad::AppMessage::Unload:
-        Host().commands().removeGroup(kGroup);
-        Host().print("\n** Testmodul entladen **");
-        return 0;
-    default: Host().print("\n[testmodule] Nachricht " + std::to_string(message)); return 0;
+        case cad::AppMessage::Initialise:
+            return Initialise(app);
+        case cad::AppMessage::Unload:
+            Host().commands().removeGroup(kGroup);
+            Host().print("\n** Testmodul entladen **");
+            return 0;
+        default:
+            Host().print("\n[testmodule] Nachricht " + std::to_string(message));
+            return 0;
     }
 }

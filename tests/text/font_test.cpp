@@ -122,7 +122,7 @@ TEST(TextString, ControlCodes) {
         {"\\U+00G0", U"\\U+00G0"},  // not hexadecimal: as written
         {"%%", U"%%"},
         {"H\xc3\xb6he", U"H\u00F6he"},
-        {"\xc3", U"\uFFFD"},      // cut short
+        {"\xc3", U"\uFFFD"},            // cut short
         {"\xc0\xaf", U"\uFFFD\uFFFD"},  // overlong
     };
     for (const Case& c : cases) EXPECT_EQ(DecodeTextString(c.text), c.codes) << c.text;

@@ -60,11 +60,15 @@ TEST_F(DrawCommandTest, DrawsIntoACopyOfTheSitePlanAndKeepsEverythingItHad) {
 
     for (const char* layer : {"CHVT_Profillinien", "CHVT_Vergleichsebene", "CHVT_Beschriftungsband",
                               "CHVT_H\xC3\xB6henleiter", "CHVT_Hilfslinien_vert", "CHVT_Hilfslinien_horiz",
-                              "CHVT_\xC3\x9C" "berschrift", "CHVT_Nulllinie"}) {
+                              "CHVT_\xC3\x9C"
+                              "berschrift",
+                              "CHVT_Nulllinie"}) {
         EXPECT_NE(std::find(after["layers"].begin(), after["layers"].end(), layer), after["layers"].end()) << layer;
     }
     for (const char* style : {"CHVT_Bandwerte", "CHVT_H\xC3\xB6henleiter", "CHVT_Vergleichsebene", "CHVT_Zeilennamen",
-                              "CHVT_\xC3\x9C" "berschrift", "CHVT_Linienbeschriftung"}) {
+                              "CHVT_\xC3\x9C"
+                              "berschrift",
+                              "CHVT_Linienbeschriftung"}) {
         EXPECT_NE(std::find(after["styles"].begin(), after["styles"].end(), style), after["styles"].end()) << style;
     }
     EXPECT_EQ(std::count(after["styles"].begin(), after["styles"].end(), "CHVT_Reserve"), 0);
@@ -107,10 +111,13 @@ TEST_F(DrawCommandTest, RefusesWhatTheDialogDoesNotOfferAndSaysWhy) {
         std::string message;
     };
     std::vector<Case> cases = {
-        {{"--length-scale", "333"}, "--length-scale 333: the dialog does not offer 1:333; offered: 1:1, 1:2, 1:5, 1:10, "},
+        {{"--length-scale", "333"},
+         "--length-scale 333: the dialog does not offer 1:333; offered: 1:1, 1:2, 1:5, 1:10, "},
         {{"--station-decimals", "7"}, "--station-decimals 7: the dialog offers 0 to 5 decimals"},
         {{"--show", "legend"}, "unknown element \"legend\""},
-        {{"--reference-plane", "250"}, "--reference-plane 250: the dialog raises the reference plane only below the lowest point (244.07 m); the highest it reaches is 244"},
+        {{"--reference-plane", "250"},
+         "--reference-plane 250: the dialog raises the reference plane only below the lowest point (244.07 m); the "
+         "highest it reaches is 244"},
         {{"--hide", "reference-plane", "--reference-plane", "240"}, "the reference plane is hidden"},
         {{"--suppress-height-zeros", "yes"}, "\"yes\" is neither on nor off"},
         {{"--at", "here"}, "--at here: give the insertion point as X,Y"},

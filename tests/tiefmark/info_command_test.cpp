@@ -1,6 +1,6 @@
 #include <cstdlib>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include <gtest/gtest.h>
@@ -18,9 +18,9 @@ TEST_F(InfoCommandTest, PrintsLinesAndMeasuresForAPerson) {
     const auto result = run({"info", kExamples + "/profiles/Lauter_km_12+450.txt"});
     ASSERT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.err, "");
-    for (const char* expected : {"Kilometre      12+450", "Profile lines  3", "  0  GOK    Gel\xC3\xA4nde ",
-                                 "  2  HQ100  HQ100 ", "Lowest height", "Reference plane     243 m",
-                                 "at height scale 1:50, 20 mm below the lowest point"}) {
+    for (const char* expected :
+         {"Kilometre      12+450", "Profile lines  3", "  0  GOK    Gel\xC3\xA4nde ", "  2  HQ100  HQ100 ",
+          "Lowest height", "Reference plane     243 m", "at height scale 1:50, 20 mm below the lowest point"}) {
         EXPECT_NE(result.out.find(expected), std::string::npos) << expected << "\n" << result.out;
     }
 }
@@ -80,17 +80,39 @@ TEST_F(InfoCommandTest, UnusableFilesAreNamedWithLineAndReason) {
         std::string message;
     };
     const Case cases[] = {
-        {"profile missing", [] {}, {"info", "fehlt.txt", "--install", install},
+        {"profile missing",
+         [] {},
+         {"info", "fehlt.txt", "--install", install},
          "tiefmark: fehlt.txt: the file does not exist\n"},
-        {"no installation", [] {}, {"info", profile, "--install", install + "/nicht"},
+        {"no installation",
+         [] {},
+         {"info", profile, "--install", install + "/nicht"},
          "tiefmark: " + install + "/nicht: the installation folder does not exist\n"},
-        {"marker", [&] { spoil("CHVTSettings.ini", "*Maszst\xE4" "be*", "*Massstaebe*"); },
+        {"marker",
+         [&] {
+             spoil("CHVTSettings.ini",
+                   "*Maszst\xE4"
+                   "be*",
+                   "*Massstaebe*");
+         },
          {"info", profile, "--install", install},
-         "tiefmark: " + install + "/System/CHVTSettings.ini:19: item 35 is \"*Massstaebe*\" where \"*Maszst\xC3\xA4" "be*\" must stand\n"},
-        {"items", [&] { spoil("CHVTSettings.ini", "*Massstaebe*", "*Maszst\xE4" "be*"); spoil("CHVTProfiles.ini", "Nummer_A 0", "Nummer_A"); },
+         "tiefmark: " + install +
+             "/System/CHVTSettings.ini:19: item 35 is \"*Massstaebe*\" where \"*Maszst\xC3\xA4"
+             "be*\" must stand\n"},
+        {"items",
+         [&] {
+             spoil("CHVTSettings.ini", "*Massstaebe*",
+                   "*Maszst\xE4"
+                   "be*");
+             spoil("CHVTProfiles.ini", "Nummer_A 0", "Nummer_A");
+         },
          {"info", profile, "--install", install},
          "tiefmark: " + install + "/System/CHVTProfiles.ini:62: the file holds 189 items, exactly 190 are needed\n"},
-        {"line definitions missing", [&] { spoil("CHVTProfiles.ini", "Nummer_A", "Nummer_A 0"); std::filesystem::remove(std::filesystem::path(install) / "System/CHVTLinedef.ini"); },
+        {"line definitions missing",
+         [&] {
+             spoil("CHVTProfiles.ini", "Nummer_A", "Nummer_A 0");
+             std::filesystem::remove(std::filesystem::path(install) / "System/CHVTLinedef.ini");
+         },
          {"info", profile, "--install", install},
          "tiefmark: " + install + "/System/CHVTLinedef.ini: the file does not exist\n"},
     };

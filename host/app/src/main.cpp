@@ -32,7 +32,8 @@ int main(int argc, char** argv) {
                  "write the host's installation key into the registry and end");
     CLI11_PARSE(app, argc, argv);
 
-    std::filesystem::path registryFolder = registry.empty() ? cad::DefaultRegistryFolder() : std::filesystem::path(registry);
+    std::filesystem::path registryFolder =
+        registry.empty() ? cad::DefaultRegistryFolder() : std::filesystem::path(registry);
     if (registerInstallation) {
         cad::Registry reg(registryFolder);
         std::string message;

@@ -30,11 +30,9 @@ std::int32_t LeadingInteger(std::string_view text) {
         if (magnitude < limit) magnitude = magnitude * 10 + (text[i] - '0');
     }
     if (negative) {
-        return magnitude >= limit ? std::numeric_limits<std::int32_t>::min()
-                                  : static_cast<std::int32_t>(-magnitude);
+        return magnitude >= limit ? std::numeric_limits<std::int32_t>::min() : static_cast<std::int32_t>(-magnitude);
     }
-    return magnitude >= limit - 1 ? std::numeric_limits<std::int32_t>::max()
-                                  : static_cast<std::int32_t>(magnitude);
+    return magnitude >= limit - 1 ? std::numeric_limits<std::int32_t>::max() : static_cast<std::int32_t>(magnitude);
 }
 
 double LeadingReal(std::string_view text) {

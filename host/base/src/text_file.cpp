@@ -25,7 +25,8 @@ std::optional<TextFileReader> TextFileReader::Open(std::string_view path, std::s
     if (!in) return fail("the file cannot be opened for reading");
     std::string bytes;
     char buffer[1 << 16];
-    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) bytes.append(buffer, static_cast<std::size_t>(in.gcount()));
+    while (in.read(buffer, sizeof buffer) || in.gcount() > 0)
+        bytes.append(buffer, static_cast<std::size_t>(in.gcount()));
     if (in.bad()) return fail("the file cannot be read");
 
     // Text mode: a CR directly before an LF is dropped; a lone CR stays.

@@ -10,8 +10,7 @@
 
 namespace cad {
 
-std::filesystem::path DefaultLinetypeFile()
-{
+std::filesystem::path DefaultLinetypeFile() {
     // The library lies in <prefix>/lib (or lib/<multiarch>); the file in
     // <prefix>/share/cadhost.
     Dl_info info{};
@@ -20,15 +19,13 @@ std::filesystem::path DefaultLinetypeFile()
         std::filesystem::path dir = std::filesystem::weakly_canonical(info.dli_fname, ec).parent_path();
         for (int up = 0; up < 3 && !dir.empty(); ++up, dir = dir.parent_path()) {
             const std::filesystem::path candidate = dir / "share" / "cadhost" / "acadiso.lin";
-            if (std::filesystem::exists(candidate, ec))
-                return candidate;
+            if (std::filesystem::exists(candidate, ec)) return candidate;
         }
     }
     return "acadiso.lin";
 }
 
-Database::Database()
-{
+Database::Database() {
     const auto makeTable = [this](auto& table, const char* name) {
         table = std::make_unique<typename std::remove_reference_t<decltype(table)>::element_type>(name);
         adopt(*table, 0);
@@ -46,20 +43,15 @@ Database::Database()
 
 Database::~Database() = default;
 
-DbObject* Database::HandleIndex::find(std::uint64_t handle) const
-{
-    if (handle < dense_.size())
-        return dense_[handle];
-    if (sparse_.empty())
-        return nullptr;
+DbObject* Database::HandleIndex::find(std::uint64_t handle) const {
+    if (handle < dense_.size()) return dense_[handle];
+    if (sparse_.empty()) return nullptr;
     const auto it = sparse_.find(handle);
     return it == sparse_.end() ? nullptr : it->second;
 }
 
-bool Database::HandleIndex::insert(std::uint64_t handle, DbObject* object)
-{
-    if (find(handle))
-        return false;
+bool Database::HandleIndex::insert(std::uint64_t handle, DbObject* object) {
+    if (find(handle)) return false;
     ++count_;
     if (handle < dense_.size()) {
         dense_[handle] = object;
@@ -85,8 +77,7 @@ bool Database::HandleIndex::insert(std::uint64_t handle, DbObject* object)
     return true;
 }
 
-void Database::HandleIndex::erase(std::uint64_t handle)
-{
+void Database::HandleIndex::erase(std::uint64_t handle) {
     if (handle < dense_.size()) {
         if (dense_[handle]) {
             dense_[handle] = nullptr;
@@ -97,74 +88,55 @@ void Database::HandleIndex::erase(std::uint64_t handle)
     }
 }
 
-void Database::forget(const DbObject& object)
-{
-    if (index_.find(object.handle_) == &object)
-        index_.erase(object.handle_);
+void Database::forget(const DbObject& object) {
+    if (index_.find(object.handle_) == &object) index_.erase(object.handle_);
     if (const auto* entity = dynamic_cast<const Entity*>(&object))
-        for (const auto& sub : dxf::ObjectAccess::subEntities(*entity))
-            forget(*sub);
+        for (const auto& sub : dxf::ObjectAccess::subEntities(*entity)) forget(*sub);
 }
 
-void Database::HandleIndex::clear()
-{
+void Database::HandleIndex::clear() {
     dense_.clear();
     sparse_.clear();
     count_ = 0;
 }
 
-void Database::registerHandle(DbObject& object)
-{
+void Database::registerHandle(DbObject& object) {
     index_.insert(object.handle_, &object);
-    if (object.handle_ >= nextHandle_)
-        nextHandle_ = object.handle_ + 1;
+    if (object.handle_ >= nextHandle_) nextHandle_ = object.handle_ + 1;
 }
 
-bool Database::registerNewHandle(DbObject& object)
-{
-    if (!index_.insert(object.handle_, &object))
-        return false;
-    if (object.handle_ >= nextHandle_)
-        nextHandle_ = object.handle_ + 1;
+bool Database::registerNewHandle(DbObject& object) {
+    if (!index_.insert(object.handle_, &object)) return false;
+    if (object.handle_ >= nextHandle_) nextHandle_ = object.handle_ + 1;
     return true;
 }
 
-void Database::adopt(DbObject& object, std::uint64_t owner)
-{
+void Database::adopt(DbObject& object, std::uint64_t owner) {
     object.database_ = this;
-    if (object.handle_ == 0 || index_.contains(object.handle_))
-        object.handle_ = newHandle();
+    if (object.handle_ == 0 || index_.contains(object.handle_)) object.handle_ = newHandle();
     object.ownerHandle_ = owner;
     registerHandle(object);
-    if (object.extras_)
-        registerApplications(object.extras_->xdata);
+    if (object.extras_) registerApplications(object.extras_->xdata);
 }
 
-void Database::registerApplications(const std::vector<RawTag>& xdata)
-{
-    if (!appIds_)
-        return;
+void Database::registerApplications(const std::vector<RawTag>& xdata) {
+    if (!appIds_) return;
     for (const RawTag& t : xdata)
         if (t.code == 1001 && !t.value.empty() && !appIds_->has(t.value))
             appIds_->add(std::make_unique<SymbolRecord>("APPID", t.value));
 }
 
-void Database::adoptEntity(Entity& entity, std::uint64_t owner)
-{
+void Database::adoptEntity(Entity& entity, std::uint64_t owner) {
     adopt(entity, owner);
-    if (entity.layerId().isNull() || entity.layerId().database() != this)
-        entity.setLayer(layers_->lookup("0"));
+    if (entity.layerId().isNull() || entity.layerId().database() != this) entity.setLayer(layers_->lookup("0"));
     if (auto* text = dynamic_cast<Text*>(&entity))
         if (text->textStyleId().isNull() || text->textStyleId().database() != this)
             text->setTextStyle(textStyles_->lookup("Standard"));
-    for (const auto& sub : dxf::ObjectAccess::subEntities(std::as_const(entity)))
-        adopt(*sub, entity.handle());
+    for (const auto& sub : dxf::ObjectAccess::subEntities(std::as_const(entity))) adopt(*sub, entity.handle());
 }
 
-DbObject* Database::findObject(ObjectId id) const
-{
-    if (id.database() != this)
-        return nullptr;
+DbObject* Database::findObject(ObjectId id) const {
+    if (id.database() != this) return nullptr;
     DbObject* object = index_.find(id.handle());
     return object && !object->isErased() ? object : nullptr;
 }
@@ -175,10 +147,8 @@ BlockRecord& Database::modelSpace() { return *blocks_->find("*Model_Space"); }
 ObjectId Database::namedObjectsDictionaryId() const { return ObjectId(this, namedObjectsHandle_); }
 Dictionary& Database::namedObjectsDictionary() { return *get<Dictionary>(namedObjectsDictionaryId()); }
 
-ObjectId Database::addObject(std::unique_ptr<DbObject> object, ObjectId owner)
-{
-    if (!object)
-        return {};
+ObjectId Database::addObject(std::unique_ptr<DbObject> object, ObjectId owner) {
+    if (!object) return {};
     DbObject& added = *object;
     adopt(added, owner.database() == this ? owner.handle() : 0);
     objects_.push_back(std::move(object));
@@ -186,35 +156,27 @@ ObjectId Database::addObject(std::unique_ptr<DbObject> object, ObjectId owner)
     return added.id();
 }
 
-std::vector<DbObject*> Database::objects() const
-{
+std::vector<DbObject*> Database::objects() const {
     std::vector<DbObject*> result;
     for (const auto& o : objects_)
-        if (!o->isErased())
-            result.push_back(o.get());
+        if (!o->isErased()) result.push_back(o.get());
     return result;
 }
 
-const TypedValues* Database::headerVariable(std::string_view name) const
-{
+const TypedValues* Database::headerVariable(std::string_view name) const {
     for (const HeaderVariable& v : header_)
-        if (SameName(v.name, name))
-            return &v.values;
+        if (SameName(v.name, name)) return &v.values;
     return nullptr;
 }
 
-void Database::setHeaderVariable(std::string_view name, TypedValues values)
-{
-    if (storeHeaderVariable(name, std::move(values)))
-        noteChange();
+void Database::setHeaderVariable(std::string_view name, TypedValues values) {
+    if (storeHeaderVariable(name, std::move(values))) noteChange();
 }
 
-bool Database::storeHeaderVariable(std::string_view name, TypedValues values)
-{
+bool Database::storeHeaderVariable(std::string_view name, TypedValues values) {
     for (HeaderVariable& v : header_)
         if (SameName(v.name, name)) {
-            if (v.values == values)
-                return false;
+            if (v.values == values) return false;
             v.values = std::move(values);
             return true;
         }
@@ -222,36 +184,30 @@ bool Database::storeHeaderVariable(std::string_view name, TypedValues values)
     return true;
 }
 
-std::vector<std::string> Database::headerVariableNames() const
-{
+std::vector<std::string> Database::headerVariableNames() const {
     std::vector<std::string> names;
-    for (const HeaderVariable& v : header_)
-        names.push_back(v.name);
+    for (const HeaderVariable& v : header_) names.push_back(v.name);
     return names;
 }
 
-double Database::ltscale() const
-{
+double Database::ltscale() const {
     const TypedValues* v = headerVariable("$LTSCALE");
     return v && !v->empty() ? v->front().real() : 1.0;
 }
 
 void Database::setLtscale(double scale) { setHeaderVariable("$LTSCALE", {TypedValue(40, scale)}); }
 
-int Database::dimzin() const
-{
+int Database::dimzin() const {
     const TypedValues* v = headerVariable("$DIMZIN");
     return v && !v->empty() ? static_cast<int>(v->front().integer()) : 0;
 }
 
 void Database::setDimzin(int value) { setHeaderVariable("$DIMZIN", {TypedValue(70, value)}); }
 
-Extents3d Database::extents()
-{
+Extents3d Database::extents() {
     Extents3d box;
     if (const BlockRecord* space = blocks_->find("*Model_Space"))
-        for (const Entity* e : space->entities())
-            box.addExtents(e->geomExtents());
+        for (const Entity* e : space->entities()) box.addExtents(e->geomExtents());
     if (!box.isEmpty()) {
         storeHeaderVariable("$EXTMIN", {TypedValue(10, box.minPoint())});
         storeHeaderVariable("$EXTMAX", {TypedValue(10, box.maxPoint())});

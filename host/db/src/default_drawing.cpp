@@ -14,37 +14,79 @@ using A = ObjectAccess;
 
 namespace {
 
-std::vector<RawTag> Tags(std::initializer_list<std::pair<int, std::string>> list)
-{
+std::vector<RawTag> Tags(std::initializer_list<std::pair<int, std::string>> list) {
     std::vector<RawTag> tags;
-    for (const auto& [code, value] : list)
-        tags.push_back({code, value});
+    for (const auto& [code, value] : list) tags.push_back({code, value});
     return tags;
 }
 
 std::vector<RawTag> LayoutTags(std::string_view name, bool model, int tabOrder, std::uint64_t blockRecord,
-                               std::uint64_t viewport)
-{
-    std::vector<RawTag> t = Tags({{100, "AcDbPlotSettings"}, {1, ""}, {2, "none_device"}, {4, "ISO_A3_(420.00_x_297.00_MM)"},
-                                  {6, ""}, {40, "7.5"}, {41, "20.0"}, {42, "7.5"}, {43, "20.0"}, {44, "420.0"},
-                                  {45, "297.0"}, {46, "0.0"}, {47, "0.0"}, {48, "0.0"}, {49, "0.0"},
-                                  {140, "0.0"}, {141, "0.0"}, {142, "1.0"}, {143, "1.0"},
-                                  {70, model ? "1712" : "688"}, {72, "1"}, {73, "0"}, {74, model ? "0" : "5"},
-                                  {7, ""}, {75, "16"}, {76, "0"}, {77, "2"}, {78, "300"}, {147, "1.0"},
-                                  {148, "0.0"}, {149, "0.0"}, {100, "AcDbLayout"}, {1, std::string(name)},
-                                  {70, "1"}, {71, std::to_string(tabOrder)}, {10, "0.0"}, {20, "0.0"},
-                                  {11, "420.0"}, {21, "297.0"}, {12, "0.0"}, {22, "0.0"}, {32, "0.0"},
-                                  {14, "1e+20"}, {24, "1e+20"}, {34, "1e+20"}, {15, "-1e+20"}, {25, "-1e+20"},
-                                  {35, "-1e+20"}, {146, "0.0"}, {13, "0.0"}, {23, "0.0"}, {33, "0.0"},
-                                  {16, "1.0"}, {26, "0.0"}, {36, "0.0"}, {17, "0.0"}, {27, "1.0"}, {37, "0.0"},
+                               std::uint64_t viewport) {
+    std::vector<RawTag> t = Tags({{100, "AcDbPlotSettings"},
+                                  {1, ""},
+                                  {2, "none_device"},
+                                  {4, "ISO_A3_(420.00_x_297.00_MM)"},
+                                  {6, ""},
+                                  {40, "7.5"},
+                                  {41, "20.0"},
+                                  {42, "7.5"},
+                                  {43, "20.0"},
+                                  {44, "420.0"},
+                                  {45, "297.0"},
+                                  {46, "0.0"},
+                                  {47, "0.0"},
+                                  {48, "0.0"},
+                                  {49, "0.0"},
+                                  {140, "0.0"},
+                                  {141, "0.0"},
+                                  {142, "1.0"},
+                                  {143, "1.0"},
+                                  {70, model ? "1712" : "688"},
+                                  {72, "1"},
+                                  {73, "0"},
+                                  {74, model ? "0" : "5"},
+                                  {7, ""},
+                                  {75, "16"},
+                                  {76, "0"},
+                                  {77, "2"},
+                                  {78, "300"},
+                                  {147, "1.0"},
+                                  {148, "0.0"},
+                                  {149, "0.0"},
+                                  {100, "AcDbLayout"},
+                                  {1, std::string(name)},
+                                  {70, "1"},
+                                  {71, std::to_string(tabOrder)},
+                                  {10, "0.0"},
+                                  {20, "0.0"},
+                                  {11, "420.0"},
+                                  {21, "297.0"},
+                                  {12, "0.0"},
+                                  {22, "0.0"},
+                                  {32, "0.0"},
+                                  {14, "1e+20"},
+                                  {24, "1e+20"},
+                                  {34, "1e+20"},
+                                  {15, "-1e+20"},
+                                  {25, "-1e+20"},
+                                  {35, "-1e+20"},
+                                  {146, "0.0"},
+                                  {13, "0.0"},
+                                  {23, "0.0"},
+                                  {33, "0.0"},
+                                  {16, "1.0"},
+                                  {26, "0.0"},
+                                  {36, "0.0"},
+                                  {17, "0.0"},
+                                  {27, "1.0"},
+                                  {37, "0.0"},
                                   {76, "0"}});
     t.push_back({330, FormatHandle(blockRecord)});
     t.push_back({331, FormatHandle(viewport)});
     return t;
 }
 
-std::uint64_t RawHandle(const std::vector<RawTag>& tags, int code)
-{
+std::uint64_t RawHandle(const std::vector<RawTag>& tags, int code) {
     for (const RawTag& t : tags)
         if (t.code == code) {
             try {
@@ -56,10 +98,8 @@ std::uint64_t RawHandle(const std::vector<RawTag>& tags, int code)
     return 0;
 }
 
-Dictionary& EnsureDictionary(Database& db, Dictionary& parent, std::string_view name)
-{
-    if (Dictionary* d = parent.getAt<Dictionary>(name))
-        return *d;
+Dictionary& EnsureDictionary(Database& db, Dictionary& parent, std::string_view name) {
+    if (Dictionary* d = parent.getAt<Dictionary>(name)) return *d;
     parent.setAt(name, std::make_unique<Dictionary>());
     return *parent.getAt<Dictionary>(name);
     (void)db;
@@ -67,13 +107,10 @@ Dictionary& EnsureDictionary(Database& db, Dictionary& parent, std::string_view 
 
 }  // namespace
 
-void EnsureStandardObjects(Database& db)
-{
+void EnsureStandardObjects(Database& db) {
     // Records every drawing has.
-    if (!db.linetypes().has("ByBlock"))
-        db.linetypes().add(std::make_unique<LinetypeRecord>("ByBlock"));
-    if (!db.linetypes().has("ByLayer"))
-        db.linetypes().add(std::make_unique<LinetypeRecord>("ByLayer"));
+    if (!db.linetypes().has("ByBlock")) db.linetypes().add(std::make_unique<LinetypeRecord>("ByBlock"));
+    if (!db.linetypes().has("ByLayer")) db.linetypes().add(std::make_unique<LinetypeRecord>("ByLayer"));
     if (!db.linetypes().has("Continuous")) {
         auto continuous = std::make_unique<LinetypeRecord>("Continuous");
         continuous->setDescription("Solid line");
@@ -87,35 +124,27 @@ void EnsureStandardObjects(Database& db)
     for (LayerRecord* layer : db.layers().records())
         if (layer->linetypeId().isNull() || !db.get<LinetypeRecord>(layer->linetypeId()))
             layer->setLinetype(db.linetypes().lookup("Continuous"));
-    if (!db.textStyles().has("Standard"))
-        db.textStyles().add(std::make_unique<TextStyleRecord>("Standard"));
-    if (!db.appIds().has("ACAD"))
-        db.appIds().add(std::make_unique<SymbolRecord>("APPID", "ACAD"));
-    if (!db.dimStyles().has("Standard"))
-        db.dimStyles().add(std::make_unique<SymbolRecord>("DIMSTYLE", "Standard"));
+    if (!db.textStyles().has("Standard")) db.textStyles().add(std::make_unique<TextStyleRecord>("Standard"));
+    if (!db.appIds().has("ACAD")) db.appIds().add(std::make_unique<SymbolRecord>("APPID", "ACAD"));
+    if (!db.dimStyles().has("Standard")) db.dimStyles().add(std::make_unique<SymbolRecord>("DIMSTYLE", "Standard"));
     auto& dimRaw = A::raw(db.dimStyles());
     bool dimMarker = false;
-    for (const RawTag& t : dimRaw)
-        dimMarker = dimMarker || (t.code == 100 && t.value == "AcDbDimStyleTable");
-    if (!dimMarker)
-        dimRaw.insert(dimRaw.begin(), {{100, "AcDbDimStyleTable"}, {71, "1"}});
+    for (const RawTag& t : dimRaw) dimMarker = dimMarker || (t.code == 100 && t.value == "AcDbDimStyleTable");
+    if (!dimMarker) dimRaw.insert(dimRaw.begin(), {{100, "AcDbDimStyleTable"}, {71, "1"}});
     if (!db.viewports().has("*Active")) {
         auto active = std::make_unique<SymbolRecord>("VPORT", "*Active");
-        A::raw(*active) = Tags({{10, "0.0"}, {20, "0.0"}, {11, "1.0"}, {21, "1.0"}, {12, "210.0"},
-                                {22, "148.5"}, {13, "0.0"}, {23, "0.0"}, {14, "10.0"}, {24, "10.0"},
-                                {15, "10.0"}, {25, "10.0"}, {16, "0.0"}, {26, "0.0"}, {36, "1.0"},
-                                {17, "0.0"}, {27, "0.0"}, {37, "0.0"}, {40, "297.0"}, {41, "1.5"},
-                                {42, "50.0"}, {43, "0.0"}, {44, "0.0"}, {50, "0.0"}, {51, "0.0"},
-                                {71, "0"}, {72, "1000"}, {73, "1"}, {74, "3"}, {75, "0"}, {76, "0"},
-                                {77, "0"}, {78, "0"}, {281, "0"}, {65, "1"}, {110, "0.0"}, {120, "0.0"},
-                                {130, "0.0"}, {111, "1.0"}, {121, "0.0"}, {131, "0.0"}, {112, "0.0"},
-                                {122, "1.0"}, {132, "0.0"}, {79, "0"}, {146, "0.0"}});
+        A::raw(*active) =
+            Tags({{10, "0.0"},  {20, "0.0"},  {11, "1.0"},  {21, "1.0"},  {12, "210.0"}, {22, "148.5"}, {13, "0.0"},
+                  {23, "0.0"},  {14, "10.0"}, {24, "10.0"}, {15, "10.0"}, {25, "10.0"},  {16, "0.0"},   {26, "0.0"},
+                  {36, "1.0"},  {17, "0.0"},  {27, "0.0"},  {37, "0.0"},  {40, "297.0"}, {41, "1.5"},   {42, "50.0"},
+                  {43, "0.0"},  {44, "0.0"},  {50, "0.0"},  {51, "0.0"},  {71, "0"},     {72, "1000"},  {73, "1"},
+                  {74, "3"},    {75, "0"},    {76, "0"},    {77, "0"},    {78, "0"},     {281, "0"},    {65, "1"},
+                  {110, "0.0"}, {120, "0.0"}, {130, "0.0"}, {111, "1.0"}, {121, "0.0"},  {131, "0.0"},  {112, "0.0"},
+                  {122, "1.0"}, {132, "0.0"}, {79, "0"},    {146, "0.0"}});
         db.viewports().add(std::move(active));
     }
-    if (!db.blocks().has("*Model_Space"))
-        db.blocks().add(std::make_unique<BlockRecord>("*Model_Space"));
-    if (!db.blocks().has("*Paper_Space"))
-        db.blocks().add(std::make_unique<BlockRecord>("*Paper_Space"));
+    if (!db.blocks().has("*Model_Space")) db.blocks().add(std::make_unique<BlockRecord>("*Model_Space"));
+    if (!db.blocks().has("*Paper_Space")) db.blocks().add(std::make_unique<BlockRecord>("*Paper_Space"));
 
     // The named objects dictionary, first of the OBJECTS section.
     if (!db.get<Dictionary>(db.namedObjectsDictionaryId())) {
@@ -130,15 +159,13 @@ void EnsureStandardObjects(Database& db)
     const auto ensureLayout = [&](BlockRecord& block, std::string_view name, bool model, int tabOrder) {
         auto& raw = A::raw(block);
         const std::uint64_t current = RawHandle(raw, 340);
-        if (current && db.get(ObjectId(&db, current)))
-            return;
+        if (current && db.get(ObjectId(&db, current))) return;
         std::string layoutName(name);
-        for (int n = 1; !layouts.getAt(layoutName).isNull(); ++n)
-            layoutName = std::string(name) + std::to_string(n);
+        for (int n = 1; !layouts.getAt(layoutName).isNull(); ++n) layoutName = std::string(name) + std::to_string(n);
         const std::uint64_t viewport = model ? db.viewports().lookup("*Active").handle() : 0;
         const ObjectId id = layouts.setAt(
-            layoutName, std::make_unique<RawObject>("LAYOUT", LayoutTags(layoutName, model, tabOrder,
-                                                                         block.handle(), viewport)));
+            layoutName,
+            std::make_unique<RawObject>("LAYOUT", LayoutTags(layoutName, model, tabOrder, block.handle(), viewport)));
         std::erase_if(raw, [](const RawTag& t) { return t.code == 340; });
         raw.insert(raw.begin(), RawTag{340, FormatHandle(id.handle())});
     };
@@ -148,9 +175,12 @@ void EnsureStandardObjects(Database& db)
             root.setAt("ACAD_PLOTSTYLENAME", std::make_unique<RawObject>("ACDBDICTIONARYWDFLT", std::vector<RawTag>()));
         const ObjectId normal =
             db.addObject(std::make_unique<RawObject>("ACDBPLACEHOLDER", std::vector<RawTag>()), styles);
-        A::tags(*db.get<RawObject>(styles)) =
-            Tags({{100, "AcDbDictionary"}, {281, "1"}, {3, "Normal"}, {350, FormatHandle(normal.handle())},
-                  {100, "AcDbDictionaryWithDefault"}, {340, FormatHandle(normal.handle())}});
+        A::tags(*db.get<RawObject>(styles)) = Tags({{100, "AcDbDictionary"},
+                                                    {281, "1"},
+                                                    {3, "Normal"},
+                                                    {350, FormatHandle(normal.handle())},
+                                                    {100, "AcDbDictionaryWithDefault"},
+                                                    {340, FormatHandle(normal.handle())}});
     }
 
     ensureLayout(*db.blocks().find("*Model_Space"), "Model", true, 0);
@@ -163,8 +193,8 @@ void EnsureStandardObjects(Database& db)
             return !c.empty() && c.front().code == 1 && c.front().value == dxfName;
         });
         if (!known)
-            classes.push_back(Tags({{1, dxfName}, {2, cppName}, {3, "ObjectDBX Classes"}, {90, "0"},
-                                    {91, "1"}, {280, "0"}, {281, "0"}}));
+            classes.push_back(Tags(
+                {{1, dxfName}, {2, cppName}, {3, "ObjectDBX Classes"}, {90, "0"}, {91, "1"}, {280, "0"}, {281, "0"}}));
     };
     ensureClass("ACDBDICTIONARYWDFLT", "AcDbDictionaryWithDefault");
     ensureClass("ACDBPLACEHOLDER", "AcDbPlaceHolder");
@@ -175,8 +205,7 @@ void EnsureStandardObjects(Database& db)
 
 namespace cad {
 
-std::unique_ptr<Database> Database::CreateDefault()
-{
+std::unique_ptr<Database> Database::CreateDefault() {
     std::unique_ptr<Database> db(new Database());
     // Metric defaults, as a drawing started from the host's ISO template.
     db->setHeaderVariable("$INSBASE", {TypedValue(10, Point3d(0, 0, 0))});

@@ -54,8 +54,7 @@ template <class T>
 class Schema {
 public:
     Schema(std::string_view dxfName, std::vector<Subclass<T>> subclasses)
-        : dxfName_(dxfName), subclasses_(std::move(subclasses))
-    {
+        : dxfName_(dxfName), subclasses_(std::move(subclasses)) {
         dispatch_.fill(nullptr);
         for (const Subclass<T>& s : subclasses_)
             for (const Field<T>& f : s.fields)
@@ -66,26 +65,20 @@ public:
 
     std::string_view dxfName() const { return dxfName_; }
     const std::vector<Subclass<T>>& subclasses() const { return subclasses_; }
-    const Field<T>* field(int code) const
-    {
+    const Field<T>* field(int code) const {
         return code >= 0 && code < static_cast<int>(dispatch_.size()) ? dispatch_[static_cast<std::size_t>(code)]
-                                                                       : nullptr;
+                                                                      : nullptr;
     }
-    bool knowsMarker(std::string_view marker) const
-    {
+    bool knowsMarker(std::string_view marker) const {
         for (const Subclass<T>& s : subclasses_)
-            if (s.marker == marker)
-                return true;
+            if (s.marker == marker) return true;
         return false;
     }
-    void write(const T& object, TagWriter& w, const WriteContext& ctx) const
-    {
+    void write(const T& object, TagWriter& w, const WriteContext& ctx) const {
         for (const Subclass<T>& s : subclasses_) {
-            if (!s.marker.empty())
-                w.text(100, s.marker);
+            if (!s.marker.empty()) w.text(100, s.marker);
             for (const Field<T>& f : s.fields)
-                if (f.write)
-                    f.write(object, w, ctx);
+                if (f.write) f.write(object, w, ctx);
         }
     }
 
@@ -153,14 +146,11 @@ struct ObjectAccess {
     static std::uint64_t handle(const DbObject& o) { return o.handle_; }
     static std::uint64_t owner(const DbObject& o) { return o.ownerHandle_; }
     static Database*& database(DbObject& o) { return o.database_; }
-    static ObjectExtras& extras(DbObject& o)
-    {
-        if (!o.extras_)
-            o.extras_ = std::make_unique<ObjectExtras>();
+    static ObjectExtras& extras(DbObject& o) {
+        if (!o.extras_) o.extras_ = std::make_unique<ObjectExtras>();
         return *o.extras_;
     }
-    static const ObjectExtras& extras(const DbObject& o)
-    {
+    static const ObjectExtras& extras(const DbObject& o) {
         static const ObjectExtras none;
         return o.extras_ ? *o.extras_ : none;
     }
@@ -171,20 +161,14 @@ struct ObjectAccess {
     static std::vector<RawTag>& entityRaw(Entity& e) { return extras(e).entityRaw; }
     static const std::vector<RawTag>& entityRaw(const Entity& e) { return extras(e).entityRaw; }
     static std::vector<std::unique_ptr<Entity>>& subEntities(Entity& e) { return extras(e).subEntities; }
-    static const std::vector<std::unique_ptr<Entity>>& subEntities(const Entity& e)
-    {
-        return extras(e).subEntities;
-    }
+    static const std::vector<std::unique_ptr<Entity>>& subEntities(const Entity& e) { return extras(e).subEntities; }
     static bool& paperSpace(Entity& e) { return e.paperSpace_; }
 
     static std::vector<RawTag>& raw(SymbolRecord& r) { return r.raw_; }
     static std::vector<RawTag>& raw(SymbolTableBase& t) { return t.raw_; }
     static const std::vector<RawTag>& raw(const SymbolTableBase& t) { return t.raw_; }
     static std::vector<std::unique_ptr<SymbolRecord>>& records(SymbolTableBase& t) { return t.records_; }
-    static const std::vector<std::unique_ptr<SymbolRecord>>& records(const SymbolTableBase& t)
-    {
-        return t.records_;
-    }
+    static const std::vector<std::unique_ptr<SymbolRecord>>& records(const SymbolTableBase& t) { return t.records_; }
     static std::vector<std::unique_ptr<Entity>>& entities(BlockRecord& b) { return b.entities_; }
     static const std::vector<std::unique_ptr<Entity>>& entities(const BlockRecord& b) { return b.entities_; }
     static std::vector<RawTag>& blockRaw(BlockRecord& b) { return b.blockRaw_; }
@@ -203,8 +187,7 @@ struct ObjectAccess {
     static TypedValues& items(Xrecord& x) { return x.items_; }
     static int& mergeStyle(Xrecord& x) { return x.mergeStyle_; }
     static std::vector<RawTag>& tags(RawObject& o) { return o.tags_; }
-    static std::vector<RawTag>& tags(RawEntity& o)
-    {
+    static std::vector<RawTag>& tags(RawEntity& o) {
         o.changed();  // the caller may change them
         return o.tags_;
     }

@@ -2,13 +2,13 @@
 // and objects are taken apart here; the groups of each modelled kind go
 // through its table in dxf_schema.cpp; everything else is kept raw.
 
-#include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <algorithm>
 #include <array>
+#include <cerrno>
+#include <cstring>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -23,31 +23,35 @@ using A = ObjectAccess;
 
 // ---- ReadContext ---------------------------------------------------------
 
-ObjectId ReadContext::idOf(int kind, SymbolRecord* record, DbObject& user)
-{
-    if (record->handle() != 0)
-        return record->id();
+ObjectId ReadContext::idOf(int kind, SymbolRecord* record, DbObject& user) {
+    if (record->handle() != 0) return record->id();
     // Records of files without handles get theirs when reading ends.
     pending.push_back({&user, kind, std::string(), record});
     return {};
 }
 
-ObjectId ReadContext::find(int kind, std::string_view name, DbObject& user)
-{
+ObjectId ReadContext::find(int kind, std::string_view name, DbObject& user) {
     std::vector<Known>& known = known_[static_cast<std::size_t>(kind)];
     for (const Known& k : known)
-        if (k.name == name)
-            return idOf(kind, k.record, user);
+        if (k.name == name) return idOf(kind, k.record, user);
     const std::string key = UpperName(name);
     auto& cache = cache_[static_cast<std::size_t>(kind)];
     auto it = cache.find(key);
     if (it == cache.end()) {
         SymbolTableBase* table = nullptr;
         switch (kind) {
-        case 0: table = &db.layers(); break;
-        case 1: table = &db.linetypes(); break;
-        case 2: table = &db.textStyles(); break;
-        default: table = &db.blocks(); break;
+            case 0:
+                table = &db.layers();
+                break;
+            case 1:
+                table = &db.linetypes();
+                break;
+            case 2:
+                table = &db.textStyles();
+                break;
+            default:
+                table = &db.blocks();
+                break;
         }
         const auto& records = A::records(*table);
         std::size_t& indexed = indexed_[static_cast<std::size_t>(kind)];
@@ -61,8 +65,7 @@ ObjectId ReadContext::find(int kind, std::string_view name, DbObject& user)
         pending.push_back({&user, kind, std::string(name)});
         return {};
     }
-    if (known.size() < 32)
-        known.push_back({std::string(name), record});
+    if (known.size() < 32) known.push_back({std::string(name), record});
     return idOf(kind, record, user);
 }
 
@@ -77,14 +80,24 @@ RawTag ToRaw(const Tag& t) { return RawTag{t.code, std::string(t.value)}; }
 
 bool IsFollower(std::string_view type) { return type == "ATTRIB" || type == "VERTEX" || type == "SEQEND"; }
 
-bool IsCommonEntityCode(int code)
-{
+bool IsCommonEntityCode(int code) {
     switch (code) {
-    case 6: case 8: case 48: case 60: case 62: case 67: case 284: case 347: case 370: case 390: case 420:
-    case 430: case 440:
-        return true;
-    default:
-        return false;
+        case 6:
+        case 8:
+        case 48:
+        case 60:
+        case 62:
+        case 67:
+        case 284:
+        case 347:
+        case 370:
+        case 390:
+        case 420:
+        case 430:
+        case 440:
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -92,11 +105,9 @@ bool IsCommonEntityCode(int code)
 // they need them. The kinds known here get theirs: the common groups go
 // under AcDbEntity, the rest under the kind's markers. Other kinds stay as
 // they are.
-void AddSubclassMarkers(std::string_view type, std::vector<RawTag>& tags)
-{
+void AddSubclassMarkers(std::string_view type, std::vector<RawTag>& tags) {
     for (const RawTag& t : tags)
-        if (t.code == 100)
-            return;  // written with markers already
+        if (t.code == 100) return;  // written with markers already
     const auto flags = [&] {
         for (const RawTag& t : tags)
             if (t.code == 70) {
@@ -112,11 +123,16 @@ void AddSubclassMarkers(std::string_view type, std::vector<RawTag>& tags)
     // of the first part and the marker of the second.
     std::string_view first, second;
     std::vector<int> firstCodes;
-    if (type == "CIRCLE") first = "AcDbCircle";
-    else if (type == "POINT") first = "AcDbPoint";
-    else if (type == "3DFACE") first = "AcDbFace";
-    else if (type == "TRACE") first = "AcDbTrace";
-    else if (type == "SEQEND") first = "";
+    if (type == "CIRCLE")
+        first = "AcDbCircle";
+    else if (type == "POINT")
+        first = "AcDbPoint";
+    else if (type == "3DFACE")
+        first = "AcDbFace";
+    else if (type == "TRACE")
+        first = "AcDbTrace";
+    else if (type == "SEQEND")
+        first = "";
     else if (type == "ARC") {
         first = "AcDbCircle";
         second = "AcDbArc";
@@ -127,12 +143,14 @@ void AddSubclassMarkers(std::string_view type, std::vector<RawTag>& tags)
         firstCodes = {39, 10, 20, 30, 40, 1, 50, 41, 51, 7, 71, 72, 11, 21, 31, 210, 220, 230};
     } else if (type == "POLYLINE") {
         const int f = flags();
-        first = (f & 64) ? "AcDbPolyFaceMesh" : (f & 16) ? "AcDbPolygonMesh" : (f & 8) ? "AcDb3dPolyline"
-                                                                                      : "AcDb2dPolyline";
+        first = (f & 64)   ? "AcDbPolyFaceMesh"
+                : (f & 16) ? "AcDbPolygonMesh"
+                : (f & 8)  ? "AcDb3dPolyline"
+                           : "AcDb2dPolyline";
     } else if (type == "VERTEX") {
         const int f = flags();
         first = "AcDbVertex";
-        second = (f & 128) ? ((f & 64) ? "AcDbPolyFaceMeshVertex" : "AcDbFaceRecord")
+        second = (f & 128)  ? ((f & 64) ? "AcDbPolyFaceMeshVertex" : "AcDbFaceRecord")
                  : (f & 64) ? "AcDbPolygonMeshVertex"
                  : (f & 32) ? "AcDb3dPolylineVertex"
                             : "AcDb2dVertex";
@@ -152,8 +170,7 @@ void AddSubclassMarkers(std::string_view type, std::vector<RawTag>& tags)
     tags.clear();
     tags.push_back({100, "AcDbEntity"});
     tags.insert(tags.end(), common.begin(), common.end());
-    if (!first.empty())
-        tags.push_back({100, std::string(first)});
+    if (!first.empty()) tags.push_back({100, std::string(first)});
     if (type == "VERTEX") {
         // AcDbVertex holds nothing of its own; all groups are the second part's.
         tags.push_back({100, std::string(second)});
@@ -223,31 +240,26 @@ private:
     bool sawObjects_ = false;
 };
 
-Tag Reader::expectZero(std::string_view what)
-{
+Tag Reader::expectZero(std::string_view what) {
     Tag t = tagger_.take(std::string(what).c_str());
     if (t.code != 0)
-        throw ParseError{t.line, "expected group code 0 (" + std::string(what) + "), found group code " +
-                                     std::to_string(t.code)};
+        throw ParseError{
+            t.line, "expected group code 0 (" + std::string(what) + "), found group code " + std::to_string(t.code)};
     return t;
 }
 
-void Reader::expect(const Tag& t, int code, std::string_view value)
-{
+void Reader::expect(const Tag& t, int code, std::string_view value) {
     if (t.code != code || (!value.empty() && t.value != value))
         throw ParseError{t.line, "expected group " + std::to_string(code) + " \"" + std::string(value) +
-                                     "\", found group " + std::to_string(t.code) + " \"" + std::string(t.value) +
-                                     "\""};
+                                     "\", found group " + std::to_string(t.code) + " \"" + std::string(t.value) + "\""};
 }
 
-void Reader::collect()
-{
+void Reader::collect() {
     tags_.clear();
     tagger_.collect(tags_);
 }
 
-void Reader::keep(DbObject& o)
-{
+void Reader::keep(DbObject& o) {
     std::uint64_t& h = A::handle(o);
     A::database(o) = &db_;
     if (h == 0 || !db_.registerNewHandle(o)) {
@@ -256,19 +268,22 @@ void Reader::keep(DbObject& o)
     }
 }
 
-TypedValue Reader::typed(const Tag& t) const
-{
+TypedValue Reader::typed(const Tag& t) const {
     switch (KindOfCode(t.code)) {
-    case ValueKind::Real: return TypedValue(t.code, t.real());
-    case ValueKind::Integer: return TypedValue(t.code, t.integer());
-    case ValueKind::Reference: return TypedValue(t.code, ObjectId(&db_, t.handle()));
-    case ValueKind::Point: return TypedValue(t.code, t.real());
-    default: return TypedValue(t.code, std::string(t.value));
+        case ValueKind::Real:
+            return TypedValue(t.code, t.real());
+        case ValueKind::Integer:
+            return TypedValue(t.code, t.integer());
+        case ValueKind::Reference:
+            return TypedValue(t.code, ObjectId(&db_, t.handle()));
+        case ValueKind::Point:
+            return TypedValue(t.code, t.real());
+        default:
+            return TypedValue(t.code, std::string(t.value));
     }
 }
 
-void Reader::parseItems(std::size_t i, TypedValues& out)
-{
+void Reader::parseItems(std::size_t i, TypedValues& out) {
     for (; i < tags_.size(); ++i) {
         const Tag& t = tags_[i];
         if (KindOfCode(t.code) == ValueKind::Point && i + 2 < tags_.size() && tags_[i + 1].code == t.code + 10 &&
@@ -282,8 +297,7 @@ void Reader::parseItems(std::size_t i, TypedValues& out)
 }
 
 template <class Groups, class Markers>
-void Reader::decode(DbObject& o, int handleCode, Groups&& groups, Markers&& marker)
-{
+void Reader::decode(DbObject& o, int handleCode, Groups&& groups, Markers&& marker) {
     bool seenMarker = false;
     bool ownerSet = false;
     std::string_view current;
@@ -293,8 +307,7 @@ void Reader::decode(DbObject& o, int handleCode, Groups&& groups, Markers&& mark
             auto& x = A::xdata(o);
             for (; i < tags_.size(); ++i) {
                 x.push_back(ToRaw(tags_[i]));
-                if (tags_[i].code == 1001)
-                    applications_.insert(std::string(tags_[i].value));
+                if (tags_[i].code == 1001) applications_.insert(std::string(tags_[i].value));
             }
             break;
         }
@@ -307,12 +320,11 @@ void Reader::decode(DbObject& o, int handleCode, Groups&& groups, Markers&& mark
                 auto& app = A::appData(o);
                 for (; i < tags_.size(); ++i) {
                     app.push_back(ToRaw(tags_[i]));
-                    if (tags_[i].code == 102 && tags_[i].value == "}")
-                        break;
+                    if (tags_[i].code == 102 && tags_[i].value == "}") break;
                 }
                 if (i == tags_.size())
-                    throw ParseError{t.line, "application group \"" + std::string(t.value) +
-                                                 "\" is not closed by 102 \"}\""};
+                    throw ParseError{t.line,
+                                     "application group \"" + std::string(t.value) + "\" is not closed by 102 \"}\""};
                 continue;
             }
             if (t.code == 330 && !ownerSet) {
@@ -332,8 +344,7 @@ void Reader::decode(DbObject& o, int handleCode, Groups&& groups, Markers&& mark
 }
 
 template <class T>
-std::unique_ptr<Entity> Reader::readModelled(const Schema<T>& schema)
-{
+std::unique_ptr<Entity> Reader::readModelled(const Schema<T>& schema) {
     auto e = std::make_unique<T>();
     T& entity = *e;
     const Schema<Entity>& common = A::entitySchema();
@@ -356,25 +367,18 @@ std::unique_ptr<Entity> Reader::readModelled(const Schema<T>& schema)
                 A::rawOf(entity).push_back(ToRaw(t));
         },
         [&](const Tag& t) {
-            if (t.value != "AcDbEntity" && !schema.knowsMarker(t.value))
-                A::rawOf(entity).push_back(ToRaw(t));
+            if (t.value != "AcDbEntity" && !schema.knowsMarker(t.value)) A::rawOf(entity).push_back(ToRaw(t));
         });
     return e;
 }
 
-std::unique_ptr<Entity> Reader::readEntity(std::string_view type)
-{
+std::unique_ptr<Entity> Reader::readEntity(std::string_view type) {
     collect();
-    if (type == "LINE")
-        return readModelled(A::lineSchema());
-    if (type == "LWPOLYLINE")
-        return readModelled(A::polylineSchema());
-    if (type == "SOLID")
-        return readModelled(A::solidSchema());
-    if (type == "TEXT")
-        return readModelled(A::textSchema());
-    if (type == "INSERT")
-        return readModelled(A::insertSchema());
+    if (type == "LINE") return readModelled(A::lineSchema());
+    if (type == "LWPOLYLINE") return readModelled(A::polylineSchema());
+    if (type == "SOLID") return readModelled(A::solidSchema());
+    if (type == "TEXT") return readModelled(A::textSchema());
+    if (type == "INSERT") return readModelled(A::insertSchema());
     auto e = std::make_unique<RawEntity>(std::string(type), std::vector<RawTag>());
     RawEntity& raw = *e;
     auto& tags = A::tags(raw);
@@ -385,8 +389,7 @@ std::unique_ptr<Entity> Reader::readEntity(std::string_view type)
     return e;
 }
 
-void Reader::decodeRecord(SymbolRecord& record, std::string_view table)
-{
+void Reader::decodeRecord(SymbolRecord& record, std::string_view table) {
     const std::string_view marker = RecordMarker(table);
     const auto generic = [&](auto& r, const auto& schema) {
         decode(
@@ -398,8 +401,7 @@ void Reader::decodeRecord(SymbolRecord& record, std::string_view table)
                     A::raw(r).push_back(ToRaw(t));
             },
             [&](const Tag& t) {
-                if (t.value != "AcDbSymbolTableRecord" && t.value != marker)
-                    A::raw(r).push_back(ToRaw(t));
+                if (t.value != "AcDbSymbolTableRecord" && t.value != marker) A::raw(r).push_back(ToRaw(t));
             });
     };
     if (auto* layer = dynamic_cast<LayerRecord*>(&record))
@@ -414,17 +416,16 @@ void Reader::decodeRecord(SymbolRecord& record, std::string_view table)
         generic(record, A::recordSchema());
 }
 
-void Reader::read()
-{
+void Reader::read() {
     Tag t;
     while (true) {
         // A file ends with EOF: a file that stops after a section may have
         // been cut short, and saving what it holds would lose the rest.
         if (!tagger_.next(t))
-            throw ParseError{tagger_.line() + 1, "unexpected end of file, expected 0 SECTION or 0 EOF "
-                                                 "(the file may be cut short)"};
-        if (t.code == 0 && t.value == "EOF")
-            break;
+            throw ParseError{tagger_.line() + 1,
+                             "unexpected end of file, expected 0 SECTION or 0 EOF "
+                             "(the file may be cut short)"};
+        if (t.code == 0 && t.value == "EOF") break;
         expect(t, 0, "SECTION");
         const Tag name = tagger_.take("the section name (group 2)");
         expect(name, 2, "");
@@ -445,8 +446,7 @@ void Reader::read()
     }
 }
 
-void Reader::readHeader()
-{
+void Reader::readHeader() {
     Tag t = tagger_.take("a header variable (group 9) or 0 ENDSEC");
     while (!(t.code == 0 && t.value == "ENDSEC")) {
         expect(t, 9, "");
@@ -460,22 +460,19 @@ void Reader::readHeader()
     }
 }
 
-void Reader::readClasses()
-{
+void Reader::readClasses() {
     Tag t = expectZero("CLASS or ENDSEC");
     while (t.value != "ENDSEC") {
         expect(t, 0, "CLASS");
         collect();
         std::vector<RawTag> raw;
-        for (const Tag& g : tags_)
-            raw.push_back(ToRaw(g));
+        for (const Tag& g : tags_) raw.push_back(ToRaw(g));
         db_.classes_.push_back(std::move(raw));
         t = expectZero("CLASS or ENDSEC");
     }
 }
 
-void Reader::readTables()
-{
+void Reader::readTables() {
     Tag t = expectZero("TABLE or ENDSEC");
     while (t.value != "ENDSEC") {
         expect(t, 0, "TABLE");
@@ -485,28 +482,34 @@ void Reader::readTables()
         collect();
         SymbolTableBase* table = nullptr;
         const std::string_view n = name.value;
-        if (n == "VPORT") table = db_.viewports_.get();
-        else if (n == "LTYPE") table = db_.linetypes_.get();
-        else if (n == "LAYER") table = db_.layers_.get();
-        else if (n == "STYLE") table = db_.textStyles_.get();
-        else if (n == "VIEW") table = db_.views_.get();
-        else if (n == "UCS") table = db_.ucss_.get();
-        else if (n == "APPID") table = db_.appIds_.get();
-        else if (n == "DIMSTYLE") table = db_.dimStyles_.get();
-        else if (n == "BLOCK_RECORD") table = db_.blocks_.get();
-        if (!table)
-            throw ParseError{name.line, "unknown table \"" + std::string(n) + "\""};
+        if (n == "VPORT")
+            table = db_.viewports_.get();
+        else if (n == "LTYPE")
+            table = db_.linetypes_.get();
+        else if (n == "LAYER")
+            table = db_.layers_.get();
+        else if (n == "STYLE")
+            table = db_.textStyles_.get();
+        else if (n == "VIEW")
+            table = db_.views_.get();
+        else if (n == "UCS")
+            table = db_.ucss_.get();
+        else if (n == "APPID")
+            table = db_.appIds_.get();
+        else if (n == "DIMSTYLE")
+            table = db_.dimStyles_.get();
+        else if (n == "BLOCK_RECORD")
+            table = db_.blocks_.get();
+        if (!table) throw ParseError{name.line, "unknown table \"" + std::string(n) + "\""};
         auto& raw = A::raw(*table);
         raw.clear();
         decode(
             *table, 5,
             [&](const Tag& g, std::string_view) {
-                if (g.code != 70)
-                    raw.push_back(ToRaw(g));
+                if (g.code != 70) raw.push_back(ToRaw(g));
             },
             [&](const Tag& g) {
-                if (g.value != "AcDbSymbolTable")
-                    raw.push_back(ToRaw(g));
+                if (g.value != "AcDbSymbolTable") raw.push_back(ToRaw(g));
             });
         keep(*table);
         readTable(n, *table);
@@ -514,21 +517,24 @@ void Reader::readTables()
     }
 }
 
-void Reader::readTable(std::string_view name, SymbolTableBase& table)
-{
+void Reader::readTable(std::string_view name, SymbolTableBase& table) {
     while (true) {
         const Tag t = expectZero("a table record or ENDTAB");
-        if (t.value == "ENDTAB")
-            return;
+        if (t.value == "ENDTAB") return;
         if (t.value != name)
             throw ParseError{t.line, "expected a " + std::string(name) + " record or ENDTAB in the " +
                                          std::string(name) + " table, found \"" + std::string(t.value) + "\""};
         std::unique_ptr<SymbolRecord> record;
-        if (name == "LAYER") record = std::make_unique<LayerRecord>();
-        else if (name == "LTYPE") record = std::make_unique<LinetypeRecord>();
-        else if (name == "STYLE") record = std::make_unique<TextStyleRecord>();
-        else if (name == "BLOCK_RECORD") record = std::make_unique<BlockRecord>();
-        else record = std::make_unique<SymbolRecord>(std::string(name), std::string());
+        if (name == "LAYER")
+            record = std::make_unique<LayerRecord>();
+        else if (name == "LTYPE")
+            record = std::make_unique<LinetypeRecord>();
+        else if (name == "STYLE")
+            record = std::make_unique<TextStyleRecord>();
+        else if (name == "BLOCK_RECORD")
+            record = std::make_unique<BlockRecord>();
+        else
+            record = std::make_unique<SymbolRecord>(std::string(name), std::string());
         collect();
         decodeRecord(*record, name);
         if (record->name().empty() && name != "DIMSTYLE")
@@ -540,21 +546,18 @@ void Reader::readTable(std::string_view name, SymbolTableBase& table)
         if (!names.insert(UpperName(kept.name())).second) {
             const std::string base = kept.name() + "$";
             int& n = lastRenames_[&table][UpperName(base)];
-            do
-                ++n;
+            do ++n;
             while (!names.insert(UpperName(base + std::to_string(n))).second);
             kept.setName(base + std::to_string(n));
         }
-        if (name == "BLOCK_RECORD")
-            blocksByName_.emplace(UpperName(kept.name()), static_cast<BlockRecord*>(&kept));
+        if (name == "BLOCK_RECORD") blocksByName_.emplace(UpperName(kept.name()), static_cast<BlockRecord*>(&kept));
         A::records(table).push_back(std::move(record));
         keep(kept);
         A::owner(kept) = A::handle(table);
     }
 }
 
-void Reader::readBlocks()
-{
+void Reader::readBlocks() {
     Tag t = expectZero("BLOCK or ENDSEC");
     while (t.value != "ENDSEC") {
         expect(t, 0, "BLOCK");
@@ -566,26 +569,44 @@ void Reader::readBlocks()
         bool markers = false;
         for (const Tag& g : tags_) {
             switch (g.code) {
-            case 5: blockHandle = g.handle(); break;
-            case 330: if (!markers) { recordHandle = g.handle(); break; } raw.push_back(ToRaw(g)); break;
-            case 2: name = std::string(g.value); break;
-            case 3: break;
-            case 10: origin.x = g.real(); break;
-            case 20: origin.y = g.real(); break;
-            case 30: origin.z = g.real(); break;
-            case 100: markers = true; break;
-            default: raw.push_back(ToRaw(g));
+                case 5:
+                    blockHandle = g.handle();
+                    break;
+                case 330:
+                    if (!markers) {
+                        recordHandle = g.handle();
+                        break;
+                    }
+                    raw.push_back(ToRaw(g));
+                    break;
+                case 2:
+                    name = std::string(g.value);
+                    break;
+                case 3:
+                    break;
+                case 10:
+                    origin.x = g.real();
+                    break;
+                case 20:
+                    origin.y = g.real();
+                    break;
+                case 30:
+                    origin.z = g.real();
+                    break;
+                case 100:
+                    markers = true;
+                    break;
+                default:
+                    raw.push_back(ToRaw(g));
             }
         }
-        if (name.empty())
-            throw ParseError{t.line, "the BLOCK has no name (group 2)"};
+        if (name.empty()) throw ParseError{t.line, "the BLOCK has no name (group 2)"};
         if (SameName(name, "$MODEL_SPACE"))
             name = "*Model_Space";
         else if (SameName(name, "$PAPER_SPACE"))
             name = "*Paper_Space";
         BlockRecord* block = nullptr;
-        if (recordHandle)
-            block = db_.get<BlockRecord>(ObjectId(&db_, recordHandle));
+        if (recordHandle) block = db_.get<BlockRecord>(ObjectId(&db_, recordHandle));
         if (!block) {
             const auto known = blocksByName_.find(UpperName(name));
             block = known != blocksByName_.end() ? known->second : nullptr;
@@ -607,8 +628,7 @@ void Reader::readBlocks()
         Entity* previous = nullptr;
         while (true) {
             const Tag e = expectZero("an entity or ENDBLK");
-            if (e.value == "ENDBLK")
-                break;
+            if (e.value == "ENDBLK") break;
             if (e.value == "ENDSEC" || e.value == "EOF" || e.value == "BLOCK")
                 throw ParseError{e.line, "block \"" + name + "\" is not closed by ENDBLK"};
             std::unique_ptr<Entity> entity = readEntity(e.value);
@@ -633,8 +653,7 @@ void Reader::readBlocks()
     }
 }
 
-void Reader::readEntities(BlockRecord* model, BlockRecord* paper)
-{
+void Reader::readEntities(BlockRecord* model, BlockRecord* paper) {
     if (!model) {
         auto made = std::make_unique<BlockRecord>("*Model_Space");
         model = made.get();
@@ -646,8 +665,7 @@ void Reader::readEntities(BlockRecord* model, BlockRecord* paper)
     A::entities(*model).reserve(1024);
     while (true) {
         const Tag e = expectZero("an entity or ENDSEC");
-        if (e.value == "ENDSEC")
-            return;
+        if (e.value == "ENDSEC") return;
         if (e.value == "EOF" || e.value == "SECTION")
             throw ParseError{e.line, "the ENTITIES section is not closed by ENDSEC"};
         std::unique_ptr<Entity> entity = readEntity(e.value);
@@ -672,16 +690,14 @@ void Reader::readEntities(BlockRecord* model, BlockRecord* paper)
     }
 }
 
-std::unique_ptr<DbObject> Reader::readObject(std::string_view type)
-{
+std::unique_ptr<DbObject> Reader::readObject(std::string_view type) {
     collect();
     if (type == "DICTIONARY") {
         bool plain = true, soft = false, hard = false;
         for (const Tag& g : tags_) {
             if (g.code == 350) soft = true;
             if (g.code == 360) hard = true;
-            if (g.code >= 1000)
-                break;
+            if (g.code >= 1000) break;
             if (g.code != 5 && g.code != 102 && g.code != 330 && g.code != 100 && g.code != 280 && g.code != 281 &&
                 g.code != 3 && g.code != 350 && g.code != 360 && !(g.code >= 300 && g.code <= 369))
                 plain = false;
@@ -696,23 +712,34 @@ std::unique_ptr<DbObject> Reader::readObject(std::string_view type)
                 dict, 5,
                 [&](const Tag& g, std::string_view) {
                     switch (g.code) {
-                    case 280: A::hardOwner(dict) = g.integer() != 0; break;
-                    case 281: A::mergeStyle(dict) = g.int32(); break;
-                    case 3: pendingName = std::string(g.value); havePending = true; break;
-                    case 350:
-                    case 360:
-                        if (!havePending) { simple = false; break; }
-                        A::entries(dict).push_back({pendingName, ObjectId(&db_, g.handle())});
-                        havePending = false;
-                        break;
-                    default: simple = false;
+                        case 280:
+                            A::hardOwner(dict) = g.integer() != 0;
+                            break;
+                        case 281:
+                            A::mergeStyle(dict) = g.int32();
+                            break;
+                        case 3:
+                            pendingName = std::string(g.value);
+                            havePending = true;
+                            break;
+                        case 350:
+                        case 360:
+                            if (!havePending) {
+                                simple = false;
+                                break;
+                            }
+                            A::entries(dict).push_back({pendingName, ObjectId(&db_, g.handle())});
+                            havePending = false;
+                            break;
+                        default:
+                            simple = false;
                     }
                 },
-                [&](const Tag& g) { if (g.value != "AcDbDictionary") simple = false; });
-            if (hard && !A::hardOwner(dict))
-                simple = false;
-            if (simple && !havePending)
-                return d;
+                [&](const Tag& g) {
+                    if (g.value != "AcDbDictionary") simple = false;
+                });
+            if (hard && !A::hardOwner(dict)) simple = false;
+            if (simple && !havePending) return d;
         }
     }
     if (type == "XRECORD") {
@@ -734,22 +761,22 @@ std::unique_ptr<DbObject> Reader::readObject(std::string_view type)
             std::vector<Tag> all = std::move(tags_);
             tags_.assign(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(std::min(itemsFrom, all.size())));
             decode(
-                xr, 5, [&](const Tag& g, std::string_view) { if (g.code != 280) simple = false; },
+                xr, 5,
+                [&](const Tag& g, std::string_view) {
+                    if (g.code != 280) simple = false;
+                },
                 [&](const Tag&) {});
             tags_ = std::move(all);
             // Extended data (from a 1001 group on) follows the items.
             std::size_t xdataFrom = itemsFrom;
-            while (xdataFrom < tags_.size() && tags_[xdataFrom].code != 1001)
-                ++xdataFrom;
+            while (xdataFrom < tags_.size() && tags_[xdataFrom].code != 1001) ++xdataFrom;
             for (std::size_t i = xdataFrom; i < tags_.size(); ++i) {
                 A::xdata(xr).push_back(ToRaw(tags_[i]));
-                if (tags_[i].code == 1001)
-                    applications_.insert(std::string(tags_[i].value));
+                if (tags_[i].code == 1001) applications_.insert(std::string(tags_[i].value));
             }
             tags_.resize(xdataFrom);
             parseItems(itemsFrom, A::items(xr));
-            if (simple)
-                return x;
+            if (simple) return x;
         }
     }
     auto o = std::make_unique<RawObject>(std::string(type), std::vector<RawTag>());
@@ -761,13 +788,11 @@ std::unique_ptr<DbObject> Reader::readObject(std::string_view type)
     return o;
 }
 
-void Reader::readObjects()
-{
+void Reader::readObjects() {
     sawObjects_ = true;
     while (true) {
         const Tag t = expectZero("an object or ENDSEC");
-        if (t.value == "ENDSEC")
-            return;
+        if (t.value == "ENDSEC") return;
         if (t.value == "EOF" || t.value == "SECTION")
             throw ParseError{t.line, "the OBJECTS section is not closed by ENDSEC"};
         std::unique_ptr<DbObject> object = readObject(t.value);
@@ -778,40 +803,31 @@ void Reader::readObjects()
     }
 }
 
-void Reader::readOtherSection(std::string name)
-{
+void Reader::readOtherSection(std::string name) {
     std::vector<RawTag> raw;
     while (true) {
         const Tag t = tagger_.take("0 ENDSEC");
-        if (t.code == 0 && t.value == "ENDSEC")
-            break;
-        if (t.code == 0 && t.value == "EOF")
-            throw ParseError{t.line, "section " + name + " is not closed by ENDSEC"};
+        if (t.code == 0 && t.value == "ENDSEC") break;
+        if (t.code == 0 && t.value == "EOF") throw ParseError{t.line, "section " + name + " is not closed by ENDSEC"};
         raw.push_back(ToRaw(t));
     }
     db_.otherSections_.emplace_back(std::move(name), std::move(raw));
 }
 
-void Reader::finish()
-{
-    for (SymbolTableBase* table : {static_cast<SymbolTableBase*>(db_.viewports_.get()),
-                                   static_cast<SymbolTableBase*>(db_.linetypes_.get()),
-                                   static_cast<SymbolTableBase*>(db_.layers_.get()),
-                                   static_cast<SymbolTableBase*>(db_.textStyles_.get()),
-                                   static_cast<SymbolTableBase*>(db_.views_.get()),
-                                   static_cast<SymbolTableBase*>(db_.ucss_.get()),
-                                   static_cast<SymbolTableBase*>(db_.appIds_.get()),
-                                   static_cast<SymbolTableBase*>(db_.dimStyles_.get()),
-                                   static_cast<SymbolTableBase*>(db_.blocks_.get())})
-        if (A::handle(*table) == 0)
-            needHandle_.push_back(table);
+void Reader::finish() {
+    for (SymbolTableBase* table :
+         {static_cast<SymbolTableBase*>(db_.viewports_.get()), static_cast<SymbolTableBase*>(db_.linetypes_.get()),
+          static_cast<SymbolTableBase*>(db_.layers_.get()), static_cast<SymbolTableBase*>(db_.textStyles_.get()),
+          static_cast<SymbolTableBase*>(db_.views_.get()), static_cast<SymbolTableBase*>(db_.ucss_.get()),
+          static_cast<SymbolTableBase*>(db_.appIds_.get()), static_cast<SymbolTableBase*>(db_.dimStyles_.get()),
+          static_cast<SymbolTableBase*>(db_.blocks_.get())})
+        if (A::handle(*table) == 0) needHandle_.push_back(table);
     // BLOCK and ENDBLK groups have handles of their own, which new objects
     // must not take.
     for (auto& r : A::records(*db_.blocks_)) {
         auto& block = static_cast<BlockRecord&>(*r);
         for (const std::uint64_t h : {A::blockHandle(block), A::endHandle(block)})
-            if (h >= db_.nextHandle_)
-                db_.nextHandle_ = h + 1;
+            if (h >= db_.nextHandle_) db_.nextHandle_ = h + 1;
     }
     for (DbObject* o : needHandle_) {
         A::handle(*o) = db_.newHandle();
@@ -830,19 +846,24 @@ void Reader::finish()
             A::database(*r) = &db_;
         }
     };
-    own(*db_.viewports_); own(*db_.linetypes_); own(*db_.layers_); own(*db_.textStyles_); own(*db_.views_);
-    own(*db_.ucss_); own(*db_.appIds_); own(*db_.dimStyles_); own(*db_.blocks_);
+    own(*db_.viewports_);
+    own(*db_.linetypes_);
+    own(*db_.layers_);
+    own(*db_.textStyles_);
+    own(*db_.views_);
+    own(*db_.ucss_);
+    own(*db_.appIds_);
+    own(*db_.dimStyles_);
+    own(*db_.blocks_);
     std::unordered_set<std::uint64_t> blockHandles;
     for (auto& r : A::records(*db_.blocks_)) {
         auto& block = static_cast<BlockRecord&>(*r);
         for (std::uint64_t* h : {&A::blockHandle(block), &A::endHandle(block)}) {
-            if (*h == 0 || db_.index_.contains(*h) || !blockHandles.insert(*h).second)
-                *h = db_.newHandle();
+            if (*h == 0 || db_.index_.contains(*h) || !blockHandles.insert(*h).second) *h = db_.newHandle();
         }
         for (auto& e : A::entities(block)) {
             A::owner(*e) = A::handle(block);
-            for (const auto& sub : A::subEntities(std::as_const(*e)))
-                A::owner(*sub) = A::handle(*e);
+            for (const auto& sub : A::subEntities(std::as_const(*e))) A::owner(*sub) = A::handle(*e);
         }
     }
 
@@ -852,8 +873,7 @@ void Reader::finish()
     std::array<std::unordered_map<std::string, ObjectId>, 4> resolved;
     auto lookupOnce = [&](int kind, SymbolTableBase& table, const std::string& name) {
         const auto [it, added] = resolved[static_cast<std::size_t>(kind)].try_emplace(UpperName(name));
-        if (added)
-            it->second = table.lookup(name);
+        if (added) it->second = table.lookup(name);
         return std::pair<ObjectId&, bool>(it->second, added);
     };
     for (const ReadContext::Pending& p : ctx_.pending) {
@@ -865,48 +885,42 @@ void Reader::finish()
                 else if (p.kind == 1)
                     e->setLinetype(id);
             }
-            if (auto* l = dynamic_cast<LayerRecord*>(p.user); l && p.kind == 1)
-                l->setLinetype(id);
-            if (auto* t = dynamic_cast<Text*>(p.user); t && p.kind == 2)
-                t->setTextStyle(id);
-            if (auto* b = dynamic_cast<BlockReference*>(p.user); b && p.kind == 3)
-                b->setBlock(id);
+            if (auto* l = dynamic_cast<LayerRecord*>(p.user); l && p.kind == 1) l->setLinetype(id);
+            if (auto* t = dynamic_cast<Text*>(p.user); t && p.kind == 2) t->setTextStyle(id);
+            if (auto* b = dynamic_cast<BlockReference*>(p.user); b && p.kind == 3) b->setBlock(id);
             continue;
         }
         ObjectId id;
         switch (p.kind) {
-        case 0: {
-            auto [known, first] = lookupOnce(0, db_.layers(), p.name);
-            if (first && known.isNull())
-                known = db_.layers().add(std::make_unique<LayerRecord>(p.name));
-            id = known;
-            if (auto* e = dynamic_cast<Entity*>(p.user)) e->setLayer(id);
-            break;
-        }
-        case 1:
-            id = lookupOnce(1, db_.linetypes(), p.name).first;
-            if (auto* e = dynamic_cast<Entity*>(p.user)) e->setLinetype(id);
-            if (auto* l = dynamic_cast<LayerRecord*>(p.user)) l->setLinetype(id);
-            break;
-        case 2:
-            id = lookupOnce(2, db_.textStyles(), p.name).first;
-            if (auto* t = dynamic_cast<Text*>(p.user)) t->setTextStyle(id);
-            break;
-        default: {
-            auto [known, first] = lookupOnce(3, db_.blocks(), p.name);
-            if (first && known.isNull())
-                known = db_.blocks().add(std::make_unique<BlockRecord>(p.name));
-            id = known;
-            if (auto* b = dynamic_cast<BlockReference*>(p.user)) b->setBlock(id);
-            break;
-        }
+            case 0: {
+                auto [known, first] = lookupOnce(0, db_.layers(), p.name);
+                if (first && known.isNull()) known = db_.layers().add(std::make_unique<LayerRecord>(p.name));
+                id = known;
+                if (auto* e = dynamic_cast<Entity*>(p.user)) e->setLayer(id);
+                break;
+            }
+            case 1:
+                id = lookupOnce(1, db_.linetypes(), p.name).first;
+                if (auto* e = dynamic_cast<Entity*>(p.user)) e->setLinetype(id);
+                if (auto* l = dynamic_cast<LayerRecord*>(p.user)) l->setLinetype(id);
+                break;
+            case 2:
+                id = lookupOnce(2, db_.textStyles(), p.name).first;
+                if (auto* t = dynamic_cast<Text*>(p.user)) t->setTextStyle(id);
+                break;
+            default: {
+                auto [known, first] = lookupOnce(3, db_.blocks(), p.name);
+                if (first && known.isNull()) known = db_.blocks().add(std::make_unique<BlockRecord>(p.name));
+                id = known;
+                if (auto* b = dynamic_cast<BlockReference*>(p.user)) b->setBlock(id);
+                break;
+            }
         }
     }
 
     EnsureStandardObjects(db_);
     std::vector<RawTag> named;
-    for (const std::string& name : applications_)
-        named.push_back({1001, name});
+    for (const std::string& name : applications_) named.push_back({1001, name});
     std::sort(named.begin(), named.end(), [](const RawTag& a, const RawTag& b) { return a.value < b.value; });
     db_.registerApplications(named);
 }
@@ -918,34 +932,28 @@ namespace cad {
 namespace {
 
 // The version a file says it is, from its $ACADVER (empty when none).
-std::string_view VersionOf(std::string_view text)
-{
+std::string_view VersionOf(std::string_view text) {
     const std::size_t at = text.substr(0, 1 << 16).find("$ACADVER");
-    if (at == std::string_view::npos)
-        return {};
+    if (at == std::string_view::npos) return {};
     std::size_t p = text.find('\n', at);
     if (p == std::string_view::npos) return {};
     p = text.find('\n', p + 1);
     if (p == std::string_view::npos) return {};
     std::size_t end = text.find('\n', p + 1);
     std::string_view v = text.substr(p + 1, end == std::string_view::npos ? std::string_view::npos : end - p - 1);
-    while (!v.empty() && (v.back() == '\r' || v.back() == ' '))
-        v.remove_suffix(1);
-    while (!v.empty() && v.front() == ' ')
-        v.remove_prefix(1);
+    while (!v.empty() && (v.back() == '\r' || v.back() == ' ')) v.remove_suffix(1);
+    while (!v.empty() && v.front() == ' ') v.remove_prefix(1);
     return v;
 }
 
 }  // namespace
 
-Result<std::unique_ptr<Database>> Database::ReadDxfText(std::string_view input, std::string_view name)
-{
+Result<std::unique_ptr<Database>> Database::ReadDxfText(std::string_view input, std::string_view name) {
     const std::string file(name);
     if (input.substr(0, 18) == "AutoCAD Binary DXF")
         return Error{file, 1, "binary DXF is not supported; save the drawing as ASCII DXF"};
     // A byte order mark is no part of the text.
-    if (input.substr(0, 3) == "\xEF\xBB\xBF")
-        input.remove_prefix(3);
+    if (input.substr(0, 3) == "\xEF\xBB\xBF") input.remove_prefix(3);
     // Files before 2007 are 8-bit text of their code page (taken as 1252);
     // later ones are UTF-8.
     std::string decoded;
@@ -954,20 +962,17 @@ Result<std::unique_ptr<Database>> Database::ReadDxfText(std::string_view input, 
         decoded = DecodeCp1252(input);
         input = decoded;
     } else if (!IsValidUtf8(input)) {
-        return Error{file, 0, "the text is not valid UTF-8, as a drawing of version " + std::string(version) +
-                                  " must be"};
+        return Error{file, 0,
+                     "the text is not valid UTF-8, as a drawing of version " + std::string(version) + " must be"};
     }
     std::unique_ptr<Database> db(new Database());
     // Handles come from the file; tables it lacks get theirs at the end.
-    for (SymbolTableBase* table : {static_cast<SymbolTableBase*>(db->viewports_.get()),
-                                   static_cast<SymbolTableBase*>(db->linetypes_.get()),
-                                   static_cast<SymbolTableBase*>(db->layers_.get()),
-                                   static_cast<SymbolTableBase*>(db->textStyles_.get()),
-                                   static_cast<SymbolTableBase*>(db->views_.get()),
-                                   static_cast<SymbolTableBase*>(db->ucss_.get()),
-                                   static_cast<SymbolTableBase*>(db->appIds_.get()),
-                                   static_cast<SymbolTableBase*>(db->dimStyles_.get()),
-                                   static_cast<SymbolTableBase*>(db->blocks_.get())})
+    for (SymbolTableBase* table :
+         {static_cast<SymbolTableBase*>(db->viewports_.get()), static_cast<SymbolTableBase*>(db->linetypes_.get()),
+          static_cast<SymbolTableBase*>(db->layers_.get()), static_cast<SymbolTableBase*>(db->textStyles_.get()),
+          static_cast<SymbolTableBase*>(db->views_.get()), static_cast<SymbolTableBase*>(db->ucss_.get()),
+          static_cast<SymbolTableBase*>(db->appIds_.get()), static_cast<SymbolTableBase*>(db->dimStyles_.get()),
+          static_cast<SymbolTableBase*>(db->blocks_.get())})
         dxf::ObjectAccess::handle(*table) = 0;
     db->index_.clear();
     db->nextHandle_ = 1;
@@ -985,12 +990,10 @@ Result<std::unique_ptr<Database>> Database::ReadDxfText(std::string_view input, 
     return db;
 }
 
-Result<std::unique_ptr<Database>> Database::ReadDxf(const std::filesystem::path& path)
-{
+Result<std::unique_ptr<Database>> Database::ReadDxf(const std::filesystem::path& path) {
     const std::string file = path.string();
     const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return Error{file, 0, std::string("cannot open the file for reading: ") + std::strerror(errno)};
+    if (fd < 0) return Error{file, 0, std::string("cannot open the file for reading: ") + std::strerror(errno)};
     struct stat info {};
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         ::close(fd);
@@ -1013,8 +1016,7 @@ Result<std::unique_ptr<Database>> Database::ReadDxf(const std::filesystem::path&
     std::size_t done = 0;
     while (done < size) {
         const ssize_t n = ::read(fd, text.get() + done, size - done);
-        if (n < 0 && errno == EINTR)
-            continue;
+        if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
             const int err = n < 0 ? errno : EIO;
             ::close(fd);

@@ -12,34 +12,41 @@ namespace {
 
 constexpr double kDegree = M_PI / 180.0;
 
-void SetAxis(Point3d& p, const Tag& t, int baseCode)
-{
+void SetAxis(Point3d& p, const Tag& t, int baseCode) {
     const double v = t.real();
     switch ((t.code - baseCode) / 10) {
-    case 0: p.x = v; break;
-    case 1: p.y = v; break;
-    default: p.z = v; break;
+        case 0:
+            p.x = v;
+            break;
+        case 1:
+            p.y = v;
+            break;
+        default:
+            p.z = v;
+            break;
     }
 }
 
-void SetAxis(Vector3d& p, const Tag& t, int baseCode)
-{
+void SetAxis(Vector3d& p, const Tag& t, int baseCode) {
     const double v = t.real();
     switch ((t.code - baseCode) / 10) {
-    case 0: p.x = v; break;
-    case 1: p.y = v; break;
-    default: p.z = v; break;
+        case 0:
+            p.x = v;
+            break;
+        case 1:
+            p.y = v;
+            break;
+        default:
+            p.z = v;
+            break;
     }
 }
 
-bool SameLinetypeByLayer(std::string_view name)
-{
+bool SameLinetypeByLayer(std::string_view name) {
     static constexpr std::string_view lower = "bylayer";
-    if (name.size() != lower.size())
-        return false;
+    if (name.size() != lower.size()) return false;
     for (std::size_t i = 0; i < lower.size(); ++i)
-        if ((name[i] | 0x20) != lower[i])
-            return false;
+        if ((name[i] | 0x20) != lower[i]) return false;
     return true;
 }
 
@@ -47,41 +54,60 @@ bool SameLinetypeByLayer(std::string_view name)
 
 // Field makers. `m` names a member of T, accessible here as ObjectAccess is a
 // friend of every modelled kind.
-#define DXF_TEXT(c, m)                                                          \
-    Field<T>{c, 1, [](T& o, const Tag& t, ReadContext&) { o.m = std::string(t.value); }, \
-             [](const T& o, TagWriter& w, const WriteContext&) { w.text(c, o.m); }}
-#define DXF_REAL(c, m)                                                          \
-    Field<T>{c, 1, [](T& o, const Tag& t, ReadContext&) { o.m = t.real(); },    \
-             [](const T& o, TagWriter& w, const WriteContext&) { w.real(c, o.m); }}
-#define DXF_REAL_UNLESS(c, m, dflt)                                             \
-    Field<T>{c, 1, [](T& o, const Tag& t, ReadContext&) { o.m = t.real(); },    \
-             [](const T& o, TagWriter& w, const WriteContext&) { if (o.m != (dflt)) w.real(c, o.m); }}
-#define DXF_ANGLE(c, m)                                                         \
-    Field<T>{c, 1, [](T& o, const Tag& t, ReadContext&) { o.m = t.real() * kDegree; }, \
-             [](const T& o, TagWriter& w, const WriteContext&) { w.real(c, o.m / kDegree); }}
-#define DXF_INT(c, m)                                                           \
-    Field<T>{c, 1, [](T& o, const Tag& t, ReadContext&) { o.m = t.int32(); },   \
-             [](const T& o, TagWriter& w, const WriteContext&) { w.integer(c, o.m); }}
-#define DXF_INT_UNLESS(c, m, dflt)                                              \
-    Field<T>{c, 1, [](T& o, const Tag& t, ReadContext&) { o.m = t.int32(); },   \
-             [](const T& o, TagWriter& w, const WriteContext&) { if (o.m != (dflt)) w.integer(c, o.m); }}
-#define DXF_POINT(c, m)                                                         \
-    Field<T>{c, 3, [](T& o, const Tag& t, ReadContext&) { SetAxis(o.m, t, c); }, \
-             [](const T& o, TagWriter& w, const WriteContext&) { w.point(c, Point3d(o.m.x, o.m.y, o.m.z)); }}
-#define DXF_NORMAL(m)                                                           \
-    Field<T>{210, 3, [](T& o, const Tag& t, ReadContext&) { SetAxis(o.m, t, 210); }, \
-             [](const T& o, TagWriter& w, const WriteContext&) {                \
-                 if (!(o.m == Vector3d(0, 0, 1))) w.point(210, Point3d(o.m.x, o.m.y, o.m.z)); }}
+#define DXF_TEXT(c, m)                                                              \
+    Field<T> {                                                                      \
+        c, 1, [](T& o, const Tag& t, ReadContext&) { o.m = std::string(t.value); }, \
+            [](const T& o, TagWriter& w, const WriteContext&) { w.text(c, o.m); }   \
+    }
+#define DXF_REAL(c, m)                                                            \
+    Field<T> {                                                                    \
+        c, 1, [](T& o, const Tag& t, ReadContext&) { o.m = t.real(); },           \
+            [](const T& o, TagWriter& w, const WriteContext&) { w.real(c, o.m); } \
+    }
+#define DXF_REAL_UNLESS(c, m, dflt)                                     \
+    Field<T> {                                                          \
+        c, 1, [](T& o, const Tag& t, ReadContext&) { o.m = t.real(); }, \
+            [](const T& o, TagWriter& w, const WriteContext&) {         \
+                if (o.m != (dflt)) w.real(c, o.m);                      \
+            }                                                           \
+    }
+#define DXF_ANGLE(c, m)                                                                     \
+    Field<T> {                                                                              \
+        c, 1, [](T& o, const Tag& t, ReadContext&) { o.m = t.real() * kDegree; },           \
+            [](const T& o, TagWriter& w, const WriteContext&) { w.real(c, o.m / kDegree); } \
+    }
+#define DXF_INT(c, m)                                                                \
+    Field<T> {                                                                       \
+        c, 1, [](T& o, const Tag& t, ReadContext&) { o.m = t.int32(); },             \
+            [](const T& o, TagWriter& w, const WriteContext&) { w.integer(c, o.m); } \
+    }
+#define DXF_INT_UNLESS(c, m, dflt)                                       \
+    Field<T> {                                                           \
+        c, 1, [](T& o, const Tag& t, ReadContext&) { o.m = t.int32(); }, \
+            [](const T& o, TagWriter& w, const WriteContext&) {          \
+                if (o.m != (dflt)) w.integer(c, o.m);                    \
+            }                                                            \
+    }
+#define DXF_POINT(c, m)                                                                                     \
+    Field<T> {                                                                                              \
+        c, 3, [](T& o, const Tag& t, ReadContext&) { SetAxis(o.m, t, c); },                                 \
+            [](const T& o, TagWriter& w, const WriteContext&) { w.point(c, Point3d(o.m.x, o.m.y, o.m.z)); } \
+    }
+#define DXF_NORMAL(m)                                                                        \
+    Field<T> {                                                                               \
+        210, 3, [](T& o, const Tag& t, ReadContext&) { SetAxis(o.m, t, 210); },              \
+            [](const T& o, TagWriter& w, const WriteContext&) {                              \
+                if (!(o.m == Vector3d(0, 0, 1))) w.point(210, Point3d(o.m.x, o.m.y, o.m.z)); \
+            }                                                                                \
+    }
 
-const Schema<Entity>& ObjectAccess::entitySchema()
-{
+const Schema<Entity>& ObjectAccess::entitySchema() {
     using T = Entity;
     static const Schema<T> schema(
         "", {{"AcDbEntity",
               {{67, 1, [](T& o, const Tag& t, ReadContext&) { o.paperSpace_ = t.integer() != 0; },
                 [](const T&, TagWriter& w, const WriteContext& ctx) {
-                    if (ctx.onPaper)
-                        w.integer(67, 1);
+                    if (ctx.onPaper) w.integer(67, 1);
                 }},
                {8, 1, [](T& o, const Tag& t, ReadContext& ctx) { o.layerId_ = ctx.layer(t.value, o); },
                 [](const T& o, TagWriter& w, const WriteContext& ctx) { w.text(8, ctx.nameOf(o.layerId_, "0")); }},
@@ -91,45 +117,42 @@ const Schema<Entity>& ObjectAccess::entitySchema()
                     o.linetypeId_ = SameLinetypeByLayer(t.value) ? ObjectId() : ctx.linetype(t.value, o);
                 },
                 [](const T& o, TagWriter& w, const WriteContext& ctx) {
-                    if (!o.linetypeId_.isNull())
-                        w.text(6, ctx.nameOf(o.linetypeId_, "ByLayer"));
+                    if (!o.linetypeId_.isNull()) w.text(6, ctx.nameOf(o.linetypeId_, "ByLayer"));
                 }},
                DXF_INT_UNLESS(62, colorIndex_, kColorByLayer),
                DXF_INT_UNLESS(370, lineweight_, kLineweightByLayer),
                DXF_REAL_UNLESS(48, linetypeScale_, 1.0),
                {60, 1, [](T& o, const Tag& t, ReadContext&) { o.invisible_ = t.integer() != 0; },
                 [](const T& o, TagWriter& w, const WriteContext&) {
-                    if (o.invisible_)
-                        w.integer(60, 1);
+                    if (o.invisible_) w.integer(60, 1);
                 }}}}});
     return schema;
 }
 
-const Schema<Line>& ObjectAccess::lineSchema()
-{
+const Schema<Line>& ObjectAccess::lineSchema() {
     using T = Line;
-    static const Schema<T> schema("LINE", {{"AcDbLine",
-                                            {DXF_REAL_UNLESS(39, thickness_, 0.0), DXF_POINT(10, start_),
-                                             DXF_POINT(11, end_), DXF_NORMAL(normal_)}}});
+    static const Schema<T> schema(
+        "LINE",
+        {{"AcDbLine",
+          {DXF_REAL_UNLESS(39, thickness_, 0.0), DXF_POINT(10, start_), DXF_POINT(11, end_), DXF_NORMAL(normal_)}}});
     return schema;
 }
 
-const Schema<Polyline>& ObjectAccess::polylineSchema()
-{
+const Schema<Polyline>& ObjectAccess::polylineSchema() {
     using T = Polyline;
     static const auto LastVertex = [](T& o, const Tag& t) -> PolylineVertex& {
         if (o.data_.vertices.empty())
-            throw ParseError{t.line, "group code " + std::to_string(t.code) +
-                                         " of a polyline vertex before its group 10"};
+            throw ParseError{t.line,
+                             "group code " + std::to_string(t.code) + " of a polyline vertex before its group 10"};
         return o.data_.vertices.back();
     };
     static const Schema<T> schema(
         "LWPOLYLINE",
         {{"AcDbPolyline",
-          {{90, 1, [](T& o, const Tag& t, ReadContext&) {
+          {{90, 1,
+            [](T& o, const Tag& t, ReadContext&) {
                 const std::int64_t n = t.integer();
-                if (n > 0 && n < (1 << 24))
-                    o.data_.vertices.reserve(static_cast<std::size_t>(n));
+                if (n > 0 && n < (1 << 24)) o.data_.vertices.reserve(static_cast<std::size_t>(n));
             },
             [](const T& o, TagWriter& w, const WriteContext&) {
                 w.integer(90, static_cast<std::int64_t>(o.data_.vertices.size()));
@@ -163,10 +186,8 @@ const Schema<Polyline>& ObjectAccess::polylineSchema()
                         w.real(40, v.startWidth >= 0.0 ? v.startWidth : cw);
                         w.real(41, v.endWidth >= 0.0 ? v.endWidth : cw);
                     }
-                    if (v.bulge != 0.0)
-                        w.real(42, v.bulge);
-                    if (v.vertexId != 0)
-                        w.integer(91, v.vertexId);
+                    if (v.bulge != 0.0) w.real(42, v.bulge);
+                    if (v.vertexId != 0) w.integer(91, v.vertexId);
                 }
             }},
            {40, 1, [](T& o, const Tag& t, ReadContext&) { LastVertex(o, t).startWidth = t.real(); }, nullptr},
@@ -177,8 +198,7 @@ const Schema<Polyline>& ObjectAccess::polylineSchema()
     return schema;
 }
 
-const Schema<Solid>& ObjectAccess::solidSchema()
-{
+const Schema<Solid>& ObjectAccess::solidSchema() {
     using T = Solid;
     static const Schema<T> schema(
         "SOLID", {{"AcDbTrace",
@@ -187,123 +207,127 @@ const Schema<Solid>& ObjectAccess::solidSchema()
     return schema;
 }
 
-const Schema<Text>& ObjectAccess::textSchema()
-{
+const Schema<Text>& ObjectAccess::textSchema() {
     using T = Text;
     static const Schema<T> schema(
         "TEXT",
         {{"AcDbText",
-          {DXF_REAL_UNLESS(39, thickness_, 0.0), DXF_POINT(10, position_), DXF_REAL(40, height_),
-           DXF_TEXT(1, text_), DXF_ANGLE(50, rotation_), DXF_REAL(41, widthFactor_), DXF_ANGLE(51, oblique_),
+          {DXF_REAL_UNLESS(39, thickness_, 0.0),
+           DXF_POINT(10, position_),
+           DXF_REAL(40, height_),
+           DXF_TEXT(1, text_),
+           DXF_ANGLE(50, rotation_),
+           DXF_REAL(41, widthFactor_),
+           DXF_ANGLE(51, oblique_),
            {7, 1, [](T& o, const Tag& t, ReadContext& ctx) { o.styleId_ = ctx.textStyle(t.value, o); },
-            [](const T& o, TagWriter& w, const WriteContext& ctx) {
-                w.text(7, ctx.nameOf(o.styleId_, "Standard"));
-            }},
-           DXF_INT_UNLESS(71, generation_, 0), DXF_INT(72, horizontalMode_),
+            [](const T& o, TagWriter& w, const WriteContext& ctx) { w.text(7, ctx.nameOf(o.styleId_, "Standard")); }},
+           DXF_INT_UNLESS(71, generation_, 0),
+           DXF_INT(72, horizontalMode_),
            {11, 3, [](T& o, const Tag& t, ReadContext&) { SetAxis(o.alignment_, t, 11); },
             [](const T& o, TagWriter& w, const WriteContext&) {
-                if (!o.isLeftBaseline() || !(o.alignment_ == Point3d()))
-                    w.point(11, o.alignment_);
+                if (!o.isLeftBaseline() || !(o.alignment_ == Point3d())) w.point(11, o.alignment_);
             }},
            DXF_NORMAL(normal_)}},
          {"AcDbText", {DXF_INT(73, verticalMode_)}}});
     return schema;
 }
 
-const Schema<BlockReference>& ObjectAccess::insertSchema()
-{
+const Schema<BlockReference>& ObjectAccess::insertSchema() {
     using T = BlockReference;
     static const Schema<T> schema(
-        "INSERT",
-        {{"AcDbBlockReference",
-          {{66, 1, [](T&, const Tag&, ReadContext&) {},
-            [](const T& o, TagWriter& w, const WriteContext&) {
-                if (!ObjectAccess::subEntities(o).empty())
-                    w.integer(66, 1);
-            }},
-           {2, 1, [](T& o, const Tag& t, ReadContext& ctx) { o.blockId_ = ctx.block(t.value, o); },
-            [](const T& o, TagWriter& w, const WriteContext& ctx) { w.text(2, ctx.nameOf(o.blockId_, "")); }},
-           DXF_POINT(10, position_), DXF_REAL_UNLESS(41, scale_.x, 1.0), DXF_REAL_UNLESS(42, scale_.y, 1.0),
-           DXF_REAL_UNLESS(43, scale_.z, 1.0),
-           {50, 1, [](T& o, const Tag& t, ReadContext&) { o.rotation_ = t.real() * kDegree; },
-            [](const T& o, TagWriter& w, const WriteContext&) {
-                if (o.rotation_ != 0.0)
-                    w.real(50, o.rotation_ / kDegree);
-            }},
-           DXF_NORMAL(normal_)}}});
+        "INSERT", {{"AcDbBlockReference",
+                    {{66, 1, [](T&, const Tag&, ReadContext&) {},
+                      [](const T& o, TagWriter& w, const WriteContext&) {
+                          if (!ObjectAccess::subEntities(o).empty()) w.integer(66, 1);
+                      }},
+                     {2, 1, [](T& o, const Tag& t, ReadContext& ctx) { o.blockId_ = ctx.block(t.value, o); },
+                      [](const T& o, TagWriter& w, const WriteContext& ctx) { w.text(2, ctx.nameOf(o.blockId_, "")); }},
+                     DXF_POINT(10, position_),
+                     DXF_REAL_UNLESS(41, scale_.x, 1.0),
+                     DXF_REAL_UNLESS(42, scale_.y, 1.0),
+                     DXF_REAL_UNLESS(43, scale_.z, 1.0),
+                     {50, 1, [](T& o, const Tag& t, ReadContext&) { o.rotation_ = t.real() * kDegree; },
+                      [](const T& o, TagWriter& w, const WriteContext&) {
+                          if (o.rotation_ != 0.0) w.real(50, o.rotation_ / kDegree);
+                      }},
+                     DXF_NORMAL(normal_)}}});
     return schema;
 }
 
-const Schema<LayerRecord>& ObjectAccess::layerSchema()
-{
+const Schema<LayerRecord>& ObjectAccess::layerSchema() {
     using T = LayerRecord;
     static const Schema<T> schema(
-        "LAYER",
-        {{"AcDbLayerTableRecord",
-          {DXF_TEXT(2, name_), DXF_INT(70, flags_),
-           {62, 1,
-            [](T& o, const Tag& t, ReadContext&) {
-                const int c = t.int32();
-                o.off_ = c < 0;
-                o.colorIndex_ = c < 0 ? -c : c;
-            },
-            [](const T& o, TagWriter& w, const WriteContext&) {
-                w.integer(62, o.off_ ? -o.colorIndex_ : o.colorIndex_);
-            }},
-           {6, 1, [](T& o, const Tag& t, ReadContext& ctx) { o.linetypeId_ = ctx.linetype(t.value, o); },
-            [](const T& o, TagWriter& w, const WriteContext& ctx) {
-                w.text(6, ctx.nameOf(o.linetypeId_, "Continuous"));
-            }},
-           {290, 1, [](T& o, const Tag& t, ReadContext&) { o.plottable_ = t.integer() != 0; },
-            [](const T& o, TagWriter& w, const WriteContext&) {
-                if (!o.plottable_)
-                    w.integer(290, 0);
-            }},
-           DXF_INT(370, lineweight_)}}});
+        "LAYER", {{"AcDbLayerTableRecord",
+                   {DXF_TEXT(2, name_),
+                    DXF_INT(70, flags_),
+                    {62, 1,
+                     [](T& o, const Tag& t, ReadContext&) {
+                         const int c = t.int32();
+                         o.off_ = c < 0;
+                         o.colorIndex_ = c < 0 ? -c : c;
+                     },
+                     [](const T& o, TagWriter& w, const WriteContext&) {
+                         w.integer(62, o.off_ ? -o.colorIndex_ : o.colorIndex_);
+                     }},
+                    {6, 1, [](T& o, const Tag& t, ReadContext& ctx) { o.linetypeId_ = ctx.linetype(t.value, o); },
+                     [](const T& o, TagWriter& w, const WriteContext& ctx) {
+                         w.text(6, ctx.nameOf(o.linetypeId_, "Continuous"));
+                     }},
+                    {290, 1, [](T& o, const Tag& t, ReadContext&) { o.plottable_ = t.integer() != 0; },
+                     [](const T& o, TagWriter& w, const WriteContext&) {
+                         if (!o.plottable_) w.integer(290, 0);
+                     }},
+                    DXF_INT(370, lineweight_)}}});
     return schema;
 }
 
-const Schema<LinetypeRecord>& ObjectAccess::linetypeSchema()
-{
+const Schema<LinetypeRecord>& ObjectAccess::linetypeSchema() {
     using T = LinetypeRecord;
     using E = LinetypeRecord::Element;
     static const auto last = [](T& o, const Tag& t) -> E& {
         if (o.elements_.empty())
-            throw ParseError{t.line, "group code " + std::to_string(t.code) +
-                                         " of a linetype element before its length (group 49)"};
+            throw ParseError{
+                t.line, "group code " + std::to_string(t.code) + " of a linetype element before its length (group 49)"};
         return o.elements_.back();
     };
     static const Schema<T> schema(
         "LTYPE",
         {{"AcDbLinetypeTableRecord",
-          {DXF_TEXT(2, name_), DXF_INT(70, flags_), DXF_TEXT(3, description_),
+          {DXF_TEXT(2, name_),
+           DXF_INT(70, flags_),
+           DXF_TEXT(3, description_),
            {72, 1, [](T&, const Tag&, ReadContext&) {},
             [](const T&, TagWriter& w, const WriteContext&) { w.integer(72, 65); }},
-           {73, 1, [](T& o, const Tag& t, ReadContext&) {
+           {73, 1,
+            [](T& o, const Tag& t, ReadContext&) {
                 const std::int64_t n = t.integer();
-                if (n > 0 && n < 4096)
-                    o.elements_.reserve(static_cast<std::size_t>(n));
+                if (n > 0 && n < 4096) o.elements_.reserve(static_cast<std::size_t>(n));
             },
             [](const T& o, TagWriter& w, const WriteContext&) {
                 w.integer(73, static_cast<std::int64_t>(o.elements_.size()));
             }},
            {40, 1, [](T&, const Tag& t, ReadContext&) { (void)t.real(); },
             [](const T& o, TagWriter& w, const WriteContext&) { w.real(40, o.patternLength()); }},
-           {49, 1, [](T& o, const Tag& t, ReadContext&) { { E e; e.length = t.real(); o.elements_.push_back(e); } },
+           {49, 1,
+            [](T& o, const Tag& t, ReadContext&) {
+                {
+                    E e;
+                    e.length = t.real();
+                    o.elements_.push_back(e);
+                }
+            },
             [](const T& o, TagWriter& w, const WriteContext&) {
                 for (const E& e : o.elements_) {
                     w.real(49, e.length);
                     w.integer(74, e.flags);
                     if (e.flags != 0) {
                         w.integer(75, e.shape);
-                        if (!e.styleId.isNull())
-                            w.handle(340, e.styleId.handle());
+                        if (!e.styleId.isNull()) w.handle(340, e.styleId.handle());
                         w.real(46, e.scale);
                         w.real(50, e.rotation / kDegree);
                         w.real(44, e.offsetX);
                         w.real(45, e.offsetY);
-                        if (!e.text.empty())
-                            w.text(9, e.text);
+                        if (!e.text.empty()) w.text(9, e.text);
                     }
                 }
             }},
@@ -319,8 +343,7 @@ const Schema<LinetypeRecord>& ObjectAccess::linetypeSchema()
     return schema;
 }
 
-const Schema<TextStyleRecord>& ObjectAccess::styleSchema()
-{
+const Schema<TextStyleRecord>& ObjectAccess::styleSchema() {
     using T = TextStyleRecord;
     static const Schema<T> schema(
         "STYLE", {{"AcDbTextStyleTableRecord",
@@ -330,22 +353,19 @@ const Schema<TextStyleRecord>& ObjectAccess::styleSchema()
     return schema;
 }
 
-const Schema<BlockRecord>& ObjectAccess::blockRecordSchema()
-{
+const Schema<BlockRecord>& ObjectAccess::blockRecordSchema() {
     using T = BlockRecord;
     static const Schema<T> schema("BLOCK_RECORD", {{"AcDbBlockTableRecord", {DXF_TEXT(2, name_)}}});
     return schema;
 }
 
-const Schema<SymbolRecord>& ObjectAccess::recordSchema()
-{
+const Schema<SymbolRecord>& ObjectAccess::recordSchema() {
     using T = SymbolRecord;
     static const Schema<T> schema("", {{"", {DXF_TEXT(2, name_), DXF_INT(70, flags_)}}});
     return schema;
 }
 
-std::string_view RecordMarker(std::string_view table)
-{
+std::string_view RecordMarker(std::string_view table) {
     if (table == "VPORT") return "AcDbViewportTableRecord";
     if (table == "LTYPE") return "AcDbLinetypeTableRecord";
     if (table == "LAYER") return "AcDbLayerTableRecord";

@@ -9,19 +9,14 @@ namespace cad::dxf {
 
 namespace {
 
-std::string_view TrimSpaces(std::string_view v)
-{
-    while (!v.empty() && (v.front() == ' ' || v.front() == '\t'))
-        v.remove_prefix(1);
-    while (!v.empty() && (v.back() == ' ' || v.back() == '\t'))
-        v.remove_suffix(1);
+std::string_view TrimSpaces(std::string_view v) {
+    while (!v.empty() && (v.front() == ' ' || v.front() == '\t')) v.remove_prefix(1);
+    while (!v.empty() && (v.back() == ' ' || v.back() == '\t')) v.remove_suffix(1);
     return v;
 }
 
-std::string Quote(std::string_view v)
-{
-    if (v.size() > 40)
-        return "\"" + std::string(v.substr(0, 40)) + "...\"";
+std::string Quote(std::string_view v) {
+    if (v.size() > 40) return "\"" + std::string(v.substr(0, 40)) + "...\"";
     return "\"" + std::string(v) + "\"";
 }
 
@@ -32,15 +27,13 @@ namespace {
 // Decimal numbers of at most 15 significant digits and 22 decimals, the
 // usual case, are exact as an integer divided by a power of ten: both are
 // exact doubles and the division rounds correctly.
-bool FastReal(std::string_view v, double& out)
-{
+bool FastReal(std::string_view v, double& out) {
     static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                          1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
     const char* p = v.data();
     const char* const end = p + v.size();
     bool negative = false;
-    if (p != end && (*p == '-' || *p == '+'))
-        negative = *p++ == '-';
+    if (p != end && (*p == '-' || *p == '+')) negative = *p++ == '-';
     std::uint64_t mantissa = 0;
     int digits = 0, decimals = 0;
     bool any = false;
@@ -50,18 +43,15 @@ bool FastReal(std::string_view v, double& out)
         if (c >= '0' && c <= '9') {
             mantissa = mantissa * 10 + static_cast<std::uint64_t>(c - '0');
             any = true;
-            if (mantissa != 0 && ++digits > 15)
-                return false;  // too long for the exact path: give up early
-            if (fraction && ++decimals > 22)
-                return false;
+            if (mantissa != 0 && ++digits > 15) return false;  // too long for the exact path: give up early
+            if (fraction && ++decimals > 22) return false;
         } else if (c == '.' && !fraction) {
             fraction = true;
         } else {
             return false;
         }
     }
-    if (!any)
-        return false;
+    if (!any) return false;
     const double magnitude = static_cast<double>(mantissa) / kPowers[decimals];
     out = negative ? -magnitude : magnitude;
     return true;
@@ -69,82 +59,69 @@ bool FastReal(std::string_view v, double& out)
 
 }  // namespace
 
-double Tag::real() const
-{
+double Tag::real() const {
     const std::string_view v = TrimSpaces(value);
     double fast = 0.0;
-    if (FastReal(v, fast))
-        return fast;
+    if (FastReal(v, fast)) return fast;
     double result = 0.0;
     const char* first = v.data();
     const char* last = v.data() + v.size();
-    if (first != last && *first == '+')
-        ++first;
+    if (first != last && *first == '+') ++first;
     const auto [end, ec] = std::from_chars(first, last, result);
     if (ec != std::errc() || end != last || v.empty()) {
         // Out-of-range values such as 1e999 read as infinity elsewhere; a
         // drawing must not carry them.
-        throw ParseError{line + 1, "expected a real number for group code " + std::to_string(code) +
-                                       ", found " + Quote(value)};
+        throw ParseError{line + 1,
+                         "expected a real number for group code " + std::to_string(code) + ", found " + Quote(value)};
     }
     return result;
 }
 
-std::int64_t Tag::integer() const
-{
+std::int64_t Tag::integer() const {
     const std::string_view v = TrimSpaces(value);
     std::int64_t result = 0;
     const char* first = v.data();
     const char* last = v.data() + v.size();
-    if (first != last && *first == '+')
-        ++first;
+    if (first != last && *first == '+') ++first;
     auto [end, ec] = std::from_chars(first, last, result);
     if (ec == std::errc() && end != last && *end == '.') {
         // Some writers put integers as "1.0"; accept a zero fraction.
         const char* p = end + 1;
-        while (p != last && *p == '0')
-            ++p;
-        if (p == last)
-            end = last;
+        while (p != last && *p == '0') ++p;
+        if (p == last) end = last;
     }
     if (ec != std::errc() || end != last || v.empty())
-        throw ParseError{line + 1, "expected an integer for group code " + std::to_string(code) + ", found " +
-                                       Quote(value)};
+        throw ParseError{line + 1,
+                         "expected an integer for group code " + std::to_string(code) + ", found " + Quote(value)};
     return result;
 }
 
-std::uint64_t Tag::handle() const
-{
+std::uint64_t Tag::handle() const {
     const std::string_view v = TrimSpaces(value);
-    if (v.empty())
-        return 0;
+    if (v.empty()) return 0;
     std::uint64_t result = 0;
     const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), result, 16);
     if (ec != std::errc() || end != v.data() + v.size())
-        throw ParseError{line + 1, "expected a hexadecimal handle for group code " + std::to_string(code) +
-                                       ", found " + Quote(value)};
+        throw ParseError{line + 1, "expected a hexadecimal handle for group code " + std::to_string(code) + ", found " +
+                                       Quote(value)};
     if (result > kLargestHandle)
         throw ParseError{line + 1, "handle " + Quote(value) + " of group code " + std::to_string(code) +
                                        " is too large: it leaves no room for the handles of new objects"};
     return result;
 }
 
-Tagger::Tagger(std::string_view text) : text_(text)
-{
+Tagger::Tagger(std::string_view text) : text_(text) {
     // A byte order mark is no part of the first group.
-    if (text_.substr(0, 3) == "\xEF\xBB\xBF")
-        pos_ = 3;
+    if (text_.substr(0, 3) == "\xEF\xBB\xBF") pos_ = 3;
 }
 
-bool Tagger::parse(Tag& tag)
-{
+bool Tagger::parse(Tag& tag) {
     // The usual form first: a code of digits, padded with blanks, then the
     // value line; anything else takes the careful way below.
     const char* const begin = text_.data();
     const char* const end = begin + text_.size();
     const char* p = begin + pos_;
-    while (p < end && *p == ' ')
-        ++p;
+    while (p < end && *p == ' ') ++p;
     const char* digits = p;
     int code = 0;
     while (p < end && *p >= '0' && *p <= '9' && p - digits < 9) {
@@ -152,16 +129,14 @@ bool Tagger::parse(Tag& tag)
         ++p;
     }
     if (p != digits && p < end) {
-        if (*p == '\r')
-            ++p;
+        if (*p == '\r') ++p;
         if (p < end && *p == '\n') {
             const char* value = p + 1;
             const void* nl = value < end ? std::memchr(value, '\n', static_cast<std::size_t>(end - value)) : nullptr;
             if (nl) {
                 const char* valueEnd = static_cast<const char*>(nl);
                 pos_ = static_cast<std::size_t>(valueEnd - begin) + 1;
-                if (valueEnd > value && valueEnd[-1] == '\r')
-                    --valueEnd;
+                if (valueEnd > value && valueEnd[-1] == '\r') --valueEnd;
                 line_ += 2;
                 tag.code = code;
                 tag.line = line_ - 1;
@@ -173,15 +148,13 @@ bool Tagger::parse(Tag& tag)
     return parseCarefully(tag);
 }
 
-bool Tagger::parseCarefully(Tag& tag)
-{
+bool Tagger::parseCarefully(Tag& tag) {
     // Blank lines between groups are tolerated only at the very end.
     std::size_t probe = pos_;
-    while (probe < text_.size() && (text_[probe] == ' ' || text_[probe] == '\t' || text_[probe] == '\r' ||
-                                    text_[probe] == '\n'))
+    while (probe < text_.size() &&
+           (text_[probe] == ' ' || text_[probe] == '\t' || text_[probe] == '\r' || text_[probe] == '\n'))
         ++probe;
-    if (probe >= text_.size())
-        return false;
+    if (probe >= text_.size()) return false;
 
     const auto readLine = [this]() -> std::string_view {
         const std::size_t start = pos_;
@@ -196,8 +169,7 @@ bool Tagger::parseCarefully(Tag& tag)
         }
         ++line_;
         std::string_view l = text_.substr(start, end - start);
-        if (!l.empty() && l.back() == '\r')
-            l.remove_suffix(1);
+        if (!l.empty() && l.back() == '\r') l.remove_suffix(1);
         return l;
     };
 
@@ -208,29 +180,26 @@ bool Tagger::parseCarefully(Tag& tag)
     if (ec != std::errc() || end != codeText.data() + codeText.size() || codeText.empty() || code < 0)
         throw ParseError{line_, "expected a group code (an integer), found " + Quote(codeText)};
     if (pos_ >= text_.size() && (text_.empty() || text_.back() != '\n'))
-        throw ParseError{line_, "unexpected end of file: the value of group code " + std::to_string(code) +
-                                    " is missing"};
+        throw ParseError{line_,
+                         "unexpected end of file: the value of group code " + std::to_string(code) + " is missing"};
     if (pos_ >= text_.size())
-        throw ParseError{line_ + 1, "unexpected end of file: the value of group code " + std::to_string(code) +
-                                        " is missing"};
+        throw ParseError{line_ + 1,
+                         "unexpected end of file: the value of group code " + std::to_string(code) + " is missing"};
     tag.code = code;
     tag.value = readLine();
     return true;
 }
 
-bool Tagger::peek(Tag& tag)
-{
+bool Tagger::peek(Tag& tag) {
     if (!hasPeeked_) {
-        if (!parse(peeked_))
-            return false;
+        if (!parse(peeked_)) return false;
         hasPeeked_ = true;
     }
     tag = peeked_;
     return true;
 }
 
-bool Tagger::next(Tag& tag)
-{
+bool Tagger::next(Tag& tag) {
     if (hasPeeked_) {
         hasPeeked_ = false;
         tag = peeked_;
@@ -239,11 +208,9 @@ bool Tagger::next(Tag& tag)
     return parse(tag);
 }
 
-void Tagger::collect(std::vector<Tag>& out, int stop)
-{
+void Tagger::collect(std::vector<Tag>& out, int stop) {
     if (hasPeeked_) {
-        if (peeked_.code == 0 || peeked_.code == stop)
-            return;
+        if (peeked_.code == 0 || peeked_.code == stop) return;
         out.push_back(peeked_);
         hasPeeked_ = false;
     }
@@ -258,11 +225,9 @@ void Tagger::collect(std::vector<Tag>& out, int stop)
     }
 }
 
-Tag Tagger::take(const char* expected)
-{
+Tag Tagger::take(const char* expected) {
     Tag tag;
-    if (!next(tag))
-        throw ParseError{line_ + 1, std::string("unexpected end of file, expected ") + expected};
+    if (!next(tag)) throw ParseError{line_ + 1, std::string("unexpected end of file, expected ") + expected};
     return tag;
 }
 
@@ -272,8 +237,7 @@ namespace {
 // ready made: length, then the characters with the line feed.
 struct CodeTable {
     std::array<std::array<char, 8>, 1072> entries{};
-    CodeTable()
-    {
+    CodeTable() {
         for (int c = 0; c < 1072; ++c) {
             char b[8];
             const int n = std::snprintf(b, sizeof b, "%3d\n", c);
@@ -287,8 +251,7 @@ const CodeTable kCodes;
 
 }  // namespace
 
-char* TagWriter::writeCode(char* p, int code)
-{
+char* TagWriter::writeCode(char* p, int code) {
     if (code >= 0 && code < 1072) {
         const auto& e = kCodes.entries[static_cast<std::size_t>(code)];
         std::memcpy(p, &e[1], 7);  // the room asked for covers the whole entry
@@ -300,12 +263,10 @@ char* TagWriter::writeCode(char* p, int code)
     return end + 1;
 }
 
-void TagWriter::real(int code, double value)
-{
+void TagWriter::real(int code, double value) {
     char* p = room(8 + 40);
     p = writeCode(p, code);
-    if (!std::isfinite(value))
-        value = 0.0;
+    if (!std::isfinite(value)) value = 0.0;
     char* const start = p;
     p = std::to_chars(p, p + 40, value).ptr;
     bool hasMark = false;
@@ -322,8 +283,7 @@ void TagWriter::real(int code, double value)
     done(p);
 }
 
-void TagWriter::integer(int code, std::int64_t value)
-{
+void TagWriter::integer(int code, std::int64_t value) {
     char* p = room(8 + 24);
     p = writeCode(p, code);
     p = std::to_chars(p, p + 24, value).ptr;
@@ -331,21 +291,18 @@ void TagWriter::integer(int code, std::int64_t value)
     done(p);
 }
 
-void TagWriter::handle(int code, std::uint64_t value)
-{
+void TagWriter::handle(int code, std::uint64_t value) {
     char* p = room(8 + 24);
     p = writeCode(p, code);
     char* const start = p;
     p = std::to_chars(p, p + 24, value, 16).ptr;
     for (char* q = start; q != p; ++q)
-        if (*q >= 'a' && *q <= 'f')
-            *q = static_cast<char>(*q - 'a' + 'A');
+        if (*q >= 'a' && *q <= 'f') *q = static_cast<char>(*q - 'a' + 'A');
     *p++ = '\n';
     done(p);
 }
 
-std::string FormatReal(double value)
-{
+std::string FormatReal(double value) {
     TagWriter w;
     w.real(0, value);
     std::string s = w.str().substr(4);
@@ -353,8 +310,7 @@ std::string FormatReal(double value)
     return s;
 }
 
-std::string FormatHandle(std::uint64_t value)
-{
+std::string FormatHandle(std::uint64_t value) {
     TagWriter w;
     w.handle(0, value);
     std::string s = w.str().substr(4);

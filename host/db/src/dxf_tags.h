@@ -5,8 +5,8 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cstring>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -74,22 +74,18 @@ public:
 
     TagWriter() { out_.resize(1 << 16); }
     TagWriter(Sink sink, void* context) : sink_(sink), context_(context) { out_.resize(kPiece + (1 << 16)); }
-    void reserve(std::size_t bytes)
-    {
-        if (bytes > out_.size())
-            out_.resize(bytes);
+    void reserve(std::size_t bytes) {
+        if (bytes > out_.size()) out_.resize(bytes);
     }
     // Hands what is written so far to the sink.
-    void flush()
-    {
+    void flush() {
         if (sink_ && size_ > 0) {
             sink_(context_, std::string_view(out_.data(), size_));
             size_ = 0;
         }
     }
 
-    void text(int code, std::string_view value)
-    {
+    void text(int code, std::string_view value) {
         char* p = room(8 + value.size());
         p = writeCode(p, code);
         std::memcpy(p, value.data(), value.size());
@@ -101,21 +97,18 @@ public:
     void integer(int code, std::int64_t value);
     void handle(int code, std::uint64_t value);
     // Codes code, code + 10 and code + 20 (the last left out for 2D).
-    void point(int code, const Point3d& p)
-    {
+    void point(int code, const Point3d& p) {
         real(code, p.x);
         real(code + 10, p.y);
         real(code + 20, p.z);
     }
-    void point2(int code, const Point2d& p)
-    {
+    void point2(int code, const Point2d& p) {
         real(code, p.x);
         real(code + 10, p.y);
     }
 
     // The text written (what the sink was not given yet).
-    std::string& str()
-    {
+    std::string& str() {
         out_.resize(size_);
         return out_;
     }
@@ -123,17 +116,13 @@ public:
 private:
     static constexpr std::size_t kPiece = 4u << 20;
     // Room for n more characters at the end; gives where they go.
-    char* room(std::size_t n)
-    {
-        if (size_ + n > out_.size())
-            out_.resize(std::max(out_.size() * 2, size_ + n));
+    char* room(std::size_t n) {
+        if (size_ + n > out_.size()) out_.resize(std::max(out_.size() * 2, size_ + n));
         return out_.data() + size_;
     }
-    void done(char* end)
-    {
+    void done(char* end) {
         size_ = static_cast<std::size_t>(end - out_.data());
-        if (sink_ && size_ >= kPiece)
-            flush();
+        if (sink_ && size_ >= kPiece) flush();
     }
     static char* writeCode(char* p, int code);
 

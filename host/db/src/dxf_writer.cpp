@@ -1,11 +1,11 @@
 // Writes a drawing as DXF 2013 (AC1027) in UTF-8.
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 #include <algorithm>
 #include <optional>
@@ -17,10 +17,8 @@ namespace cad::dxf {
 
 using A = ObjectAccess;
 
-std::string_view WriteContext::nameOf(ObjectId id, std::string_view fallback) const
-{
-    if (const SymbolRecord* r = db.get<SymbolRecord>(id))
-        return r->name();
+std::string_view WriteContext::nameOf(ObjectId id, std::string_view fallback) const {
+    if (const SymbolRecord* r = db.get<SymbolRecord>(id)) return r->name();
     return fallback;
 }
 
@@ -58,22 +56,18 @@ private:
     TagWriter w_;
 };
 
-void Writer::raw(const std::vector<RawTag>& tags)
-{
-    for (const RawTag& t : tags)
-        w_.text(t.code, t.value);
+void Writer::raw(const std::vector<RawTag>& tags) {
+    for (const RawTag& t : tags) w_.text(t.code, t.value);
 }
 
-void Writer::start(const DbObject& o, std::string_view type, int handleCode)
-{
+void Writer::start(const DbObject& o, std::string_view type, int handleCode) {
     w_.text(0, type);
     w_.handle(handleCode, A::handle(o));
     raw(A::appData(o));
     w_.handle(330, A::owner(o));
 }
 
-void Writer::typedValue(const TypedValue& v)
-{
+void Writer::typedValue(const TypedValue& v) {
     if (const auto* s = std::get_if<std::string>(&v.value))
         w_.text(v.code, *s);
     else if (const auto* d = std::get_if<double>(&v.value))
@@ -86,15 +80,12 @@ void Writer::typedValue(const TypedValue& v)
         w_.handle(v.code, isGone(*id) ? 0 : id->handle());
 }
 
-std::uint64_t Writer::defaultPlotStyle()
-{
-    if (defaultPlotStyle_)
-        return *defaultPlotStyle_;
+std::uint64_t Writer::defaultPlotStyle() {
+    if (defaultPlotStyle_) return *defaultPlotStyle_;
     defaultPlotStyle_ = 0;
     const auto* root = db_.get<Dictionary>(db_.namedObjectsDictionaryId());
     const auto* styles = root ? db_.get<RawObject>(root->getAt("ACAD_PLOTSTYLENAME")) : nullptr;
-    if (!styles)
-        return 0;
+    if (!styles) return 0;
     // The default entry (340) of the dictionary, else its "Normal" entry.
     const auto& tags = styles->tags();
     std::string handle;
@@ -106,38 +97,31 @@ std::uint64_t Writer::defaultPlotStyle()
     }
     try {
         const std::uint64_t h = handle.empty() ? 0 : std::stoull(handle, nullptr, 16);
-        if (db_.get(ObjectId(&db_, h)))
-            defaultPlotStyle_ = h;
-    } catch (...) {
-    }
+        if (db_.get(ObjectId(&db_, h))) defaultPlotStyle_ = h;
+    } catch (...) {}
     return *defaultPlotStyle_;
 }
 
-bool Writer::isGone(ObjectId id) const
-{
+bool Writer::isGone(ObjectId id) const {
     // A reference to an object of this drawing that was erased is written as
     // a null reference, as the object is not written.
-    if (id.database() != &db_ || id.isNull())
-        return false;
+    if (id.database() != &db_ || id.isNull()) return false;
     const DbObject* known = db_.index_.find(id.handle());
     return known && !isWritten(*known);
 }
 
-bool Writer::isWritten(const DbObject& o) const
-{
+bool Writer::isWritten(const DbObject& o) const {
     // An object is written when neither it nor any of its owners is erased.
     const DbObject* current = &o;
     for (int depth = 0; current && depth < 256; ++depth) {
-        if (current->isErased())
-            return false;
+        if (current->isErased()) return false;
         const std::uint64_t owner = A::owner(*current);
         current = owner ? db_.index_.find(owner) : nullptr;
     }
     return true;
 }
 
-std::string Writer::write()
-{
+std::string Writer::write() {
     header();
     classes();
     tables();
@@ -155,8 +139,7 @@ std::string Writer::write()
     return std::move(w_.str());
 }
 
-void Writer::header()
-{
+void Writer::header() {
     w_.text(0, "SECTION");
     w_.text(2, "HEADER");
     w_.text(9, "$ACADVER");
@@ -164,19 +147,16 @@ void Writer::header()
     w_.text(9, "$DWGCODEPAGE");
     w_.text(3, "ANSI_1252");
     for (const auto& v : db_.header_) {
-        if (SameName(v.name, "$ACADVER") || SameName(v.name, "$DWGCODEPAGE") || SameName(v.name, "$HANDSEED"))
-            continue;
+        if (SameName(v.name, "$ACADVER") || SameName(v.name, "$DWGCODEPAGE") || SameName(v.name, "$HANDSEED")) continue;
         w_.text(9, v.name);
-        for (const TypedValue& value : v.values)
-            typedValue(value);
+        for (const TypedValue& value : v.values) typedValue(value);
     }
     w_.text(9, "$HANDSEED");
     w_.handle(5, db_.nextHandle_);
     w_.text(0, "ENDSEC");
 }
 
-void Writer::classes()
-{
+void Writer::classes() {
     w_.text(0, "SECTION");
     w_.text(2, "CLASSES");
     for (const auto& c : db_.classes_) {
@@ -186,8 +166,7 @@ void Writer::classes()
     w_.text(0, "ENDSEC");
 }
 
-void Writer::tables()
-{
+void Writer::tables() {
     w_.text(0, "SECTION");
     w_.text(2, "TABLES");
     table(*db_.viewports_);
@@ -202,8 +181,7 @@ void Writer::tables()
     w_.text(0, "ENDSEC");
 }
 
-void Writer::table(const SymbolTableBase& t)
-{
+void Writer::table(const SymbolTableBase& t) {
     const std::string& name = t.tableName();
     w_.text(0, "TABLE");
     w_.text(2, name);
@@ -216,8 +194,7 @@ void Writer::table(const SymbolTableBase& t)
     xdata(t);
     const int handleCode = name == "DIMSTYLE" ? 105 : 5;
     for (const auto& r : A::records(t)) {
-        if (r->isErased())
-            continue;
+        if (r->isErased()) continue;
         start(*r, name, handleCode);
         w_.text(100, "AcDbSymbolTableRecord");
         if (const auto* layer = dynamic_cast<const LayerRecord*>(r.get())) {
@@ -240,28 +217,22 @@ void Writer::table(const SymbolTableBase& t)
             const auto has = [&](int code) {
                 return std::any_of(tags.begin(), tags.end(), [code](const RawTag& g) { return g.code == code; });
             };
-            if (!has(340))
-                w_.handle(340, 0);
-            if (!has(70))
-                w_.integer(70, 0);
-            if (!has(280))
-                w_.integer(280, 1);
-            if (!has(281))
-                w_.integer(281, 0);
+            if (!has(340)) w_.handle(340, 0);
+            if (!has(70)) w_.integer(70, 0);
+            if (!has(280)) w_.integer(280, 1);
+            if (!has(281)) w_.integer(281, 0);
         }
         if (dynamic_cast<const LayerRecord*>(r.get())) {
             const auto& tags = r->rawTags();
             const bool hasStyle = std::any_of(tags.begin(), tags.end(), [](const RawTag& g) { return g.code == 390; });
-            if (!hasStyle && defaultPlotStyle() != 0)
-                w_.handle(390, defaultPlotStyle());
+            if (!hasStyle && defaultPlotStyle() != 0) w_.handle(390, defaultPlotStyle());
         }
         xdata(*r);
     }
     w_.text(0, "ENDTAB");
 }
 
-void Writer::blocks()
-{
+void Writer::blocks() {
     w_.text(0, "SECTION");
     w_.text(2, "BLOCKS");
     for (const BlockRecord* block : db_.blocks_->records()) {
@@ -269,16 +240,14 @@ void Writer::blocks()
         const auto& braw = A::blockRaw(*block);
         const auto rawValue = [&](int code, std::string_view fallback) -> std::string_view {
             for (const RawTag& t : braw)
-                if (t.code == code)
-                    return t.value;
+                if (t.code == code) return t.value;
             return fallback;
         };
         w_.text(0, "BLOCK");
         w_.handle(5, A::blockHandle(*block));
         w_.handle(330, A::handle(*block));
         w_.text(100, "AcDbEntity");
-        if (paper)
-            w_.integer(67, 1);
+        if (paper) w_.integer(67, 1);
         w_.text(8, rawValue(8, "0"));
         w_.text(100, "AcDbBlockBegin");
         w_.text(2, block->name());
@@ -287,52 +256,44 @@ void Writer::blocks()
         w_.text(3, block->name());
         w_.text(1, rawValue(1, ""));
         for (const RawTag& t : braw)
-            if (t.code != 8 && t.code != 70 && t.code != 1 && t.code != 67)
-                w_.text(t.code, t.value);
+            if (t.code != 8 && t.code != 70 && t.code != 1 && t.code != 67) w_.text(t.code, t.value);
         if (!block->isLayout()) {
             ctx_.onPaper = false;
             for (const auto& e : A::entities(*block))
-                if (!e->isErased())
-                    entity(*e);
+                if (!e->isErased()) entity(*e);
         }
         w_.text(0, "ENDBLK");
         w_.handle(5, A::endHandle(*block));
         w_.handle(330, A::handle(*block));
         w_.text(100, "AcDbEntity");
-        if (paper)
-            w_.integer(67, 1);
+        if (paper) w_.integer(67, 1);
         bool layerWritten = false;
         for (const RawTag& t : A::endRaw(*block))
             if (t.code == 8) {
                 w_.text(8, t.value);
                 layerWritten = true;
             }
-        if (!layerWritten)
-            w_.text(8, "0");
+        if (!layerWritten) w_.text(8, "0");
         w_.text(100, "AcDbBlockEnd");
         for (const RawTag& t : A::endRaw(*block))
-            if (t.code != 8 && t.code != 67)
-                w_.text(t.code, t.value);
+            if (t.code != 8 && t.code != 67) w_.text(t.code, t.value);
     }
     w_.text(0, "ENDSEC");
 }
 
 template <class T>
-void Writer::modelled(const T& e, const Schema<T>& schema)
-{
+void Writer::modelled(const T& e, const Schema<T>& schema) {
     start(e, schema.dxfName());
     w_.text(100, "AcDbEntity");
     const Schema<Entity>& common = A::entitySchema();
-    for (const Field<Entity>& f : common.subclasses().front().fields)
-        f.write(e, w_, ctx_);
+    for (const Field<Entity>& f : common.subclasses().front().fields) f.write(e, w_, ctx_);
     raw(A::entityRaw(e));
     schema.write(e, w_, ctx_);
     raw(A::rawOf(e));
     xdata(e);
 }
 
-void Writer::entity(const Entity& e)
-{
+void Writer::entity(const Entity& e) {
     if (const auto* line = dynamic_cast<const Line*>(&e))
         modelled(*line, A::lineSchema());
     else if (const auto* pline = dynamic_cast<const Polyline*>(&e))
@@ -348,47 +309,39 @@ void Writer::entity(const Entity& e)
         raw(rawEntity->tags());
         xdata(e);
     }
-    for (const auto& sub : A::subEntities(e))
-        entity(*sub);
+    for (const auto& sub : A::subEntities(e)) entity(*sub);
 }
 
-void Writer::entitiesSection()
-{
+void Writer::entitiesSection() {
     w_.text(0, "SECTION");
     w_.text(2, "ENTITIES");
     if (const BlockRecord* model = db_.blocks_->find("*Model_Space")) {
         ctx_.onPaper = false;
         for (const auto& e : A::entities(*model))
-            if (!e->isErased())
-                entity(*e);
+            if (!e->isErased()) entity(*e);
     }
     if (const BlockRecord* paper = db_.blocks_->find("*Paper_Space")) {
         ctx_.onPaper = true;
         for (const auto& e : A::entities(*paper))
-            if (!e->isErased())
-                entity(*e);
+            if (!e->isErased()) entity(*e);
         ctx_.onPaper = false;
     }
     w_.text(0, "ENDSEC");
 }
 
-void Writer::objects()
-{
+void Writer::objects() {
     w_.text(0, "SECTION");
     w_.text(2, "OBJECTS");
     const DbObject* root = db_.get(db_.namedObjectsDictionaryId());
     std::vector<const DbObject*> order;
-    if (root)
-        order.push_back(root);
+    if (root) order.push_back(root);
     for (const auto& o : db_.objects_)
-        if (o.get() != root && isWritten(*o))
-            order.push_back(o.get());
+        if (o.get() != root && isWritten(*o)) order.push_back(o.get());
     for (const DbObject* o : order) {
         if (const auto* dict = dynamic_cast<const Dictionary*>(o)) {
             start(*dict, "DICTIONARY");
             w_.text(100, "AcDbDictionary");
-            if (dict->isHardOwner())
-                w_.integer(280, 1);
+            if (dict->isHardOwner()) w_.integer(280, 1);
             w_.integer(281, dict->mergeStyle());
             const int code = dict->isHardOwner() ? 360 : 350;
             for (const Dictionary::Entry& entry : dict->entries()) {
@@ -399,8 +352,7 @@ void Writer::objects()
             start(*xrecord, "XRECORD");
             w_.text(100, "AcDbXrecord");
             w_.integer(280, xrecord->mergeStyle());
-            for (const TypedValue& v : xrecord->items())
-                typedValue(v);
+            for (const TypedValue& v : xrecord->items()) typedValue(v);
         } else if (const auto* rawObject = dynamic_cast<const RawObject*>(o)) {
             start(*rawObject, rawObject->dxfName());
             raw(rawObject->tags());
@@ -416,11 +368,9 @@ void Writer::objects()
 
 namespace cad {
 
-std::string Database::WriteDxfText() const
-{
+std::string Database::WriteDxfText() const {
     std::size_t entities = 0;
-    for (const BlockRecord* block : blocks_->records())
-        entities += dxf::ObjectAccess::entities(*block).size();
+    for (const BlockRecord* block : blocks_->records()) entities += dxf::ObjectAccess::entities(*block).size();
     dxf::Writer writer(*this);
     writer.reserve((1 << 16) + entities * 256);
     return writer.write();
@@ -432,16 +382,14 @@ struct FileSink {
     int fd = -1;
     int error = 0;
 
-    static void write(void* context, std::string_view piece)
-    {
+    static void write(void* context, std::string_view piece) {
         auto& sink = *static_cast<FileSink*>(context);
         const char* p = piece.data();
         std::size_t left = piece.size();
         while (left > 0 && sink.error == 0) {
             const ssize_t n = ::write(sink.fd, p, left);
             if (n < 0) {
-                if (errno != EINTR)
-                    sink.error = errno;
+                if (errno != EINTR) sink.error = errno;
                 continue;
             }
             p += n;
@@ -452,17 +400,14 @@ struct FileSink {
 
 }  // namespace
 
-Result<void> Database::SaveDxf(const std::filesystem::path& path) const
-{
+Result<void> Database::SaveDxf(const std::filesystem::path& path) const {
     const std::string file = path.string();
     // A temporary file beside the target, renamed over it when complete.
     std::filesystem::path dir = path.parent_path();
-    if (dir.empty())
-        dir = ".";
+    if (dir.empty()) dir = ".";
     std::string temp = (dir / ("." + path.filename().string() + ".XXXXXX")).string();
     const int fd = mkstemp(temp.data());
-    if (fd < 0)
-        return Error{file, 0, std::string("cannot create a temporary file beside it: ") + std::strerror(errno)};
+    if (fd < 0) return Error{file, 0, std::string("cannot create a temporary file beside it: ") + std::strerror(errno)};
     FileSink sink{fd, 0};
     try {
         dxf::Writer writer(*this, &FileSink::write, &sink);

@@ -18,26 +18,21 @@ namespace {
 
 bool IsZAxis(const Vector3d& n) { return n.x == 0.0 && n.y == 0.0 && n.z > 0.0; }
 
-Point3d ToWorld(const Vector3d& normal, const Point3d& ocs)
-{
+Point3d ToWorld(const Vector3d& normal, const Point3d& ocs) {
     return IsZAxis(normal) ? ocs : Matrix3d::planeToWorld(normal) * ocs;
 }
 
-Point3d ToPlane(const Vector3d& normal, const Point3d& world)
-{
-    if (IsZAxis(normal))
-        return world;
+Point3d ToPlane(const Vector3d& normal, const Point3d& world) {
+    if (IsZAxis(normal)) return world;
     const auto inverse = Matrix3d::planeToWorld(normal).inverse();
     return inverse ? *inverse * world : world;
 }
 
 // The normal a plane entity has after the transform; mirroring keeps it
 // pointing to the side the entity is seen from.
-Vector3d TransformNormal(const Matrix3d& m, const Vector3d& normal)
-{
+Vector3d TransformNormal(const Matrix3d& m, const Vector3d& normal) {
     Vector3d n = (m * normal).normal();
-    if (n.isZeroLength())
-        return normal;
+    if (n.isZeroLength()) return normal;
     return n;
 }
 
@@ -52,19 +47,14 @@ struct CurveView {
     const Polyline* polyline = nullptr;
 };
 
-CurveView ViewOf(const Entity& e)
-{
-    return {dynamic_cast<const Line*>(&e), dynamic_cast<const Polyline*>(&e)};
-}
+CurveView ViewOf(const Entity& e) { return {dynamic_cast<const Line*>(&e), dynamic_cast<const Polyline*>(&e)}; }
 
 }  // namespace
 
-bool Entity::intersectWith(const Entity& other, std::vector<Point3d>& points) const
-{
+bool Entity::intersectWith(const Entity& other, std::vector<Point3d>& points) const {
     const CurveView a = ViewOf(*this);
     const CurveView b = ViewOf(other);
-    if ((!a.line && !a.polyline) || (!b.line && !b.polyline))
-        return false;
+    if ((!a.line && !a.polyline) || (!b.line && !b.polyline)) return false;
 
     if (a.polyline) {
         const PolylineData& pa = a.polyline->data();
@@ -74,8 +64,7 @@ bool Entity::intersectWith(const Entity& other, std::vector<Point3d>& points) co
         };
         if (b.polyline) {
             const PolylineData& pb = b.polyline->data();
-            if (!(pa.normal.isEqualTo(pb.normal)))
-                return false;
+            if (!(pa.normal.isEqualTo(pb.normal))) return false;
             place(IntersectPolylines(pa, pb));
         } else {
             const Point3d s = ToPlane(pa.normal, b.line->startPoint());
@@ -106,8 +95,7 @@ bool Entity::intersectWith(const Entity& other, std::vector<Point3d>& points) co
     } else {
         const std::vector<CurveIntersection> hits = IntersectLines(
             s.convert2d(), e.convert2d(), b.line->startPoint().convert2d(), b.line->endPoint().convert2d());
-        for (const CurveIntersection& hit : hits)
-            points.push_back(alongLine(hit.firstParameter));
+        for (const CurveIntersection& hit : hits) points.push_back(alongLine(hit.firstParameter));
     }
     return true;
 }
@@ -116,10 +104,8 @@ bool Entity::intersectWith(const Entity& other, std::vector<Point3d>& points) co
 
 Extents3d Line::geomExtents() const { return Extents3d(start_, end_); }
 
-bool Line::transformBy(const Matrix3d& m)
-{
-    if (m.isSingular())
-        return false;
+bool Line::transformBy(const Matrix3d& m) {
+    if (m.isSingular()) return false;
     start_ = m * start_;
     end_ = m * end_;
     normal_ = TransformNormal(m, normal_);
@@ -131,37 +117,30 @@ std::unique_ptr<Entity> Line::clone() const { return std::unique_ptr<Entity>(new
 
 // ---- Polyline ---------------------------------------------------------
 
-void Polyline::addVertexAt(std::size_t index, const Vertex& vertex)
-{
+void Polyline::addVertexAt(std::size_t index, const Vertex& vertex) {
     auto& v = data_.vertices;
     v.insert(v.begin() + static_cast<std::ptrdiff_t>(std::min(index, v.size())), vertex);
     noteChange();
 }
 
-Point3d Polyline::vertexPoint(std::size_t index) const
-{
+Point3d Polyline::vertexPoint(std::size_t index) const {
     const Point2d p = data_.vertices.at(index).point;
     return ToWorld(data_.normal, Point3d(p, data_.elevation));
 }
 
-std::optional<Point3d> Polyline::pointAtParameter(double parameter) const
-{
+std::optional<Point3d> Polyline::pointAtParameter(double parameter) const {
     const std::optional<Point2d> p = PointAtParameter(data_, parameter);
-    if (!p)
-        return std::nullopt;
+    if (!p) return std::nullopt;
     return ToWorld(data_.normal, Point3d(*p, data_.elevation));
 }
 
-std::vector<std::unique_ptr<Polyline>> Polyline::split(const std::vector<Point3d>& points) const
-{
+std::vector<std::unique_ptr<Polyline>> Polyline::split(const std::vector<Point3d>& points) const {
     std::vector<Point2d> planePoints;
     planePoints.reserve(points.size());
-    for (const Point3d& p : points)
-        planePoints.push_back(ToPlane(data_.normal, p).convert2d());
+    for (const Point3d& p : points) planePoints.push_back(ToPlane(data_.normal, p).convert2d());
     std::vector<std::unique_ptr<Polyline>> result;
     const std::optional<std::vector<PolylineData>> pieces = SplitAtPoints(data_, planePoints, Tolerance{1e-9, 1e-9});
-    if (!pieces)
-        return result;
+    if (!pieces) return result;
     for (const PolylineData& piece : *pieces) {
         auto copy = std::unique_ptr<Polyline>(new Polyline(*this));
         copy->data_ = piece;
@@ -172,14 +151,12 @@ std::vector<std::unique_ptr<Polyline>> Polyline::split(const std::vector<Point3d
 
 Extents3d Polyline::geomExtents() const { return GeomExtents(data_); }
 
-bool Polyline::transformBy(const Matrix3d& m)
-{
+bool Polyline::transformBy(const Matrix3d& m) {
     if (TransformPolyline(data_, m)) {
         noteChange();
         return true;
     }
-    if (m.isSingular())
-        return false;
+    if (m.isSingular()) return false;
     // Uneven scaling turns arcs into elliptic arcs, which a polyline cannot
     // hold: they become short straight pieces, about 5.6 degrees of arc each.
     PolylineData straight = data_;
@@ -212,8 +189,7 @@ bool Polyline::transformBy(const Matrix3d& m)
             straight.vertices.push_back(piece);
         }
     }
-    if (!TransformPolyline(straight, m))
-        return false;
+    if (!TransformPolyline(straight, m)) return false;
     data_ = std::move(straight);
     noteChange();
     return true;
@@ -223,21 +199,16 @@ std::unique_ptr<Entity> Polyline::clone() const { return std::unique_ptr<Entity>
 
 // ---- Solid ------------------------------------------------------------
 
-Extents3d Solid::geomExtents() const
-{
+Extents3d Solid::geomExtents() const {
     Extents3d box;
-    for (const Point3d& c : corners_)
-        box.addPoint(ToWorld(normal_, c));
+    for (const Point3d& c : corners_) box.addPoint(ToWorld(normal_, c));
     return box;
 }
 
-bool Solid::transformBy(const Matrix3d& m)
-{
-    if (m.isSingular())
-        return false;
+bool Solid::transformBy(const Matrix3d& m) {
+    if (m.isSingular()) return false;
     const Vector3d newNormal = TransformNormal(m, normal_);
-    for (Point3d& c : corners_)
-        c = ToPlane(newNormal, m * ToWorld(normal_, c));
+    for (Point3d& c : corners_) c = ToPlane(newNormal, m * ToWorld(normal_, c));
     normal_ = newNormal;
     noteChange();
     return true;
@@ -247,19 +218,15 @@ std::unique_ptr<Entity> Solid::clone() const { return std::unique_ptr<Entity>(ne
 
 // ---- Text -------------------------------------------------------------
 
-Extents3d Text::geomExtents() const
-{
-    if (text_.empty())
-        return {};
+Extents3d Text::geomExtents() const {
+    if (text_.empty()) return {};
     std::string fontFile = "txt";
     const Database* db = styleId_.database();
-    if (const TextStyleRecord* style = db ? db->get<TextStyleRecord>(styleId_) : nullptr)
-        fontFile = style->fontFile();
+    if (const TextStyleRecord* style = db ? db->get<TextStyleRecord>(styleId_) : nullptr) fontFile = style->fontFile();
     // The box in the text's own frame: origin at the left end of the base
     // line, x along it.
     const Extents3d frame = TextExtents(fontFile, text_, height_, widthFactor_, oblique_);
-    if (frame.isEmpty())
-        return {};
+    if (frame.isEmpty()) return {};
 
     // Where the frame's origin lies, and how the frame is turned and stretched.
     Point3d anchor = position_;
@@ -275,27 +242,40 @@ Extents3d Text::geomExtents() const
         if (distance > 0.0 && w > 0.0) {
             angle = std::atan2(along.y, along.x);
             stretchX = distance / w;
-            if (horizontalMode_ == Aligned)
-                stretchY = stretchX;
+            if (horizontalMode_ == Aligned) stretchY = stretchX;
         }
     } else if (!isLeftBaseline()) {
         anchor = alignment_;
         const double width = frame.maxPoint().x;
         const double left = std::min(0.0, frame.minPoint().x);
         switch (horizontalMode_) {
-        case Center: dx = -(left + width) / 2.0; break;
-        case Right: dx = -width; break;
-        case Middle: dx = -(left + width) / 2.0; break;
-        default: break;
+            case Center:
+                dx = -(left + width) / 2.0;
+                break;
+            case Right:
+                dx = -width;
+                break;
+            case Middle:
+                dx = -(left + width) / 2.0;
+                break;
+            default:
+                break;
         }
         if (horizontalMode_ == Middle) {
             dy = -height_ / 2.0;
         } else {
             switch (verticalMode_) {
-            case Bottom: dy = -frame.minPoint().y; break;
-            case VMiddle: dy = -height_ / 2.0; break;
-            case Top: dy = -height_; break;
-            default: break;
+                case Bottom:
+                    dy = -frame.minPoint().y;
+                    break;
+                case VMiddle:
+                    dy = -height_ / 2.0;
+                    break;
+                case Top:
+                    dy = -height_;
+                    break;
+                default:
+                    break;
             }
         }
     }
@@ -311,10 +291,8 @@ Extents3d Text::geomExtents() const
     return box;
 }
 
-bool Text::transformBy(const Matrix3d& m)
-{
-    if (m.isSingular())
-        return false;
+bool Text::transformBy(const Matrix3d& m) {
+    if (m.isSingular()) return false;
     // The text's own axes after the transform: along the base line and up.
     // They must stay at right angles (a sheared text cannot be told so);
     // uneven scaling becomes height and width factor.
@@ -323,8 +301,7 @@ bool Text::transformBy(const Matrix3d& m)
     const Vector3d up = m * (toWorld * Vector3d(-std::sin(rotation_), std::cos(rotation_), 0.0));
     const double alongLength = along.length();
     const double upLength = up.length();
-    if (alongLength <= 0.0 || upLength <= 0.0 ||
-        std::fabs(along.dotProduct(up)) > 1e-9 * alongLength * upLength)
+    if (alongLength <= 0.0 || upLength <= 0.0 || std::fabs(along.dotProduct(up)) > 1e-9 * alongLength * upLength)
         return false;
     const Vector3d newNormal = TransformNormal(m, normal_);
     const Point3d pos = m * ToWorld(normal_, position_);
@@ -333,8 +310,7 @@ bool Text::transformBy(const Matrix3d& m)
     position_ = ToPlane(newNormal, pos);
     alignment_ = ToPlane(newNormal, align);
     rotation_ = std::atan2(direction.y, direction.x);
-    if (rotation_ < 0.0)
-        rotation_ += 2.0 * M_PI;
+    if (rotation_ < 0.0) rotation_ += 2.0 * M_PI;
     height_ *= upLength;
     widthFactor_ *= alongLength / upLength;
     normal_ = newNormal;
@@ -346,47 +322,38 @@ std::unique_ptr<Entity> Text::clone() const { return std::unique_ptr<Entity>(new
 
 // ---- BlockReference ---------------------------------------------------
 
-Matrix3d BlockReference::blockTransform() const
-{
+Matrix3d BlockReference::blockTransform() const {
     Point3d origin;
     const Database* db = blockId_.database();
-    if (const BlockRecord* block = db ? db->get<BlockRecord>(blockId_) : nullptr)
-        origin = block->origin();
+    if (const BlockRecord* block = db ? db->get<BlockRecord>(blockId_) : nullptr) origin = block->origin();
     Matrix3d m = Matrix3d::translation(-origin.asVector());
     m.preMultiplyBy(Matrix3d::scaling(scale_));
     m.preMultiplyBy(Matrix3d::rotation(rotation_));
     m.preMultiplyBy(Matrix3d::translation(position_.asVector()));
-    if (!IsZAxis(normal_))
-        m.preMultiplyBy(Matrix3d::planeToWorld(normal_));
+    if (!IsZAxis(normal_)) m.preMultiplyBy(Matrix3d::planeToWorld(normal_));
     return m;
 }
 
-std::vector<std::unique_ptr<Entity>> BlockReference::explode() const
-{
+std::vector<std::unique_ptr<Entity>> BlockReference::explode() const {
     std::vector<std::unique_ptr<Entity>> result;
     const Database* db = blockId_.database();
     const BlockRecord* block = db ? db->get<BlockRecord>(blockId_) : nullptr;
-    if (!block)
-        return result;
+    if (!block) return result;
     const Matrix3d m = blockTransform();
     for (const Entity* e : block->entities()) {
         std::unique_ptr<Entity> copy = e->clone();
-        if (copy->transformBy(m))
-            result.push_back(std::move(copy));
+        if (copy->transformBy(m)) result.push_back(std::move(copy));
     }
     return result;
 }
 
-bool BlockReference::canExplode() const
-{
+bool BlockReference::canExplode() const {
     const Database* db = blockId_.database();
     const BlockRecord* block = db ? db->get<BlockRecord>(blockId_) : nullptr;
-    if (!block)
-        return false;
+    if (!block) return false;
     const Matrix3d m = blockTransform();
     for (const Entity* e : block->entities())
-        if (!e->clone()->transformBy(m))
-            return false;
+        if (!e->clone()->transformBy(m)) return false;
     return true;
 }
 
@@ -408,14 +375,12 @@ constexpr std::size_t kExactExtentsVisits = 100'000;
 
 }  // namespace
 
-Extents3d BlockReference::geomExtents() const
-{
+Extents3d BlockReference::geomExtents() const {
     Extents3d box;
     const Database* db = blockId_.database();
     const BlockRecord* block = db ? db->get<BlockRecord>(blockId_) : nullptr;
     ExtentsWalk& walk = extentsWalk;
-    if (!block || std::find(walk.open.begin(), walk.open.end(), block) != walk.open.end())
-        return box;
+    if (!block || std::find(walk.open.begin(), walk.open.end(), block) != walk.open.end()) return box;
     if (walk.open.empty()) {
         walk.visits = 0;
         walk.blockBoxes.clear();
@@ -423,11 +388,9 @@ Extents3d BlockReference::geomExtents() const
     struct Nesting {
         ExtentsWalk& walk;
         Nesting(ExtentsWalk& w, const BlockRecord* b) : walk(w) { walk.open.push_back(b); }
-        ~Nesting()
-        {
+        ~Nesting() {
             walk.open.pop_back();
-            if (walk.open.empty())
-                walk.blockBoxes.clear();  // the blocks may change before the next walk
+            if (walk.open.empty()) walk.blockBoxes.clear();  // the blocks may change before the next walk
         }
     } nesting(walk, block);
     const Matrix3d m = blockTransform();
@@ -436,28 +399,23 @@ Extents3d BlockReference::geomExtents() const
         if (found == walk.blockBoxes.end()) {
             Extents3d blockBox;
             for (const Entity* e : block->entities())
-                if (e != this)
-                    blockBox.addExtents(e->geomExtents());
+                if (e != this) blockBox.addExtents(e->geomExtents());
             found = walk.blockBoxes.emplace(block, blockBox).first;
         }
         Extents3d moved = found->second;  // transformBy moves the box in place
         return moved.transformBy(m);
     }
     for (const Entity* e : block->entities()) {
-        if (e == this)
-            continue;
+        if (e == this) continue;
         ++walk.visits;
         Extents3d part = e->geomExtents();
-        if (!part.isEmpty())
-            box.addExtents(part.transformBy(m));
+        if (!part.isEmpty()) box.addExtents(part.transformBy(m));
     }
     return box;
 }
 
-bool BlockReference::transformBy(const Matrix3d& m)
-{
-    if (m.isSingular() || !IsZAxis(normal_))
-        return false;
+bool BlockReference::transformBy(const Matrix3d& m) {
+    if (m.isSingular() || !IsZAxis(normal_)) return false;
     // The reference's axes after the transform must stay at right angles in
     // the plane (no shear), with z still up or down: then the transform is a
     // new position, rotation and scale, mirroring being a negative y scale.
@@ -471,26 +429,20 @@ bool BlockReference::transformBy(const Matrix3d& m)
     const bool mirrored = x.crossProduct(y).z < 0.0;
     position_ = m * position_;
     rotation_ = std::atan2(x.y, x.x);
-    if (rotation_ < 0.0)
-        rotation_ += 2.0 * M_PI;
+    if (rotation_ < 0.0) rotation_ += 2.0 * M_PI;
     scale_ = Vector3d(scale_.x * lx, scale_.y * (mirrored ? -ly : ly), scale_.z * (z.z < 0.0 ? -lz : lz));
     noteChange();
     return true;
 }
 
-std::unique_ptr<Entity> BlockReference::clone() const
-{
-    return std::unique_ptr<Entity>(new BlockReference(*this));
-}
+std::unique_ptr<Entity> BlockReference::clone() const { return std::unique_ptr<Entity>(new BlockReference(*this)); }
 
 RawEntity::RawEntity(std::string dxfName, std::vector<RawTag> tags)
-    : dxfName_(std::move(dxfName)), tags_(std::move(tags))
-{
+    : dxfName_(std::move(dxfName)), tags_(std::move(tags)) {
     changed();
 }
 
-void RawEntity::changed()
-{
+void RawEntity::changed() {
     static std::atomic<std::uint64_t> next{1};
     revision_ = next.fetch_add(1, std::memory_order_relaxed);
     noteChange();
@@ -498,26 +450,23 @@ void RawEntity::changed()
 
 std::unique_ptr<Entity> RawEntity::clone() const { return std::unique_ptr<Entity>(new RawEntity(*this)); }
 
-Extents3d RawEntity::geomExtents() const
-{
+Extents3d RawEntity::geomExtents() const {
     const std::string_view kind = dxfName_;
     const bool hatch = kind == "HATCH", mtext = kind == "MTEXT";
     const bool round = kind == "CIRCLE" || kind == "ARC", ellipse = kind == "ELLIPSE";
     const bool pointsOnly = kind == "POINT" || kind == "SPLINE" || kind == "LEADER" || kind == "3DFACE";
-    if (!hatch && !mtext && !round && !ellipse && !pointsOnly)
-        return {};
+    if (!hatch && !mtext && !round && !ellipse && !pointsOnly) return {};
     auto number = [](const RawTag& tag) { return LeadingReal(tag.value); };
     Extents3d box;
     double radius = 0.0, height = 0.0, width = 0.0, axisX = 0.0, axisY = 0.0, normalZ = 1.0;
     Point3d centre{};
-    bool boundary = !hatch;  // a hatch's first point is its elevation, its boundary follows 91
+    bool boundary = !hatch;     // a hatch's first point is its elevation, its boundary follows 91
     bool polylineLoop = false;  // of a hatch, else a loop of edges
     long edge = 0;              // the kind of the hatch's edge being read (72)
     int lines = 1;
     for (std::size_t i = 0; i < tags_.size(); ++i) {
         const RawTag& tag = tags_[i];
-        if (hatch && tag.code == 91)
-            boundary = true;
+        if (hatch && tag.code == 91) boundary = true;
         if (hatch && tag.code == 92) {
             polylineLoop = (std::strtol(tag.value.c_str(), nullptr, 10) & 2) != 0;
             edge = 0;
@@ -529,8 +478,8 @@ Extents3d RawEntity::geomExtents() const
         // A spline's 12 and 13 are its end tangents, directions and no points;
         // so are those of a hatch's spline edges (no other part of a hatch has
         // them), and an ellipse edge's 11 is its major axis.
-        const bool direction = ((kind == "SPLINE" || hatch) && (tag.code == 12 || tag.code == 13)) ||
-                               (edge == 3 && tag.code == 11);
+        const bool direction =
+            ((kind == "SPLINE" || hatch) && (tag.code == 12 || tag.code == 13)) || (edge == 3 && tag.code == 11);
         if (edge == 3 && tag.code == 11 && i + 1 < tags_.size() && tags_[i + 1].code == 21) {
             const double reach = std::hypot(number(tag), number(tags_[i + 1]));  // the ratio is at most 1
             if (std::isfinite(reach)) {
@@ -551,26 +500,21 @@ Extents3d RawEntity::geomExtents() const
             const Point3d p{number(tag), number(tags_[i + 1]), 0.0};
             if (std::isfinite(p.x) && std::isfinite(p.y)) {
                 box.addPoint(p);
-                if (tag.code == 10)
-                    centre = p;
+                if (tag.code == 10) centre = p;
             }
         }
-        if (tag.code == 40)
-            (round ? radius : height) = number(tag);
-        if (tag.code == 41 && mtext)
-            width = number(tag);
+        if (tag.code == 40) (round ? radius : height) = number(tag);
+        if (tag.code == 41 && mtext) width = number(tag);
         if (ellipse && tag.code == 11 && i + 1 < tags_.size() && tags_[i + 1].code == 21) {
             axisX = number(tag);
             axisY = number(tags_[i + 1]);
         }
-        if (ellipse && tag.code == 230)
-            normalZ = number(tag);
+        if (ellipse && tag.code == 230) normalZ = number(tag);
         if (mtext && (tag.code == 1 || tag.code == 3))
             for (std::size_t at = tag.value.find("\\P"); at != std::string::npos; at = tag.value.find("\\P", at + 2))
                 ++lines;
     }
-    if (box.isEmpty())
-        return box;
+    if (box.isEmpty()) return box;
     const double ratio = height;  // an ellipse's 40
     if (ellipse && std::abs(normalZ) == 1.0 && ratio > 0.0 && ratio <= 1.0) {
         // In the drawing plane the minor axis is the major one turned a
@@ -595,18 +539,15 @@ Extents3d RawEntity::geomExtents() const
     return box;
 }
 
-bool RawEntity::transformBy(const Matrix3d& m)
-{
+bool RawEntity::transformBy(const Matrix3d& m) {
     const bool point = dxfName_ == "POINT";
     const bool circle = dxfName_ == "CIRCLE";
     const bool arc = dxfName_ == "ARC";
-    if ((!point && !circle && !arc) || m.isSingular())
-        return false;
+    if ((!point && !circle && !arc) || m.isSingular()) return false;
     const Vector3d z = m * Vector3d::kZAxis();
     if (std::hypot(z.x, z.y) > 1e-12 * z.length() || z.z < 0.0)
         return false;  // out of the drawing plane, or seen from behind
-    if (!point && !m.isUniformScaledOrthonormal())
-        return false;
+    if (!point && !m.isUniformScaledOrthonormal()) return false;
     // The groups that change; the kind's own groups only.
     std::vector<RawTag> tags = tags_;
     RawTag* coordinate[3] = {nullptr, nullptr, nullptr};
@@ -614,17 +555,30 @@ bool RawEntity::transformBy(const Matrix3d& m)
     RawTag* angles[2] = {nullptr, nullptr};
     for (RawTag& t : tags) {
         switch (t.code) {
-        case 10: coordinate[0] = &t; break;
-        case 20: coordinate[1] = &t; break;
-        case 30: coordinate[2] = &t; break;
-        case 40: radius = &t; break;
-        case 50: angles[0] = &t; break;
-        case 51: angles[1] = &t; break;
-        case 210: case 220:
-            if (LeadingReal(t.value) != 0.0)
-                return false;  // a plane of its own
-            break;
-        default: break;
+            case 10:
+                coordinate[0] = &t;
+                break;
+            case 20:
+                coordinate[1] = &t;
+                break;
+            case 30:
+                coordinate[2] = &t;
+                break;
+            case 40:
+                radius = &t;
+                break;
+            case 50:
+                angles[0] = &t;
+                break;
+            case 51:
+                angles[1] = &t;
+                break;
+            case 210:
+            case 220:
+                if (LeadingReal(t.value) != 0.0) return false;  // a plane of its own
+                break;
+            default:
+                break;
         }
     }
     const auto number = [](const RawTag* t, double& out) {
@@ -638,10 +592,8 @@ bool RawEntity::transformBy(const Matrix3d& m)
     };
     double c[3];
     for (int i = 0; i < 3; ++i)
-        if (!number(coordinate[i], c[i]))
-            return false;
-    if (!coordinate[0] || !coordinate[1])
-        return false;
+        if (!number(coordinate[i], c[i])) return false;
+    if (!coordinate[0] || !coordinate[1]) return false;
     const Point3d moved = m * Point3d(c[0], c[1], c[2]);
     coordinate[0]->value = dxf::FormatReal(moved.x);
     coordinate[1]->value = dxf::FormatReal(moved.y);
@@ -651,14 +603,12 @@ bool RawEntity::transformBy(const Matrix3d& m)
         return false;
     if (circle || arc) {
         double r = 0.0;
-        if (!radius || !number(radius, r))
-            return false;
+        if (!radius || !number(radius, r)) return false;
         radius->value = dxf::FormatReal(r * m.scale());
     }
     if (arc) {
         double a0 = 0.0, a1 = 0.0;
-        if (!angles[0] || !angles[1] || !number(angles[0], a0) || !number(angles[1], a1))
-            return false;
+        if (!angles[0] || !angles[1] || !number(angles[0], a0) || !number(angles[1], a1)) return false;
         const Vector3d x = m * Vector3d::kXAxis();
         const Vector3d y = m * Vector3d::kYAxis();
         const double turn = std::atan2(x.y, x.x) * 180.0 / M_PI;

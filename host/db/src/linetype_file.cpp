@@ -17,18 +17,14 @@ namespace cad {
 
 namespace {
 
-std::string Trim(std::string_view s)
-{
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
-        s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
-        s.remove_suffix(1);
+std::string Trim(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
     return std::string(s);
 }
 
 // Splits at commas outside brackets and quotes.
-std::vector<std::string> SplitFields(std::string_view line)
-{
+std::vector<std::string> SplitFields(std::string_view line) {
     std::vector<std::string> fields;
     std::string current;
     int depth = 0;
@@ -51,25 +47,21 @@ std::vector<std::string> SplitFields(std::string_view line)
     return fields;
 }
 
-bool ParseNumber(const std::string& text, double& value)
-{
+bool ParseNumber(const std::string& text, double& value) {
     const std::optional<double> number = ParseReal(text);
     if (number) value = *number;
     return number.has_value();
 }
 
 // A complex element: text or shape, with its scale, rotation and offsets.
-bool ParseComplex(std::string inner, LinetypeRecord::Element& element, Database& db)
-{
+bool ParseComplex(std::string inner, LinetypeRecord::Element& element, Database& db) {
     std::vector<std::string> parts = SplitFields(inner);
-    if (parts.size() < 2)
-        return false;
+    if (parts.size() < 2) return false;
     if (!parts[0].empty() && parts[0].front() == '"') {
         element.flags = 2;
         element.text = parts[0].substr(1, parts[0].size() >= 2 ? parts[0].size() - 2 : 0);
         ObjectId style = db.textStyles().lookup(parts[1]);
-        if (style.isNull())
-            style = db.textStyles().lookup("Standard");
+        if (style.isNull()) style = db.textStyles().lookup("Standard");
         element.styleId = style;
     } else {
         // Shapes need their shape file; the element draws as its dash.
@@ -78,18 +70,28 @@ bool ParseComplex(std::string inner, LinetypeRecord::Element& element, Database&
     }
     for (std::size_t i = 2; i < parts.size(); ++i) {
         const std::string& p = parts[i];
-        if (p.size() < 3 || p[1] != '=')
-            continue;
+        if (p.size() < 3 || p[1] != '=') continue;
         double v = 0.0;
-        if (!ParseNumber(p.substr(2), v))
-            continue;
+        if (!ParseNumber(p.substr(2), v)) continue;
         switch (p[0] | 0x20) {
-        case 's': element.scale = v; break;
-        case 'r': element.rotation = v * M_PI / 180.0; break;
-        case 'a': element.rotation = v * M_PI / 180.0; element.flags |= 1; break;
-        case 'x': element.offsetX = v; break;
-        case 'y': element.offsetY = v; break;
-        default: break;
+            case 's':
+                element.scale = v;
+                break;
+            case 'r':
+                element.rotation = v * M_PI / 180.0;
+                break;
+            case 'a':
+                element.rotation = v * M_PI / 180.0;
+                element.flags |= 1;
+                break;
+            case 'x':
+                element.offsetX = v;
+                break;
+            case 'y':
+                element.offsetY = v;
+                break;
+            default:
+                break;
         }
     }
     return true;
@@ -97,12 +99,9 @@ bool ParseComplex(std::string inner, LinetypeRecord::Element& element, Database&
 
 }  // namespace
 
-bool Database::loadLinetype(const std::filesystem::path& linFile, std::string_view name)
-{
-    if (name.empty())
-        return false;
-    if (linetypes().has(name))
-        return true;
+bool Database::loadLinetype(const std::filesystem::path& linFile, std::string_view name) {
+    if (name.empty()) return false;
+    if (linetypes().has(name)) return true;
     // A bare file name that is not in the working folder is looked for among
     // the host's own files, as "acadiso.lin" is.
     std::filesystem::path file = linFile;
@@ -110,42 +109,35 @@ bool Database::loadLinetype(const std::filesystem::path& linFile, std::string_vi
     if (!linFile.has_parent_path() && !std::filesystem::exists(linFile, ec))
         file = DefaultLinetypeFile().parent_path() / linFile;
     std::ifstream in(file, std::ios::binary);
-    if (!in)
-        return false;
+    if (!in) return false;
     std::stringstream buffer;
     buffer << in.rdbuf();
     std::string text = buffer.str();
     // Linetype files are 8-bit text (code page 1252) unless they are UTF-8.
-    if (!IsValidUtf8(text))
-        text = DecodeCp1252(text);
+    if (!IsValidUtf8(text)) text = DecodeCp1252(text);
 
     std::istringstream lines(text);
     std::string line;
     while (std::getline(lines, line)) {
         line = Trim(line);
-        if (line.empty() || line[0] != '*')
-            continue;
+        if (line.empty() || line[0] != '*') continue;
         const std::size_t comma = line.find(',');
         const std::string lineName = Trim(line.substr(1, comma == std::string::npos ? std::string::npos : comma - 1));
-        if (!SameName(lineName, name))
-            continue;
+        if (!SameName(lineName, name)) continue;
         const std::string description = comma == std::string::npos ? "" : Trim(line.substr(comma + 1));
         // The pattern line follows, skipping comments.
         std::string pattern;
         while (std::getline(lines, pattern)) {
             pattern = Trim(pattern);
-            if (!pattern.empty() && pattern[0] != ';')
-                break;
+            if (!pattern.empty() && pattern[0] != ';') break;
             pattern.clear();
         }
         std::vector<std::string> fields = SplitFields(pattern);
-        if (fields.empty() || (fields[0] != "A" && fields[0] != "a"))
-            return false;
+        if (fields.empty() || (fields[0] != "A" && fields[0] != "a")) return false;
         std::vector<LinetypeRecord::Element> elements;
         for (std::size_t i = 1; i < fields.size(); ++i) {
             const std::string& f = fields[i];
-            if (f.empty())
-                continue;
+            if (f.empty()) continue;
             if (f.front() == '[') {
                 if (elements.empty() || f.back() != ']' ||
                     !ParseComplex(f.substr(1, f.size() - 2), elements.back(), *this))
@@ -153,8 +145,7 @@ bool Database::loadLinetype(const std::filesystem::path& linFile, std::string_vi
                 continue;
             }
             double length = 0.0;
-            if (!ParseNumber(f, length))
-                return false;
+            if (!ParseNumber(f, length)) return false;
             LinetypeRecord::Element element;
             element.length = length;
             elements.push_back(element);

@@ -8,52 +8,40 @@
 namespace cad {
 
 // Symbol names compare ignoring ASCII case, as CAD programs compare them.
-inline bool SameName(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
+inline bool SameName(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i) {
         char x = a[i], y = b[i];
-        if (x >= 'a' && x <= 'z')
-            x = static_cast<char>(x - 'a' + 'A');
-        if (y >= 'a' && y <= 'z')
-            y = static_cast<char>(y - 'a' + 'A');
-        if (x != y)
-            return false;
+        if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
+        if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 'a' + 'A');
+        if (x != y) return false;
     }
     return true;
 }
 
-inline std::string UpperName(std::string_view a)
-{
+inline std::string UpperName(std::string_view a) {
     std::string s(a);
     for (char& c : s)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
     return s;
 }
 
-inline bool IsValidUtf8(std::string_view s)
-{
+inline bool IsValidUtf8(std::string_view s) {
     std::size_t i = 0;
     while (i < s.size()) {
         // Runs of ASCII, eight bytes at a time.
         while (i + 8 <= s.size()) {
             std::uint64_t chunk;
             std::memcpy(&chunk, s.data() + i, 8);
-            if (chunk & 0x8080808080808080ull)
-                break;
+            if (chunk & 0x8080808080808080ull) break;
             i += 8;
         }
-        if (i >= s.size())
-            break;
+        if (i >= s.size()) break;
         const auto c = static_cast<unsigned char>(s[i]);
         const std::size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
-        if (n == 0 || i + n > s.size())
-            return false;
+        if (n == 0 || i + n > s.size()) return false;
         for (std::size_t k = 1; k < n; ++k)
-            if ((static_cast<unsigned char>(s[i + k]) >> 6) != 2)
-                return false;
+            if ((static_cast<unsigned char>(s[i + k]) >> 6) != 2) return false;
         i += n;
     }
     return true;

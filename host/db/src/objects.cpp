@@ -9,74 +9,55 @@ namespace cad {
 DbObject::DbObject() = default;
 DbObject::~DbObject() = default;
 
-DbObject::DbObject(const DbObject& other)
-{
-    if (!other.extras_)
-        return;
+DbObject::DbObject(const DbObject& other) {
+    if (!other.extras_) return;
     extras_ = std::make_unique<dxf::ObjectExtras>();
     extras_->xdata = other.extras_->xdata;
     extras_->entityRaw = other.extras_->entityRaw;
     extras_->raw = other.extras_->raw;
-    for (const auto& sub : other.extras_->subEntities)
-        extras_->subEntities.push_back(sub->clone());
+    for (const auto& sub : other.extras_->subEntities) extras_->subEntities.push_back(sub->clone());
 }
 
-void DbObject::noteChange()
-{
-    if (database_)
-        database_->noteChange();
+void DbObject::noteChange() {
+    if (database_) database_->noteChange();
 }
 
 const std::vector<RawTag>& DbObject::extendedData() const { return dxf::ObjectAccess::extras(*this).xdata; }
 
-std::vector<const Entity*> Entity::subEntities() const
-{
+std::vector<const Entity*> Entity::subEntities() const {
     std::vector<const Entity*> result;
-    for (const auto& sub : dxf::ObjectAccess::subEntities(*this))
-        result.push_back(sub.get());
+    for (const auto& sub : dxf::ObjectAccess::subEntities(*this)) result.push_back(sub.get());
     return result;
 }
 
-void DbObject::setExtendedData(std::vector<RawTag> tags)
-{
+void DbObject::setExtendedData(std::vector<RawTag> tags) {
     dxf::ObjectAccess::xdata(*this) = std::move(tags);
     // Every application with extended data has its APPID record.
-    if (database_)
-        database_->registerApplications(extras_->xdata);
+    if (database_) database_->registerApplications(extras_->xdata);
     noteChange();
 }
 
-bool DbObject::erase()
-{
-    if (isEssential())
-        return false;
-    if (database_ && database_->namedObjectsHandle_ == handle_ && handle_ != 0)
-        return false;
-    if (!erased_)
-        noteChange();
+bool DbObject::erase() {
+    if (isEssential()) return false;
+    if (database_ && database_->namedObjectsHandle_ == handle_ && handle_ != 0) return false;
+    if (!erased_) noteChange();
     erased_ = true;
     return true;
 }
 
 bool LayerRecord::isEssential() const { return database() && name() == "0"; }
 
-bool LinetypeRecord::isEssential() const
-{
+bool LinetypeRecord::isEssential() const {
     return database() && (SameName(name(), "ByBlock") || SameName(name(), "ByLayer") || SameName(name(), "Continuous"));
 }
 
-ObjectId DbObject::id() const
-{
-    return database_ ? ObjectId(database_, handle_) : ObjectId();
-}
+ObjectId DbObject::id() const { return database_ ? ObjectId(database_, handle_) : ObjectId(); }
 
-ObjectId DbObject::ownerId() const
-{
+ObjectId DbObject::ownerId() const {
     return database_ && ownerHandle_ ? ObjectId(database_, ownerHandle_) : ObjectId();
 }
 
-ObjectId DbObject::extensionDictionaryId() const
-{
+ObjectId DbObject::extensionDictionaryId() const {
     // "102 {ACAD_XDICTIONARY", "360 handle", "102 }"
     const std::vector<RawTag>& appData_ = dxf::ObjectAccess::appData(*this);
     for (std::size_t i = 0; i + 1 < appData_.size(); ++i) {
@@ -94,30 +75,25 @@ ObjectId DbObject::extensionDictionaryId() const
     return {};
 }
 
-ObjectId Dictionary::getAt(std::string_view name) const
-{
+ObjectId Dictionary::getAt(std::string_view name) const {
     for (const Entry& entry : entries_)
         if (SameName(entry.name, name)) {
-            if (database() && database()->get(entry.id))
-                return entry.id;
+            if (database() && database()->get(entry.id)) return entry.id;
             return {};
         }
     return {};
 }
 
-ObjectId Dictionary::setAt(std::string_view name, std::unique_ptr<DbObject> object)
-{
+ObjectId Dictionary::setAt(std::string_view name, std::unique_ptr<DbObject> object) {
     Database* db = database();
-    if (!db || name.empty() || !object)
-        return {};
+    if (!db || name.empty() || !object) return {};
     DbObject& added = *object;
     db->adopt(added, handle());
     db->objects_.push_back(std::move(object));
     db->noteChange();
     for (Entry& entry : entries_)
         if (SameName(entry.name, name)) {
-            if (DbObject* old = db->get(entry.id))
-                old->erase();
+            if (DbObject* old = db->get(entry.id)) old->erase();
             entry.id = added.id();
             return entry.id;
         }
@@ -125,12 +101,10 @@ ObjectId Dictionary::setAt(std::string_view name, std::unique_ptr<DbObject> obje
     return added.id();
 }
 
-bool Dictionary::remove(std::string_view name)
-{
+bool Dictionary::remove(std::string_view name) {
     for (auto it = entries_.begin(); it != entries_.end(); ++it)
         if (SameName(it->name, name)) {
-            if (DbObject* old = database() ? database()->get(it->id) : nullptr)
-                old->erase();
+            if (DbObject* old = database() ? database()->get(it->id) : nullptr) old->erase();
             entries_.erase(it);
             noteChange();
             return true;
@@ -138,36 +112,29 @@ bool Dictionary::remove(std::string_view name)
     return false;
 }
 
-std::vector<Dictionary::Entry> Dictionary::entries() const
-{
+std::vector<Dictionary::Entry> Dictionary::entries() const {
     std::vector<Entry> result;
     for (const Entry& entry : entries_)
-        if (!database() || database()->get(entry.id))
-            result.push_back(entry);
+        if (!database() || database()->get(entry.id)) result.push_back(entry);
     return result;
 }
 
-double LinetypeRecord::patternLength() const
-{
+double LinetypeRecord::patternLength() const {
     double total = 0.0;
-    for (const Element& e : elements_)
-        total += std::fabs(e.length);
+    for (const Element& e : elements_) total += std::fabs(e.length);
     return total;
 }
 
 BlockRecord::BlockRecord(std::string name) : SymbolRecord("BLOCK_RECORD", std::move(name)) {}
 BlockRecord::~BlockRecord() = default;
 
-bool BlockRecord::isLayout() const
-{
+bool BlockRecord::isLayout() const {
     return SameName(name(), "*Model_Space") ||
            (name().size() >= 12 && SameName(std::string_view(name()).substr(0, 12), "*Paper_Space"));
 }
 
-ObjectId BlockRecord::append(std::unique_ptr<Entity> entity)
-{
-    if (!entity)
-        return {};
+ObjectId BlockRecord::append(std::unique_ptr<Entity> entity) {
+    if (!entity) return {};
     Entity& added = *entity;
     entities_.push_back(std::move(entity));
     if (Database* db = database()) {
@@ -178,90 +145,69 @@ ObjectId BlockRecord::append(std::unique_ptr<Entity> entity)
     return {};
 }
 
-std::vector<Entity*> BlockRecord::entities() const
-{
+std::vector<Entity*> BlockRecord::entities() const {
     std::vector<Entity*> result;
     result.reserve(entities_.size());
     for (const auto& e : entities_)
-        if (!e->isErased())
-            result.push_back(e.get());
+        if (!e->isErased()) result.push_back(e.get());
     return result;
 }
 
-std::vector<ObjectId> BlockRecord::entityIds() const
-{
+std::vector<ObjectId> BlockRecord::entityIds() const {
     std::vector<ObjectId> result;
     for (const auto& e : entities_)
-        if (!e->isErased() && !e->id().isNull())
-            result.push_back(e->id());
+        if (!e->isErased() && !e->id().isNull()) result.push_back(e->id());
     return result;
 }
 
-void BlockRecord::eraseEntities()
-{
-    for (auto& e : entities_)
-        e->erase();
+void BlockRecord::eraseEntities() {
+    for (auto& e : entities_) e->erase();
 }
 
-void BlockRecord::removeErased()
-{
+void BlockRecord::removeErased() {
     std::erase_if(entities_, [this](const std::unique_ptr<Entity>& e) {
-        if (!e->isErased())
-            return false;
-        if (Database* db = database())
-            db->forget(*e);
+        if (!e->isErased()) return false;
+        if (Database* db = database()) db->forget(*e);
         return true;
     });
 }
 
 SymbolTableBase::~SymbolTableBase() = default;
 
-SymbolRecord* SymbolTableBase::findRecord(std::string_view name) const
-{
+SymbolRecord* SymbolTableBase::findRecord(std::string_view name) const {
     for (const auto& r : records_)
-        if (!r->isErased() && SameName(r->name(), name))
-            return r.get();
+        if (!r->isErased() && SameName(r->name(), name)) return r.get();
     return nullptr;
 }
 
-ObjectId SymbolTableBase::lookup(std::string_view name) const
-{
+ObjectId SymbolTableBase::lookup(std::string_view name) const {
     const SymbolRecord* record = findRecord(name);
     return record ? record->id() : ObjectId();
 }
 
-std::size_t SymbolTableBase::size() const
-{
+std::size_t SymbolTableBase::size() const {
     std::size_t n = 0;
-    for (const auto& r : records_)
-        n += r->isErased() ? 0 : 1;
+    for (const auto& r : records_) n += r->isErased() ? 0 : 1;
     return n;
 }
 
-std::vector<SymbolRecord*> SymbolTableBase::liveRecords() const
-{
+std::vector<SymbolRecord*> SymbolTableBase::liveRecords() const {
     std::vector<SymbolRecord*> result;
     for (const auto& r : records_)
-        if (!r->isErased())
-            result.push_back(r.get());
+        if (!r->isErased()) result.push_back(r.get());
     return result;
 }
 
-ObjectId SymbolTableBase::addRecord(std::unique_ptr<SymbolRecord> record)
-{
-    if (!record || record->name().empty() || findRecord(record->name()) || record->database())
-        return {};
+ObjectId SymbolTableBase::addRecord(std::unique_ptr<SymbolRecord> record) {
+    if (!record || record->name().empty() || findRecord(record->name()) || record->database()) return {};
     SymbolRecord& added = *record;
     records_.push_back(std::move(record));
     if (Database* db = database()) {
         db->adopt(added, handle());
         if (auto* block = dynamic_cast<BlockRecord*>(&added)) {
-            if (!block->blockHandle_)
-                block->blockHandle_ = db->newHandle();
-            if (!block->endHandle_)
-                block->endHandle_ = db->newHandle();
-            for (auto& e : block->entities_)
-                db->adoptEntity(*e, block->handle());
+            if (!block->blockHandle_) block->blockHandle_ = db->newHandle();
+            if (!block->endHandle_) block->endHandle_ = db->newHandle();
+            for (auto& e : block->entities_) db->adoptEntity(*e, block->handle());
         }
         db->noteChange();
     }

@@ -3,14 +3,14 @@
 #include <QAbstractItemView>
 #include <QCompleter>
 #include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QStringListModel>
-#include <QHBoxLayout>
-#include <QItemSelectionModel>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -26,8 +26,12 @@ constexpr qsizetype kRecalledLines = 200;  // entered lines that Up brings back
 }  // namespace
 
 CommandLineWidget::CommandLineWidget(QWidget* parent)
-    : QWidget(parent), history_(new QPlainTextEdit(this)), prompt_(new QLabel(this)), input_(new QLineEdit(this)),
-      names_(new QStringListModel(this)), completer_(new QCompleter(names_, this)) {
+    : QWidget(parent),
+      history_(new QPlainTextEdit(this)),
+      prompt_(new QLabel(this)),
+      input_(new QLineEdit(this)),
+      names_(new QStringListModel(this)),
+      completer_(new QCompleter(names_, this)) {
     const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     history_->setReadOnly(true);
     history_->setFont(fixed);

@@ -34,11 +34,16 @@ std::string FormatNumber(double value) {
 
 QMessageBox::Icon QtIcon(MessageBoxIcon icon) {
     switch (icon) {
-    case MessageBoxIcon::Stop: return QMessageBox::Critical;
-    case MessageBoxIcon::Exclamation: return QMessageBox::Warning;
-    case MessageBoxIcon::Question: return QMessageBox::Question;
-    case MessageBoxIcon::Information: return QMessageBox::Information;
-    case MessageBoxIcon::None: break;
+        case MessageBoxIcon::Stop:
+            return QMessageBox::Critical;
+        case MessageBoxIcon::Exclamation:
+            return QMessageBox::Warning;
+        case MessageBoxIcon::Question:
+            return QMessageBox::Question;
+        case MessageBoxIcon::Information:
+            return QMessageBox::Information;
+        case MessageBoxIcon::None:
+            break;
     }
     return QMessageBox::NoIcon;
 }
@@ -57,14 +62,20 @@ std::vector<ButtonChoice> ButtonsOf(MessageBoxButtons buttons) {
     const ButtonChoice no{QMessageBox::No, "Nein", MessageBoxResult::No};
     const ButtonChoice retry{QMessageBox::Retry, "Wiederholen", MessageBoxResult::Retry};
     switch (buttons) {
-    case MessageBoxButtons::Ok: return {ok};
-    case MessageBoxButtons::OkCancel: return {ok, cancel};
-    case MessageBoxButtons::YesNo: return {yes, no};
-    case MessageBoxButtons::YesNoCancel: return {yes, no, cancel};
-    case MessageBoxButtons::RetryCancel: return {retry, cancel};
-    case MessageBoxButtons::AbortRetryIgnore:
-        return {{QMessageBox::Abort, "Abbrechen", MessageBoxResult::Abort}, retry,
-                {QMessageBox::Ignore, "Ignorieren", MessageBoxResult::Ignore}};
+        case MessageBoxButtons::Ok:
+            return {ok};
+        case MessageBoxButtons::OkCancel:
+            return {ok, cancel};
+        case MessageBoxButtons::YesNo:
+            return {yes, no};
+        case MessageBoxButtons::YesNoCancel:
+            return {yes, no, cancel};
+        case MessageBoxButtons::RetryCancel:
+            return {retry, cancel};
+        case MessageBoxButtons::AbortRetryIgnore:
+            return {{QMessageBox::Abort, "Abbrechen", MessageBoxResult::Abort},
+                    retry,
+                    {QMessageBox::Ignore, "Ignorieren", MessageBoxResult::Ignore}};
     }
     return {ok};
 }
@@ -154,9 +165,10 @@ DragStatus DesktopFrontEnd::drag(Session& session, Jig& jig) {
     };
     Connections connections;
     connections.list.push_back(QObject::connect(&view, &DrawingView::cursorMoved, &view, follow));
-    connections.list.push_back(QObject::connect(&view, &DrawingView::pointPicked, &view, [this, &view](const Point3d& p) {
-        if (picking_) input_.submitAnswer(FormatPickedPoint(p, view.pixelsPerUnit()));
-    }));
+    connections.list.push_back(
+        QObject::connect(&view, &DrawingView::pointPicked, &view, [this, &view](const Point3d& p) {
+            if (picking_) input_.submitAnswer(FormatPickedPoint(p, view.pixelsPerUnit()));
+        }));
     view.setTransient(jig.entity());
     const QPoint cursor = view.mapFromGlobal(QCursor::pos());
     if (view.rect().contains(cursor)) follow(view.toWorld(cursor));

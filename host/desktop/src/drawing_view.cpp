@@ -14,8 +14,8 @@ namespace cad {
 
 namespace {
 
-constexpr double kWheelStep = 1.2;         // zoom factor per wheel notch
-constexpr double kExtentsMargin = 0.05;    // free border around the extents, per side
+constexpr double kWheelStep = 1.2;       // zoom factor per wheel notch
+constexpr double kExtentsMargin = 0.05;  // free border around the extents, per side
 constexpr double kMinPixelsPerUnit = 1e-9;
 constexpr double kMaxPixelsPerUnit = 1e9;
 

@@ -5,8 +5,8 @@
 namespace cad {
 
 QStringList QtNameFilters(std::string_view platformFilter) {
-    QStringList parts = QString::fromUtf8(platformFilter.data(), static_cast<qsizetype>(platformFilter.size()))
-                            .split(u'|');
+    QStringList parts =
+        QString::fromUtf8(platformFilter.data(), static_cast<qsizetype>(platformFilter.size())).split(u'|');
     QStringList filters;
     for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
         const QString description = parts[i].trimmed();
@@ -24,7 +24,8 @@ QStringList QtNameFilters(std::string_view platformFilter) {
 }
 
 QString DefaultSuffix(std::string_view defaultExtension) {
-    QString suffix = QString::fromUtf8(defaultExtension.data(), static_cast<qsizetype>(defaultExtension.size())).trimmed();
+    QString suffix =
+        QString::fromUtf8(defaultExtension.data(), static_cast<qsizetype>(defaultExtension.size())).trimmed();
     if (suffix.startsWith(u'*')) suffix.remove(0, 1);
     if (suffix.startsWith(u'.')) suffix.remove(0, 1);
     if (suffix == u"*") suffix.clear();

@@ -43,7 +43,11 @@ std::string MacroCommandLine(std::string macro) {
 }  // namespace
 
 MainWindow::MainWindow(Session& session, DesktopFrontEnd& frontEnd, InteractiveInput& input)
-    : session_(session), frontEnd_(frontEnd), input_(input), view_(new DrawingView), commandLine_(new CommandLineWidget),
+    : session_(session),
+      frontEnd_(frontEnd),
+      input_(input),
+      view_(new DrawingView),
+      commandLine_(new CommandLineWidget),
       coordinates_(new QLabel) {
     auto* centre = new QWidget(this);
     auto* layout = new QVBoxLayout(centre);
@@ -60,9 +64,8 @@ MainWindow::MainWindow(Session& session, DesktopFrontEnd& frontEnd, InteractiveI
     setAcceptDrops(true);
 
     view_->followBlock([this] { return &session_.drawing().modelSpace(); });
-    connect(view_, &DrawingView::cursorMoved, this, [this](const Point3d& p) {
-        coordinates_->setText(QString::asprintf("%.4f, %.4f, %.4f", p.x, p.y, p.z));
-    });
+    connect(view_, &DrawingView::cursorMoved, this,
+            [this](const Point3d& p) { coordinates_->setText(QString::asprintf("%.4f, %.4f, %.4f", p.x, p.y, p.z)); });
     connect(view_, &DrawingView::cancelRequested, this, &MainWindow::cancelPrompt);
     connect(view_, &DrawingView::enterRequested, this, [this] {
         if (input_.isWaiting()) input_.submitAnswer("");
@@ -84,7 +87,8 @@ MainWindow::MainWindow(Session& session, DesktopFrontEnd& frontEnd, InteractiveI
     session_.commandLine().setListener([this](std::string_view text) { commandLine_->print(text); });
     input_.setWaitListener([this](bool waiting) {
         // Keep the user's typing in the command line while a prompt waits.
-        if (waiting && !commandLine_->inputLine()->hasFocus() && !view_->hasFocus()) commandLine_->inputLine()->setFocus();
+        if (waiting && !commandLine_->inputLine()->hasFocus() && !view_->hasFocus())
+            commandLine_->inputLine()->setFocus();
     });
 
     registerFileCommands();
@@ -126,26 +130,29 @@ void MainWindow::buildMenus() {
     QMenu* viewMenu = menuBar()->addMenu(QStringLiteral("&Ansicht"));
     viewMenu->addAction(QStringLiteral("Zoom &Grenzen"), this, [this] { view_->zoomExtents(); })
         ->setObjectName(QStringLiteral("zoomExtents"));
-    viewMenu->addAction(QStringLiteral("Ver&größern"), this, [this] {
-        view_->zoomAt(QPointF(view_->width() / 2.0, view_->height() / 2.0), 1.5);
-    });
-    viewMenu->addAction(QStringLiteral("Ver&kleinern"), this, [this] {
-        view_->zoomAt(QPointF(view_->width() / 2.0, view_->height() / 2.0), 1.0 / 1.5);
-    });
+    viewMenu->addAction(QStringLiteral("Ver&größern"), this,
+                        [this] { view_->zoomAt(QPointF(view_->width() / 2.0, view_->height() / 2.0), 1.5); });
+    viewMenu->addAction(QStringLiteral("Ver&kleinern"), this,
+                        [this] { view_->zoomAt(QPointF(view_->width() / 2.0, view_->height() / 2.0), 1.0 / 1.5); });
     rebuildRecentFilesMenu();
 }
 
 void MainWindow::addMenuItems(QMenu& menu, const std::vector<MenuItem>& items) {
     for (const MenuItem& item : items) {
         switch (item.kind) {
-        case MenuItem::Kind::Separator: menu.addSeparator(); break;
-        case MenuItem::Kind::Submenu: addMenuItems(*menu.addMenu(QString::fromStdString(item.label)), item.items); break;
-        case MenuItem::Kind::Command: {
-            const std::string line = MacroCommandLine(item.macro);
-            QAction* action = menu.addAction(QString::fromStdString(item.label), this, [this, line] { runCommandLine(line); });
-            commandActions_.push_back(action);
-            break;
-        }
+            case MenuItem::Kind::Separator:
+                menu.addSeparator();
+                break;
+            case MenuItem::Kind::Submenu:
+                addMenuItems(*menu.addMenu(QString::fromStdString(item.label)), item.items);
+                break;
+            case MenuItem::Kind::Command: {
+                const std::string line = MacroCommandLine(item.macro);
+                QAction* action =
+                    menu.addAction(QString::fromStdString(item.label), this, [this, line] { runCommandLine(line); });
+                commandActions_.push_back(action);
+                break;
+            }
         }
     }
 }
@@ -251,7 +258,8 @@ void MainWindow::refresh() {
 }
 
 void MainWindow::updateTitle() {
-    setWindowTitle(QStringLiteral("%1[*] - %2").arg(DrawingName(session_.drawingPath()), QString::fromLatin1(kCaption)));
+    setWindowTitle(
+        QStringLiteral("%1[*] - %2").arg(DrawingName(session_.drawingPath()), QString::fromLatin1(kCaption)));
     setWindowModified(isModified());
 }
 
@@ -280,17 +288,19 @@ bool MainWindow::confirmDiscardChanges() {
     question.buttons = MessageBoxButtons::YesNoCancel;
     question.owner = frontEnd_.mainWindow();
     switch (frontEnd_.messageBox(session_, question)) {
-    case MessageBoxResult::No: return true;
-    case MessageBoxResult::Yes: {
-        std::filesystem::path path = session_.drawingPath();
-        if (path.empty()) {
-            std::string chosen;
-            if (session_.getFileName(DrawingFileOptions(true), chosen) != PromptStatus::Ok) return false;
-            path = chosen;
+        case MessageBoxResult::No:
+            return true;
+        case MessageBoxResult::Yes: {
+            std::filesystem::path path = session_.drawingPath();
+            if (path.empty()) {
+                std::string chosen;
+                if (session_.getFileName(DrawingFileOptions(true), chosen) != PromptStatus::Ok) return false;
+                path = chosen;
+            }
+            return saveTo(path);
         }
-        return saveTo(path);
-    }
-    default: return false;
+        default:
+            return false;
     }
 }
 

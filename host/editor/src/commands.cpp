@@ -76,7 +76,8 @@ std::vector<const Command*> CommandStack::commands() const {
     // group the order added.
     std::vector<std::string> groups;
     for (auto it = commands_.rbegin(); it != commands_.rend(); ++it) {
-        bool known = std::any_of(groups.begin(), groups.end(), [&](const auto& g) { return SameName(g, (*it)->group); });
+        bool known =
+            std::any_of(groups.begin(), groups.end(), [&](const auto& g) { return SameName(g, (*it)->group); });
         if (!known) groups.push_back((*it)->group);
     }
     std::vector<const Command*> ordered;

@@ -58,12 +58,24 @@ std::optional<std::vector<std::string>> ParseCommandExpression(std::string_view 
                 if (pos >= text.size()) break;
                 char e = text[pos++];
                 switch (e) {
-                case '"': c = '"'; break;
-                case '\\': c = '\\'; break;
-                case 'n': c = '\n'; break;
-                case 't': c = '\t'; break;
-                case 'r': c = '\r'; break;
-                default: why = std::string("unknown escape \\") + e; return std::nullopt;
+                    case '"':
+                        c = '"';
+                        break;
+                    case '\\':
+                        c = '\\';
+                        break;
+                    case 'n':
+                        c = '\n';
+                        break;
+                    case 't':
+                        c = '\t';
+                        break;
+                    case 'r':
+                        c = '\r';
+                        break;
+                    default:
+                        why = std::string("unknown escape \\") + e;
+                        return std::nullopt;
                 }
             }
             argument += c;

@@ -18,23 +18,32 @@ bool ParseNumber(std::string_view text, double& value) {
 
 std::string_view IconWord(MessageBoxIcon icon) {
     switch (icon) {
-    case MessageBoxIcon::Stop: return "Fehler";
-    case MessageBoxIcon::Exclamation: return "Warnung";
-    case MessageBoxIcon::Question: return "Frage";
-    case MessageBoxIcon::Information: return "Hinweis";
-    case MessageBoxIcon::None: break;
+        case MessageBoxIcon::Stop:
+            return "Fehler";
+        case MessageBoxIcon::Exclamation:
+            return "Warnung";
+        case MessageBoxIcon::Question:
+            return "Frage";
+        case MessageBoxIcon::Information:
+            return "Hinweis";
+        case MessageBoxIcon::None:
+            break;
     }
     return {};
 }
 
 MessageBoxResult FirstButton(MessageBoxButtons buttons) {
     switch (buttons) {
-    case MessageBoxButtons::Ok:
-    case MessageBoxButtons::OkCancel: return MessageBoxResult::Ok;
-    case MessageBoxButtons::YesNo:
-    case MessageBoxButtons::YesNoCancel: return MessageBoxResult::Yes;
-    case MessageBoxButtons::RetryCancel: return MessageBoxResult::Retry;
-    case MessageBoxButtons::AbortRetryIgnore: return MessageBoxResult::Abort;
+        case MessageBoxButtons::Ok:
+        case MessageBoxButtons::OkCancel:
+            return MessageBoxResult::Ok;
+        case MessageBoxButtons::YesNo:
+        case MessageBoxButtons::YesNoCancel:
+            return MessageBoxResult::Yes;
+        case MessageBoxButtons::RetryCancel:
+            return MessageBoxResult::Retry;
+        case MessageBoxButtons::AbortRetryIgnore:
+            return MessageBoxResult::Abort;
     }
     return MessageBoxResult::Ok;
 }
@@ -49,7 +58,8 @@ std::optional<Point3d> ParsePoint(std::string_view text) {
     std::size_t start = 0;
     while (true) {
         std::size_t comma = text.find(',', start);
-        std::string_view part = text.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
+        std::string_view part =
+            text.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
         if (count == 3 || !ParseNumber(part, coordinates[count])) return std::nullopt;
         ++count;
         if (comma == std::string_view::npos) break;

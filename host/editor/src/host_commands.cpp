@@ -37,7 +37,6 @@ bool IsLastSelection(std::string answer) {
     return answer == "L" || answer == "LAST" || answer == "LETZTES";
 }
 
-
 void SaveAs(Session& session) {
     std::string path;
     if (session.getFileName(DrawingFileOptions(true), path) != PromptStatus::Ok) return;
@@ -173,11 +172,15 @@ void RegisterHostCommands(Session& session) {
         void (*function)(Session&);
     };
     static const Entry entries[] = {
-        {"OPEN", Open},       {"NEW", [](Session& s) { s.newDrawing(); }},
-        {"SAVE", Save},       {"SAVEAS", SaveAs},
+        {"OPEN", Open},
+        {"NEW", [](Session& s) { s.newDrawing(); }},
+        {"SAVE", Save},
+        {"SAVEAS", SaveAs},
         {"QUIT", [](Session& s) { s.requestQuit(); }},
-        {"EXPLODE", Explode}, {"CUILOAD", CuiLoad},
-        {"APPLOAD", AppLoad}, {"APPUNLOAD", AppUnload},
+        {"EXPLODE", Explode},
+        {"CUILOAD", CuiLoad},
+        {"APPLOAD", AppLoad},
+        {"APPUNLOAD", AppUnload},
         {"SETVAR", SetVar},
     };
     for (const Entry& entry : entries) {

@@ -6,9 +6,7 @@ namespace cad {
 
 namespace {
 
-std::string RealText(double value) {
-    return FormatReal(value, std::chars_format::general, 15);
-}
+std::string RealText(double value) { return FormatReal(value, std::chars_format::general, 15); }
 
 }  // namespace
 

@@ -4,9 +4,7 @@
 
 namespace cad {
 
-std::string InstallationKeyPath() {
-    return std::string(kInstallationVersionKey) + "\\" + kInstallationProductKey;
-}
+std::string InstallationKeyPath() { return std::string(kInstallationVersionKey) + "\\" + kInstallationProductKey; }
 
 bool RegisterInstallation(Registry& registry, std::string& message) {
     RegistryKey key;
@@ -21,8 +19,8 @@ bool RegisterInstallation(Registry& registry, std::string& message) {
         message = registry.message();
         return false;
     }
-    for (auto [name, text] : {std::pair{"ProductName", kInstallationProductName},
-                              std::pair{"Language", kInstallationLanguage}}) {
+    for (auto [name, text] :
+         {std::pair{"ProductName", kInstallationProductName}, std::pair{"Language", kInstallationLanguage}}) {
         if (key.readString(name, value) == RegistryStatus::Ok) continue;
         if (key.writeString(name, text) != RegistryStatus::Ok) {
             message = key.message();
@@ -61,9 +59,9 @@ bool AddDemandLoadCommands(Session& session, const std::string& keyPath, const s
             session.evaluateQueuedExpressions();
             if (session.execute("_" + globalName) != CommandCallStatus::Ok) session.cancelCommand();
         };
-        added = session.commands().add(group, globalName, localName, CommandFlags::kModal, run) ==
-                    CommandStackStatus::Ok ||
-                added;
+        added =
+            session.commands().add(group, globalName, localName, CommandFlags::kModal, run) == CommandStackStatus::Ok ||
+            added;
     }
     return added;
 }

@@ -33,12 +33,18 @@ std::string HexVersion(int version) {
 
 std::string_view DescribeLoadStatus(LoadStatus status) {
     switch (status) {
-    case LoadStatus::Ok: return "loaded";
-    case LoadStatus::AlreadyLoaded: return "already loaded";
-    case LoadStatus::NotFound: return "file not found";
-    case LoadStatus::NotAModule: return "not an application module";
-    case LoadStatus::WrongApiVersion: return "built for another host version";
-    case LoadStatus::InitialisationFailed: return "initialisation failed";
+        case LoadStatus::Ok:
+            return "loaded";
+        case LoadStatus::AlreadyLoaded:
+            return "already loaded";
+        case LoadStatus::NotFound:
+            return "file not found";
+        case LoadStatus::NotAModule:
+            return "not an application module";
+        case LoadStatus::WrongApiVersion:
+            return "built for another host version";
+        case LoadStatus::InitialisationFailed:
+            return "initialisation failed";
     }
     return "failed";
 }

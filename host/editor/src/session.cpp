@@ -133,7 +133,8 @@ MessageBoxResult Session::messageBox(const MessageBoxOptions& options) { return 
 // ---- Commands ------------------------------------------------------------------
 
 bool Session::isRunningCommandOf(const Module* module) const {
-    return module != nullptr && std::find(runningModules_.begin(), runningModules_.end(), module) != runningModules_.end();
+    return module != nullptr &&
+           std::find(runningModules_.begin(), runningModules_.end(), module) != runningModules_.end();
 }
 
 CommandCallStatus Session::runCommand(const Command& command) {

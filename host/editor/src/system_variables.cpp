@@ -17,8 +17,8 @@ std::string Upper(std::string_view name) {
 }
 
 const std::vector<std::string>& Names() {
-    static const std::vector<std::string> names = {"CLAYER",    "CMDACTIVE", "CMDECHO",   "DBMOD",  "DIMZIN",
-                                                   "DWGNAME",   "DWGPREFIX", "FILEDIA",   "LASTPOINT", "LTSCALE"};
+    static const std::vector<std::string> names = {"CLAYER",  "CMDACTIVE", "CMDECHO", "DBMOD",     "DIMZIN",
+                                                   "DWGNAME", "DWGPREFIX", "FILEDIA", "LASTPOINT", "LTSCALE"};
     return names;
 }
 

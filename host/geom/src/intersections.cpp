@@ -47,8 +47,8 @@ bool OnArc(const PolylineSegment& s, const Point2d& p, const Tolerance& tol) {
     return offset <= std::fabs(s.sweep) + slack || offset >= kTwoPi - slack;
 }
 
-void LineLine(const PolylineSegment& a, const PolylineSegment& b, const Tolerance& tol,
-              std::vector<SegmentHit>& hits, std::vector<SegmentOverlap>& overlaps) {
+void LineLine(const PolylineSegment& a, const PolylineSegment& b, const Tolerance& tol, std::vector<SegmentHit>& hits,
+              std::vector<SegmentOverlap>& overlaps) {
     const Vector2d r = a.end - a.start;
     const Vector2d s = b.end - b.start;
     const Vector2d qp = b.start - a.start;
@@ -107,13 +107,15 @@ void LineArc(const PolylineSegment& line, const PolylineSegment& arc, bool lineF
         if (t < -eps || t > 1.0 + eps) continue;
         Point2d p = line.start + r * std::clamp(t, 0.0, 1.0);
         if (!OnCircle(arc, p, tol) || !OnArc(arc, p, tol)) continue;
-        if (lineFirst) AddHit(p, line, arc, tol, hits);
-        else AddHit(p, arc, line, tol, hits);
+        if (lineFirst)
+            AddHit(p, line, arc, tol, hits);
+        else
+            AddHit(p, arc, line, tol, hits);
     }
 }
 
-void ArcArc(const PolylineSegment& a, const PolylineSegment& b, const Tolerance& tol,
-            std::vector<SegmentHit>& hits, std::vector<SegmentOverlap>& overlaps) {
+void ArcArc(const PolylineSegment& a, const PolylineSegment& b, const Tolerance& tol, std::vector<SegmentHit>& hits,
+            std::vector<SegmentOverlap>& overlaps) {
     if (b.radius < a.radius) {
         // Work from the smaller circle: its distance to the meeting points is
         // the better conditioned one.
@@ -185,10 +187,14 @@ void ArcArc(const PolylineSegment& a, const PolylineSegment& b, const Tolerance&
 void IntersectSegments(const PolylineSegment& a, const PolylineSegment& b, const Tolerance& tol,
                        std::vector<SegmentHit>& hits, std::vector<SegmentOverlap>& overlaps) {
     if (!IsUsable(a) || !IsUsable(b)) return;
-    if (!a.isArc() && !b.isArc()) LineLine(a, b, tol, hits, overlaps);
-    else if (!a.isArc()) LineArc(a, b, true, tol, hits);
-    else if (!b.isArc()) LineArc(b, a, false, tol, hits);
-    else ArcArc(a, b, tol, hits, overlaps);
+    if (!a.isArc() && !b.isArc())
+        LineLine(a, b, tol, hits, overlaps);
+    else if (!a.isArc())
+        LineArc(a, b, true, tol, hits);
+    else if (!b.isArc())
+        LineArc(b, a, false, tol, hits);
+    else
+        ArcArc(a, b, tol, hits, overlaps);
 }
 
 std::vector<CurveIntersection> FinishIntersections(std::vector<CurveIntersection> hits,
@@ -209,8 +215,10 @@ std::vector<CurveIntersection> FinishIntersections(std::vector<CurveIntersection
               [](const CurveOverlap& x, const CurveOverlap& y) { return x.p0 < y.p0; });
     std::vector<CurveOverlap> merged;
     for (const auto& o : overlaps) {
-        if (!merged.empty() && o.p0 <= merged.back().p1 + kSameParameter) merged.back().p1 = std::max(merged.back().p1, o.p1);
-        else merged.push_back(o);
+        if (!merged.empty() && o.p0 <= merged.back().p1 + kSameParameter)
+            merged.back().p1 = std::max(merged.back().p1, o.p1);
+        else
+            merged.push_back(o);
     }
 
     std::vector<CurveIntersection> result;

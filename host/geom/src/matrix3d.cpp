@@ -116,8 +116,7 @@ Point3d Matrix3d::operator*(const Point3d& p) const {
 }
 
 Vector3d Matrix3d::operator*(const Vector3d& v) const {
-    return {m_[0][0] * v.x + m_[0][1] * v.y + m_[0][2] * v.z,
-            m_[1][0] * v.x + m_[1][1] * v.y + m_[1][2] * v.z,
+    return {m_[0][0] * v.x + m_[0][1] * v.y + m_[0][2] * v.z, m_[1][0] * v.x + m_[1][1] * v.y + m_[1][2] * v.z,
             m_[2][0] * v.x + m_[2][1] * v.y + m_[2][2] * v.z};
 }
 
@@ -128,8 +127,7 @@ Vector2d Matrix3d::transformVector(const Vector2d& v) const { return (*this * Ve
 namespace {
 
 // Inverse of a 4x4 matrix by Gauss-Jordan elimination with partial pivoting.
-bool Invert(std::array<std::array<double, 4>, 4> a, std::array<std::array<double, 4>, 4>& inv,
-            double pivotLimit) {
+bool Invert(std::array<std::array<double, 4>, 4> a, std::array<std::array<double, 4>, 4>& inv, double pivotLimit) {
     for (int r = 0; r < 4; ++r)
         for (int c = 0; c < 4; ++c) inv[r][c] = r == c ? 1.0 : 0.0;
     for (int col = 0; col < 4; ++col) {

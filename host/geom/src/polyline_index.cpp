@@ -49,8 +49,7 @@ std::size_t PolylineIndex::build(std::size_t first, std::size_t count) {
         const std::size_t right = build(first + half, count - half);
         const Box& l = nodes_[left].box;
         const Box& r = nodes_[right].box;
-        box = {std::min(l.minX, r.minX), std::min(l.minY, r.minY), std::max(l.maxX, r.maxX),
-               std::max(l.maxY, r.maxY)};
+        box = {std::min(l.minX, r.minX), std::min(l.minY, r.minY), std::max(l.maxX, r.maxX), std::max(l.maxY, r.maxY)};
         nodes_[self].left = left;
         nodes_[self].right = right;
     }
@@ -62,8 +61,7 @@ namespace {
 
 template <typename BoxA, typename BoxB>
 bool Overlap(const BoxA& a, const BoxB& b, double slack) {
-    return a.minX <= b.maxX + slack && b.minX <= a.maxX + slack && a.minY <= b.maxY + slack &&
-           b.minY <= a.maxY + slack;
+    return a.minX <= b.maxX + slack && b.minX <= a.maxX + slack && a.minY <= b.maxY + slack && b.minY <= a.maxY + slack;
 }
 
 // Whether the straight segment p0-p1 passes through the box grown by slack

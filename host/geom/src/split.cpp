@@ -86,8 +86,7 @@ std::vector<PolylineData> SplitAtParameters(const PolylineData& polyline, std::v
         cuts.push_back(p);
     }
     std::sort(cuts.begin(), cuts.end());
-    cuts.erase(std::unique(cuts.begin(), cuts.end(), [](double a, double b) { return b - a <= kSameCut; }),
-               cuts.end());
+    cuts.erase(std::unique(cuts.begin(), cuts.end(), [](double a, double b) { return b - a <= kSameCut; }), cuts.end());
     if (cuts.empty()) return {polyline};
 
     std::vector<PolylineData> pieces;
@@ -108,8 +107,8 @@ std::vector<PolylineData> SplitAtParameters(const PolylineData& polyline, std::v
     return pieces;
 }
 
-std::optional<std::vector<PolylineData>> SplitAtPoints(const PolylineData& polyline,
-                                                       const std::vector<Point2d>& points, const Tolerance& tol) {
+std::optional<std::vector<PolylineData>> SplitAtPoints(const PolylineData& polyline, const std::vector<Point2d>& points,
+                                                       const Tolerance& tol) {
     std::vector<double> parameters;
     parameters.reserve(points.size());
     for (const Point2d& point : points) {

@@ -3,7 +3,7 @@
 // Everything is in device pixels: the curves are taken through the (affine)
 // view transform first, so that a tolerance in pixels holds on the screen.
 
-#include <cadhost/geom/point.h>
+#include "cadhost/geom/point.h"
 
 #include <vector>
 
@@ -12,9 +12,9 @@ namespace cad {
 // c + major cos t + minor sin t for t from start to start + sweep (negative:
 // clockwise in the parameter).
 struct EllipseCurve {
-  Point2d centre;
-  Vector2d major, minor;
-  double start = 0.0, sweep = 0.0;
+    Point2d centre;
+    Vector2d major, minor;
+    double start = 0.0, sweep = 0.0;
 };
 
 // Appends the points of the curve, its chords no farther than tolerance
@@ -24,12 +24,12 @@ void FlattenEllipse(const EllipseCurve& ellipse, double tolerance, std::vector<P
 // A B-spline of its control points (with weights when rational) over its
 // knots; without control points, the polyline through its fit points.
 struct SplineCurve {
-  int degree = 3;
-  std::vector<double> knots;
-  std::vector<Point2d> controlPoints;
-  std::vector<double> weights;  // empty, or one per control point
-  std::vector<Point2d> fitPoints;
-  bool closed = false;  // closes the polyline through fit points
+    int degree = 3;
+    std::vector<double> knots;
+    std::vector<Point2d> controlPoints;
+    std::vector<double> weights;  // empty, or one per control point
+    std::vector<Point2d> fitPoints;
+    bool closed = false;  // closes the polyline through fit points
 };
 
 // Appends the points of the curve (de Boor's evaluation, each chord within

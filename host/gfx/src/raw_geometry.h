@@ -6,9 +6,9 @@
 
 #include "curves.h"
 
-#include <cadhost/geom/extents3d.h>
-#include <cadhost/geom/point.h>
-#include <cadhost/geom/polyline.h>
+#include "cadhost/geom/extents3d.h"
+#include "cadhost/geom/point.h"
+#include "cadhost/geom/polyline.h"
 
 #include <optional>
 #include <string>
@@ -27,8 +27,8 @@ double GroupNumber(const RawTag& tag);
 // degrees (50, 51) in the entity's plane; nothing unless that plane is the
 // drawing's (230 near 1).
 struct CircleGeometry {
-  Point3d centre{};
-  double radius = 0.0, from = 0.0, sweep = 0.0;  // radians
+    Point3d centre{};
+    double radius = 0.0, from = 0.0, sweep = 0.0;  // radians
 };
 std::optional<CircleGeometry> ReadCircle(const RawEntity& entity);
 
@@ -37,9 +37,9 @@ std::optional<CircleGeometry> ReadCircle(const RawEntity& entity);
 // points are in world coordinates, so the minor axis follows from the
 // normal; equal parameters are the whole ellipse.
 struct EllipseGeometry {
-  Point3d centre;
-  Vector3d major, minor;
-  double start = 0.0, sweep = 0.0;  // radians, sweep in (0, 2 pi]
+    Point3d centre;
+    Vector3d major, minor;
+    double start = 0.0, sweep = 0.0;  // radians, sweep in (0, 2 pi]
 };
 std::optional<EllipseGeometry> ReadEllipse(const RawEntity& entity);
 
@@ -47,12 +47,12 @@ std::optional<EllipseGeometry> ReadEllipse(const RawEntity& entity);
 // (10, 20, 30) with weights (41), fit points (11, 21, 31), in world
 // coordinates. Checked when it is flattened (FlattenSpline).
 struct SplineGeometry {
-  int degree = 3;
-  std::vector<double> knots;
-  std::vector<Point3d> controlPoints;
-  std::vector<double> weights;
-  std::vector<Point3d> fitPoints;
-  bool closed = false;
+    int degree = 3;
+    std::vector<double> knots;
+    std::vector<Point3d> controlPoints;
+    std::vector<double> weights;
+    std::vector<Point3d> fitPoints;
+    bool closed = false;
 };
 std::optional<SplineGeometry> ReadSpline(const RawEntity& entity);
 
@@ -65,8 +65,8 @@ std::string ReadDimensionBlockName(const RawEntity& entity);
 // 3DFACE: its four corners (10 to 13, 20 to 23, 30 to 33) and the edges
 // that show (70: bit 0 hides the first edge, from corner 1 to 2, and so on).
 struct FaceGeometry {
-  Point3d corners[4];
-  int hiddenEdges = 0;
+    Point3d corners[4];
+    int hiddenEdges = 0;
 };
 std::optional<FaceGeometry> ReadFace(const RawEntity& entity);
 
@@ -77,9 +77,9 @@ std::optional<FaceGeometry> ReadFace(const RawEntity& entity);
 // (bits 4, 6) or a plane of its own. Frame points of spline fitting (vertex
 // flag 16) are not on the curve and are left out.
 struct OldPolylineGeometry {
-  bool threeD = false;
-  PolylineData data;
-  std::vector<Point3d> points;  // a 3D polyline's, closed by repeating the first
+    bool threeD = false;
+    PolylineData data;
+    std::vector<Point3d> points;  // a 3D polyline's, closed by repeating the first
 };
 std::optional<OldPolylineGeometry> ReadOldPolyline(const RawEntity& entity);
 
@@ -88,12 +88,12 @@ std::optional<OldPolylineGeometry> ReadOldPolyline(const RawEntity& entity);
 // elliptical arc around a with b the end of its major axis (ratio, start
 // parameter, signed sweep), or a spline.
 struct HatchEdge {
-  enum Kind { Straight, Arc, EllipseArc, Spline };
-  Kind kind = Straight;
-  Point2d a, b;
-  double radius = 0.0;  // the arc's radius, the ellipse's ratio
-  double start = 0.0, sweep = 0.0;
-  SplineCurve spline;
+    enum Kind { Straight, Arc, EllipseArc, Spline };
+    Kind kind = Straight;
+    Point2d a, b;
+    double radius = 0.0;  // the arc's radius, the ellipse's ratio
+    double start = 0.0, sweep = 0.0;
+    SplineCurve spline;
 };
 
 // HATCH: solid fill (70 = 1) and the boundary loops (from 91 on) as their
@@ -101,8 +101,8 @@ struct HatchEdge {
 // group that structures the loops is missing or out of range, or an edge is
 // of an unknown kind.
 struct HatchBoundary {
-  bool solid = false;
-  std::vector<std::vector<HatchEdge>> loops;
+    bool solid = false;
+    std::vector<std::vector<HatchEdge>> loops;
 };
 std::optional<HatchBoundary> ReadHatch(const RawEntity& entity);
 

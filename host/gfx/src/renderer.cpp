@@ -1,19 +1,19 @@
-#include <cadhost/gfx/renderer.h>
+#include "cadhost/gfx/renderer.h"
 
-#include <cadhost/db/database.h>
-#include <cadhost/db/entities.h>
-#include <cadhost/db/tables.h>
-#include <cadhost/text/font_resolver.h>
-#include <cadhost/text/text_extents.h>
+#include "cadhost/db/database.h"
+#include "cadhost/db/entities.h"
+#include "cadhost/db/tables.h"
+#include "cadhost/text/font_resolver.h"
+#include "cadhost/text/text_extents.h"
 
 #include "curves.h"
 #include "raw_geometry.h"
 
+#include <QPaintDevice>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPaintDevice>
-#include <QPolygonF>
 #include <QPen>
+#include <QPolygonF>
 #include <QRawFont>
 #include <QTransform>
 
@@ -29,130 +29,133 @@ namespace cad {
 
 namespace {
 
-constexpr int kMaxNesting = 16;  // deeper references (or a block inserting itself) are not drawn
+constexpr int kMaxNesting = 16;      // deeper references (or a block inserting itself) are not drawn
 constexpr double kTolerance = 0.25;  // device pixels between a curve and its chords
 
 bool EqualsNoCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-         });
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
 }
 
 QColor ToQColor(std::uint32_t rgb) { return QColor::fromRgb((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF); }
 
 // What an entity inherits from the reference that inserts its block.
 struct Inherited {
-  int color = 7;                               // for colour 0 (by block)
-  const LinetypeRecord* linetype = nullptr;    // for linetype "ByBlock"; null = continuous
-  const LayerRecord* layer = nullptr;          // for entities on layer "0"
+    int color = 7;                             // for colour 0 (by block)
+    const LinetypeRecord* linetype = nullptr;  // for linetype "ByBlock"; null = continuous
+    const LayerRecord* layer = nullptr;        // for entities on layer "0"
 };
 
 struct Style {
-  QColor color;
-  const LinetypeRecord* linetype = nullptr;
-  double linetypeScale = 1.0;
-  const LayerRecord* layer = nullptr;
-  int colorIndex = 7;
+    QColor color;
+    const LinetypeRecord* linetype = nullptr;
+    double linetypeScale = 1.0;
+    const LayerRecord* layer = nullptr;
+    int colorIndex = 7;
 };
 
 }  // namespace
 
 struct BlockRenderer::Impl {
-  struct Font {
-    bool valid = false;
-    QRawFont raw;
-    double capHeight = 700.0;  // font units
-    struct Glyph {
-      QPainterPath outline;
-      double advance = 0.0;  // font units
+    struct Font {
+        bool valid = false;
+        QRawFont raw;
+        double capHeight = 700.0;  // font units
+        struct Glyph {
+            QPainterPath outline;
+            double advance = 0.0;  // font units
+        };
+        std::unordered_map<quint32, Glyph> glyphs;
     };
-    std::unordered_map<quint32, Glyph> glyphs;
-  };
 
-  Font& font(const std::string& styleFontFile) {
-    auto it = fonts.find(styleFontFile);
-    if (it != fonts.end()) return it->second;
-    Font& font = fonts[styleFontFile];
-    const std::string path = ResolveFontFile(styleFontFile);
-    const FontScale scale = metrics.fontScale(styleFontFile);
-    if (!path.empty() && scale.unitsPerEm > 0) {
-      // One pixel of this raw font is one font unit: glyph outlines come in
-      // font units, as the text extents measure them.
-      font.raw = QRawFont(QString::fromStdString(path), scale.unitsPerEm, QFont::PreferNoHinting);
-      font.valid = font.raw.isValid();
-      font.capHeight = scale.capHeight > 0 ? scale.capHeight : 0.7 * scale.unitsPerEm;
+    Font& font(const std::string& styleFontFile) {
+        auto it = fonts.find(styleFontFile);
+        if (it != fonts.end()) return it->second;
+        Font& font = fonts[styleFontFile];
+        const std::string path = ResolveFontFile(styleFontFile);
+        const FontScale scale = metrics.fontScale(styleFontFile);
+        if (!path.empty() && scale.unitsPerEm > 0) {
+            // One pixel of this raw font is one font unit: glyph outlines come in
+            // font units, as the text extents measure them.
+            font.raw = QRawFont(QString::fromStdString(path), scale.unitsPerEm, QFont::PreferNoHinting);
+            font.valid = font.raw.isValid();
+            font.capHeight = scale.capHeight > 0 ? scale.capHeight : 0.7 * scale.unitsPerEm;
+        }
+        return font;
     }
-    return font;
-  }
 
-  // A glyph's outline and advance, loaded once: the font loads a glyph
-  // afresh for every question about it, at this size a costly one.
-  const Font::Glyph& glyph(Font& font, quint32 index) {
-    auto it = font.glyphs.find(index);
-    if (it == font.glyphs.end()) {
-      const QList<QPointF> advance = font.raw.advancesForGlyphIndexes({index}, QRawFont::SeparateAdvances);
-      it = font.glyphs.emplace(index, Font::Glyph{font.raw.pathForGlyph(index), advance.isEmpty() ? 0.0 : advance[0].x()})
-               .first;
+    // A glyph's outline and advance, loaded once: the font loads a glyph
+    // afresh for every question about it, at this size a costly one.
+    const Font::Glyph& glyph(Font& font, quint32 index) {
+        auto it = font.glyphs.find(index);
+        if (it == font.glyphs.end()) {
+            const QList<QPointF> advance = font.raw.advancesForGlyphIndexes({index}, QRawFont::SeparateAdvances);
+            it =
+                font.glyphs
+                    .emplace(index, Font::Glyph{font.raw.pathForGlyph(index), advance.isEmpty() ? 0.0 : advance[0].x()})
+                    .first;
+        }
+        return it->second;
     }
-    return it->second;
-  }
 
-  // A text's measured frame, kept between frames (measuring loads every
-  // glyph's outline).
-  Extents3d textFrame(const std::string& fontFile, const std::string& text, double height, double widthFactor,
-                      double oblique) {
-    std::string key = fontFile;
-    key += '\0';
-    key += text;
-    for (double value : {height, widthFactor, oblique}) key.append(reinterpret_cast<const char*>(&value), sizeof value);
-    const auto it = frames.find(key);
-    if (it != frames.end()) return it->second;
-    if (frames.size() > 100000) frames.clear();
-    const Extents3d frame = TextExtents(fontFile, text, height, widthFactor, oblique);
-    frames.emplace(std::move(key), frame);
-    return frame;
-  }
+    // A text's measured frame, kept between frames (measuring loads every
+    // glyph's outline).
+    Extents3d textFrame(const std::string& fontFile, const std::string& text, double height, double widthFactor,
+                        double oblique) {
+        std::string key = fontFile;
+        key += '\0';
+        key += text;
+        for (double value : {height, widthFactor, oblique})
+            key.append(reinterpret_cast<const char*>(&value), sizeof value);
+        const auto it = frames.find(key);
+        if (it != frames.end()) return it->second;
+        if (frames.size() > 100000) frames.clear();
+        const Extents3d frame = TextExtents(fontFile, text, height, widthFactor, oblique);
+        frames.emplace(std::move(key), frame);
+        return frame;
+    }
 
-  // The reach of an entity kept as its groups (without its style) from
-  // what its groups say, read once for each revision of them: reading their
-  // numbers is most of a frame that shows few of them.
-  // Frames walk the entities in the same order, so the reaches are kept in
-  // that order too; what moved is found by its revision.
-  Extents3d keptReach(const RawEntity& raw) {
-    const std::uint64_t revision = raw.revision();
-    if (keptCursor < keptInOrder.size() && keptInOrder[keptCursor].revision == revision)
-      return keptInOrder[keptCursor++].reach;
-    const auto known = keptReaches.find(revision);
-    const Extents3d reach = known != keptReaches.end() ? known->second : KeptReach(raw);
-    if (known == keptReaches.end()) keptReaches.emplace(revision, reach);
-    if (keptCursor < keptInOrder.size())
-      keptInOrder[keptCursor] = {revision, reach};
-    else
-      keptInOrder.push_back({revision, reach});
-    ++keptCursor;
-    return reach;
-  }
-  // Forgets the reaches of entities that are gone, once they are most.
-  void endFrame() {
-    if (keptReaches.size() > 2 * keptCursor + 10000) keptReaches.clear();
-    keptInOrder.resize(keptCursor);
-    keptCursor = 0;
-  }
+    // The reach of an entity kept as its groups (without its style) from
+    // what its groups say, read once for each revision of them: reading their
+    // numbers is most of a frame that shows few of them.
+    // Frames walk the entities in the same order, so the reaches are kept in
+    // that order too; what moved is found by its revision.
+    Extents3d keptReach(const RawEntity& raw) {
+        const std::uint64_t revision = raw.revision();
+        if (keptCursor < keptInOrder.size() && keptInOrder[keptCursor].revision == revision)
+            return keptInOrder[keptCursor++].reach;
+        const auto known = keptReaches.find(revision);
+        const Extents3d reach = known != keptReaches.end() ? known->second : KeptReach(raw);
+        if (known == keptReaches.end()) keptReaches.emplace(revision, reach);
+        if (keptCursor < keptInOrder.size())
+            keptInOrder[keptCursor] = {revision, reach};
+        else
+            keptInOrder.push_back({revision, reach});
+        ++keptCursor;
+        return reach;
+    }
+    // Forgets the reaches of entities that are gone, once they are most.
+    void endFrame() {
+        if (keptReaches.size() > 2 * keptCursor + 10000) keptReaches.clear();
+        keptInOrder.resize(keptCursor);
+        keptCursor = 0;
+    }
 
-  struct KeptReachEntry {
-    std::uint64_t revision = 0;
-    Extents3d reach;
-  };
-  TextMetrics metrics;
-  std::unordered_map<std::uint64_t, Extents3d> keptReaches;
-  std::vector<KeptReachEntry> keptInOrder;
-  std::size_t keptCursor = 0;
-  std::unordered_map<std::string, Font> fonts;
-  std::unordered_map<std::string, Extents3d> frames;
-  std::vector<QPointF> points;
-  std::vector<std::size_t> segmentStarts;
-  std::vector<Point2d> curve;
-  SplineCurve spline;
+    struct KeptReachEntry {
+        std::uint64_t revision = 0;
+        Extents3d reach;
+    };
+    TextMetrics metrics;
+    std::unordered_map<std::uint64_t, Extents3d> keptReaches;
+    std::vector<KeptReachEntry> keptInOrder;
+    std::size_t keptCursor = 0;
+    std::unordered_map<std::string, Font> fonts;
+    std::unordered_map<std::string, Extents3d> frames;
+    std::vector<QPointF> points;
+    std::vector<std::size_t> segmentStarts;
+    std::vector<Point2d> curve;
+    SplineCurve spline;
 };
 
 namespace {
@@ -163,796 +166,860 @@ namespace {
 // code (font, height, colour, ... up to its ';', or a single letter) is left
 // out.
 std::vector<std::string> PlainTextLines(std::string_view text) {
-  std::vector<std::string> lines(1);
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c == '{' || c == '}') continue;
-    if (c != '\\' || i + 1 >= text.size()) {
-      lines.back() += c;
-      continue;
+    std::vector<std::string> lines(1);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '{' || c == '}') continue;
+        if (c != '\\' || i + 1 >= text.size()) {
+            lines.back() += c;
+            continue;
+        }
+        const char code = text[++i];
+        switch (code) {
+            case 'P':
+                lines.emplace_back();
+                break;
+            case '~':
+                lines.back() += ' ';
+                break;
+            case '\\':
+            case '{':
+            case '}':
+                lines.back() += code;
+                break;
+            case 'S': {
+                const std::size_t end = text.find(';', i);
+                std::string stacked(
+                    text.substr(i + 1, end == std::string_view::npos ? std::string_view::npos : end - i - 1));
+                for (char& s : stacked)
+                    if (s == '^' || s == '#') s = '/';
+                lines.back() += stacked;
+                i = end == std::string_view::npos ? text.size() : end;
+                break;
+            }
+            case 'L':
+            case 'l':
+            case 'O':
+            case 'o':
+            case 'K':
+            case 'k':
+            case 'N':
+            case 'X':
+                break;
+            default: {  // a code with a value up to ';'
+                const std::size_t end = text.find(';', i);
+                i = end == std::string_view::npos ? text.size() : end;
+                break;
+            }
+        }
     }
-    const char code = text[++i];
-    switch (code) {
-      case 'P': lines.emplace_back(); break;
-      case '~': lines.back() += ' '; break;
-      case '\\': case '{': case '}': lines.back() += code; break;
-      case 'S': {
-        const std::size_t end = text.find(';', i);
-        std::string stacked(text.substr(i + 1, end == std::string_view::npos ? std::string_view::npos : end - i - 1));
-        for (char& s : stacked)
-          if (s == '^' || s == '#') s = '/';
-        lines.back() += stacked;
-        i = end == std::string_view::npos ? text.size() : end;
-        break;
-      }
-      case 'L': case 'l': case 'O': case 'o': case 'K': case 'k': case 'N': case 'X': break;
-      default: {  // a code with a value up to ';'
-        const std::size_t end = text.find(';', i);
-        i = end == std::string_view::npos ? text.size() : end;
-        break;
-      }
-    }
-  }
-  return lines;
+    return lines;
 }
 
 // The view's transform (affine: parallel views) from drawing coordinates to
 // device pixels with y down, inline for the frame test of every entity.
 class DeviceMap {
- public:
-  DeviceMap(const Matrix3d& m, double height)
-      : x_{m(0, 0), m(0, 1), m(0, 2), m(0, 3)}, y_{-m(1, 0), -m(1, 1), -m(1, 2), height - m(1, 3)} {}
+public:
+    DeviceMap(const Matrix3d& m, double height)
+        : x_{m(0, 0), m(0, 1), m(0, 2), m(0, 3)}, y_{-m(1, 0), -m(1, 1), -m(1, 2), height - m(1, 3)} {}
 
-  QPointF operator()(const Point3d& p) const {
-    return {x_[0] * p.x + x_[1] * p.y + x_[2] * p.z + x_[3], y_[0] * p.x + y_[1] * p.y + y_[2] * p.z + y_[3]};
-  }
+    QPointF operator()(const Point3d& p) const {
+        return {x_[0] * p.x + x_[1] * p.y + x_[2] * p.z + x_[3], y_[0] * p.x + y_[1] * p.y + y_[2] * p.z + y_[3]};
+    }
 
-  // The device box of a box of drawing coordinates; far outside any device
-  // for an empty box.
-  QRectF operator()(const Extents3d& box) const {
-    if (box.isEmpty()) return QRectF(-1e300, -1e300, 0.0, 0.0);
-    const Point3d& lo = box.minPoint();
-    const Point3d& hi = box.maxPoint();
-    const Point3d centre{(lo.x + hi.x) / 2, (lo.y + hi.y) / 2, (lo.z + hi.z) / 2};
-    const Vector3d half{(hi.x - lo.x) / 2, (hi.y - lo.y) / 2, (hi.z - lo.z) / 2};
-    const QPointF c = (*this)(centre);
-    const double rx = std::abs(x_[0]) * half.x + std::abs(x_[1]) * half.y + std::abs(x_[2]) * half.z;
-    const double ry = std::abs(y_[0]) * half.x + std::abs(y_[1]) * half.y + std::abs(y_[2]) * half.z;
-    return QRectF(c.x() - rx, c.y() - ry, 2 * rx, 2 * ry);
-  }
+    // The device box of a box of drawing coordinates; far outside any device
+    // for an empty box.
+    QRectF operator()(const Extents3d& box) const {
+        if (box.isEmpty()) return QRectF(-1e300, -1e300, 0.0, 0.0);
+        const Point3d& lo = box.minPoint();
+        const Point3d& hi = box.maxPoint();
+        const Point3d centre{(lo.x + hi.x) / 2, (lo.y + hi.y) / 2, (lo.z + hi.z) / 2};
+        const Vector3d half{(hi.x - lo.x) / 2, (hi.y - lo.y) / 2, (hi.z - lo.z) / 2};
+        const QPointF c = (*this)(centre);
+        const double rx = std::abs(x_[0]) * half.x + std::abs(x_[1]) * half.y + std::abs(x_[2]) * half.z;
+        const double ry = std::abs(y_[0]) * half.x + std::abs(y_[1]) * half.y + std::abs(y_[2]) * half.z;
+        return QRectF(c.x() - rx, c.y() - ry, 2 * rx, 2 * ry);
+    }
 
- private:
-  double x_[4], y_[4];
+private:
+    double x_[4], y_[4];
 };
 
 class Painter {
- public:
-  Painter(BlockRenderer::Impl& impl, QPainter& painter, const Database* db, int deviceHeight,
-          const RenderOptions& options)
-      : impl_(impl), painter_(painter), db_(db), height_(deviceHeight), options_(options),
-        ltscale_(db ? db->ltscale() : 1.0),
-        visible_(QRectF(QPointF(0, 0), painter.device() ? QSizeF(painter.device()->width(), painter.device()->height())
-                                                         : QSizeF(1e9, 1e9))
-                     .adjusted(-2, -2, 2, 2)) {}
+public:
+    Painter(BlockRenderer::Impl& impl, QPainter& painter, const Database* db, int deviceHeight,
+            const RenderOptions& options)
+        : impl_(impl),
+          painter_(painter),
+          db_(db),
+          height_(deviceHeight),
+          options_(options),
+          ltscale_(db ? db->ltscale() : 1.0),
+          visible_(QRectF(QPointF(0, 0), painter.device()
+                                             ? QSizeF(painter.device()->width(), painter.device()->height())
+                                             : QSizeF(1e9, 1e9))
+                       .adjusted(-2, -2, 2, 2)) {}
 
-  void drawBlock(const BlockRecord& block, const Matrix3d& toDevice, const Inherited& inherited, int depth) {
-    if (depth > kMaxNesting) return;
-    const double pixelsPerUnit = toDevice.scale();
-    const DeviceMap frame(toDevice, height_);
-    // Each entity is first tested against the frame by a cheap box; its
-    // style (layer, colour, linetype) is looked up only when it can show.
-    // The kind is told by its name, which costs less than a failed cast.
-    block.forEachEntity([&](const Entity& each) {
-      const Entity* entity = &each;
-      if (entity->isInvisible()) return;
-      const std::string_view kind = entity->dxfName();
-      if (kind == "LINE") {
-        if (const auto* line = dynamic_cast<const Line*>(entity)) {
-          const QPointF from = frame(line->startPoint()), to = frame(line->endPoint());
-          if (!visible(QRectF(from, to).normalized())) return;
-          const auto style = resolve(*entity, nullptr, inherited);
-          if (!style) return;
-          setPen(*style, pixelsPerUnit);
-          painter_.drawLine(from, to);
-          return;
+    void drawBlock(const BlockRecord& block, const Matrix3d& toDevice, const Inherited& inherited, int depth) {
+        if (depth > kMaxNesting) return;
+        const double pixelsPerUnit = toDevice.scale();
+        const DeviceMap frame(toDevice, height_);
+        // Each entity is first tested against the frame by a cheap box; its
+        // style (layer, colour, linetype) is looked up only when it can show.
+        // The kind is told by its name, which costs less than a failed cast.
+        block.forEachEntity([&](const Entity& each) {
+            const Entity* entity = &each;
+            if (entity->isInvisible()) return;
+            const std::string_view kind = entity->dxfName();
+            if (kind == "LINE") {
+                if (const auto* line = dynamic_cast<const Line*>(entity)) {
+                    const QPointF from = frame(line->startPoint()), to = frame(line->endPoint());
+                    if (!visible(QRectF(from, to).normalized())) return;
+                    const auto style = resolve(*entity, nullptr, inherited);
+                    if (!style) return;
+                    setPen(*style, pixelsPerUnit);
+                    painter_.drawLine(from, to);
+                    return;
+                }
+            } else if (kind == "LWPOLYLINE") {
+                if (const auto* polyline = dynamic_cast<const Polyline*>(entity)) {
+                    if (!visible(frame(polylineReach(*polyline)))) return;
+                    if (const auto style = resolve(*entity, nullptr, inherited))
+                        drawPolyline(*polyline, toDevice, *style, pixelsPerUnit);
+                    return;
+                }
+            } else if (kind == "TEXT") {
+                if (const auto* text = dynamic_cast<const Text*>(entity)) {
+                    if (!visible(frame(textReach(*text)))) return;
+                    if (const auto style = resolve(*entity, nullptr, inherited)) drawText(*text, toDevice, *style);
+                    return;
+                }
+            } else if (kind == "SOLID") {
+                if (const auto* solid = dynamic_cast<const Solid*>(entity)) {
+                    if (!visible(frame(boxOf(*solid, depth)))) return;
+                    if (const auto style = resolve(*entity, nullptr, inherited)) drawSolid(*solid, toDevice, *style);
+                    return;
+                }
+            } else if (kind == "INSERT") {
+                if (const auto* reference = dynamic_cast<const BlockReference*>(entity)) {
+                    const auto* child = db_ ? db_->get<BlockRecord>(reference->blockId()) : nullptr;
+                    if (!child || child == &block) return;
+                    const Matrix3d toChild = toDevice * reference->blockTransform();
+                    if (!visible(DeviceMap(toChild, height_)(blockBox(*child, depth + 1)))) return;
+                    const auto style = resolve(*entity, nullptr, inherited);
+                    if (!style) return;
+                    drawBlock(*child, toChild, Inherited{style->colorIndex, style->linetype, style->layer}, depth + 1);
+                    return;
+                }
+            }
+            if (const auto* raw = dynamic_cast<const RawEntity*>(entity))
+                drawRaw(*raw, toDevice, inherited, depth, pixelsPerUnit);
+        });
+    }
+
+private:
+    QPointF map(const Matrix3d& toDevice, const Point3d& p) const {
+        const Point3d d = toDevice * p;
+        return {d.x, height_ - d.y};
+    }
+
+    const LayerRecord* layerOf(const Entity& entity) {
+        if (!db_) return nullptr;
+        if (entity.layerId() != lastLayerId_) {
+            lastLayerId_ = entity.layerId();
+            lastLayer_ = db_->get<LayerRecord>(lastLayerId_);
         }
-      } else if (kind == "LWPOLYLINE") {
-        if (const auto* polyline = dynamic_cast<const Polyline*>(entity)) {
-          if (!visible(frame(polylineReach(*polyline)))) return;
-          if (const auto style = resolve(*entity, nullptr, inherited))
-            drawPolyline(*polyline, toDevice, *style, pixelsPerUnit);
-          return;
+        return lastLayer_;
+    }
+
+    const LinetypeRecord* linetypeOf(ObjectId id) {
+        if (!db_ || !id) return nullptr;
+        if (id != lastLinetypeId_) {
+            lastLinetypeId_ = id;
+            lastLinetype_ = db_->get<LinetypeRecord>(id);
         }
-      } else if (kind == "TEXT") {
-        if (const auto* text = dynamic_cast<const Text*>(entity)) {
-          if (!visible(frame(textReach(*text)))) return;
-          if (const auto style = resolve(*entity, nullptr, inherited)) drawText(*text, toDevice, *style);
-          return;
+        return lastLinetype_;
+    }
+
+    // An entity the database keeps as its groups names its layer (8) and
+    // colour (62) among them, before its own subclass begins.
+    void commonGroupsOf(const RawEntity& raw, const LayerRecord*& layer, int& color) {
+        for (const RawTag& tag : raw.tags()) {
+            if (tag.code == 100 && tag.value != "AcDbEntity") break;
+            if (tag.code == 8 && db_) {
+                auto known = layersByName_.find(tag.value);
+                if (known == layersByName_.end())
+                    known =
+                        layersByName_.emplace(tag.value, db_->get<LayerRecord>(db_->layers().lookup(tag.value))).first;
+                if (known->second) layer = known->second;
+            } else if (tag.code == 62) {
+                color = static_cast<int>(std::strtol(tag.value.c_str(), nullptr, 10));
+            }
         }
-      } else if (kind == "SOLID") {
-        if (const auto* solid = dynamic_cast<const Solid*>(entity)) {
-          if (!visible(frame(boxOf(*solid, depth)))) return;
-          if (const auto style = resolve(*entity, nullptr, inherited)) drawSolid(*solid, toDevice, *style);
-          return;
+    }
+
+    // Whether a box of device pixels (with any line width) meets the device.
+    bool visible(const QRectF& box) const {
+        return box.right() >= visible_.left() && box.left() <= visible_.right() && box.bottom() >= visible_.top() &&
+               box.top() <= visible_.bottom();
+    }
+
+    // Device pixels of a point (y down).
+    Point2d device(const Matrix3d& toDevice, const Point3d& p) const {
+        const Point3d d = toDevice * p;
+        return {d.x, height_ - d.y};
+    }
+
+    // A box around everything the entity draws, in its block's coordinates,
+    // found without its style and without measuring texts; empty for what
+    // draws nothing.
+    Extents3d boxOf(const Entity& entity, int depth) {
+        if (const auto* line = dynamic_cast<const Line*>(&entity))
+            return Extents3d(line->startPoint(), line->endPoint());
+        if (const auto* polyline = dynamic_cast<const Polyline*>(&entity)) return polylineReach(*polyline);
+        if (const auto* solid = dynamic_cast<const Solid*>(&entity)) {
+            Extents3d box;
+            for (int i = 0; i < 4; ++i) box.addPoint(solid->corner(i));
+            return box;
         }
-      } else if (kind == "INSERT") {
-        if (const auto* reference = dynamic_cast<const BlockReference*>(entity)) {
-          const auto* child = db_ ? db_->get<BlockRecord>(reference->blockId()) : nullptr;
-          if (!child || child == &block) return;
-          const Matrix3d toChild = toDevice * reference->blockTransform();
-          if (!visible(DeviceMap(toChild, height_)(blockBox(*child, depth + 1)))) return;
-          const auto style = resolve(*entity, nullptr, inherited);
-          if (!style) return;
-          drawBlock(*child, toChild, Inherited{style->colorIndex, style->linetype, style->layer}, depth + 1);
-          return;
+        if (const auto* text = dynamic_cast<const Text*>(&entity)) return textReach(*text);
+        if (const auto* reference = dynamic_cast<const BlockReference*>(&entity)) {
+            const auto* child = db_ ? db_->get<BlockRecord>(reference->blockId()) : nullptr;
+            if (!child) return {};
+            Extents3d box = blockBox(*child, depth + 1);
+            if (!box.isEmpty()) box.transformBy(reference->blockTransform());
+            return box;
         }
-      }
-      if (const auto* raw = dynamic_cast<const RawEntity*>(entity)) drawRaw(*raw, toDevice, inherited, depth, pixelsPerUnit);
-    });
-  }
-
- private:
-  QPointF map(const Matrix3d& toDevice, const Point3d& p) const {
-    const Point3d d = toDevice * p;
-    return {d.x, height_ - d.y};
-  }
-
-  const LayerRecord* layerOf(const Entity& entity) {
-    if (!db_) return nullptr;
-    if (entity.layerId() != lastLayerId_) {
-      lastLayerId_ = entity.layerId();
-      lastLayer_ = db_->get<LayerRecord>(lastLayerId_);
+        if (const auto* raw = dynamic_cast<const RawEntity*>(&entity)) {
+            const std::string_view kind = raw->dxfName();
+            if (kind == "DIMENSION") {
+                const BlockRecord* shown = dimensionBlock(*raw);
+                return shown ? blockBox(*shown, depth + 1) : Extents3d();
+            }
+            if (kind == "POLYLINE") {  // its vertices are entities of their own
+                const auto polyline = ReadOldPolyline(*raw);
+                return polyline ? oldPolylineReach(*polyline) : Extents3d();
+            }
+            return impl_.keptReach(*raw);
+        }
+        return entity.geomExtents();
     }
-    return lastLayer_;
-  }
 
-  const LinetypeRecord* linetypeOf(ObjectId id) {
-    if (!db_ || !id) return nullptr;
-    if (id != lastLinetypeId_) {
-      lastLinetypeId_ = id;
-      lastLinetype_ = db_->get<LinetypeRecord>(id);
+    // The box of a block's entities, found once a frame (a block is often
+    // inserted many times); nesting deeper than drawn gives an empty box.
+    Extents3d blockBox(const BlockRecord& block, int depth) {
+        if (depth > kMaxNesting) return {};
+        const auto known = blockBoxes_.find(&block);
+        if (known != blockBoxes_.end()) return known->second;
+        blockBoxes_.emplace(&block, Extents3d());  // a block inserting itself adds nothing
+        Extents3d box;
+        block.forEachEntity([&](const Entity& entity) {
+            if (!entity.isInvisible()) box.addExtents(boxOf(entity, depth));
+        });
+        blockBoxes_[&block] = box;
+        return box;
     }
-    return lastLinetype_;
-  }
 
-  // An entity the database keeps as its groups names its layer (8) and
-  // colour (62) among them, before its own subclass begins.
-  void commonGroupsOf(const RawEntity& raw, const LayerRecord*& layer, int& color) {
-    for (const RawTag& tag : raw.tags()) {
-      if (tag.code == 100 && tag.value != "AcDbEntity") break;
-      if (tag.code == 8 && db_) {
-        auto known = layersByName_.find(tag.value);
-        if (known == layersByName_.end())
-          known = layersByName_.emplace(tag.value, db_->get<LayerRecord>(db_->layers().lookup(tag.value))).first;
-        if (known->second) layer = known->second;
-      } else if (tag.code == 62) {
-        color = static_cast<int>(std::strtol(tag.value.c_str(), nullptr, 10));
-      }
+    // Vertices with the reach of their arcs (no point of an arc lies farther
+    // from its chord's middle than the larger of its sagitta and half chord)
+    // and the polyline's width.
+    static Extents3d polylineReach(const Polyline& polyline) {
+        const auto& vertices = polyline.vertices();
+        const std::size_t n = vertices.size();
+        if (n == 0) return {};
+        double left = vertices[0].point.x, right = left, bottom = vertices[0].point.y, top = bottom;
+        auto add = [&](double x, double y) {
+            left = std::min(left, x);
+            right = std::max(right, x);
+            bottom = std::min(bottom, y);
+            top = std::max(top, y);
+        };
+        for (std::size_t i = 0; i < n; ++i) {
+            add(vertices[i].point.x, vertices[i].point.y);
+            const double bulge = std::abs(vertices[i].bulge);
+            if (bulge == 0.0 || !std::isfinite(bulge) || (i + 1 == n && !polyline.isClosed())) continue;
+            const Point2d& a = vertices[i].point;
+            const Point2d& b = vertices[(i + 1) % n].point;
+            const double reach = std::max(bulge, 1.0) * (b - a).length() / 2.0;
+            add((a.x + b.x) / 2 - reach, (a.y + b.y) / 2 - reach);
+            add((a.x + b.x) / 2 + reach, (a.y + b.y) / 2 + reach);
+        }
+        double width = polyline.constantWidth();
+        if (!(width > 0.0) || !std::isfinite(width)) width = 0.0;
+        const double z = polyline.elevation();
+        return Extents3d({left - width, bottom - width, z}, {right + width, top + width, z});
     }
-  }
 
-  // Whether a box of device pixels (with any line width) meets the device.
-  bool visible(const QRectF& box) const {
-    return box.right() >= visible_.left() && box.left() <= visible_.right() && box.bottom() >= visible_.top() &&
-           box.top() <= visible_.bottom();
-  }
-
-  // Device pixels of a point (y down).
-  Point2d device(const Matrix3d& toDevice, const Point3d& p) const {
-    const Point3d d = toDevice * p;
-    return {d.x, height_ - d.y};
-  }
-
-  // A box around everything the entity draws, in its block's coordinates,
-  // found without its style and without measuring texts; empty for what
-  // draws nothing.
-  Extents3d boxOf(const Entity& entity, int depth) {
-    if (const auto* line = dynamic_cast<const Line*>(&entity)) return Extents3d(line->startPoint(), line->endPoint());
-    if (const auto* polyline = dynamic_cast<const Polyline*>(&entity)) return polylineReach(*polyline);
-    if (const auto* solid = dynamic_cast<const Solid*>(&entity)) {
-      Extents3d box;
-      for (int i = 0; i < 4; ++i) box.addPoint(solid->corner(i));
-      return box;
+    static Extents3d oldPolylineReach(const OldPolylineGeometry& polyline) {
+        if (!polyline.threeD) return polylineReach(Polyline(polyline.data));
+        Extents3d box;
+        for (const Point3d& p : polyline.points) box.addPoint(p);
+        return box;
     }
-    if (const auto* text = dynamic_cast<const Text*>(&entity)) return textReach(*text);
-    if (const auto* reference = dynamic_cast<const BlockReference*>(&entity)) {
-      const auto* child = db_ ? db_->get<BlockRecord>(reference->blockId()) : nullptr;
-      if (!child) return {};
-      Extents3d box = blockBox(*child, depth + 1);
-      if (!box.isEmpty()) box.transformBy(reference->blockTransform());
-      return box;
+
+    // A generous reach of a text around the points it is placed by (the
+    // position when it stands left on its base line, the alignment point for
+    // other modes, both when aligned or fitted between them): whether it can
+    // show at all is decided before it is measured.
+    static Extents3d textReach(const Text& text) {
+        if (text.textString().empty() || !(text.height() > 0.0) || !std::isfinite(text.height())) return {};
+        const double widthFactor = text.widthFactor() > 0.0 ? text.widthFactor() : 1.0;
+        const double reach = text.height() * (2.0 + widthFactor * static_cast<double>(text.textString().size()));
+        const int horizontal = text.horizontalMode();
+        const bool between = horizontal == Text::Aligned || horizontal == Text::Fit;
+        Extents3d box;
+        if (between || text.isLeftBaseline()) box.addPoint(text.position());
+        if (between || !text.isLeftBaseline()) box.addPoint(text.alignmentPoint());
+        box.addPoint(box.minPoint() - Vector3d{reach, reach, 0.0});
+        box.addPoint(box.maxPoint() + Vector3d{reach, reach, 0.0});
+        return box;
     }
-    if (const auto* raw = dynamic_cast<const RawEntity*>(&entity)) {
-      const std::string_view kind = raw->dxfName();
-      if (kind == "DIMENSION") {
-        const BlockRecord* shown = dimensionBlock(*raw);
-        return shown ? blockBox(*shown, depth + 1) : Extents3d();
-      }
-      if (kind == "POLYLINE") {  // its vertices are entities of their own
-        const auto polyline = ReadOldPolyline(*raw);
-        return polyline ? oldPolylineReach(*polyline) : Extents3d();
-      }
-      return impl_.keptReach(*raw);
+
+    // Colour, linetype and layer as the entity shows them; nothing when its
+    // layer is off or frozen.
+    std::optional<Style> resolve(const Entity& entity, const RawEntity* raw, const Inherited& inherited) {
+        Style style;
+        style.layer = layerOf(entity);
+        int color = entity.colorIndex();
+        if (raw) commonGroupsOf(*raw, style.layer, color);
+        if (style.layer && style.layer->name() == "0" && inherited.layer) style.layer = inherited.layer;
+        if (style.layer && (style.layer->isOff() || (style.layer->flags() & 1) != 0)) return std::nullopt;
+
+        if (color == kColorByLayer) color = style.layer ? style.layer->colorIndex() : 7;
+        if (color == kColorByBlock) color = inherited.color;
+        style.colorIndex = color;
+        style.color = ToQColor(AciColor(color, options_.background));
+
+        const LinetypeRecord* linetype = linetypeOf(entity.linetypeId());
+        if (!linetype || EqualsNoCase(linetype->name(), "ByLayer"))
+            linetype = style.layer ? linetypeOf(style.layer->linetypeId()) : nullptr;
+        else if (EqualsNoCase(linetype->name(), "ByBlock"))
+            linetype = inherited.linetype;
+        if (linetype && (EqualsNoCase(linetype->name(), "ByLayer") || EqualsNoCase(linetype->name(), "ByBlock")))
+            linetype = nullptr;
+        style.linetype = linetype;
+        style.linetypeScale = entity.linetypeScale() * ltscale_;
+        return style;
     }
-    return entity.geomExtents();
-  }
 
-  // The box of a block's entities, found once a frame (a block is often
-  // inserted many times); nesting deeper than drawn gives an empty box.
-  Extents3d blockBox(const BlockRecord& block, int depth) {
-    if (depth > kMaxNesting) return {};
-    const auto known = blockBoxes_.find(&block);
-    if (known != blockBoxes_.end()) return known->second;
-    blockBoxes_.emplace(&block, Extents3d());  // a block inserting itself adds nothing
-    Extents3d box;
-    block.forEachEntity([&](const Entity& entity) {
-      if (!entity.isInvisible()) box.addExtents(boxOf(entity, depth));
-    });
-    blockBoxes_[&block] = box;
-    return box;
-  }
-
-  // Vertices with the reach of their arcs (no point of an arc lies farther
-  // from its chord's middle than the larger of its sagitta and half chord)
-  // and the polyline's width.
-  static Extents3d polylineReach(const Polyline& polyline) {
-    const auto& vertices = polyline.vertices();
-    const std::size_t n = vertices.size();
-    if (n == 0) return {};
-    double left = vertices[0].point.x, right = left, bottom = vertices[0].point.y, top = bottom;
-    auto add = [&](double x, double y) {
-      left = std::min(left, x);
-      right = std::max(right, x);
-      bottom = std::min(bottom, y);
-      top = std::max(top, y);
-    };
-    for (std::size_t i = 0; i < n; ++i) {
-      add(vertices[i].point.x, vertices[i].point.y);
-      const double bulge = std::abs(vertices[i].bulge);
-      if (bulge == 0.0 || !std::isfinite(bulge) || (i + 1 == n && !polyline.isClosed())) continue;
-      const Point2d& a = vertices[i].point;
-      const Point2d& b = vertices[(i + 1) % n].point;
-      const double reach = std::max(bulge, 1.0) * (b - a).length() / 2.0;
-      add((a.x + b.x) / 2 - reach, (a.y + b.y) / 2 - reach);
-      add((a.x + b.x) / 2 + reach, (a.y + b.y) / 2 + reach);
+    void setPen(const Style& style, double pixelsPerUnit, double width = 0.0) {
+        QPen pen(style.color);
+        pen.setCosmetic(true);
+        const double penWidth = std::max(options_.penWidth, width);
+        pen.setWidthF(penWidth);
+        pen.setCapStyle(Qt::FlatCap);
+        pen.setJoinStyle(Qt::RoundJoin);
+        if (style.linetype) applyPattern(pen, *style.linetype, style.linetypeScale * pixelsPerUnit / penWidth);
+        // Drawings use few pens: the painter's state changes only when one does.
+        if (pen != painter_.pen()) painter_.setPen(pen);
+        if (painter_.brush().style() != Qt::NoBrush) painter_.setBrush(Qt::NoBrush);
     }
-    double width = polyline.constantWidth();
-    if (!(width > 0.0) || !std::isfinite(width)) width = 0.0;
-    const double z = polyline.elevation();
-    return Extents3d({left - width, bottom - width, z}, {right + width, top + width, z});
-  }
 
-  static Extents3d oldPolylineReach(const OldPolylineGeometry& polyline) {
-    if (!polyline.threeD) return polylineReach(Polyline(polyline.data));
-    Extents3d box;
-    for (const Point3d& p : polyline.points) box.addPoint(p);
-    return box;
-  }
-
-  // A generous reach of a text around the points it is placed by (the
-  // position when it stands left on its base line, the alignment point for
-  // other modes, both when aligned or fitted between them): whether it can
-  // show at all is decided before it is measured.
-  static Extents3d textReach(const Text& text) {
-    if (text.textString().empty() || !(text.height() > 0.0) || !std::isfinite(text.height())) return {};
-    const double widthFactor = text.widthFactor() > 0.0 ? text.widthFactor() : 1.0;
-    const double reach = text.height() * (2.0 + widthFactor * static_cast<double>(text.textString().size()));
-    const int horizontal = text.horizontalMode();
-    const bool between = horizontal == Text::Aligned || horizontal == Text::Fit;
-    Extents3d box;
-    if (between || text.isLeftBaseline()) box.addPoint(text.position());
-    if (between || !text.isLeftBaseline()) box.addPoint(text.alignmentPoint());
-    box.addPoint(box.minPoint() - Vector3d{reach, reach, 0.0});
-    box.addPoint(box.maxPoint() + Vector3d{reach, reach, 0.0});
-    return box;
-  }
-
-  // Colour, linetype and layer as the entity shows them; nothing when its
-  // layer is off or frozen.
-  std::optional<Style> resolve(const Entity& entity, const RawEntity* raw, const Inherited& inherited) {
-    Style style;
-    style.layer = layerOf(entity);
-    int color = entity.colorIndex();
-    if (raw) commonGroupsOf(*raw, style.layer, color);
-    if (style.layer && style.layer->name() == "0" && inherited.layer) style.layer = inherited.layer;
-    if (style.layer && (style.layer->isOff() || (style.layer->flags() & 1) != 0)) return std::nullopt;
-
-    if (color == kColorByLayer) color = style.layer ? style.layer->colorIndex() : 7;
-    if (color == kColorByBlock) color = inherited.color;
-    style.colorIndex = color;
-    style.color = ToQColor(AciColor(color, options_.background));
-
-    const LinetypeRecord* linetype = linetypeOf(entity.linetypeId());
-    if (!linetype || EqualsNoCase(linetype->name(), "ByLayer"))
-      linetype = style.layer ? linetypeOf(style.layer->linetypeId()) : nullptr;
-    else if (EqualsNoCase(linetype->name(), "ByBlock"))
-      linetype = inherited.linetype;
-    if (linetype && (EqualsNoCase(linetype->name(), "ByLayer") || EqualsNoCase(linetype->name(), "ByBlock")))
-      linetype = nullptr;
-    style.linetype = linetype;
-    style.linetypeScale = entity.linetypeScale() * ltscale_;
-    return style;
-  }
-
-  void setPen(const Style& style, double pixelsPerUnit, double width = 0.0) {
-    QPen pen(style.color);
-    pen.setCosmetic(true);
-    const double penWidth = std::max(options_.penWidth, width);
-    pen.setWidthF(penWidth);
-    pen.setCapStyle(Qt::FlatCap);
-    pen.setJoinStyle(Qt::RoundJoin);
-    if (style.linetype) applyPattern(pen, *style.linetype, style.linetypeScale * pixelsPerUnit / penWidth);
-    // Drawings use few pens: the painter's state changes only when one does.
-    if (pen != painter_.pen()) painter_.setPen(pen);
-    if (painter_.brush().style() != Qt::NoBrush) painter_.setBrush(Qt::NoBrush);
-  }
-
-  // Dash patterns from the linetype's elements, in pen widths. A pattern
-  // that would come out denser than a few pixels is drawn continuous, as
-  // CAD programs do.
-  static void applyPattern(QPen& pen, const LinetypeRecord& linetype, double scale) {
-    struct Piece {
-      bool dash;
-      double length;
-    };
-    std::vector<Piece> pieces;
-    double total = 0.0;
-    for (const auto& element : linetype.elements()) {
-      const double length = std::abs(element.length) * scale;
-      const Piece piece{element.length >= 0.0, element.length == 0.0 ? 0.5 : length};
-      total += piece.length;
-      if (!pieces.empty() && pieces.back().dash == piece.dash)
-        pieces.back().length += piece.length;
-      else
-        pieces.push_back(piece);
+    // Dash patterns from the linetype's elements, in pen widths. A pattern
+    // that would come out denser than a few pixels is drawn continuous, as
+    // CAD programs do.
+    static void applyPattern(QPen& pen, const LinetypeRecord& linetype, double scale) {
+        struct Piece {
+            bool dash;
+            double length;
+        };
+        std::vector<Piece> pieces;
+        double total = 0.0;
+        for (const auto& element : linetype.elements()) {
+            const double length = std::abs(element.length) * scale;
+            const Piece piece{element.length >= 0.0, element.length == 0.0 ? 0.5 : length};
+            total += piece.length;
+            if (!pieces.empty() && pieces.back().dash == piece.dash)
+                pieces.back().length += piece.length;
+            else
+                pieces.push_back(piece);
+        }
+        if (pieces.size() < 2 || !(total >= 3.0) || !std::isfinite(total)) return;
+        double offset = 0.0;
+        if (pieces.size() > 2 && pieces.front().dash == pieces.back().dash) {
+            // The pattern starts inside its merged first piece.
+            offset = pieces.back().length;
+            pieces.front().length += pieces.back().length;
+            pieces.pop_back();
+        }
+        if (!pieces.front().dash) {
+            offset += total - pieces.front().length;
+            std::rotate(pieces.begin(), pieces.begin() + 1, pieces.end());
+        }
+        if (pieces.size() % 2 != 0) return;
+        QList<qreal> pattern;
+        for (const Piece& piece : pieces) pattern.push_back(std::max(piece.length, 0.01));
+        pen.setDashPattern(pattern);
+        pen.setDashOffset(std::fmod(offset, total));
     }
-    if (pieces.size() < 2 || !(total >= 3.0) || !std::isfinite(total)) return;
-    double offset = 0.0;
-    if (pieces.size() > 2 && pieces.front().dash == pieces.back().dash) {
-      // The pattern starts inside its merged first piece.
-      offset = pieces.back().length;
-      pieces.front().length += pieces.back().length;
-      pieces.pop_back();
-    }
-    if (!pieces.front().dash) {
-      offset += total - pieces.front().length;
-      std::rotate(pieces.begin(), pieces.begin() + 1, pieces.end());
-    }
-    if (pieces.size() % 2 != 0) return;
-    QList<qreal> pattern;
-    for (const Piece& piece : pieces) pattern.push_back(std::max(piece.length, 0.01));
-    pen.setDashPattern(pattern);
-    pen.setDashOffset(std::fmod(offset, total));
-  }
 
-  void drawPolyline(const Polyline& polyline, const Matrix3d& toDevice, const Style& style, double pixelsPerUnit) {
-    const auto& vertices = polyline.vertices();
-    if (vertices.empty()) return;
-    auto& points = impl_.points;
-    auto& starts = impl_.segmentStarts;  // where each segment begins in points
-    points.clear();
-    starts.clear();
-    const double z = polyline.elevation();
-    const std::size_t n = vertices.size();
-    const std::size_t segments = polyline.isClosed() ? n : n - 1;
-    points.push_back(map(toDevice, Point3d(vertices[0].point, z)));
-    for (std::size_t i = 0; i < segments; ++i) {
-      const auto& from = vertices[i];
-      const auto& to = vertices[(i + 1) % n];
-      starts.push_back(points.size() - 1);
-      if (from.bulge != 0.0 && std::isfinite(from.bulge)) addArc(from.point, to.point, from.bulge, z, toDevice,
-                                                                 pixelsPerUnit);
-      points.push_back(map(toDevice, Point3d(to.point, z)));
+    void drawPolyline(const Polyline& polyline, const Matrix3d& toDevice, const Style& style, double pixelsPerUnit) {
+        const auto& vertices = polyline.vertices();
+        if (vertices.empty()) return;
+        auto& points = impl_.points;
+        auto& starts = impl_.segmentStarts;  // where each segment begins in points
+        points.clear();
+        starts.clear();
+        const double z = polyline.elevation();
+        const std::size_t n = vertices.size();
+        const std::size_t segments = polyline.isClosed() ? n : n - 1;
+        points.push_back(map(toDevice, Point3d(vertices[0].point, z)));
+        for (std::size_t i = 0; i < segments; ++i) {
+            const auto& from = vertices[i];
+            const auto& to = vertices[(i + 1) % n];
+            starts.push_back(points.size() - 1);
+            if (from.bulge != 0.0 && std::isfinite(from.bulge))
+                addArc(from.point, to.point, from.bulge, z, toDevice, pixelsPerUnit);
+            points.push_back(map(toDevice, Point3d(to.point, z)));
+        }
+        const double width = polyline.constantWidth() > 0.0 ? polyline.constantWidth() * pixelsPerUnit : 0.0;
+        setPen(style, pixelsPerUnit, width);
+        if (points.size() == 1) {
+            painter_.drawPoint(points.front());
+        } else if (painter_.pen().style() == Qt::CustomDashLine && !polyline.data().plinegen) {
+            // Without continuous generation each segment starts its own pattern.
+            starts.push_back(points.size() - 1);
+            for (std::size_t i = 0; i + 1 < starts.size(); ++i)
+                painter_.drawPolyline(points.data() + starts[i], static_cast<int>(starts[i + 1] - starts[i] + 1));
+        } else {
+            painter_.drawPolyline(points.data(), static_cast<int>(points.size()));
+        }
     }
-    const double width = polyline.constantWidth() > 0.0 ? polyline.constantWidth() * pixelsPerUnit : 0.0;
-    setPen(style, pixelsPerUnit, width);
-    if (points.size() == 1) {
-      painter_.drawPoint(points.front());
-    } else if (painter_.pen().style() == Qt::CustomDashLine && !polyline.data().plinegen) {
-      // Without continuous generation each segment starts its own pattern.
-      starts.push_back(points.size() - 1);
-      for (std::size_t i = 0; i + 1 < starts.size(); ++i)
-        painter_.drawPolyline(points.data() + starts[i], static_cast<int>(starts[i + 1] - starts[i] + 1));
-    } else {
-      painter_.drawPolyline(points.data(), static_cast<int>(points.size()));
-    }
-  }
 
-  // Circles and arcs of a user's drawing, kept by the database as their
-  // groups: centre (10, 20, 30), radius (40), start and end angle in degrees
-  // (50, 51) in the entity's plane, drawn when that plane is the drawing's.
-  void drawRoundCurve(const CircleGeometry& curve, const Matrix3d& toDevice, const Style& style, double pixelsPerUnit) {
-    // Straight pieces of about two pixels, at least a few per quarter turn.
-    const double pixels = curve.radius * pixelsPerUnit * curve.sweep;
-    const int steps = std::clamp(static_cast<int>(pixels / 2.0), 8, 2000);
-    auto& points = impl_.points;
-    points.clear();
-    for (int i = 0; i <= steps; ++i) {
-      const double angle = curve.from + curve.sweep * i / steps;
-      points.push_back(map(toDevice, {curve.centre.x + curve.radius * std::cos(angle),
-                                      curve.centre.y + curve.radius * std::sin(angle), curve.centre.z}));
+    // Circles and arcs of a user's drawing, kept by the database as their
+    // groups: centre (10, 20, 30), radius (40), start and end angle in degrees
+    // (50, 51) in the entity's plane, drawn when that plane is the drawing's.
+    void drawRoundCurve(const CircleGeometry& curve, const Matrix3d& toDevice, const Style& style,
+                        double pixelsPerUnit) {
+        // Straight pieces of about two pixels, at least a few per quarter turn.
+        const double pixels = curve.radius * pixelsPerUnit * curve.sweep;
+        const int steps = std::clamp(static_cast<int>(pixels / 2.0), 8, 2000);
+        auto& points = impl_.points;
+        points.clear();
+        for (int i = 0; i <= steps; ++i) {
+            const double angle = curve.from + curve.sweep * i / steps;
+            points.push_back(map(toDevice, {curve.centre.x + curve.radius * std::cos(angle),
+                                            curve.centre.y + curve.radius * std::sin(angle), curve.centre.z}));
+        }
+        setPen(style, pixelsPerUnit);
+        painter_.drawPolyline(points.data(), static_cast<int>(points.size()));
     }
-    setPen(style, pixelsPerUnit);
-    painter_.drawPolyline(points.data(), static_cast<int>(points.size()));
-  }
 
-  // The kinds of a user's drawing that the database keeps as their groups:
-  // each is read and tested against the frame before its style is looked up.
-  void drawRaw(const RawEntity& raw, const Matrix3d& toDevice, const Inherited& inherited, int depth,
-               double pixelsPerUnit) {
-    const std::string_view kind = raw.dxfName();
-    if (kind != "DIMENSION" && kind != "POLYLINE" && !visible(DeviceMap(toDevice, height_)(impl_.keptReach(raw))))
-      return;
-    if (kind == "CIRCLE" || kind == "ARC") {
-      const auto curve = ReadCircle(raw);
-      if (!curve) return;
-      const QPointF c = map(toDevice, curve->centre);
-      const double r = curve->radius * pixelsPerUnit;
-      if (!visible(QRectF(c.x() - r, c.y() - r, 2 * r, 2 * r))) return;
-      if (const auto style = resolve(raw, &raw, inherited)) drawRoundCurve(*curve, toDevice, *style, pixelsPerUnit);
-    } else if (kind == "POINT") {
-      const auto at = ReadPoint(raw);
-      if (!at) return;
-      const QPointF p = map(toDevice, *at);
-      const double half = std::max(1.0, options_.penWidth / 2.0);  // a dot of two pixels
-      const QRectF dot(p.x() - half, p.y() - half, 2 * half, 2 * half);
-      if (!visible(dot)) return;
-      if (const auto style = resolve(raw, &raw, inherited)) {
+    // The kinds of a user's drawing that the database keeps as their groups:
+    // each is read and tested against the frame before its style is looked up.
+    void drawRaw(const RawEntity& raw, const Matrix3d& toDevice, const Inherited& inherited, int depth,
+                 double pixelsPerUnit) {
+        const std::string_view kind = raw.dxfName();
+        if (kind != "DIMENSION" && kind != "POLYLINE" && !visible(DeviceMap(toDevice, height_)(impl_.keptReach(raw))))
+            return;
+        if (kind == "CIRCLE" || kind == "ARC") {
+            const auto curve = ReadCircle(raw);
+            if (!curve) return;
+            const QPointF c = map(toDevice, curve->centre);
+            const double r = curve->radius * pixelsPerUnit;
+            if (!visible(QRectF(c.x() - r, c.y() - r, 2 * r, 2 * r))) return;
+            if (const auto style = resolve(raw, &raw, inherited))
+                drawRoundCurve(*curve, toDevice, *style, pixelsPerUnit);
+        } else if (kind == "POINT") {
+            const auto at = ReadPoint(raw);
+            if (!at) return;
+            const QPointF p = map(toDevice, *at);
+            const double half = std::max(1.0, options_.penWidth / 2.0);  // a dot of two pixels
+            const QRectF dot(p.x() - half, p.y() - half, 2 * half, 2 * half);
+            if (!visible(dot)) return;
+            if (const auto style = resolve(raw, &raw, inherited)) {
+                painter_.setPen(Qt::NoPen);
+                painter_.fillRect(dot, style->color);
+            }
+        } else if (kind == "ELLIPSE") {
+            const auto ellipse = ReadEllipse(raw);
+            if (!ellipse) return;
+            const Point2d c = device(toDevice, ellipse->centre);
+            const EllipseCurve curve{c, device(toDevice, ellipse->centre + ellipse->major) - c,
+                                     device(toDevice, ellipse->centre + ellipse->minor) - c, ellipse->start,
+                                     ellipse->sweep};
+            const double reachX = std::hypot(curve.major.x, curve.minor.x),
+                         reachY = std::hypot(curve.major.y, curve.minor.y);
+            if (!visible(QRectF(c.x - reachX, c.y - reachY, 2 * reachX, 2 * reachY))) return;
+            const auto style = resolve(raw, &raw, inherited);
+            if (!style) return;
+            impl_.curve.clear();
+            FlattenEllipse(curve, kTolerance, impl_.curve);
+            drawCurve(*style, pixelsPerUnit);
+        } else if (kind == "SPLINE") {
+            const auto spline = ReadSpline(raw);
+            if (!spline) return;
+            SplineCurve& curve = impl_.spline;
+            curve.degree = spline->degree;
+            curve.knots = spline->knots;
+            curve.weights = spline->weights;
+            curve.closed = spline->closed;
+            curve.controlPoints.clear();
+            curve.fitPoints.clear();
+            QRectF box;
+            auto add = [&](std::vector<Point2d>& to, const Point3d& p) {
+                to.push_back(device(toDevice, p));
+                box |= QRectF(to.back().x, to.back().y, 0.0, 0.0).adjusted(-0.5, -0.5, 0.5, 0.5);
+            };
+            for (const Point3d& p : spline->controlPoints) add(curve.controlPoints, p);
+            if (curve.controlPoints.empty())
+                for (const Point3d& p : spline->fitPoints) add(curve.fitPoints, p);
+            if (!visible(box)) return;  // a curve lies inside its control points
+            const auto style = resolve(raw, &raw, inherited);
+            if (!style) return;
+            impl_.curve.clear();
+            if (FlattenSpline(curve, kTolerance, impl_.curve)) drawCurve(*style, pixelsPerUnit);
+        } else if (kind == "HATCH") {
+            const auto boundary = ReadHatch(raw);
+            if (!boundary || !visible(DeviceMap(toDevice, height_)(BoundaryBox(*boundary)))) return;
+            if (const auto style = resolve(raw, &raw, inherited)) drawHatch(*boundary, toDevice, *style);
+        } else if (kind == "MTEXT") {
+            if (const auto style = resolve(raw, &raw, inherited)) drawMultilineText(raw, toDevice, *style);
+        } else if (kind == "3DFACE") {
+            const auto face = ReadFace(raw);
+            if (!face) return;
+            Extents3d box;
+            for (const Point3d& corner : face->corners) box.addPoint(corner);
+            if (!visible(DeviceMap(toDevice, height_)(box))) return;
+            const auto style = resolve(raw, &raw, inherited);
+            if (!style) return;
+            setPen(*style, pixelsPerUnit);
+            for (int edge = 0; edge < 4; ++edge)
+                if ((face->hiddenEdges & (1 << edge)) == 0)
+                    painter_.drawLine(map(toDevice, face->corners[edge]), map(toDevice, face->corners[(edge + 1) % 4]));
+        } else if (kind == "POLYLINE") {
+            const auto polyline = ReadOldPolyline(raw);
+            if (!polyline || !visible(DeviceMap(toDevice, height_)(oldPolylineReach(*polyline)))) return;
+            const auto style = resolve(raw, &raw, inherited);
+            if (!style) return;
+            if (!polyline->threeD) {
+                drawPolyline(Polyline(polyline->data), toDevice, *style, pixelsPerUnit);
+                return;
+            }
+            impl_.curve.clear();
+            for (const Point3d& p : polyline->points) impl_.curve.push_back(device(toDevice, p));
+            drawCurve(*style, pixelsPerUnit);
+        } else if (kind == "DIMENSION") {
+            // Drawn as the block that its groups name, which holds the dimension
+            // in place (lines, arrows and text in drawing coordinates).
+            const BlockRecord* shown = dimensionBlock(raw);
+            if (!shown || !visible(DeviceMap(toDevice, height_)(blockBox(*shown, depth + 1)))) return;
+            if (const auto style = resolve(raw, &raw, inherited))
+                drawBlock(*shown, toDevice, Inherited{style->colorIndex, style->linetype, style->layer}, depth + 1);
+        }
+    }
+
+    const BlockRecord* dimensionBlock(const RawEntity& dimension) const {
+        if (!db_) return nullptr;
+        const std::string name = ReadDimensionBlockName(dimension);
+        return name.empty() ? nullptr : db_->get<BlockRecord>(db_->blocks().lookup(name));
+    }
+
+    // The flattened curve of impl_.curve as a polyline in the style's pen.
+    void drawCurve(const Style& style, double pixelsPerUnit) {
+        auto& points = impl_.points;
+        points.clear();
+        for (const Point2d& p : impl_.curve) points.emplace_back(p.x, p.y);
+        if (points.size() < 2) return;
+        setPen(style, pixelsPerUnit);
+        painter_.drawPolyline(points.data(), static_cast<int>(points.size()));
+    }
+
+    // Multi-line text of a user's drawing, kept as its groups: its lines
+    // without their formatting codes, each drawn as a line of text at the
+    // attachment point (71), in the text's direction (11, 21; else 50 in
+    // degrees) and style (7), one line pitch of 5/3 of the height apart.
+    void drawMultilineText(const RawEntity& mtext, const Matrix3d& toDevice, const Style& style) {
+        Point3d insertion{};
+        double height = 2.5, directionX = 1.0, directionY = 0.0, degrees = 0.0, spacing = 1.0;
+        int attachment = 1;
+        bool direction = false;
+        std::string content, styleName;
+        for (const RawTag& tag : mtext.tags()) {
+            const double value = tag.code >= 10 && tag.code <= 71 ? GroupNumber(tag) : 0.0;
+            switch (tag.code) {
+                case 10:
+                    insertion.x = value;
+                    break;
+                case 20:
+                    insertion.y = value;
+                    break;
+                case 30:
+                    insertion.z = value;
+                    break;
+                case 40:
+                    height = value;
+                    break;
+                case 11:
+                    directionX = value;
+                    direction = true;
+                    break;
+                case 21:
+                    directionY = value;
+                    direction = true;
+                    break;
+                case 50:
+                    degrees = value;
+                    break;
+                case 44:
+                    spacing = value;
+                    break;
+                case 71:
+                    attachment = value >= 1 && value <= 9 ? static_cast<int>(value) : 0;
+                    break;
+                case 7:
+                    styleName = tag.value;
+                    break;
+                case 3:
+                    content += tag.value;
+                    break;  // the leading chunks of a long text
+                case 1:
+                    content += tag.value;
+                    break;
+                default:
+                    break;
+            }
+        }
+        if (!(height > 0.0) || !std::isfinite(height) || attachment < 1 || attachment > 9) return;
+        if (!(spacing > 0.0) || !std::isfinite(spacing)) spacing = 1.0;
+        const double angle = direction ? std::atan2(directionY, directionX) : degrees * std::numbers::pi / 180.0;
+        if (!std::isfinite(angle)) return;
+        const std::vector<std::string> lines = PlainTextLines(content);
+        const double pitch = 5.0 / 3.0 * height * spacing;
+        const double block = height + pitch * static_cast<double>(lines.size() - 1);
+        // The first line's base line below the attachment point.
+        const int row = (attachment - 1) / 3, column = (attachment - 1) % 3;
+        double first = -height;
+        if (row == 1) first = block / 2 - height;
+        if (row == 2) first = block - height;
+        const ObjectId styleId = db_ && !styleName.empty() ? db_->textStyles().lookup(styleName) : ObjectId();
+        const double c = std::cos(angle), sn = std::sin(angle);
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            const double down = first - pitch * static_cast<double>(i);
+            const Point3d at{insertion.x - sn * down, insertion.y + c * down, insertion.z};
+            Text line;
+            line.setTextString(lines[i]);
+            line.setTextStyle(styleId);
+            line.setHeight(height);
+            line.setRotation(angle);
+            line.setHorizontalMode(column == 0 ? Text::Left : column == 1 ? Text::Center : Text::Right);
+            line.setPosition(at);
+            line.setAlignmentPoint(at);
+            drawText(line, toDevice, style);
+        }
+    }
+
+    // A hatch of a user's drawing, kept as its groups: its boundary loops
+    // (polylines, or edges of lines, circular and elliptical arcs and splines)
+    // filled with its colour when it is solid, with a hatching brush otherwise.
+    void drawHatch(const HatchBoundary& boundary, const Matrix3d& toDevice, const Style& style) {
+        QPainterPath path;
+        path.setFillRule(Qt::OddEvenFill);
+        auto& curve = impl_.curve;
+        SplineCurve& spline = impl_.spline;
+        for (const auto& loop : boundary.loops) {
+            bool first = true;
+            auto add = [&](const Point2d& p) {
+                const QPointF at(p.x, p.y);
+                if (first)
+                    path.moveTo(at);
+                else
+                    path.lineTo(at);
+                first = false;
+            };
+            for (const HatchEdge& edge : loop) {
+                curve.clear();
+                const Point2d a = device(toDevice, Point3d(edge.a));
+                switch (edge.kind) {
+                    case HatchEdge::Straight:
+                        curve.push_back(a);
+                        curve.push_back(device(toDevice, Point3d(edge.b)));
+                        break;
+                    case HatchEdge::Arc: {
+                        const Point2d x = device(toDevice, Point3d(edge.a + Vector2d{edge.radius, 0.0}));
+                        const Point2d y = device(toDevice, Point3d(edge.a + Vector2d{0.0, edge.radius}));
+                        FlattenEllipse({a, x - a, y - a, edge.start, edge.sweep}, kTolerance, curve);
+                        break;
+                    }
+                    case HatchEdge::EllipseArc: {
+                        const Vector2d major = edge.b - edge.a;
+                        const Point2d x = device(toDevice, Point3d(edge.b));
+                        const Point2d y = device(toDevice, Point3d(edge.a + major.perpVector() * edge.radius));
+                        FlattenEllipse({a, x - a, y - a, edge.start, edge.sweep}, kTolerance, curve);
+                        break;
+                    }
+                    case HatchEdge::Spline:
+                        spline = edge.spline;
+                        for (Point2d& p : spline.controlPoints) p = device(toDevice, Point3d(p));
+                        for (Point2d& p : spline.fitPoints) p = device(toDevice, Point3d(p));
+                        if (!FlattenSpline(spline, kTolerance, curve)) return;  // a broken boundary fills nothing
+                        break;
+                }
+                for (const Point2d& p : curve) add(p);
+            }
+            path.closeSubpath();
+        }
+        if (path.isEmpty()) return;
+        QPen pen(style.color);
+        pen.setCosmetic(true);
+        pen.setWidthF(options_.penWidth);
+        painter_.setPen(boundary.solid ? QPen(Qt::NoPen) : pen);
+        painter_.setBrush(boundary.solid ? QBrush(style.color) : QBrush(style.color, Qt::BDiagPattern));
+        painter_.drawPath(path);
+        painter_.setBrush(Qt::NoBrush);
+    }
+
+    // The inner points of the arc from a to b with this bulge (the tangent of a
+    // quarter of its angle, positive counter-clockwise).
+    void addArc(const Point2d& a, const Point2d& b, double bulge, double z, const Matrix3d& toDevice,
+                double pixelsPerUnit) {
+        const Vector2d chord = b - a;
+        const double length = chord.length();
+        if (length <= 0.0) return;
+        const Point2d middle = a + chord * 0.5;
+        const Point2d centre = middle + chord.perpVector() * ((1.0 - bulge * bulge) / (4.0 * bulge));
+        const double radius = length * (1.0 + bulge * bulge) / (4.0 * std::abs(bulge));
+        const double start = (a - centre).angle();
+        const double sweep = 4.0 * std::atan(bulge);
+        // Chords no farther than a quarter pixel from the arc.
+        const double radiusPixels = std::max(radius * pixelsPerUnit, 0.25);
+        const double step = 2.0 * std::acos(std::max(-1.0, 1.0 - 0.25 / radiusPixels));
+        const int count = std::clamp(static_cast<int>(std::ceil(std::abs(sweep) / std::max(step, 1e-3))), 1, 512);
+        for (int i = 1; i < count; ++i) {
+            const double angle = start + sweep * i / count;
+            impl_.points.push_back(
+                map(toDevice, Point3d(centre.x + radius * std::cos(angle), centre.y + radius * std::sin(angle), z)));
+        }
+    }
+
+    void drawSolid(const Solid& solid, const Matrix3d& toDevice, const Style& style) {
+        // Corners in the file's order 1-2-4-3 go round the outline as 1-2-3-4.
+        const QPointF outline[4] = {map(toDevice, solid.corner(0)), map(toDevice, solid.corner(1)),
+                                    map(toDevice, solid.corner(3)), map(toDevice, solid.corner(2))};
+        if (!visible(QPolygonF(QList<QPointF>(outline, outline + 4)).boundingRect())) return;
+        QPen pen(style.color);
+        pen.setCosmetic(true);
+        pen.setWidthF(options_.penWidth);
+        painter_.setPen(pen);
+        painter_.setBrush(style.color);
+        painter_.drawPolygon(outline, 4);
+        painter_.setBrush(Qt::NoBrush);
+    }
+
+    void drawText(const Text& text, const Matrix3d& toDevice, const Style& style) {
+        if (text.textString().empty() || !(text.height() > 0.0)) return;
+        std::string fontFile = "txt";
+        const auto* textStyle = db_ ? db_->get<TextStyleRecord>(text.textStyleId()) : nullptr;
+        if (textStyle) fontFile = textStyle->fontFile();
+        const double height = text.height();
+        const double widthFactor = text.widthFactor() > 0.0 ? text.widthFactor() : 1.0;
+        if (!visible(DeviceMap(toDevice, height_)(textReach(text)))) return;  // before measuring
+        // Texts too small to read are a stroke along their base line, without
+        // measuring their glyphs.
+        const bool tooSmall = height * toDevice.scale() < 2.0 && text.horizontalMode() != Text::Aligned;
+        const Extents3d frame =
+            tooSmall ? Extents3d({0, 0, 0}, {0.6 * height * widthFactor * static_cast<double>(text.textString().size()),
+                                             height, 0})
+                     : impl_.textFrame(fontFile, text.textString(), height, widthFactor, text.oblique());
+        if (frame.isEmpty()) return;
+
+        // Placement as the drawing's text extents have it.
+        Point3d anchor = text.position();
+        double angle = text.rotation();
+        double stretchX = 1.0, stretchY = 1.0, dx = 0.0, dy = 0.0;
+        const double width = frame.maxPoint().x;
+        const int horizontal = text.horizontalMode();
+        if (horizontal == Text::Aligned || horizontal == Text::Fit) {
+            const Vector3d along = text.alignmentPoint() - text.position();
+            const double distance = std::hypot(along.x, along.y);
+            if (distance > 0.0 && width > 0.0) {
+                angle = std::atan2(along.y, along.x);
+                stretchX = distance / width;
+                if (horizontal == Text::Aligned) stretchY = stretchX;
+            }
+        } else if (!text.isLeftBaseline()) {
+            anchor = text.alignmentPoint();
+            const double left = std::min(0.0, frame.minPoint().x);
+            if (horizontal == Text::Center || horizontal == Text::Middle) dx = -(left + width) / 2.0;
+            if (horizontal == Text::Right) dx = -width;
+            if (horizontal == Text::Middle) {
+                dy = -height / 2.0;
+            } else {
+                switch (text.verticalMode()) {
+                    case Text::Bottom:
+                        dy = -frame.minPoint().y;
+                        break;
+                    case Text::VMiddle:
+                        dy = -height / 2.0;
+                        break;
+                    case Text::Top:
+                        dy = -height;
+                        break;
+                    default:
+                        break;
+                }
+            }
+        }
+        const QTransform rotate(std::cos(angle), std::sin(angle), -std::sin(angle), std::cos(angle), anchor.x,
+                                anchor.y);
+        const QTransform device(toDevice(0, 0), -toDevice(1, 0), toDevice(0, 1), -toDevice(1, 1),
+                                toDevice(0, 3) + toDevice(0, 2) * anchor.z,
+                                height_ - (toDevice(1, 3) + toDevice(1, 2) * anchor.z));
+        const QTransform frameToDevice = rotate * device;
+
+        if (tooSmall) {
+            QPen pen(style.color);
+            pen.setCosmetic(true);
+            painter_.setPen(pen);
+            const QPointF from = frameToDevice.map(QPointF(dx * stretchX, dy));
+            const QPointF to = frameToDevice.map(QPointF((width + dx) * stretchX, dy));
+            painter_.drawLine(from, to);
+            return;
+        }
+
+        BlockRenderer::Impl::Font& font = impl_.font(fontFile);
+        if (!font.valid) {
+            painter_.setPen(QPen(style.color, 0));
+            painter_.setTransform(frameToDevice);
+            painter_.drawRect(QRectF(QPointF(frame.minPoint().x + dx, frame.minPoint().y + dy),
+                                     QPointF(frame.maxPoint().x + dx, frame.maxPoint().y + dy)));
+            painter_.resetTransform();
+            return;
+        }
+        const std::u32string codes = DecodeTextString(text.textString());
+        const QString string = QString::fromUcs4(codes.data(), static_cast<qsizetype>(codes.size()));
+        const QList<quint32> glyphs = font.raw.glyphIndexesForString(string);
+        const double scale = height / font.capHeight;
+        const double shear = std::tan(text.oblique());
         painter_.setPen(Qt::NoPen);
-        painter_.fillRect(dot, style->color);
-      }
-    } else if (kind == "ELLIPSE") {
-      const auto ellipse = ReadEllipse(raw);
-      if (!ellipse) return;
-      const Point2d c = device(toDevice, ellipse->centre);
-      const EllipseCurve curve{c, device(toDevice, ellipse->centre + ellipse->major) - c,
-                               device(toDevice, ellipse->centre + ellipse->minor) - c, ellipse->start, ellipse->sweep};
-      const double reachX = std::hypot(curve.major.x, curve.minor.x), reachY = std::hypot(curve.major.y, curve.minor.y);
-      if (!visible(QRectF(c.x - reachX, c.y - reachY, 2 * reachX, 2 * reachY))) return;
-      const auto style = resolve(raw, &raw, inherited);
-      if (!style) return;
-      impl_.curve.clear();
-      FlattenEllipse(curve, kTolerance, impl_.curve);
-      drawCurve(*style, pixelsPerUnit);
-    } else if (kind == "SPLINE") {
-      const auto spline = ReadSpline(raw);
-      if (!spline) return;
-      SplineCurve& curve = impl_.spline;
-      curve.degree = spline->degree;
-      curve.knots = spline->knots;
-      curve.weights = spline->weights;
-      curve.closed = spline->closed;
-      curve.controlPoints.clear();
-      curve.fitPoints.clear();
-      QRectF box;
-      auto add = [&](std::vector<Point2d>& to, const Point3d& p) {
-        to.push_back(device(toDevice, p));
-        box |= QRectF(to.back().x, to.back().y, 0.0, 0.0).adjusted(-0.5, -0.5, 0.5, 0.5);
-      };
-      for (const Point3d& p : spline->controlPoints) add(curve.controlPoints, p);
-      if (curve.controlPoints.empty())
-        for (const Point3d& p : spline->fitPoints) add(curve.fitPoints, p);
-      if (!visible(box)) return;  // a curve lies inside its control points
-      const auto style = resolve(raw, &raw, inherited);
-      if (!style) return;
-      impl_.curve.clear();
-      if (FlattenSpline(curve, kTolerance, impl_.curve)) drawCurve(*style, pixelsPerUnit);
-    } else if (kind == "HATCH") {
-      const auto boundary = ReadHatch(raw);
-      if (!boundary || !visible(DeviceMap(toDevice, height_)(BoundaryBox(*boundary)))) return;
-      if (const auto style = resolve(raw, &raw, inherited)) drawHatch(*boundary, toDevice, *style);
-    } else if (kind == "MTEXT") {
-      if (const auto style = resolve(raw, &raw, inherited)) drawMultilineText(raw, toDevice, *style);
-    } else if (kind == "3DFACE") {
-      const auto face = ReadFace(raw);
-      if (!face) return;
-      Extents3d box;
-      for (const Point3d& corner : face->corners) box.addPoint(corner);
-      if (!visible(DeviceMap(toDevice, height_)(box))) return;
-      const auto style = resolve(raw, &raw, inherited);
-      if (!style) return;
-      setPen(*style, pixelsPerUnit);
-      for (int edge = 0; edge < 4; ++edge)
-        if ((face->hiddenEdges & (1 << edge)) == 0)
-          painter_.drawLine(map(toDevice, face->corners[edge]), map(toDevice, face->corners[(edge + 1) % 4]));
-    } else if (kind == "POLYLINE") {
-      const auto polyline = ReadOldPolyline(raw);
-      if (!polyline || !visible(DeviceMap(toDevice, height_)(oldPolylineReach(*polyline)))) return;
-      const auto style = resolve(raw, &raw, inherited);
-      if (!style) return;
-      if (!polyline->threeD) {
-        drawPolyline(Polyline(polyline->data), toDevice, *style, pixelsPerUnit);
-        return;
-      }
-      impl_.curve.clear();
-      for (const Point3d& p : polyline->points) impl_.curve.push_back(device(toDevice, p));
-      drawCurve(*style, pixelsPerUnit);
-    } else if (kind == "DIMENSION") {
-      // Drawn as the block that its groups name, which holds the dimension
-      // in place (lines, arrows and text in drawing coordinates).
-      const BlockRecord* shown = dimensionBlock(raw);
-      if (!shown || !visible(DeviceMap(toDevice, height_)(blockBox(*shown, depth + 1)))) return;
-      if (const auto style = resolve(raw, &raw, inherited))
-        drawBlock(*shown, toDevice, Inherited{style->colorIndex, style->linetype, style->layer}, depth + 1);
-    }
-  }
-
-  const BlockRecord* dimensionBlock(const RawEntity& dimension) const {
-    if (!db_) return nullptr;
-    const std::string name = ReadDimensionBlockName(dimension);
-    return name.empty() ? nullptr : db_->get<BlockRecord>(db_->blocks().lookup(name));
-  }
-
-  // The flattened curve of impl_.curve as a polyline in the style's pen.
-  void drawCurve(const Style& style, double pixelsPerUnit) {
-    auto& points = impl_.points;
-    points.clear();
-    for (const Point2d& p : impl_.curve) points.emplace_back(p.x, p.y);
-    if (points.size() < 2) return;
-    setPen(style, pixelsPerUnit);
-    painter_.drawPolyline(points.data(), static_cast<int>(points.size()));
-  }
-
-  // Multi-line text of a user's drawing, kept as its groups: its lines
-  // without their formatting codes, each drawn as a line of text at the
-  // attachment point (71), in the text's direction (11, 21; else 50 in
-  // degrees) and style (7), one line pitch of 5/3 of the height apart.
-  void drawMultilineText(const RawEntity& mtext, const Matrix3d& toDevice, const Style& style) {
-    Point3d insertion{};
-    double height = 2.5, directionX = 1.0, directionY = 0.0, degrees = 0.0, spacing = 1.0;
-    int attachment = 1;
-    bool direction = false;
-    std::string content, styleName;
-    for (const RawTag& tag : mtext.tags()) {
-      const double value = tag.code >= 10 && tag.code <= 71 ? GroupNumber(tag) : 0.0;
-      switch (tag.code) {
-        case 10: insertion.x = value; break;
-        case 20: insertion.y = value; break;
-        case 30: insertion.z = value; break;
-        case 40: height = value; break;
-        case 11: directionX = value; direction = true; break;
-        case 21: directionY = value; direction = true; break;
-        case 50: degrees = value; break;
-        case 44: spacing = value; break;
-        case 71: attachment = value >= 1 && value <= 9 ? static_cast<int>(value) : 0; break;
-        case 7: styleName = tag.value; break;
-        case 3: content += tag.value; break;  // the leading chunks of a long text
-        case 1: content += tag.value; break;
-        default: break;
-      }
-    }
-    if (!(height > 0.0) || !std::isfinite(height) || attachment < 1 || attachment > 9) return;
-    if (!(spacing > 0.0) || !std::isfinite(spacing)) spacing = 1.0;
-    const double angle = direction ? std::atan2(directionY, directionX) : degrees * std::numbers::pi / 180.0;
-    if (!std::isfinite(angle)) return;
-    const std::vector<std::string> lines = PlainTextLines(content);
-    const double pitch = 5.0 / 3.0 * height * spacing;
-    const double block = height + pitch * static_cast<double>(lines.size() - 1);
-    // The first line's base line below the attachment point.
-    const int row = (attachment - 1) / 3, column = (attachment - 1) % 3;
-    double first = -height;
-    if (row == 1) first = block / 2 - height;
-    if (row == 2) first = block - height;
-    const ObjectId styleId = db_ && !styleName.empty() ? db_->textStyles().lookup(styleName) : ObjectId();
-    const double c = std::cos(angle), sn = std::sin(angle);
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-      const double down = first - pitch * static_cast<double>(i);
-      const Point3d at{insertion.x - sn * down, insertion.y + c * down, insertion.z};
-      Text line;
-      line.setTextString(lines[i]);
-      line.setTextStyle(styleId);
-      line.setHeight(height);
-      line.setRotation(angle);
-      line.setHorizontalMode(column == 0 ? Text::Left : column == 1 ? Text::Center : Text::Right);
-      line.setPosition(at);
-      line.setAlignmentPoint(at);
-      drawText(line, toDevice, style);
-    }
-  }
-
-  // A hatch of a user's drawing, kept as its groups: its boundary loops
-  // (polylines, or edges of lines, circular and elliptical arcs and splines)
-  // filled with its colour when it is solid, with a hatching brush otherwise.
-  void drawHatch(const HatchBoundary& boundary, const Matrix3d& toDevice, const Style& style) {
-    QPainterPath path;
-    path.setFillRule(Qt::OddEvenFill);
-    auto& curve = impl_.curve;
-    SplineCurve& spline = impl_.spline;
-    for (const auto& loop : boundary.loops) {
-      bool first = true;
-      auto add = [&](const Point2d& p) {
-        const QPointF at(p.x, p.y);
-        if (first)
-          path.moveTo(at);
-        else
-          path.lineTo(at);
-        first = false;
-      };
-      for (const HatchEdge& edge : loop) {
-        curve.clear();
-        const Point2d a = device(toDevice, Point3d(edge.a));
-        switch (edge.kind) {
-          case HatchEdge::Straight:
-            curve.push_back(a);
-            curve.push_back(device(toDevice, Point3d(edge.b)));
-            break;
-          case HatchEdge::Arc: {
-            const Point2d x = device(toDevice, Point3d(edge.a + Vector2d{edge.radius, 0.0}));
-            const Point2d y = device(toDevice, Point3d(edge.a + Vector2d{0.0, edge.radius}));
-            FlattenEllipse({a, x - a, y - a, edge.start, edge.sweep}, kTolerance, curve);
-            break;
-          }
-          case HatchEdge::EllipseArc: {
-            const Vector2d major = edge.b - edge.a;
-            const Point2d x = device(toDevice, Point3d(edge.b));
-            const Point2d y = device(toDevice, Point3d(edge.a + major.perpVector() * edge.radius));
-            FlattenEllipse({a, x - a, y - a, edge.start, edge.sweep}, kTolerance, curve);
-            break;
-          }
-          case HatchEdge::Spline:
-            spline = edge.spline;
-            for (Point2d& p : spline.controlPoints) p = device(toDevice, Point3d(p));
-            for (Point2d& p : spline.fitPoints) p = device(toDevice, Point3d(p));
-            if (!FlattenSpline(spline, kTolerance, curve)) return;  // a broken boundary fills nothing
-            break;
+        painter_.setBrush(style.color);
+        double pen = 0.0;  // font units
+        for (qsizetype i = 0; i < glyphs.size(); ++i) {
+            // Outlines are in font units with y down; the text frame has y up.
+            const QTransform glyph(stretchX * scale * widthFactor, 0.0, -stretchX * scale * shear, -stretchY * scale,
+                                   stretchX * (pen * scale * widthFactor + dx), dy);
+            const BlockRenderer::Impl::Font::Glyph& shape = impl_.glyph(font, glyphs[i]);
+            painter_.setTransform(glyph * frameToDevice);
+            painter_.drawPath(shape.outline);
+            pen += shape.advance;
         }
-        for (const Point2d& p : curve) add(p);
-      }
-      path.closeSubpath();
-    }
-    if (path.isEmpty()) return;
-    QPen pen(style.color);
-    pen.setCosmetic(true);
-    pen.setWidthF(options_.penWidth);
-    painter_.setPen(boundary.solid ? QPen(Qt::NoPen) : pen);
-    painter_.setBrush(boundary.solid ? QBrush(style.color) : QBrush(style.color, Qt::BDiagPattern));
-    painter_.drawPath(path);
-    painter_.setBrush(Qt::NoBrush);
-  }
-
-  // The inner points of the arc from a to b with this bulge (the tangent of a
-  // quarter of its angle, positive counter-clockwise).
-  void addArc(const Point2d& a, const Point2d& b, double bulge, double z, const Matrix3d& toDevice,
-              double pixelsPerUnit) {
-    const Vector2d chord = b - a;
-    const double length = chord.length();
-    if (length <= 0.0) return;
-    const Point2d middle = a + chord * 0.5;
-    const Point2d centre = middle + chord.perpVector() * ((1.0 - bulge * bulge) / (4.0 * bulge));
-    const double radius = length * (1.0 + bulge * bulge) / (4.0 * std::abs(bulge));
-    const double start = (a - centre).angle();
-    const double sweep = 4.0 * std::atan(bulge);
-    // Chords no farther than a quarter pixel from the arc.
-    const double radiusPixels = std::max(radius * pixelsPerUnit, 0.25);
-    const double step = 2.0 * std::acos(std::max(-1.0, 1.0 - 0.25 / radiusPixels));
-    const int count = std::clamp(static_cast<int>(std::ceil(std::abs(sweep) / std::max(step, 1e-3))), 1, 512);
-    for (int i = 1; i < count; ++i) {
-      const double angle = start + sweep * i / count;
-      impl_.points.push_back(map(toDevice, Point3d(centre.x + radius * std::cos(angle),
-                                                   centre.y + radius * std::sin(angle), z)));
-    }
-  }
-
-  void drawSolid(const Solid& solid, const Matrix3d& toDevice, const Style& style) {
-    // Corners in the file's order 1-2-4-3 go round the outline as 1-2-3-4.
-    const QPointF outline[4] = {map(toDevice, solid.corner(0)), map(toDevice, solid.corner(1)),
-                                map(toDevice, solid.corner(3)), map(toDevice, solid.corner(2))};
-    if (!visible(QPolygonF(QList<QPointF>(outline, outline + 4)).boundingRect())) return;
-    QPen pen(style.color);
-    pen.setCosmetic(true);
-    pen.setWidthF(options_.penWidth);
-    painter_.setPen(pen);
-    painter_.setBrush(style.color);
-    painter_.drawPolygon(outline, 4);
-    painter_.setBrush(Qt::NoBrush);
-  }
-
-  void drawText(const Text& text, const Matrix3d& toDevice, const Style& style) {
-    if (text.textString().empty() || !(text.height() > 0.0)) return;
-    std::string fontFile = "txt";
-    const auto* textStyle = db_ ? db_->get<TextStyleRecord>(text.textStyleId()) : nullptr;
-    if (textStyle) fontFile = textStyle->fontFile();
-    const double height = text.height();
-    const double widthFactor = text.widthFactor() > 0.0 ? text.widthFactor() : 1.0;
-    if (!visible(DeviceMap(toDevice, height_)(textReach(text)))) return;  // before measuring
-    // Texts too small to read are a stroke along their base line, without
-    // measuring their glyphs.
-    const bool tooSmall = height * toDevice.scale() < 2.0 && text.horizontalMode() != Text::Aligned;
-    const Extents3d frame =
-        tooSmall ? Extents3d({0, 0, 0}, {0.6 * height * widthFactor * static_cast<double>(text.textString().size()),
-                                        height, 0})
-                 : impl_.textFrame(fontFile, text.textString(), height, widthFactor, text.oblique());
-    if (frame.isEmpty()) return;
-
-    // Placement as the drawing's text extents have it.
-    Point3d anchor = text.position();
-    double angle = text.rotation();
-    double stretchX = 1.0, stretchY = 1.0, dx = 0.0, dy = 0.0;
-    const double width = frame.maxPoint().x;
-    const int horizontal = text.horizontalMode();
-    if (horizontal == Text::Aligned || horizontal == Text::Fit) {
-      const Vector3d along = text.alignmentPoint() - text.position();
-      const double distance = std::hypot(along.x, along.y);
-      if (distance > 0.0 && width > 0.0) {
-        angle = std::atan2(along.y, along.x);
-        stretchX = distance / width;
-        if (horizontal == Text::Aligned) stretchY = stretchX;
-      }
-    } else if (!text.isLeftBaseline()) {
-      anchor = text.alignmentPoint();
-      const double left = std::min(0.0, frame.minPoint().x);
-      if (horizontal == Text::Center || horizontal == Text::Middle) dx = -(left + width) / 2.0;
-      if (horizontal == Text::Right) dx = -width;
-      if (horizontal == Text::Middle) {
-        dy = -height / 2.0;
-      } else {
-        switch (text.verticalMode()) {
-          case Text::Bottom: dy = -frame.minPoint().y; break;
-          case Text::VMiddle: dy = -height / 2.0; break;
-          case Text::Top: dy = -height; break;
-          default: break;
-        }
-      }
-    }
-    const QTransform rotate(std::cos(angle), std::sin(angle), -std::sin(angle), std::cos(angle), anchor.x, anchor.y);
-    const QTransform device(toDevice(0, 0), -toDevice(1, 0), toDevice(0, 1), -toDevice(1, 1),
-                            toDevice(0, 3) + toDevice(0, 2) * anchor.z,
-                            height_ - (toDevice(1, 3) + toDevice(1, 2) * anchor.z));
-    const QTransform frameToDevice = rotate * device;
-
-    if (tooSmall) {
-      QPen pen(style.color);
-      pen.setCosmetic(true);
-      painter_.setPen(pen);
-      const QPointF from = frameToDevice.map(QPointF(dx * stretchX, dy));
-      const QPointF to = frameToDevice.map(QPointF((width + dx) * stretchX, dy));
-      painter_.drawLine(from, to);
-      return;
+        painter_.resetTransform();
+        painter_.setBrush(Qt::NoBrush);
     }
 
-    BlockRenderer::Impl::Font& font = impl_.font(fontFile);
-    if (!font.valid) {
-      painter_.setPen(QPen(style.color, 0));
-      painter_.setTransform(frameToDevice);
-      painter_.drawRect(QRectF(QPointF(frame.minPoint().x + dx, frame.minPoint().y + dy),
-                               QPointF(frame.maxPoint().x + dx, frame.maxPoint().y + dy)));
-      painter_.resetTransform();
-      return;
-    }
-    const std::u32string codes = DecodeTextString(text.textString());
-    const QString string = QString::fromUcs4(codes.data(), static_cast<qsizetype>(codes.size()));
-    const QList<quint32> glyphs = font.raw.glyphIndexesForString(string);
-    const double scale = height / font.capHeight;
-    const double shear = std::tan(text.oblique());
-    painter_.setPen(Qt::NoPen);
-    painter_.setBrush(style.color);
-    double pen = 0.0;  // font units
-    for (qsizetype i = 0; i < glyphs.size(); ++i) {
-      // Outlines are in font units with y down; the text frame has y up.
-      const QTransform glyph(stretchX * scale * widthFactor, 0.0, -stretchX * scale * shear, -stretchY * scale,
-                             stretchX * (pen * scale * widthFactor + dx), dy);
-      const BlockRenderer::Impl::Font::Glyph& shape = impl_.glyph(font, glyphs[i]);
-      painter_.setTransform(glyph * frameToDevice);
-      painter_.drawPath(shape.outline);
-      pen += shape.advance;
-    }
-    painter_.resetTransform();
-    painter_.setBrush(Qt::NoBrush);
-  }
-
-  BlockRenderer::Impl& impl_;
-  QPainter& painter_;
-  const Database* db_;
-  int height_;
-  const RenderOptions& options_;
-  double ltscale_;
-  QRectF visible_;
-  ObjectId lastLayerId_;
-  const LayerRecord* lastLayer_ = nullptr;
-  ObjectId lastLinetypeId_;
-  const LinetypeRecord* lastLinetype_ = nullptr;
-  std::unordered_map<std::string, const LayerRecord*> layersByName_;  // this frame's
-  std::unordered_map<const BlockRecord*, Extents3d> blockBoxes_;  // this frame's
+    BlockRenderer::Impl& impl_;
+    QPainter& painter_;
+    const Database* db_;
+    int height_;
+    const RenderOptions& options_;
+    double ltscale_;
+    QRectF visible_;
+    ObjectId lastLayerId_;
+    const LayerRecord* lastLayer_ = nullptr;
+    ObjectId lastLinetypeId_;
+    const LinetypeRecord* lastLinetype_ = nullptr;
+    std::unordered_map<std::string, const LayerRecord*> layersByName_;  // this frame's
+    std::unordered_map<const BlockRecord*, Extents3d> blockBoxes_;      // this frame's
 };
 
 }  // namespace
@@ -962,11 +1029,11 @@ BlockRenderer::~BlockRenderer() = default;
 
 void BlockRenderer::draw(QPainter& painter, const BlockRecord& block, const Matrix3d& worldToDevice, int deviceHeight,
                          const RenderOptions& options) {
-  painter.save();
-  painter.setRenderHint(QPainter::Antialiasing, options.antialiasing);
-  Painter(*impl_, painter, block.database(), deviceHeight, options).drawBlock(block, worldToDevice, {}, 0);
-  impl_->endFrame();
-  painter.restore();
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, options.antialiasing);
+    Painter(*impl_, painter, block.database(), deviceHeight, options).drawBlock(block, worldToDevice, {}, 0);
+    impl_->endFrame();
+    painter.restore();
 }
 
 }  // namespace cad

@@ -63,14 +63,18 @@ void WriteKey(std::string& out, const HiveKey& key, const std::string& path, boo
             }
             out += '=';
             switch (value.kind) {
-            case HiveValue::Kind::Text: WriteQuoted(out, value.text); break;
-            case HiveValue::Kind::Dword: {
-                char buffer[16];
-                std::snprintf(buffer, sizeof buffer, "dword:%08x", static_cast<unsigned>(value.dword));
-                out += buffer;
-                break;
-            }
-            case HiveValue::Kind::Raw: out += value.raw; break;
+                case HiveValue::Kind::Text:
+                    WriteQuoted(out, value.text);
+                    break;
+                case HiveValue::Kind::Dword: {
+                    char buffer[16];
+                    std::snprintf(buffer, sizeof buffer, "dword:%08x", static_cast<unsigned>(value.dword));
+                    out += buffer;
+                    break;
+                }
+                case HiveValue::Kind::Raw:
+                    out += value.raw;
+                    break;
             }
             out += "\r\n";
         }
@@ -237,9 +241,10 @@ bool ParseHive(std::string_view text, HiveData& hive, ParseError& error) {
             std::uint32_t number = 0;
             for (char c : digits) {
                 if (!IsHex(c)) return fail("a dword value needs 1 to 8 hex digits");
-                number = number * 16 + static_cast<std::uint32_t>(std::isdigit(static_cast<unsigned char>(c))
-                                                                     ? c - '0'
-                                                                     : (std::tolower(static_cast<unsigned char>(c)) - 'a' + 10));
+                number = number * 16 +
+                         static_cast<std::uint32_t>(std::isdigit(static_cast<unsigned char>(c))
+                                                        ? c - '0'
+                                                        : (std::tolower(static_cast<unsigned char>(c)) - 'a' + 10));
             }
             value.kind = HiveValue::Kind::Dword;
             value.dword = number;
@@ -265,7 +270,8 @@ bool ParseHive(std::string_view text, HiveData& hive, ParseError& error) {
 
         std::unordered_map<std::string, std::size_t>& index = valueIndex[current];
         if (index.empty() && !current->values.empty()) {
-            for (std::size_t i = 0; i < current->values.size(); ++i) index.emplace(FoldName(current->values[i].name), i);
+            for (std::size_t i = 0; i < current->values.size(); ++i)
+                index.emplace(FoldName(current->values[i].name), i);
         }
         const auto [slot, added] = index.emplace(FoldName(name), current->values.size());
         if (added) {

@@ -21,9 +21,9 @@ struct HiveValue {
     enum class Kind { Text, Dword, Raw };
     std::string name;
     Kind kind = Kind::Text;
-    std::string text;        // Text
-    std::uint32_t dword = 0; // Dword
-    std::string raw;         // Raw: everything after "=" as it stood in the file
+    std::string text;         // Text
+    std::uint32_t dword = 0;  // Dword
+    std::string raw;          // Raw: everything after "=" as it stood in the file
 };
 
 struct HiveKey {

@@ -1,11 +1,11 @@
 #include "cadhost/registry/registry.h"
 
-#include <cerrno>
-#include <cstdlib>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 
 #include <fstream>
 #include <sstream>
@@ -14,18 +14,22 @@
 
 namespace cad {
 
-std::string_view HiveName(Hive hive) {
-    return hive == Hive::LocalMachine ? "HKEY_LOCAL_MACHINE" : "HKEY_CURRENT_USER";
-}
+std::string_view HiveName(Hive hive) { return hive == Hive::LocalMachine ? "HKEY_LOCAL_MACHINE" : "HKEY_CURRENT_USER"; }
 
 std::string_view StatusName(RegistryStatus status) {
     switch (status) {
-    case RegistryStatus::Ok: return "Ok";
-    case RegistryStatus::NotFound: return "NotFound";
-    case RegistryStatus::AccessDenied: return "AccessDenied";
-    case RegistryStatus::TooLarge: return "TooLarge";
-    case RegistryStatus::WrongType: return "WrongType";
-    case RegistryStatus::Error: return "Error";
+        case RegistryStatus::Ok:
+            return "Ok";
+        case RegistryStatus::NotFound:
+            return "NotFound";
+        case RegistryStatus::AccessDenied:
+            return "AccessDenied";
+        case RegistryStatus::TooLarge:
+            return "TooLarge";
+        case RegistryStatus::WrongType:
+            return "WrongType";
+        case RegistryStatus::Error:
+            return "Error";
     }
     return "Error";
 }
@@ -293,9 +297,7 @@ RegistryStatus RegistryKey::writeDword(std::string_view name, std::uint32_t valu
 
 Registry::Registry(std::filesystem::path folder) : folder_(std::move(folder)) {}
 
-std::filesystem::path Registry::hiveFile(Hive hive) const {
-    return folder_ / (std::string(HiveName(hive)) + ".reg");
-}
+std::filesystem::path Registry::hiveFile(Hive hive) const { return folder_ / (std::string(HiveName(hive)) + ".reg"); }
 
 RegistryStatus Registry::openKey(Hive which, std::string_view path, RegistryKey& key) const {
     key.close();

@@ -102,8 +102,7 @@ std::string RealToString(double value, int mode, int precision, int dimzin) {
         throw std::invalid_argument("real-to-text mode " + std::to_string(mode) +
                                     " is not supported (1 scientific, 2 decimal)");
     if (precision < 0 || precision > 8)
-        throw std::invalid_argument("real-to-text precision " + std::to_string(precision) +
-                                    " is outside 0 to 8");
+        throw std::invalid_argument("real-to-text precision " + std::to_string(precision) + " is outside 0 to 8");
     if (std::isnan(value)) return "NaN";
     if (std::isinf(value)) return value < 0 ? "-Inf" : "Inf";
     return mode == 2 ? FormatDecimal(value, precision, dimzin) : FormatScientific(value, precision, dimzin);

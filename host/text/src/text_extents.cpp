@@ -24,10 +24,20 @@ char32_t NextCodePoint(std::string_view s, std::size_t& i) {
     int extra = 0;
     char32_t cp = 0;
     char32_t minimum = 0;
-    if ((b0 & 0xE0) == 0xC0 && b0 >= 0xC2) { extra = 1; cp = b0 & 0x1F; minimum = 0x80; }
-    else if ((b0 & 0xF0) == 0xE0) { extra = 2; cp = b0 & 0x0F; minimum = 0x800; }
-    else if ((b0 & 0xF8) == 0xF0 && b0 <= 0xF4) { extra = 3; cp = b0 & 0x07; minimum = 0x10000; }
-    else return kReplacement;
+    if ((b0 & 0xE0) == 0xC0 && b0 >= 0xC2) {
+        extra = 1;
+        cp = b0 & 0x1F;
+        minimum = 0x80;
+    } else if ((b0 & 0xF0) == 0xE0) {
+        extra = 2;
+        cp = b0 & 0x0F;
+        minimum = 0x800;
+    } else if ((b0 & 0xF8) == 0xF0 && b0 <= 0xF4) {
+        extra = 3;
+        cp = b0 & 0x07;
+        minimum = 0x10000;
+    } else
+        return kReplacement;
     for (int k = 0; k < extra; ++k) {
         if (i >= s.size() || (byte(i) & 0xC0) != 0x80) return kReplacement;
         cp = (cp << 6) | (byte(i++) & 0x3F);
@@ -51,16 +61,35 @@ std::u32string DecodeTextString(std::string_view text) {
     while (i < text.size()) {
         if (text.compare(i, 2, "%%") == 0 && i + 2 < text.size()) {
             const char code = static_cast<char>(std::tolower(static_cast<unsigned char>(text[i + 2])));
-            if (code == 'd') { out.push_back(U'\u00B0'); i += 3; continue; }
-            if (code == 'p') { out.push_back(U'\u00B1'); i += 3; continue; }
-            if (code == 'c') { out.push_back(U'\u2300'); i += 3; continue; }
-            if (code == '%') { out.push_back(U'%'); i += 3; continue; }
-            if (code == 'o' || code == 'u' || code == 'k') { i += 3; continue; }
+            if (code == 'd') {
+                out.push_back(U'\u00B0');
+                i += 3;
+                continue;
+            }
+            if (code == 'p') {
+                out.push_back(U'\u00B1');
+                i += 3;
+                continue;
+            }
+            if (code == 'c') {
+                out.push_back(U'\u2300');
+                i += 3;
+                continue;
+            }
+            if (code == '%') {
+                out.push_back(U'%');
+                i += 3;
+                continue;
+            }
+            if (code == 'o' || code == 'u' || code == 'k') {
+                i += 3;
+                continue;
+            }
             if (i + 4 < text.size() && std::isdigit(static_cast<unsigned char>(text[i + 2])) &&
                 std::isdigit(static_cast<unsigned char>(text[i + 3])) &&
                 std::isdigit(static_cast<unsigned char>(text[i + 4]))) {
-                out.push_back(static_cast<char32_t>((text[i + 2] - '0') * 100 + (text[i + 3] - '0') * 10 +
-                                                    (text[i + 4] - '0')));
+                out.push_back(
+                    static_cast<char32_t>((text[i + 2] - '0') * 100 + (text[i + 3] - '0') * 10 + (text[i + 4] - '0')));
                 i += 5;
                 continue;
             }
@@ -177,8 +206,8 @@ double TextMetrics::scaleFor(std::string_view fontFile, double height) {
     return height / s.capHeight;
 }
 
-Extents3d TextMetrics::textExtents(std::string_view fontFile, std::string_view text, double height,
-                                   double widthFactor, double obliqueAngle) {
+Extents3d TextMetrics::textExtents(std::string_view fontFile, std::string_view text, double height, double widthFactor,
+                                   double obliqueAngle) {
     const std::u32string codes = DecodeTextString(text);
     Extents3d box;
     if (codes.empty()) return Extents3d(Point3d(), Point3d());

@@ -12,8 +12,8 @@ namespace {
 // sub-key to `inspect`. A sub-key that cannot be opened ends the search with
 // its error, dropping what this version key gave so far.
 template <typename Inspect>
-DiscoveryResult SearchVersionKey(RegistryAccess& registry, std::string_view root,
-                                 std::string_view versionKey, Inspect&& inspect) {
+DiscoveryResult SearchVersionKey(RegistryAccess& registry, std::string_view root, std::string_view versionKey,
+                                 Inspect&& inspect) {
     DiscoveryResult result;
     const std::string versionPath = JoinKeyPath(root, versionKey);
     std::unique_ptr<RegistryKey> version;
@@ -25,8 +25,7 @@ DiscoveryResult SearchVersionKey(RegistryAccess& registry, std::string_view root
         if (!name) break;
         const std::string installationPath = JoinKeyPath(versionPath, *name);
         std::unique_ptr<RegistryKey> installation;
-        const RegistryResult opened =
-            registry.OpenForRead(RegistryHive::LocalMachine, installationPath, installation);
+        const RegistryResult opened = registry.OpenForRead(RegistryHive::LocalMachine, installationPath, installation);
         if (opened != RegistryResult::Ok) return {opened, {}};
         if (std::optional<std::string> displayName = inspect(*installation, *name)) {
             result.found.push_back({std::move(*displayName), installationPath});
@@ -50,19 +49,17 @@ DiscoveryResult FindAutoCadInstallations(RegistryAccess& registry, std::string_v
 
 DiscoveryResult FindBricsCadInstallations(RegistryAccess& registry, std::string_view versionKey,
                                           std::string_view minMinor, std::string_view minPatch) {
-    return SearchVersionKey(
-        registry, kBricsCadRoot, versionKey,
-        [&](RegistryKey& key, const std::string& name) -> std::optional<std::string> {
-            const auto fullVersion = key.QueryText("FullVersion", kMaxValueChars);
-            if (!fullVersion || !MeetsMinimumVersion(*fullVersion, minMinor, minPatch)) {
-                return std::nullopt;
-            }
-            return "Bricscad " + std::string(versionKey) + " - " + name;
-        });
+    return SearchVersionKey(registry, kBricsCadRoot, versionKey,
+                            [&](RegistryKey& key, const std::string& name) -> std::optional<std::string> {
+                                const auto fullVersion = key.QueryText("FullVersion", kMaxValueChars);
+                                if (!fullVersion || !MeetsMinimumVersion(*fullVersion, minMinor, minPatch)) {
+                                    return std::nullopt;
+                                }
+                                return "Bricscad " + std::string(versionKey) + " - " + name;
+                            });
 }
 
-bool MeetsMinimumVersion(std::string_view fullVersion, std::string_view minMinor,
-                         std::string_view minPatch) {
+bool MeetsMinimumVersion(std::string_view fullVersion, std::string_view minMinor, std::string_view minPatch) {
     // "19.2.07.1": the major number is dropped, minor 2, patch 7.
     std::string_view rest = fullVersion;
     if (const auto dot = rest.find('.'); dot != std::string_view::npos) rest.remove_prefix(dot + 1);

@@ -17,7 +17,7 @@ constexpr std::string_view kPathSeparators = "/";
 #endif
 
 struct KeyLine {
-    std::string_view key;    // empty for a line without "="
+    std::string_view key;  // empty for a line without "="
     std::string_view value;
 };
 
@@ -59,9 +59,8 @@ void AppendVersionList(CadHost host, std::string_view list, std::vector<HostVers
 
 void FindProgramFolder(RegistrarState& state, std::string_view programPath) {
     const auto separator = programPath.find_last_of(kPathSeparators);
-    state.programFolder = separator == std::string_view::npos
-                              ? std::string{}
-                              : std::string(programPath.substr(0, separator + 1));
+    state.programFolder =
+        separator == std::string_view::npos ? std::string{} : std::string(programPath.substr(0, separator + 1));
 }
 
 bool ReadRegistrarFile(RegistrarState& state) {
@@ -136,8 +135,7 @@ bool ParseApplicationSections(RegistrarState& state) {
         }
     }
     const std::size_t count = fileNames.size();
-    if (count == 0 || descriptions.size() != count || loadCtrls.size() != count ||
-        loaderPaths.size() != count) {
+    if (count == 0 || descriptions.size() != count || loadCtrls.size() != count || loaderPaths.size() != count) {
         return false;
     }
     const bool badName = std::any_of(fileNames.begin(), fileNames.end(), [](const std::string& name) {
@@ -146,8 +144,8 @@ bool ParseApplicationSections(RegistrarState& state) {
     if (badName) return false;
 
     for (std::size_t n = 0; n < count; ++n) {
-        state.applications.push_back({std::move(fileNames[n]), std::move(descriptions[n]),
-                                      std::move(loadCtrls[n]), std::move(loaderPaths[n])});
+        state.applications.push_back(
+            {std::move(fileNames[n]), std::move(descriptions[n]), std::move(loadCtrls[n]), std::move(loaderPaths[n])});
     }
     return true;
 }

@@ -9,22 +9,22 @@ namespace veltrup {
 RunMode ModeFromArgument(std::string_view argument) {
     if (argument.empty()) return RunMode::Normal;
     switch (argument.front()) {
-    case 'N':
-    case 'n':
-        return RunMode::Normal;
-    case 'R':
-    case 'r':
-        return RunMode::Reselect;
-    case 'D':
-    case 'd':
-        return RunMode::Direct;
-    default:
-        return RunMode::Other;
+        case 'N':
+        case 'n':
+            return RunMode::Normal;
+        case 'R':
+        case 'r':
+            return RunMode::Reselect;
+        case 'D':
+        case 'd':
+            return RunMode::Direct;
+        default:
+            return RunMode::Other;
     }
 }
 
-RunOutcome RunRegistrar(std::string_view argument, std::string_view programPath,
-                        RegistryAccess& registry, const PlatformDialogRunner& runDialog) {
+RunOutcome RunRegistrar(std::string_view argument, std::string_view programPath, RegistryAccess& registry,
+                        const PlatformDialogRunner& runDialog) {
     const RunMode mode = ModeFromArgument(argument);
     RegistrarState state;
     FindProgramFolder(state, programPath);
@@ -37,23 +37,22 @@ RunOutcome RunRegistrar(std::string_view argument, std::string_view programPath,
     if (!ParseApplicationSections(state)) return RunOutcome::NoApplication;
 
     auto write = [&] {
-        return WriteRegistrations(state, registry) ? RunOutcome::Registered
-                                                   : RunOutcome::RegisteredWithFailures;
+        return WriteRegistrations(state, registry) ? RunOutcome::Registered : RunOutcome::RegisteredWithFailures;
     };
     switch (mode) {
-    case RunMode::Direct:
-        // Without a dialog every installation found is registered.
-        SetAllSelected(state, true);
-        return write();
-    case RunMode::Other:
-        return RunOutcome::NothingToWrite;
-    case RunMode::Reselect:
-        SetAllSelected(state, true);
-        break;
-    case RunMode::Normal:
-        SetAllSelected(state, false);
-        MarkRegisteredInstallations(state, registry);
-        break;
+        case RunMode::Direct:
+            // Without a dialog every installation found is registered.
+            SetAllSelected(state, true);
+            return write();
+        case RunMode::Other:
+            return RunOutcome::NothingToWrite;
+        case RunMode::Reselect:
+            SetAllSelected(state, true);
+            break;
+        case RunMode::Normal:
+            SetAllSelected(state, false);
+            MarkRegisteredInstallations(state, registry);
+            break;
     }
     if (!runDialog || runDialog(state) != DialogResult::Ok) return RunOutcome::Cancelled;
     return write();

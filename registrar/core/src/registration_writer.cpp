@@ -7,8 +7,7 @@
 
 namespace veltrup {
 
-std::string RegistrationKeyPath(const HostInstallation& installation,
-                                const ApplicationEntry& application) {
+std::string RegistrationKeyPath(const HostInstallation& installation, const ApplicationEntry& application) {
     return JoinKeyPath(JoinKeyPath(installation.registryKey, "Applications"), application.fileName);
 }
 
@@ -17,8 +16,8 @@ void MarkRegisteredInstallations(RegistrarState& state, RegistryAccess& registry
     const ApplicationEntry& first = state.applications.front();
     for (HostInstallation& installation : state.installations) {
         std::unique_ptr<RegistryKey> key;
-        if (registry.OpenForRead(RegistryHive::CurrentUser, RegistrationKeyPath(installation, first),
-                                 key) == RegistryResult::Ok) {
+        if (registry.OpenForRead(RegistryHive::CurrentUser, RegistrationKeyPath(installation, first), key) ==
+            RegistryResult::Ok) {
             installation.selected = true;
         }
     }
@@ -34,8 +33,8 @@ bool WriteRegistrations(RegistrarState& state, RegistryAccess& registry) {
         if (!installation.selected) continue;
         for (const ApplicationEntry& application : state.applications) {
             std::unique_ptr<RegistryKey> key;
-            if (registry.Create(RegistryHive::CurrentUser, RegistrationKeyPath(installation, application),
-                                key) != RegistryResult::Ok) {
+            if (registry.Create(RegistryHive::CurrentUser, RegistrationKeyPath(installation, application), key) !=
+                RegistryResult::Ok) {
                 allCreated = false;
                 continue;
             }

@@ -41,8 +41,7 @@ DiscoveryResult FindBricsCadInstallations(RegistryAccess& registry, std::string_
 // Whether a full version such as "19.2.07.1" satisfies the minimum: its
 // minor number above minMinor, or equal to it with the patch number at least
 // minPatch.
-bool MeetsMinimumVersion(std::string_view fullVersion, std::string_view minMinor,
-                         std::string_view minPatch);
+bool MeetsMinimumVersion(std::string_view fullVersion, std::string_view minMinor, std::string_view minPatch);
 
 // Appends the installations of every hostVersions entry, in order, with
 // selected false. A version key that does not exist adds nothing; false when

@@ -29,21 +29,21 @@ using PlatformDialogRunner = std::function<DialogResult(RegistrarState&)>;
 
 // How a run ended; the program itself shows nothing and ends alike.
 enum class RunOutcome {
-    NoRegistrarFile,        // Kaltor.ini could not be opened (or the program's folder is unknown)
-    MalformedRegistrarFile, // section markers missing or misplaced
-    RegistryError,          // the host search met an error other than a missing key
+    NoRegistrarFile,         // Kaltor.ini could not be opened (or the program's folder is unknown)
+    MalformedRegistrarFile,  // section markers missing or misplaced
+    RegistryError,           // the host search met an error other than a missing key
     NoInstallation,
-    NoApplication,          // no usable application entry in Kaltor.ini
-    NothingToWrite,         // a mode without dialog and without writing
+    NoApplication,   // no usable application entry in Kaltor.ini
+    NothingToWrite,  // a mode without dialog and without writing
     Cancelled,
     Registered,
-    RegisteredWithFailures, // some keys could not be created
+    RegisteredWithFailures,  // some keys could not be created
 };
 
 // The whole run: configuration file next to `programPath`, host search,
 // dialog (by mode), registration. Writes only below HKEY_CURRENT_USER.
-RunOutcome RunRegistrar(std::string_view argument, std::string_view programPath,
-                        RegistryAccess& registry, const PlatformDialogRunner& runDialog);
+RunOutcome RunRegistrar(std::string_view argument, std::string_view programPath, RegistryAccess& registry,
+                        const PlatformDialogRunner& runDialog);
 
 // For the dialogs' OnOK: installation i takes the selection of list item i
 // (false beyond the list).

@@ -13,7 +13,7 @@ enum class CadHost { AutoCad, BricsCad };
 // One host version to look for, from a "Versions" entry of Kaltor.ini.
 struct HostVersionEntry {
     CadHost host = CadHost::AutoCad;
-    std::string versionKey;    // name of the host's version key in the registry
+    std::string versionKey;      // name of the host's version key in the registry
     std::string minMinor = "0";  // second host only: minimum minor of the full version
     std::string minPatch = "0";  // second host only: minimum patch of the full version
 
@@ -22,19 +22,19 @@ struct HostVersionEntry {
 
 // One installation found in the machine-wide registry.
 struct HostInstallation {
-    std::string displayName;   // line of the platform list
-    std::string registryKey;   // below the hive, without leading backslash
-    bool selected = false;     // selection of the platform list
+    std::string displayName;  // line of the platform list
+    std::string registryKey;  // below the hive, without leading backslash
+    bool selected = false;    // selection of the platform list
 
     friend bool operator==(const HostInstallation&, const HostInstallation&) = default;
 };
 
 // One module to register, from an "ARXFileName" group of Kaltor.ini.
 struct ApplicationEntry {
-    std::string fileName;      // module name without extension; also its key name
-    std::string description;   // written as DESCRIPTION
-    std::string loadCtrls;     // its leading integer is written as LOADCTRLS
-    std::string loaderPath;    // program folder + file name + ".arx"/".dbx"
+    std::string fileName;     // module name without extension; also its key name
+    std::string description;  // written as DESCRIPTION
+    std::string loadCtrls;    // its leading integer is written as LOADCTRLS
+    std::string loaderPath;   // program folder + file name + ".arx"/".dbx"
 
     friend bool operator==(const ApplicationEntry&, const ApplicationEntry&) = default;
 };

@@ -12,8 +12,7 @@
 namespace veltrup {
 
 // The key of one application's registration for one installation.
-std::string RegistrationKeyPath(const HostInstallation& installation,
-                                const ApplicationEntry& application);
+std::string RegistrationKeyPath(const HostInstallation& installation, const ApplicationEntry& application);
 
 // Selects every installation that already carries the first application's
 // key; the others keep their flag.

@@ -44,12 +44,10 @@ public:
     virtual ~RegistryAccess() = default;
 
     // Opens an existing key for reading.
-    virtual RegistryResult OpenForRead(RegistryHive hive, std::string_view path,
-                                       std::unique_ptr<RegistryKey>& key) = 0;
+    virtual RegistryResult OpenForRead(RegistryHive hive, std::string_view path, std::unique_ptr<RegistryKey>& key) = 0;
 
     // Opens a key for writing, creating it (and its parents) when missing.
-    virtual RegistryResult Create(RegistryHive hive, std::string_view path,
-                                  std::unique_ptr<RegistryKey>& key) = 0;
+    virtual RegistryResult Create(RegistryHive hive, std::string_view path, std::unique_ptr<RegistryKey>& key) = 0;
 };
 
 // `parent` + "\" + `child`, without a doubled or a trailing separator when

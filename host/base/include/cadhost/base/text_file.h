@@ -40,9 +40,9 @@ private:
     explicit TextFileReader(std::string bytes) : bytes_(std::move(bytes)) {}
     void advanceTo(std::size_t position);
 
-    std::string bytes_;      // content with CR LF already turned into LF
+    std::string bytes_;  // content with CR LF already turned into LF
     std::size_t position_ = 0;
-    int nextLine_ = 1;       // physical line at position_
+    int nextLine_ = 1;  // physical line at position_
     int lineNumber_ = 0;
     bool truncated_ = false;
 };

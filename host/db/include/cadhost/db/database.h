@@ -79,8 +79,7 @@ public:
     // The object with this id when it exists, is not erased and is a T;
     // nullptr otherwise (also for an id of another drawing).
     template <class T = DbObject>
-    T* get(ObjectId id) const
-    {
+    T* get(ObjectId id) const {
         return dynamic_cast<T*>(findObject(id));
     }
     ObjectId idOf(std::uint64_t handle) const { return ObjectId(this, handle); }
@@ -199,16 +198,13 @@ private:
 };
 
 template <class Visit>
-void BlockRecord::forEachEntity(Visit&& visit) const
-{
+void BlockRecord::forEachEntity(Visit&& visit) const {
     for (const auto& e : entities_)
-        if (!e->isErased())
-            visit(static_cast<const Entity&>(*e));
+        if (!e->isErased()) visit(static_cast<const Entity&>(*e));
 }
 
 template <class T>
-T* Dictionary::getAt(std::string_view name) const
-{
+T* Dictionary::getAt(std::string_view name) const {
     return database() ? database()->get<T>(getAt(name)) : nullptr;
 }
 

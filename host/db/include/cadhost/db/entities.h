@@ -27,17 +27,32 @@ class Entity : public DbObject {
 public:
     // Null until set; an entity appended without a layer goes on layer "0".
     ObjectId layerId() const { return layerId_; }
-    void setLayer(ObjectId id) { layerId_ = id; noteChange(); }
+    void setLayer(ObjectId id) {
+        layerId_ = id;
+        noteChange();
+    }
     // 0 by block, 1..255 the colour index, 256 by layer (the default).
     int colorIndex() const { return colorIndex_; }
-    void setColorIndex(int index) { colorIndex_ = index; noteChange(); }
+    void setColorIndex(int index) {
+        colorIndex_ = index;
+        noteChange();
+    }
     // Null means by layer.
     ObjectId linetypeId() const { return linetypeId_; }
-    void setLinetype(ObjectId id) { linetypeId_ = id; noteChange(); }
+    void setLinetype(ObjectId id) {
+        linetypeId_ = id;
+        noteChange();
+    }
     double linetypeScale() const { return linetypeScale_; }
-    void setLinetypeScale(double scale) { linetypeScale_ = scale; noteChange(); }
+    void setLinetypeScale(double scale) {
+        linetypeScale_ = scale;
+        noteChange();
+    }
     int lineweight() const { return lineweight_; }
-    void setLineweight(int weight) { lineweight_ = weight; noteChange(); }
+    void setLineweight(int weight) {
+        lineweight_ = weight;
+        noteChange();
+    }
     bool isInvisible() const { return invisible_; }
 
     // The box around the entity's geometry; an empty box for an entity
@@ -85,8 +100,14 @@ public:
 
     Point3d startPoint() const { return start_; }
     Point3d endPoint() const { return end_; }
-    void setStartPoint(Point3d p) { start_ = p; noteChange(); }
-    void setEndPoint(Point3d p) { end_ = p; noteChange(); }
+    void setStartPoint(Point3d p) {
+        start_ = p;
+        noteChange();
+    }
+    void setEndPoint(Point3d p) {
+        end_ = p;
+        noteChange();
+    }
     double thickness() const { return thickness_; }
     Vector3d normal() const { return normal_; }
 
@@ -119,15 +140,13 @@ public:
     const PolylineData& data() const { return data_; }
     // The geometry to change in place; counted as a change of the drawing
     // (whoever asks for it mutable is taken to change it).
-    PolylineData& data()
-    {
+    PolylineData& data() {
         noteChange();
         return data_;
     }
     const std::vector<Vertex>& vertices() const { return data_.vertices; }
     std::size_t numVertices() const { return data_.vertices.size(); }
-    void addVertex(Point2d point, double bulge = 0.0, double startWidth = -1.0, double endWidth = -1.0)
-    {
+    void addVertex(Point2d point, double bulge = 0.0, double startWidth = -1.0, double endWidth = -1.0) {
         data_.vertices.push_back({point, bulge, startWidth, endWidth, 0});
         noteChange();
     }
@@ -137,11 +156,20 @@ public:
     Point3d vertexPoint(std::size_t index) const;
 
     bool isClosed() const { return data_.closed; }
-    void setClosed(bool closed) { data_.closed = closed; noteChange(); }
+    void setClosed(bool closed) {
+        data_.closed = closed;
+        noteChange();
+    }
     double elevation() const { return data_.elevation; }
-    void setElevation(double z) { data_.elevation = z; noteChange(); }
+    void setElevation(double z) {
+        data_.elevation = z;
+        noteChange();
+    }
     double constantWidth() const { return data_.constantWidth; }
-    void setConstantWidth(double width) { data_.constantWidth = width; noteChange(); }
+    void setConstantWidth(double width) {
+        data_.constantWidth = width;
+        noteChange();
+    }
     Vector3d normal() const { return data_.normal; }
 
     // Vertex i lies at parameter i; nothing outside the polyline.
@@ -173,7 +201,10 @@ public:
     std::string_view dxfName() const override { return "SOLID"; }
 
     Point3d corner(int index) const { return corners_.at(static_cast<std::size_t>(index)); }
-    void setCorner(int index, Point3d p) { corners_.at(static_cast<std::size_t>(index)) = p; noteChange(); }
+    void setCorner(int index, Point3d p) {
+        corners_.at(static_cast<std::size_t>(index)) = p;
+        noteChange();
+    }
 
     Extents3d geomExtents() const override;
     bool transformBy(const Matrix3d& matrix) override;
@@ -198,26 +229,56 @@ public:
     std::string_view dxfName() const override { return "TEXT"; }
 
     const std::string& textString() const { return text_; }
-    void setTextString(std::string text) { text_ = std::move(text); noteChange(); }
+    void setTextString(std::string text) {
+        text_ = std::move(text);
+        noteChange();
+    }
     // Null until set; a text appended without a style gets "Standard".
     ObjectId textStyleId() const { return styleId_; }
-    void setTextStyle(ObjectId id) { styleId_ = id; noteChange(); }
+    void setTextStyle(ObjectId id) {
+        styleId_ = id;
+        noteChange();
+    }
     double height() const { return height_; }
-    void setHeight(double height) { height_ = height; noteChange(); }
+    void setHeight(double height) {
+        height_ = height;
+        noteChange();
+    }
     double rotation() const { return rotation_; }
-    void setRotation(double radians) { rotation_ = radians; noteChange(); }
+    void setRotation(double radians) {
+        rotation_ = radians;
+        noteChange();
+    }
     double widthFactor() const { return widthFactor_; }
-    void setWidthFactor(double factor) { widthFactor_ = factor; noteChange(); }
+    void setWidthFactor(double factor) {
+        widthFactor_ = factor;
+        noteChange();
+    }
     double oblique() const { return oblique_; }
-    void setOblique(double radians) { oblique_ = radians; noteChange(); }
+    void setOblique(double radians) {
+        oblique_ = radians;
+        noteChange();
+    }
     int horizontalMode() const { return horizontalMode_; }
-    void setHorizontalMode(int mode) { horizontalMode_ = mode; noteChange(); }
+    void setHorizontalMode(int mode) {
+        horizontalMode_ = mode;
+        noteChange();
+    }
     int verticalMode() const { return verticalMode_; }
-    void setVerticalMode(int mode) { verticalMode_ = mode; noteChange(); }
+    void setVerticalMode(int mode) {
+        verticalMode_ = mode;
+        noteChange();
+    }
     Point3d position() const { return position_; }
-    void setPosition(Point3d p) { position_ = p; noteChange(); }
+    void setPosition(Point3d p) {
+        position_ = p;
+        noteChange();
+    }
     Point3d alignmentPoint() const { return alignment_; }
-    void setAlignmentPoint(Point3d p) { alignment_ = p; noteChange(); }
+    void setAlignmentPoint(Point3d p) {
+        alignment_ = p;
+        noteChange();
+    }
     bool isLeftBaseline() const { return horizontalMode_ == Left && verticalMode_ == Baseline; }
 
     // From the metrics of the style's font (the glyphs' ink), placed by the
@@ -251,13 +312,25 @@ public:
     std::string_view dxfName() const override { return "INSERT"; }
 
     ObjectId blockId() const { return blockId_; }
-    void setBlock(ObjectId id) { blockId_ = id; noteChange(); }
+    void setBlock(ObjectId id) {
+        blockId_ = id;
+        noteChange();
+    }
     Point3d position() const { return position_; }
-    void setPosition(Point3d p) { position_ = p; noteChange(); }
+    void setPosition(Point3d p) {
+        position_ = p;
+        noteChange();
+    }
     Vector3d scale() const { return scale_; }
-    void setScale(Vector3d scale) { scale_ = scale; noteChange(); }
+    void setScale(Vector3d scale) {
+        scale_ = scale;
+        noteChange();
+    }
     double rotation() const { return rotation_; }
-    void setRotation(double radians) { rotation_ = radians; noteChange(); }
+    void setRotation(double radians) {
+        rotation_ = radians;
+        noteChange();
+    }
 
     // Block coordinates to the coordinates the reference lies in.
     Matrix3d blockTransform() const;

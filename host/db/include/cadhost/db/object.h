@@ -84,8 +84,7 @@ private:
 // (everything after its handle and owner) and written back unchanged.
 class RawObject : public DbObject {
 public:
-    RawObject(std::string dxfName, std::vector<RawTag> tags)
-        : dxfName_(std::move(dxfName)), tags_(std::move(tags)) {}
+    RawObject(std::string dxfName, std::vector<RawTag> tags) : dxfName_(std::move(dxfName)), tags_(std::move(tags)) {}
     std::string_view dxfName() const override { return dxfName_; }
     const std::vector<RawTag>& tags() const { return tags_; }
 
@@ -144,8 +143,7 @@ public:
 
     const TypedValues& items() const { return items_; }
     // Replaces the whole chain.
-    void setItems(TypedValues items)
-    {
+    void setItems(TypedValues items) {
         items_ = std::move(items);
         noteChange();
     }

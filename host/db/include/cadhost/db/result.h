@@ -15,11 +15,9 @@ struct Error {
     std::string message;
 
     // "file:line: message", or "file: message" without a line.
-    std::string describe() const
-    {
+    std::string describe() const {
         std::string text = file;
-        if (line > 0)
-            text += ":" + std::to_string(line);
+        if (line > 0) text += ":" + std::to_string(line);
         return text + ": " + message;
     }
 };

@@ -22,10 +22,16 @@ public:
     std::string_view dxfName() const override { return dxfName_; }
 
     const std::string& name() const { return name_; }
-    void setName(std::string name) { name_ = std::move(name); noteChange(); }
+    void setName(std::string name) {
+        name_ = std::move(name);
+        noteChange();
+    }
     // Standard flags (DXF 70).
     int flags() const { return flags_; }
-    void setFlags(int flags) { flags_ = flags; noteChange(); }
+    void setFlags(int flags) {
+        flags_ = flags;
+        noteChange();
+    }
 
     // Groups of the record that are not modelled, as read.
     const std::vector<RawTag>& rawTags() const { return raw_; }
@@ -45,23 +51,41 @@ public:
     explicit LayerRecord(std::string name = {}) : SymbolRecord("LAYER", std::move(name)) {}
 
     int colorIndex() const { return colorIndex_; }
-    void setColorIndex(int index) { colorIndex_ = index; noteChange(); }
+    void setColorIndex(int index) {
+        colorIndex_ = index;
+        noteChange();
+    }
     bool isOff() const { return off_; }
-    void setOff(bool off) { off_ = off; noteChange(); }
+    void setOff(bool off) {
+        off_ = off;
+        noteChange();
+    }
     // Null means the drawing's "Continuous".
     ObjectId linetypeId() const { return linetypeId_; }
-    void setLinetype(ObjectId id) { linetypeId_ = id; noteChange(); }
+    void setLinetype(ObjectId id) {
+        linetypeId_ = id;
+        noteChange();
+    }
     bool isPlottable() const { return plottable_; }
-    void setPlottable(bool on) { plottable_ = on; noteChange(); }
+    void setPlottable(bool on) {
+        plottable_ = on;
+        noteChange();
+    }
     // Plot style name. Drawings of the host plot by colour, where a layer's
     // plot style name has no effect; it is kept while the drawing is open
     // and not written to the file (the layer's plot style handle, group 390,
     // of a file read is written back as read).
     const std::string& plotStyleName() const { return plotStyleName_; }
-    void setPlotStyleName(std::string name) { plotStyleName_ = std::move(name); noteChange(); }
+    void setPlotStyleName(std::string name) {
+        plotStyleName_ = std::move(name);
+        noteChange();
+    }
     // Lineweight in hundredths of a millimetre; -3 default, -2 by block, -1 by layer.
     int lineweight() const { return lineweight_; }
-    void setLineweight(int weight) { lineweight_ = weight; noteChange(); }
+    void setLineweight(int weight) {
+        lineweight_ = weight;
+        noteChange();
+    }
 
 protected:
     bool isEssential() const override;
@@ -97,9 +121,15 @@ public:
     };
 
     const std::string& description() const { return description_; }
-    void setDescription(std::string text) { description_ = std::move(text); noteChange(); }
+    void setDescription(std::string text) {
+        description_ = std::move(text);
+        noteChange();
+    }
     const std::vector<Element>& elements() const { return elements_; }
-    void setElements(std::vector<Element> elements) { elements_ = std::move(elements); noteChange(); }
+    void setElements(std::vector<Element> elements) {
+        elements_ = std::move(elements);
+        noteChange();
+    }
     // The sum of the absolute element lengths.
     double patternLength() const;
 
@@ -118,16 +148,31 @@ public:
     explicit TextStyleRecord(std::string name = {}) : SymbolRecord("STYLE", std::move(name)) {}
 
     const std::string& fontFile() const { return fontFile_; }
-    void setFontFile(std::string file) { fontFile_ = std::move(file); noteChange(); }
+    void setFontFile(std::string file) {
+        fontFile_ = std::move(file);
+        noteChange();
+    }
     const std::string& bigFontFile() const { return bigFontFile_; }
-    void setBigFontFile(std::string file) { bigFontFile_ = std::move(file); noteChange(); }
+    void setBigFontFile(std::string file) {
+        bigFontFile_ = std::move(file);
+        noteChange();
+    }
     // 0 means the height is given with each text.
     double textSize() const { return textSize_; }
-    void setTextSize(double size) { textSize_ = size; noteChange(); }
+    void setTextSize(double size) {
+        textSize_ = size;
+        noteChange();
+    }
     double widthFactor() const { return widthFactor_; }
-    void setWidthFactor(double factor) { widthFactor_ = factor; noteChange(); }
+    void setWidthFactor(double factor) {
+        widthFactor_ = factor;
+        noteChange();
+    }
     double obliquingAngle() const { return obliquingAngle_; }
-    void setObliquingAngle(double radians) { obliquingAngle_ = radians; noteChange(); }
+    void setObliquingAngle(double radians) {
+        obliquingAngle_ = radians;
+        noteChange();
+    }
     double priorSize() const { return priorSize_; }
 
 private:
@@ -151,7 +196,10 @@ public:
     ~BlockRecord() override;
 
     Point3d origin() const { return origin_; }
-    void setOrigin(Point3d origin) { origin_ = origin; noteChange(); }
+    void setOrigin(Point3d origin) {
+        origin_ = origin;
+        noteChange();
+    }
     bool isLayout() const;  // "*Model_Space", "*Paper_Space..."
 
     // Appends the entity; the block owns it from now on. The id is null while
@@ -230,11 +278,9 @@ public:
     // The record named `name`, not erased; nullptr when there is none.
     Record* find(std::string_view name) const { return static_cast<Record*>(findRecord(name)); }
     ObjectId add(std::unique_ptr<Record> record) { return addRecord(std::move(record)); }
-    std::vector<Record*> records() const
-    {
+    std::vector<Record*> records() const {
         std::vector<Record*> result;
-        for (SymbolRecord* r : liveRecords())
-            result.push_back(static_cast<Record*>(r));
+        for (SymbolRecord* r : liveRecords()) result.push_back(static_cast<Record*>(r));
         return result;
     }
 };

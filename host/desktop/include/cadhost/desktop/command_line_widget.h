@@ -57,12 +57,12 @@ private:
     QLineEdit* input_;
     QStringListModel* names_;
     QCompleter* completer_;
-    QString current_;      // the line being written
+    QString current_;  // the line being written
     QString idlePrompt_ = QStringLiteral("Befehl:");
     bool idle_ = true;
-    QStringList entered_;   // lines entered, oldest first
+    QStringList entered_;     // lines entered, oldest first
     qsizetype recalled_ = 0;  // position in entered_ while Up and Down page through it
-    QString draft_;         // what was typed before paging started
+    QString draft_;           // what was typed before paging started
 };
 
 }  // namespace cad

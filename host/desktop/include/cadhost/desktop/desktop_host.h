@@ -50,8 +50,8 @@ public:
 
 private:
     std::unique_ptr<QTranslator> qtTexts_;
-    InteractiveInput* input_ = nullptr;      // owned by the session
-    DesktopFrontEnd* frontEnd_ = nullptr;    // owned by the session
+    InteractiveInput* input_ = nullptr;    // owned by the session
+    DesktopFrontEnd* frontEnd_ = nullptr;  // owned by the session
     std::unique_ptr<Session> session_;
     std::unique_ptr<MainWindow> window_;
 };

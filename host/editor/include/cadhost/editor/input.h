@@ -15,13 +15,13 @@
 // action lines) call nextLine(): it gives the rest of the current line when
 // tokens of it are left, else the next line as it stands.
 
+#include <deque>
 #include <filesystem>
 #include <istream>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <deque>
 
 namespace cad {
 

@@ -33,10 +33,10 @@ public:
     double& operator()(int row, int column) { return m_[row][column]; }
 
     Matrix3d operator*(const Matrix3d& other) const;
-    Matrix3d& operator*=(const Matrix3d& other);   // this = this * other
+    Matrix3d& operator*=(const Matrix3d& other);    // this = this * other
     Matrix3d& preMultiplyBy(const Matrix3d& left);  // this = left * this
     Point3d operator*(const Point3d& p) const;
-    Vector3d operator*(const Vector3d& v) const;    // linear part only
+    Vector3d operator*(const Vector3d& v) const;     // linear part only
     Point2d transformPoint(const Point2d& p) const;  // p at z = 0, result projected to z = 0
     Vector2d transformVector(const Vector2d& v) const;
 

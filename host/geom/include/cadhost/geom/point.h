@@ -36,10 +36,26 @@ struct Vector2d {
     }
 
     constexpr Vector2d operator-() const { return {-x, -y}; }
-    constexpr Vector2d& operator+=(const Vector2d& v) { x += v.x; y += v.y; return *this; }
-    constexpr Vector2d& operator-=(const Vector2d& v) { x -= v.x; y -= v.y; return *this; }
-    constexpr Vector2d& operator*=(double s) { x *= s; y *= s; return *this; }
-    constexpr Vector2d& operator/=(double s) { x /= s; y /= s; return *this; }
+    constexpr Vector2d& operator+=(const Vector2d& v) {
+        x += v.x;
+        y += v.y;
+        return *this;
+    }
+    constexpr Vector2d& operator-=(const Vector2d& v) {
+        x -= v.x;
+        y -= v.y;
+        return *this;
+    }
+    constexpr Vector2d& operator*=(double s) {
+        x *= s;
+        y *= s;
+        return *this;
+    }
+    constexpr Vector2d& operator/=(double s) {
+        x /= s;
+        y /= s;
+        return *this;
+    }
     friend constexpr Vector2d operator+(Vector2d a, const Vector2d& b) { return a += b; }
     friend constexpr Vector2d operator-(Vector2d a, const Vector2d& b) { return a -= b; }
     friend constexpr Vector2d operator*(Vector2d a, double s) { return a *= s; }
@@ -61,8 +77,16 @@ struct Point2d {
     }
     constexpr Vector2d asVector() const { return {x, y}; }
 
-    constexpr Point2d& operator+=(const Vector2d& v) { x += v.x; y += v.y; return *this; }
-    constexpr Point2d& operator-=(const Vector2d& v) { x -= v.x; y -= v.y; return *this; }
+    constexpr Point2d& operator+=(const Vector2d& v) {
+        x += v.x;
+        y += v.y;
+        return *this;
+    }
+    constexpr Point2d& operator-=(const Vector2d& v) {
+        x -= v.x;
+        y -= v.y;
+        return *this;
+    }
     friend constexpr Point2d operator+(Point2d p, const Vector2d& v) { return p += v; }
     friend constexpr Point2d operator-(Point2d p, const Vector2d& v) { return p -= v; }
     friend constexpr Vector2d operator-(const Point2d& a, const Point2d& b) { return {a.x - b.x, a.y - b.y}; }
@@ -99,10 +123,30 @@ struct Vector3d {
     }
 
     constexpr Vector3d operator-() const { return {-x, -y, -z}; }
-    constexpr Vector3d& operator+=(const Vector3d& v) { x += v.x; y += v.y; z += v.z; return *this; }
-    constexpr Vector3d& operator-=(const Vector3d& v) { x -= v.x; y -= v.y; z -= v.z; return *this; }
-    constexpr Vector3d& operator*=(double s) { x *= s; y *= s; z *= s; return *this; }
-    constexpr Vector3d& operator/=(double s) { x /= s; y /= s; z /= s; return *this; }
+    constexpr Vector3d& operator+=(const Vector3d& v) {
+        x += v.x;
+        y += v.y;
+        z += v.z;
+        return *this;
+    }
+    constexpr Vector3d& operator-=(const Vector3d& v) {
+        x -= v.x;
+        y -= v.y;
+        z -= v.z;
+        return *this;
+    }
+    constexpr Vector3d& operator*=(double s) {
+        x *= s;
+        y *= s;
+        z *= s;
+        return *this;
+    }
+    constexpr Vector3d& operator/=(double s) {
+        x /= s;
+        y /= s;
+        z /= s;
+        return *this;
+    }
     friend constexpr Vector3d operator+(Vector3d a, const Vector3d& b) { return a += b; }
     friend constexpr Vector3d operator-(Vector3d a, const Vector3d& b) { return a -= b; }
     friend constexpr Vector3d operator*(Vector3d a, double s) { return a *= s; }
@@ -129,8 +173,18 @@ struct Point3d {
     constexpr Point2d convert2d() const { return {x, y}; }
     constexpr Vector3d asVector() const { return {x, y, z}; }
 
-    constexpr Point3d& operator+=(const Vector3d& v) { x += v.x; y += v.y; z += v.z; return *this; }
-    constexpr Point3d& operator-=(const Vector3d& v) { x -= v.x; y -= v.y; z -= v.z; return *this; }
+    constexpr Point3d& operator+=(const Vector3d& v) {
+        x += v.x;
+        y += v.y;
+        z += v.z;
+        return *this;
+    }
+    constexpr Point3d& operator-=(const Vector3d& v) {
+        x -= v.x;
+        y -= v.y;
+        z -= v.z;
+        return *this;
+    }
     friend constexpr Point3d operator+(Point3d p, const Vector3d& v) { return p += v; }
     friend constexpr Point3d operator-(Point3d p, const Vector3d& v) { return p -= v; }
     friend constexpr Vector3d operator-(const Point3d& a, const Point3d& b) {

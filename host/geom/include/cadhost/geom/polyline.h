@@ -107,9 +107,8 @@ std::vector<CurveIntersection> IntersectPolylines(const PolylineData& first, con
                                                   const Tolerance& tol = Tolerance());
 // A polyline and the straight line from lineStart to lineEnd; secondParameter
 // is the distance from lineStart, as the host's line measures its parameter.
-std::vector<CurveIntersection> IntersectPolylineWithLine(const PolylineData& polyline,
-                                                         const Point2d& lineStart, const Point2d& lineEnd,
-                                                         const Tolerance& tol = Tolerance());
+std::vector<CurveIntersection> IntersectPolylineWithLine(const PolylineData& polyline, const Point2d& lineStart,
+                                                         const Point2d& lineEnd, const Tolerance& tol = Tolerance());
 // Two straight lines; both parameters are distances from the start points.
 // Results in order along the first line.
 std::vector<CurveIntersection> IntersectLines(const Point2d& firstStart, const Point2d& firstEnd,
@@ -127,8 +126,7 @@ std::vector<CurveIntersection> IntersectLines(const Point2d& firstStart, const P
 std::vector<PolylineData> SplitAtParameters(const PolylineData& polyline, std::vector<double> parameters);
 // The same, cut at points on the polyline. Nothing when a point does not lie
 // on the polyline within tol.
-std::optional<std::vector<PolylineData>> SplitAtPoints(const PolylineData& polyline,
-                                                       const std::vector<Point2d>& points,
+std::optional<std::vector<PolylineData>> SplitAtPoints(const PolylineData& polyline, const std::vector<Point2d>& points,
                                                        const Tolerance& tol = Tolerance());
 
 // Applies a world transform to the polyline (points, elevation, normal;

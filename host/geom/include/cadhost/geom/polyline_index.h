@@ -24,8 +24,7 @@ public:
 
     // Same contract as IntersectPolylines / IntersectPolylineWithLine: this
     // polyline is the first curve, results in order along it.
-    std::vector<CurveIntersection> intersectWith(const PolylineIndex& other,
-                                                 const Tolerance& tol = Tolerance()) const;
+    std::vector<CurveIntersection> intersectWith(const PolylineIndex& other, const Tolerance& tol = Tolerance()) const;
     std::vector<CurveIntersection> intersectWithLine(const Point2d& lineStart, const Point2d& lineEnd,
                                                      const Tolerance& tol = Tolerance()) const;
     // Indices of the segments whose box meets the box [minPoint, maxPoint]
@@ -48,8 +47,8 @@ private:
     std::size_t build(std::size_t first, std::size_t count);
 
     PolylineData polyline_;
-    std::vector<Box> boxes_;     // per segment; empty (NaN-free, inverted) for absent ones
-    std::vector<Node> nodes_;    // nodes_[0] is the root when not empty
+    std::vector<Box> boxes_;   // per segment; empty (NaN-free, inverted) for absent ones
+    std::vector<Node> nodes_;  // nodes_[0] is the root when not empty
 };
 
 }  // namespace cad

@@ -2,7 +2,7 @@
 // Pictures of a block for export: the block's entities fitted into a page,
 // drawn by the same renderer as the views, written as PNG, SVG or PDF.
 
-#include <cadhost/geom/extents3d.h>
+#include "cadhost/geom/extents3d.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -13,13 +13,13 @@ namespace cad {
 class BlockRecord;
 
 struct PictureOptions {
-  // Pixels of a PNG, points (1/72 inch) of SVG and PDF pages. With height 0
-  // the height follows the extents' proportions.
-  int width = 1920;
-  int height = 0;
-  double margin = 0.02;             // of the larger side, on every edge
-  std::uint32_t background = 0xFFFFFF;
-  double penWidth = 1.0;
+    // Pixels of a PNG, points (1/72 inch) of SVG and PDF pages. With height 0
+    // the height follows the extents' proportions.
+    int width = 1920;
+    int height = 0;
+    double margin = 0.02;  // of the larger side, on every edge
+    std::uint32_t background = 0xFFFFFF;
+    double penWidth = 1.0;
 };
 
 // Writes the picture; the format follows the extension (".png", ".svg",

@@ -2,7 +2,7 @@
 // Draws a block's entities with Qt's painter: the one renderer behind the
 // graphics views, the desktop view and picture export.
 
-#include <cadhost/geom/matrix3d.h>
+#include "cadhost/geom/matrix3d.h"
 
 #include <cstdint>
 #include <memory>
@@ -16,10 +16,10 @@ class BlockRecord;
 class Database;
 
 struct RenderOptions {
-  // 0xRRGGBB; decides the colour of ACI 7 (black on light, white on dark).
-  std::uint32_t background = 0xFFFFFF;
-  double penWidth = 1.0;  // device pixels
-  bool antialiasing = true;
+    // 0xRRGGBB; decides the colour of ACI 7 (black on light, white on dark).
+    std::uint32_t background = 0xFFFFFF;
+    double penWidth = 1.0;  // device pixels
+    bool antialiasing = true;
 };
 
 // The colour of a colour index (ACI) 1..255 as 0xRRGGBB. Index 7, and any
@@ -28,23 +28,23 @@ struct RenderOptions {
 std::uint32_t AciColor(int index, std::uint32_t background = 0xFFFFFF);
 
 class BlockRenderer {
- public:
-  BlockRenderer();
-  ~BlockRenderer();
-  BlockRenderer(const BlockRenderer&) = delete;
-  BlockRenderer& operator=(const BlockRenderer&) = delete;
+public:
+    BlockRenderer();
+    ~BlockRenderer();
+    BlockRenderer(const BlockRenderer&) = delete;
+    BlockRenderer& operator=(const BlockRenderer&) = delete;
 
-  // Draws every entity of block. worldToDevice maps drawing coordinates to
-  // device pixels with y up (as GsView gives it); the painter's device is
-  // deviceHeight pixels high. Entities colour 0 (by block) take inheritedColor
-  // (7 at the top level); layers that are off are not drawn.
-  void draw(QPainter& painter, const BlockRecord& block, const Matrix3d& worldToDevice, int deviceHeight,
-            const RenderOptions& options = {});
+    // Draws every entity of block. worldToDevice maps drawing coordinates to
+    // device pixels with y up (as GsView gives it); the painter's device is
+    // deviceHeight pixels high. Entities colour 0 (by block) take inheritedColor
+    // (7 at the top level); layers that are off are not drawn.
+    void draw(QPainter& painter, const BlockRecord& block, const Matrix3d& worldToDevice, int deviceHeight,
+              const RenderOptions& options = {});
 
-  struct Impl;  // caches of fonts and glyph outlines, kept between frames
+    struct Impl;  // caches of fonts and glyph outlines, kept between frames
 
- private:
-  std::unique_ptr<Impl> impl_;
+private:
+    std::unique_ptr<Impl> impl_;
 };
 
 }  // namespace cad

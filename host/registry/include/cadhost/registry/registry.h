@@ -83,8 +83,7 @@ public:
     // maxChars characters (counted in UTF-16 units, as a platform buffer of
     // maxChars characters plus terminator holds them); otherwise TooLarge and
     // `value` is left unchanged.
-    RegistryStatus readString(std::string_view name, std::string& value,
-                              std::size_t maxChars = 16383) const;
+    RegistryStatus readString(std::string_view name, std::string& value, std::size_t maxChars = 16383) const;
     RegistryStatus readDword(std::string_view name, std::uint32_t& value) const;
 
     // Writing; the key must have been opened with Registry::createKey.

@@ -6,8 +6,8 @@ namespace cad {
 
 // DIMZIN bits that concern decimal numbers; bits 0 to 3 (feet and inches)
 // do not affect decimal or scientific texts and are ignored.
-inline constexpr int kDimzinSuppressLeadingZero = 4;   // "0.50" -> ".50"
-inline constexpr int kDimzinSuppressTrailingZeros = 8; // "12.50" -> "12.5", "12.00" -> "12"
+inline constexpr int kDimzinSuppressLeadingZero = 4;    // "0.50" -> ".50"
+inline constexpr int kDimzinSuppressTrailingZeros = 8;  // "12.50" -> "12.5", "12.00" -> "12"
 
 // The host's real-to-text conversion.
 // mode 2: decimal with `precision` decimals ("12.50"); mode 1: scientific

@@ -44,8 +44,8 @@ public:
     // at all every character is a box 0.7 x 1 of the height (never an error).
     // A width factor that is not a positive number counts as 1, a non-finite
     // height or oblique angle as 0.
-    Extents3d textExtents(std::string_view fontFile, std::string_view text, double height,
-                          double widthFactor = 1.0, double obliqueAngle = 0.0);
+    Extents3d textExtents(std::string_view fontFile, std::string_view text, double height, double widthFactor = 1.0,
+                          double obliqueAngle = 0.0);
     // Font units to drawing units for a text of this height: height / capHeight.
     double scaleFor(std::string_view fontFile, double height);
     FontScale fontScale(std::string_view fontFile);
@@ -56,7 +56,7 @@ private:
     Face* face(std::string_view fontFile);
 
     FontResolver resolver_;
-    void* library_ = nullptr;  // FT_Library
+    void* library_ = nullptr;                             // FT_Library
     std::map<std::string, std::unique_ptr<Face>> faces_;  // by resolved path
 };
 
@@ -65,7 +65,7 @@ std::u32string DecodeTextString(std::string_view utf8);
 
 // Measures with a TextMetrics of the process (faces are cached; it holds only
 // read-only font data, so sessions cannot disturb each other through it).
-Extents3d TextExtents(std::string_view fontFile, std::string_view text, double height,
-                      double widthFactor = 1.0, double obliqueAngle = 0.0);
+Extents3d TextExtents(std::string_view fontFile, std::string_view text, double height, double widthFactor = 1.0,
+                      double obliqueAngle = 0.0);
 
 }  // namespace cad

@@ -34,7 +34,7 @@
 //           [view=WxH cursor=ID [capture]]   (a control that hosts a view; cursor 0 is the arrow)
 // preceded by: dialog ID "caption"
 
-#include <cadhost/ui/backend.h>
+#include "cadhost/ui/backend.h"
 
 #include <functional>
 #include <optional>
@@ -46,25 +46,25 @@ using LineSource = std::function<std::optional<std::string>()>;
 using PrintFunction = std::function<void(std::string_view)>;
 
 class HeadlessBackend : public DialogBackend {
- public:
-  // lines: where the actions come from (the session's input); print: where
-  // messages and dumps go (the command line). location, when given, names
-  // the line read last (e.g. "script.scr:12") for messages; otherwise
-  // messages count the action lines of the dialog.
-  HeadlessBackend(LineSource lines, PrintFunction print, std::function<std::string()> location = {});
+public:
+    // lines: where the actions come from (the session's input); print: where
+    // messages and dumps go (the command line). location, when given, names
+    // the line read last (e.g. "script.scr:12") for messages; otherwise
+    // messages count the action lines of the dialog.
+    HeadlessBackend(LineSource lines, PrintFunction print, std::function<std::string()> location = {});
 
-  std::string_view name() const override { return "headless"; }
-  std::unique_ptr<DialogPeer> createDialog(Dialog& dialog, const DialogTemplate& dialogTemplate, ModuleHandle resources,
-                                           const NativeWindow* parent) override;
+    std::string_view name() const override { return "headless"; }
+    std::unique_ptr<DialogPeer> createDialog(Dialog& dialog, const DialogTemplate& dialogTemplate,
+                                             ModuleHandle resources, const NativeWindow* parent) override;
 
-  // Pixel size a control gets from its dialog units: the dialog font is taken
-  // as the platform's 8-point sans with base units 6 x 13 pixels.
-  static PixelSize PixelSizeOf(const DialogRect& rect);
+    // Pixel size a control gets from its dialog units: the dialog font is taken
+    // as the platform's 8-point sans with base units 6 x 13 pixels.
+    static PixelSize PixelSizeOf(const DialogRect& rect);
 
- private:
-  LineSource lines_;
-  PrintFunction print_;
-  std::function<std::string()> location_;
+private:
+    LineSource lines_;
+    PrintFunction print_;
+    std::function<std::string()> location_;
 };
 
 }  // namespace cad
