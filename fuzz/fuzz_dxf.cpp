@@ -12,7 +12,7 @@
 #include "fuzz_input_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    auto read = cad::Database::ReadDxfText(fuzz::AsText(data, size), "fuzz.dxf");
+    auto read = cad::Database::readDxfText(fuzz::AsText(data, size), "fuzz.dxf");
     if (!read) return 0;
     cad::Database& db = *read.value();
     for (const cad::Entity* entity : db.modelSpace().entities()) {
@@ -22,8 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             (void)entity->geomExtents();
         }
     }
-    const std::string written = db.WriteDxfText();
-    auto again = cad::Database::ReadDxfText(written, "written.dxf");
+    const std::string written = db.writeDxfText();
+    auto again = cad::Database::readDxfText(written, "written.dxf");
     if (!again) {
         std::fprintf(stderr, "a written drawing does not read back: %s\n", again.error().describe().c_str());
         std::abort();

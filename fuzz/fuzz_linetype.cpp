@@ -10,7 +10,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t star = text.find('*');
     const std::string name(star == std::string_view::npos ? "X"
                                                           : text.substr(star + 1, text.find(',', star) - star - 1));
-    auto db = cad::Database::CreateDefault();
+    auto db = cad::Database::createDefault();
     (void)db->loadLinetype(path, name);
     return 0;
 }

@@ -18,7 +18,7 @@ namespace {
 constexpr int kEntities = 1000000;
 
 std::unique_ptr<cad::Database> MakeDrawing(int entities) {
-    auto db = cad::Database::CreateDefault();
+    auto db = cad::Database::createDefault();
     std::vector<cad::ObjectId> layers;
     for (int i = 0; i < 8; ++i) {
         auto layer = std::make_unique<cad::LayerRecord>("CHVT_Layer_" + std::to_string(i));
@@ -59,7 +59,7 @@ std::unique_ptr<cad::Database> MakeDrawing(int entities) {
 }
 
 const std::string& DrawingText() {
-    static const std::string text = MakeDrawing(kEntities)->WriteDxfText();
+    static const std::string text = MakeDrawing(kEntities)->writeDxfText();
     return text;
 }
 
@@ -67,7 +67,7 @@ void BM_WriteDxf(benchmark::State& state) {
     const auto db = MakeDrawing(kEntities);
     std::size_t bytes = 0;
     for (auto _ : state) {
-        const std::string text = db->WriteDxfText();
+        const std::string text = db->writeDxfText();
         bytes += text.size();
         benchmark::DoNotOptimize(text.data());
     }
@@ -79,7 +79,7 @@ BENCHMARK(BM_WriteDxf)->Unit(benchmark::kMillisecond)->Iterations(3);
 void BM_ReadDxf(benchmark::State& state) {
     const std::string& text = DrawingText();
     for (auto _ : state) {
-        auto db = cad::Database::ReadDxfText(text, "bench.dxf");
+        auto db = cad::Database::readDxfText(text, "bench.dxf");
         if (!db.ok()) state.SkipWithError(db.error().describe().c_str());
         benchmark::DoNotOptimize(db);
         // Closing the drawing is not reading it.
@@ -115,7 +115,7 @@ const std::string& ManyNamesText() {
 void BM_ReadDxfManyNames(benchmark::State& state) {
     const std::string& text = ManyNamesText();
     for (auto _ : state) {
-        auto db = cad::Database::ReadDxfText(text, "names.dxf");
+        auto db = cad::Database::readDxfText(text, "names.dxf");
         if (!db.ok()) state.SkipWithError(db.error().describe().c_str());
         benchmark::DoNotOptimize(db);
     }
@@ -127,7 +127,7 @@ void BM_SaveDxfFile(benchmark::State& state) {
     const auto db = MakeDrawing(kEntities);
     const std::string path = "bench_db_drawing.dxf";
     for (auto _ : state) {
-        const cad::Result<void> saved = db->SaveDxf(path);
+        const cad::Result<void> saved = db->saveDxf(path);
         if (!saved.ok()) state.SkipWithError(saved.error().describe().c_str());
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(std::filesystem::file_size(path)) * state.iterations());
@@ -138,7 +138,7 @@ void BM_ReadDxfFile(benchmark::State& state) {
     const std::string path = "bench_db_drawing.dxf";
     if (!std::filesystem::exists(path)) std::ofstream(path, std::ios::binary) << DrawingText();
     for (auto _ : state) {
-        auto db = cad::Database::ReadDxf(path);
+        auto db = cad::Database::readDxf(path);
         if (!db.ok()) state.SkipWithError(db.error().describe().c_str());
         benchmark::DoNotOptimize(db);
         state.PauseTiming();

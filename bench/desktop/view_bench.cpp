@@ -31,7 +31,7 @@ void EnsureApplication() {
 // Plots of 20 x 20 m in a grid: boundary polylines, building lines, a text
 // with the plot's number; every layer its own colour.
 std::unique_ptr<cad::Database> SitePlan(int entities) {
-    auto db = cad::Database::CreateDefault();
+    auto db = cad::Database::createDefault();
     cad::ObjectId layers[4];
     const char* names[4] = {"Grenzen", "Gebaeude", "Beschriftung", "Leitungen"};
     for (int i = 0; i < 4; ++i) {

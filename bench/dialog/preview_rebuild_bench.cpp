@@ -46,7 +46,7 @@ void BM_BuildPreviewScene(benchmark::State& state) {
     chvt::profileMeasures.measuresPending = true;
     chvt::profileMeasures.autoReferencePlane = true;
     chvt::profileMeasures.originShift = chvt::profileData.stations.front();
-    auto drawing = cad::Database::CreateDefault();
+    auto drawing = cad::Database::createDefault();
     for (auto _ : state) {
         chvt::BuildPreviewScene(*drawing);
         benchmark::DoNotOptimize(drawing->extents());

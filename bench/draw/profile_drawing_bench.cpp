@@ -44,7 +44,7 @@ bool LoadExample(const std::string& profileFile, cad::Database& drawing) {
 }
 
 void BuildBlock(benchmark::State& state, const std::string& profileFile) {
-    auto drawing = cad::Database::CreateDefault();
+    auto drawing = cad::Database::createDefault();
     if (!LoadExample(profileFile, *drawing)) {
         state.SkipWithError("example installation or profile not readable");
         return;

@@ -26,7 +26,7 @@ void EnsureGui() {
 }
 
 std::unique_ptr<cad::Database> LargeDrawing(int count, double textShare) {
-    auto db = cad::Database::CreateDefault();
+    auto db = cad::Database::createDefault();
     auto dashed = std::make_unique<cad::LinetypeRecord>("STRICH");
     cad::LinetypeRecord::Element dash, gap;
     dash.length = 2.0;
@@ -70,7 +70,7 @@ std::unique_ptr<cad::Database> LargeDrawing(int count, double textShare) {
 // each naming its layer among them: circles, arcs, ellipses, splines and
 // solid hatches, on a grid like the one above.
 std::unique_ptr<cad::Database> KeptKindsDrawing(int count) {
-    auto db = cad::Database::CreateDefault();
+    auto db = cad::Database::createDefault();
     const char* layers[] = {"Grenzen", "Baeume", "Leitungen", "Flaechen"};
     for (int i = 0; i < 4; ++i) {
         auto layer = std::make_unique<cad::LayerRecord>(layers[i]);

@@ -6,14 +6,14 @@ namespace chvt {
 
 bool ReadItemFile(const std::string& path, std::vector<FileItem>& items, ReadFailure* failure) {
     std::string why;
-    auto reader = cad::TextFileReader::Open(path, &why);
+    auto reader = cad::TextFileReader::open(path, &why);
     if (!reader) return Fail(failure, path, 0, why);
     items.clear();
     FileItem item;
-    if (!reader->ReadLinePiece(kMaxItemChars, item.text)) return Fail(failure, path, 0, "the file is empty");
+    if (!reader->readLinePiece(kMaxItemChars, item.text)) return Fail(failure, path, 0, "the file is empty");
     item.line = reader->lineNumber();
     items.push_back(std::move(item));
-    while (reader->ReadItem(kMaxItemChars, item.text)) {
+    while (reader->readItem(kMaxItemChars, item.text)) {
         item.line = reader->lineNumber();
         if (reader->lastItemTruncated()) {
             return Fail(failure, path, item.line,

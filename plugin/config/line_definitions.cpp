@@ -12,14 +12,14 @@ LineDefinitionTable currentLineDefinitions;
 bool ReadLineDefinitionsFile(LineDefinitionTable& table, ReadFailure* failure) {
     const std::string path = SystemFilePath(kLineDefinitionsFileName);
     std::string why;
-    auto reader = cad::TextFileReader::Open(path, &why);
+    auto reader = cad::TextFileReader::open(path, &why);
     if (!reader) return Fail(failure, path, 0, why);
 
     // Whole physical lines, however long: a long line is one definition, not
     // several. Only a line that is exactly a line break is left out.
     std::vector<std::string> lines;
     std::string line;
-    while (reader->ReadLine(line)) {
+    while (reader->readLine(line)) {
         if (line != "\n") lines.push_back(std::move(line));
     }
 

@@ -319,7 +319,7 @@ void DialogDraw::onDestroy() {
 
 bool DialogDraw::InitPreview() {
     previewControl.AttachGraphics(resourceModule(), true);
-    previewDatabase = cad::Database::CreateDefault();
+    previewDatabase = cad::Database::createDefault();
     profileMeasures.measuresPending = true;
     if (!previewDatabase) return false;
     BuildPreviewScene(*previewDatabase);

@@ -94,7 +94,7 @@ void ClearProfileData() {
 
 bool ReadProfileFile(const std::string& path, ReadFailure* failure) {
     std::string why;
-    auto reader = cad::TextFileReader::Open(path, &why);
+    auto reader = cad::TextFileReader::open(path, &why);
     if (!reader) return Fail(failure, path, 0, why);
 
     // Every line that is not blank is one point. A physical line is taken
@@ -102,7 +102,7 @@ bool ReadProfileFile(const std::string& path, ReadFailure* failure) {
     // points; and every line is kept, so that no point of a long file is lost.
     std::vector<std::string> lines;
     std::string line;
-    while (reader->ReadLine(line)) {
+    while (reader->readLine(line)) {
         if (line != "\n" && !cad::TrimWhiteSpace(line).empty()) lines.push_back(std::move(line));
     }
 

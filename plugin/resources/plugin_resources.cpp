@@ -29,7 +29,7 @@ std::optional<cad::CursorResource> Cursor(int id, std::string_view name, int hot
         if (!row.empty()) rows.push_back(row);
         start = end + 1;
     }
-    return cad::CursorResource::FromPattern(id, rows, hotSpotX, hotSpotY);
+    return cad::CursorResource::fromPattern(id, rows, hotSpotX, hotSpotY);
 }
 
 }  // namespace

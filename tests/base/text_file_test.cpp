@@ -26,7 +26,7 @@ protected:
         return (folder_ / name).string();
     }
     cad::TextFileReader open(const std::string& bytes) {
-        auto reader = cad::TextFileReader::Open(write("file.txt", bytes));
+        auto reader = cad::TextFileReader::open(write("file.txt", bytes));
         EXPECT_TRUE(reader.has_value());
         return std::move(*reader);
     }
@@ -38,7 +38,7 @@ TEST_F(TextFileTest, PiecesStopAfterTheLineFeedOrAtTheLimit) {
     auto reader = open("abcdef\r\nxy\n\nlast\rline");
     std::vector<std::pair<std::string, int>> pieces;
     std::string piece;
-    while (reader.ReadLinePiece(4, piece)) pieces.emplace_back(piece, reader.lineNumber());
+    while (reader.readLinePiece(4, piece)) pieces.emplace_back(piece, reader.lineNumber());
     const std::vector<std::pair<std::string, int>> expected = {{"abcd", 1}, {"ef\n", 1},  {"xy\n", 2}, {"\n", 3},
                                                                {"last", 4}, {"\rlin", 4}, {"e", 4}};
     EXPECT_EQ(pieces, expected);
@@ -47,12 +47,12 @@ TEST_F(TextFileTest, PiecesStopAfterTheLineFeedOrAtTheLimit) {
 TEST_F(TextFileTest, LinesAreWholeAndDecoded) {
     auto reader = open(std::string(300, 'a') + "\r\nGel\xE4nde\n");
     std::string line;
-    ASSERT_TRUE(reader.ReadLine(line));
+    ASSERT_TRUE(reader.readLine(line));
     EXPECT_EQ(line, std::string(300, 'a') + "\n");
-    ASSERT_TRUE(reader.ReadLine(line));
+    ASSERT_TRUE(reader.readLine(line));
     EXPECT_EQ(line, "Gel\xC3\xA4nde\n");
     EXPECT_EQ(reader.lineNumber(), 2);
-    EXPECT_FALSE(reader.ReadLine(line));
+    EXPECT_FALSE(reader.readLine(line));
 }
 
 TEST_F(TextFileTest, ItemsAreRunsOfNonWhiteSpace) {
@@ -62,7 +62,7 @@ TEST_F(TextFileTest, ItemsAreRunsOfNonWhiteSpace) {
         std::string(10, 'x') + " end");
     std::vector<std::tuple<std::string, int, bool>> items;
     std::string item;
-    while (reader.ReadItem(6, item)) items.emplace_back(item, reader.lineNumber(), reader.lastItemTruncated());
+    while (reader.readItem(6, item)) items.emplace_back(item, reader.lineNumber(), reader.lastItemTruncated());
     const std::vector<std::tuple<std::string, int, bool>> expected = {
         {"one", 1, false},   {"two", 1, false},
         {"three", 3, false}, {"*Maszs", 3, true},  // counted in 8-bit characters, then decoded
@@ -74,16 +74,16 @@ TEST_F(TextFileTest, ItemsAreRunsOfNonWhiteSpace) {
 TEST_F(TextFileTest, LimitCountsBytesOfTheFileNotOfUtf8) {
     auto reader = open("\xE4\xF6\xFC\n");
     std::string piece;
-    ASSERT_TRUE(reader.ReadLinePiece(3, piece));
+    ASSERT_TRUE(reader.readLinePiece(3, piece));
     EXPECT_EQ(piece, "\xC3\xA4\xC3\xB6\xC3\xBC");
 }
 
 TEST_F(TextFileTest, EmptyFileHasNothingToRead) {
     auto reader = open("");
     std::string text;
-    EXPECT_FALSE(reader.ReadLinePiece(255, text));
-    EXPECT_FALSE(reader.ReadLine(text));
-    EXPECT_FALSE(reader.ReadItem(255, text));
+    EXPECT_FALSE(reader.readLinePiece(255, text));
+    EXPECT_FALSE(reader.readLine(text));
+    EXPECT_FALSE(reader.readItem(255, text));
     EXPECT_EQ(reader.lineNumber(), 0);
 }
 
@@ -91,16 +91,16 @@ TEST_F(TextFileTest, BackslashesSeparateFolders) {
     fs::create_directories(folder_ / "System");
     write("System/CHVTSettings.ini", "x");
     const std::string path = folder_.string() + "\\System\\CHVTSettings.ini";
-    EXPECT_TRUE(cad::TextFileReader::Open(path).has_value());
+    EXPECT_TRUE(cad::TextFileReader::open(path).has_value());
 }
 
 TEST_F(TextFileTest, OpenSaysWhyItFailed) {
     std::string failure;
-    EXPECT_FALSE(cad::TextFileReader::Open((folder_ / "missing.ini").string(), &failure));
+    EXPECT_FALSE(cad::TextFileReader::open((folder_ / "missing.ini").string(), &failure));
     EXPECT_EQ(failure, "the file does not exist");
-    EXPECT_FALSE(cad::TextFileReader::Open(folder_.string(), &failure));
+    EXPECT_FALSE(cad::TextFileReader::open(folder_.string(), &failure));
     EXPECT_EQ(failure, "it is a folder, not a file");
-    EXPECT_FALSE(cad::TextFileReader::Open(""));
+    EXPECT_FALSE(cad::TextFileReader::open(""));
 }
 
 }  // namespace

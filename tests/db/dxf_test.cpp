@@ -17,7 +17,7 @@ namespace cad {
 namespace {
 
 std::unique_ptr<Database> Read(const std::string& text) {
-    auto result = Database::ReadDxfText(text, "test.dxf");
+    auto result = Database::readDxfText(text, "test.dxf");
     EXPECT_TRUE(result.ok()) << (result.ok() ? "" : result.error().describe());
     return result.ok() ? std::move(result).value() : nullptr;
 }
@@ -50,7 +50,7 @@ void ExpectHandlesUnique(const std::string& text) {
 }
 
 std::unique_ptr<Database> RoundTrip(const Database& db) {
-    const std::string text = db.WriteDxfText();
+    const std::string text = db.writeDxfText();
     ExpectHandlesUnique(text);
     return Read(text);
 }
@@ -63,7 +63,7 @@ std::string Dxf(std::initializer_list<std::pair<int, std::string>> groups) {
 }
 
 TEST(DxfRoundTrip, ModelledEntitiesComeBackAsWritten) {
-    auto db = Database::CreateDefault();
+    auto db = Database::createDefault();
     auto layer = std::make_unique<LayerRecord>("Gelände");
     layer->setColorIndex(3);
     layer->setLineweight(35);
@@ -172,7 +172,7 @@ TEST(DxfRoundTrip, ModelledEntitiesComeBackAsWritten) {
 }
 
 TEST(DxfRoundTrip, XrecordItemsAndReferencesExact) {
-    auto db = Database::CreateDefault();
+    auto db = Database::createDefault();
     const ObjectId layer = db->layers().add(std::make_unique<LayerRecord>("CHVT_Band"));
     const TypedValues items = {{1, "Version_1.0"},
                                {90, 2147483647},
@@ -223,7 +223,7 @@ TEST(DxfRoundTrip, RealsComeBackBitForBit) {
         items.emplace_back(40, unit(random) * scale);
         items.emplace_back(40, std::round(unit(random) * 1e6) / 1e3);  // three decimals
     }
-    auto db = Database::CreateDefault();
+    auto db = Database::createDefault();
     db->namedObjectsDictionary().setAt("Zahlen", std::make_unique<Xrecord>(items));
     auto back = RoundTrip(*db);
     ASSERT_TRUE(back);
@@ -237,7 +237,7 @@ TEST(DxfRoundTrip, RealsComeBackBitForBit) {
 }
 
 TEST(DxfRoundTrip, ErasedObjectsAreNotWritten) {
-    auto db = Database::CreateDefault();
+    auto db = Database::createDefault();
     const ObjectId kept = db->modelSpace().append(std::make_unique<Line>());
     const ObjectId gone = db->modelSpace().append(std::make_unique<Line>());
     db->get<Line>(gone)->erase();
@@ -268,7 +268,7 @@ TEST(DxfRoundTrip, ErasedObjectsAreNotWritten) {
 }
 
 TEST(DxfRoundTrip, LeftAlignedTextKeepsItsAlignmentPoint) {
-    auto db = Database::CreateDefault();
+    auto db = Database::createDefault();
     auto text = std::make_unique<Text>();
     text->setTextString("Titel");
     text->setPosition(Point3d(3, 4, 0));
@@ -461,7 +461,7 @@ TEST(DxfRead, KeepsWhatItDoesNotModelGroupForGroup) {
     EXPECT_EQ(line->extendedData(), (std::vector<RawTag>{{1001, "CHVT"}, {1070, "3"}}));
     EXPECT_EQ(line->endPoint(), Point3d(1, 1, 0));
 
-    const std::string text = back->WriteDxfText();
+    const std::string text = back->writeDxfText();
     EXPECT_NE(text.find("420\n16711680\n"), std::string::npos);
     EXPECT_NE(text.find("999\nAnmerkung\n"), std::string::npos);
     EXPECT_NE(text.find("SORTENTSTABLE\n  5\n32\n330\nC\n100\nAcDbSortentsTable\n330\n1F\n331\n20\n  5\n21\n"),
@@ -528,7 +528,7 @@ TEST(DxfRead, R12WithoutHandlesGetsHandlesAndTables) {
     ASSERT_TRUE(back);
     ASSERT_EQ(back->modelSpace().entities().size(), 3u);
     EXPECT_EQ(back->modelSpace().entities()[2]->dxfName(), "POLYLINE");
-    const std::string written = back->WriteDxfText();
+    const std::string written = back->writeDxfText();
     // Kinds not modelled get the subclass markers a modern file needs.
     EXPECT_NE(written.find("POLYLINE\n  5\n"), std::string::npos);
     EXPECT_NE(written.find("100\nAcDbEntity\n  8\n0\n100\nAcDb2dPolyline\n 66\n1\n"), std::string::npos);
@@ -655,7 +655,7 @@ TEST(DxfRead, MalformedFilesGiveFileLineAndWhatWasExpected) {
         {"binary", std::string("AutoCAD Binary DXF\r\n\x1a") + std::string(8, '\0'), 1, "binary DXF"},
     };
     for (const MalformedCase& c : cases) {
-        auto result = Database::ReadDxfText(c.text, "kaputt.dxf");
+        auto result = Database::readDxfText(c.text, "kaputt.dxf");
         ASSERT_FALSE(result.ok()) << c.name;
         EXPECT_EQ(result.error().file, "kaputt.dxf") << c.name;
         EXPECT_EQ(result.error().line, c.line) << c.name << ": " << result.error().describe();
@@ -668,18 +668,18 @@ TEST(DxfRead, MalformedFilesGiveFileLineAndWhatWasExpected) {
 TEST(DxfRead, CutAnywhereGivesAnErrorOrADrawingNeverACrash) {
     auto db = Read(kModernFile);
     ASSERT_TRUE(db);
-    const std::string text = db->WriteDxfText();
+    const std::string text = db->writeDxfText();
     // Cut after every line but the last, also between two sections.
     std::size_t lines = 0;
     for (std::size_t at = text.find('\n'); at + 1 < text.size(); at = text.find('\n', at + 1)) {
         ++lines;
-        auto result = Database::ReadDxfText(std::string_view(text).substr(0, at + 1), "cut.dxf");
+        auto result = Database::readDxfText(std::string_view(text).substr(0, at + 1), "cut.dxf");
         ASSERT_FALSE(result.ok()) << "cut after line " << lines;
         EXPECT_GT(result.error().line, 0) << "cut after line " << lines;
         EXPECT_FALSE(result.error().message.empty()) << "cut after line " << lines;
     }
     EXPECT_GT(lines, 100u);
-    EXPECT_TRUE(Database::ReadDxfText(text, "whole.dxf").ok());
+    EXPECT_TRUE(Database::readDxfText(text, "whole.dxf").ok());
 }
 
 TEST(DxfFile, SaveReplacesTheFileWholeAndReportsFailures) {
@@ -691,21 +691,21 @@ TEST(DxfFile, SaveReplacesTheFileWholeAndReportsFailures) {
         std::ofstream old(path);
         old << "old content";
     }
-    auto db = Database::CreateDefault();
+    auto db = Database::createDefault();
     db->modelSpace().append(std::make_unique<Line>(Point3d(0, 0, 0), Point3d(1, 1, 0)));
-    const Result<void> saved = db->SaveDxf(path);
+    const Result<void> saved = db->saveDxf(path);
     ASSERT_TRUE(saved.ok()) << saved.error().describe();
     // Nothing but the drawing is left in the folder.
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), std::filesystem::directory_iterator()), 1);
-    auto read = Database::ReadDxf(path);
+    auto read = Database::readDxf(path);
     ASSERT_TRUE(read.ok()) << read.error().describe();
     EXPECT_EQ(read.value()->modelSpace().entities().size(), 1u);
 
-    const Result<void> failed = db->SaveDxf(dir / "no_such_folder" / "x.dxf");
+    const Result<void> failed = db->saveDxf(dir / "no_such_folder" / "x.dxf");
     ASSERT_FALSE(failed.ok());
     EXPECT_NE(failed.error().describe().find("x.dxf"), std::string::npos);
 
-    auto missing = Database::ReadDxf(dir / "missing.dxf");
+    auto missing = Database::readDxf(dir / "missing.dxf");
     ASSERT_FALSE(missing.ok());
     EXPECT_NE(missing.error().describe().find("missing.dxf"), std::string::npos);
     std::filesystem::remove_all(dir);

@@ -126,11 +126,11 @@ TEST_F(Interop, UserDrawingsKeepEverythingAndShowWhatWasAdded) {
         const std::filesystem::path out = kWork / (std::string("saved_") + version + ".dxf");
         python("make_drawing.py", Quote(in) + " " + version);
 
-        auto read = Database::ReadDxf(in);
+        auto read = Database::readDxf(in);
         ASSERT_TRUE(read.ok()) << read.error().describe();
         Database& db = *read.value();
         AddProfileLikeContent(db);
-        const Result<void> saved = db.SaveDxf(out);
+        const Result<void> saved = db.saveDxf(out);
         ASSERT_TRUE(saved.ok()) << saved.error().describe();
 
         expectAuditClean(out);
@@ -142,9 +142,9 @@ TEST_F(Interop, UserDrawingsKeepEverythingAndShowWhatWasAdded) {
             << checked;
 
         // Read back by the host itself, saving again changes nothing.
-        auto again = Database::ReadDxf(out);
+        auto again = Database::readDxf(out);
         ASSERT_TRUE(again.ok()) << again.error().describe();
-        EXPECT_EQ(again.value()->WriteDxfText(), db.WriteDxfText());
+        EXPECT_EQ(again.value()->writeDxfText(), db.writeDxfText());
     }
 }
 
@@ -156,11 +156,11 @@ TEST_F(Interop, ExampleDrawingsKeepEverything) {
         if (entry.path().extension() != ".dxf") continue;
         SCOPED_TRACE(entry.path().filename().string());
         ++seen;
-        auto read = Database::ReadDxf(entry.path());
+        auto read = Database::readDxf(entry.path());
         ASSERT_TRUE(read.ok()) << read.error().describe();
         AddProfileLikeContent(*read.value());
         const std::filesystem::path out = kWork / ("example_" + entry.path().filename().string());
-        ASSERT_TRUE(read.value()->SaveDxf(out).ok());
+        ASSERT_TRUE(read.value()->saveDxf(out).ok());
         expectAuditClean(out);
         const std::string compared = python("compare_drawings.py", Quote(entry.path()) + " " + Quote(out));
         EXPECT_NE(compared.find(" 0 differences"), std::string::npos) << compared;
@@ -169,24 +169,24 @@ TEST_F(Interop, ExampleDrawingsKeepEverything) {
 }
 
 TEST_F(Interop, DefaultDrawingPassesTheAudit) {
-    auto db = Database::CreateDefault();
+    auto db = Database::createDefault();
     const std::filesystem::path empty = kWork / "default.dxf";
-    ASSERT_TRUE(db->SaveDxf(empty).ok());
+    ASSERT_TRUE(db->saveDxf(empty).ok());
     expectAuditClean(empty);
     AddProfileLikeContent(*db);
     const std::filesystem::path filled = kWork / "default_filled.dxf";
-    ASSERT_TRUE(db->SaveDxf(filled).ok());
+    ASSERT_TRUE(db->saveDxf(filled).ok());
     expectAuditClean(filled);
 }
 
 TEST_F(Interop, LibreCadRendersAWrittenDrawing) {
     if (std::string(DB_LIBRECAD).empty()) GTEST_SKIP() << "LibreCAD is not installed";
-    auto db = Database::CreateDefault();
+    auto db = Database::createDefault();
     AddProfileLikeContent(*db);
     const std::filesystem::path dxf = kWork / "render.dxf";
     const std::filesystem::path pdf = kWork / "render.pdf";
     std::filesystem::remove(pdf);
-    ASSERT_TRUE(db->SaveDxf(dxf).ok());
+    ASSERT_TRUE(db->saveDxf(dxf).ok());
     std::string out;
     // dxf2pdf writes NAME.pdf beside NAME.dxf; -a fits the drawing to the page.
     RunCommand("QT_QPA_PLATFORM=offscreen " + std::string(DB_LIBRECAD) + " dxf2pdf -a " + Quote(dxf), out);
@@ -196,11 +196,11 @@ TEST_F(Interop, LibreCadRendersAWrittenDrawing) {
     content << in.rdbuf();
     EXPECT_EQ(content.str().rfind("%PDF", 0), 0u);
     // An empty page is a few hundred bytes of PDF; drawn lines add more.
-    auto emptyDb = Database::CreateDefault();
+    auto emptyDb = Database::createDefault();
     const std::filesystem::path emptyDxf = kWork / "render_empty.dxf";
     const std::filesystem::path emptyPdf = kWork / "render_empty.pdf";
     std::filesystem::remove(emptyPdf);
-    ASSERT_TRUE(emptyDb->SaveDxf(emptyDxf).ok());
+    ASSERT_TRUE(emptyDb->saveDxf(emptyDxf).ok());
     RunCommand("QT_QPA_PLATFORM=offscreen " + std::string(DB_LIBRECAD) + " dxf2pdf -a " + Quote(emptyDxf), out);
     ASSERT_TRUE(std::filesystem::exists(emptyPdf)) << out;
     EXPECT_GT(std::filesystem::file_size(pdf), std::filesystem::file_size(emptyPdf));

@@ -15,7 +15,7 @@ namespace cad {
 namespace {
 
 TEST(SymbolTable, LookUpIgnoresErasedRecordsAndCase) {
-    auto db = Database::CreateDefault();
+    auto db = Database::createDefault();
     const ObjectId first = db->layers().add(std::make_unique<LayerRecord>("Profil"));
     ASSERT_FALSE(first.isNull());
     EXPECT_EQ(db->layers().lookup("PROFIL"), first);
@@ -34,7 +34,7 @@ TEST(SymbolTable, LookUpIgnoresErasedRecordsAndCase) {
 }
 
 TEST(Database, DefaultDrawingHasTheStandardRecords) {
-    auto db = Database::CreateDefault();
+    auto db = Database::createDefault();
     for (const char* name : {"ByBlock", "ByLayer", "Continuous"}) EXPECT_TRUE(db->linetypes().has(name)) << name;
     EXPECT_TRUE(db->layers().has("0"));
     EXPECT_TRUE(db->textStyles().has("Standard"));
@@ -46,7 +46,7 @@ TEST(Database, DefaultDrawingHasTheStandardRecords) {
 }
 
 TEST(Database, WhatEveryDrawingNeedsCannotBeErased) {
-    auto db = Database::CreateDefault();
+    auto db = Database::createDefault();
     EXPECT_FALSE(db->get<BlockRecord>(db->modelSpaceId())->erase());
     EXPECT_FALSE(db->get<BlockRecord>(db->paperSpaceId())->erase());
     EXPECT_FALSE(db->layers().find("0")->erase());
@@ -61,8 +61,8 @@ TEST(Database, WhatEveryDrawingNeedsCannotBeErased) {
 }
 
 TEST(Database, GetChecksKindAndDrawing) {
-    auto db = Database::CreateDefault();
-    auto other = Database::CreateDefault();
+    auto db = Database::createDefault();
+    auto other = Database::createDefault();
     const ObjectId line = db->modelSpace().append(std::make_unique<Line>(Point3d(0, 0, 0), Point3d(1, 0, 0)));
     EXPECT_NE(db->get<Line>(line), nullptr);
     EXPECT_NE(db->get<Entity>(line), nullptr);
@@ -78,7 +78,7 @@ TEST(Database, GetChecksKindAndDrawing) {
 }
 
 TEST(Database, NewObjectsGetHandlesFromTheSeedUpward) {
-    auto db = Database::CreateDefault();
+    auto db = Database::createDefault();
     const std::uint64_t seed = db->handseed();
     const ObjectId a = db->modelSpace().append(std::make_unique<Line>());
     const ObjectId b = db->modelSpace().append(std::make_unique<Line>());
@@ -88,7 +88,7 @@ TEST(Database, NewObjectsGetHandlesFromTheSeedUpward) {
 }
 
 TEST(BlockRecord, ErasedEntitiesCanBeFreed) {
-    auto db = Database::CreateDefault();
+    auto db = Database::createDefault();
     BlockRecord& ms = db->modelSpace();
     const ObjectId first = ms.append(std::make_unique<Line>());
     ms.eraseEntities();
@@ -104,7 +104,7 @@ TEST(BlockRecord, ErasedEntitiesCanBeFreed) {
 }
 
 TEST(BlockRecord, BuiltOutsideTheTableAndAddedLater) {
-    auto db = Database::CreateDefault();
+    auto db = Database::createDefault();
     const ObjectId layer = db->layers().add(std::make_unique<LayerRecord>("Band"));
     auto block = std::make_unique<BlockRecord>("CHVT_TEMP_PROFILE_BLOCK");
     auto line = std::make_unique<Line>(Point3d(0, 0, 0), Point3d(5, 0, 0));
@@ -135,7 +135,7 @@ TEST(BlockRecord, BuiltOutsideTheTableAndAddedLater) {
 }
 
 TEST(Dictionary, NestedDictionariesAndXrecordItemsExact) {
-    auto db = Database::CreateDefault();
+    auto db = Database::createDefault();
     const ObjectId layer = db->layers().lookup("0");
     Dictionary& root = db->namedObjectsDictionary();
     EXPECT_TRUE(root.getAt("CHVT_Applications").isNull());
@@ -171,7 +171,7 @@ TEST(Dictionary, NestedDictionariesAndXrecordItemsExact) {
 }
 
 TEST(BlockReference, ExplodeTransformsAndKeepsLayersAndColours) {
-    auto db = Database::CreateDefault();
+    auto db = Database::createDefault();
     const ObjectId layer = db->layers().add(std::make_unique<LayerRecord>("Marke"));
     auto block = std::make_unique<BlockRecord>("M");
     block->setOrigin(Point3d(1, 0, 0));
@@ -277,7 +277,7 @@ TEST(BlockReference, ExplodeTransformsAndKeepsLayersAndColours) {
 }
 
 TEST(BlockReference, NestedReferencesExplodeWithTheirOwnScale) {
-    auto db = Database::CreateDefault();
+    auto db = Database::createDefault();
     auto inner = std::make_unique<BlockRecord>("Innen");
     inner->append(std::make_unique<Line>(Point3d(0, 0, 0), Point3d(1, 1, 0)));
     const ObjectId innerId = db->blocks().add(std::move(inner));
@@ -311,7 +311,7 @@ TEST(BlockReference, NestedReferencesExplodeWithTheirOwnScale) {
 }
 
 TEST(BlockReference, ExtentsOfABlockHoldingItselfStayBounded) {
-    auto db = Database::CreateDefault();
+    auto db = Database::createDefault();
     const ObjectId blockId = db->blocks().add(std::make_unique<BlockRecord>("Selbst"));
     BlockRecord* block = db->get<BlockRecord>(blockId);
     block->append(std::make_unique<Line>(Point3d(0, 0, 0), Point3d(1, 0, 0)));
@@ -329,7 +329,7 @@ TEST(BlockReference, ExtentsOfABlockHoldingItselfStayBounded) {
 // references that are only moved; a turned reference may give a looser box.
 TEST(BlockReference, ExtentsOfBlocksReachedAlongManyPathsComeBackAtOnce) {
     constexpr int kLevels = 30;
-    auto db = Database::CreateDefault();
+    auto db = Database::createDefault();
     std::vector<ObjectId> blocks;
     for (int i = 0; i < kLevels; ++i)
         blocks.push_back(db->blocks().add(std::make_unique<BlockRecord>("Stufe" + std::to_string(i))));
@@ -361,7 +361,7 @@ TEST(BlockReference, ExtentsOfBlocksReachedAlongManyPathsComeBackAtOnce) {
 }
 
 TEST(Entity, ExtentsOfEntitiesAndDrawing) {
-    auto db = Database::CreateDefault();
+    auto db = Database::createDefault();
     EXPECT_TRUE(db->extents().isEmpty());
     db->modelSpace().append(std::make_unique<Line>(Point3d(-1, 2, 0), Point3d(4, -3, 0)));
     auto pline = std::make_unique<Polyline>();
@@ -479,7 +479,7 @@ TEST(RawEntity, ExtentsOfTheCommonKindsKeptAsGroups) {
 }
 
 TEST(Text, ExtentsFollowFontAndAlignment) {
-    auto db = Database::CreateDefault();
+    auto db = Database::createDefault();
     auto style = std::make_unique<TextStyleRecord>("Arial");
     style->setFontFile("arial.ttf");
     const ObjectId styleId = db->textStyles().add(std::move(style));
@@ -548,7 +548,7 @@ TEST(Entity, IntersectionsWithoutExtending) {
 }
 
 TEST(Polyline, SplitAtPointsAndPointAtParameter) {
-    auto db = Database::CreateDefault();
+    auto db = Database::createDefault();
     auto line = std::make_unique<Polyline>();
     line->addVertex(Point2d(0, 0));
     line->addVertex(Point2d(10, 0));
@@ -574,7 +574,7 @@ TEST(Polyline, SplitAtPointsAndPointAtParameter) {
 TEST(Linetypes, LoadFromTheHostsLibrary) {
     const std::filesystem::path lin = DefaultLinetypeFile();
     ASSERT_TRUE(std::filesystem::exists(lin)) << lin;
-    auto db = Database::CreateDefault();
+    auto db = Database::createDefault();
     for (const char* base : {"DASHED", "HIDDEN", "CENTER", "DASHDOT", "PHANTOM", "DOT", "BORDER", "DIVIDE"})
         for (const char* suffix : {"", "2", "X2"}) {
             const std::string name = std::string(base) + suffix;
@@ -593,8 +593,8 @@ TEST(Linetypes, LoadFromTheHostsLibrary) {
 
     EXPECT_FALSE(db->loadLinetype(lin, "NO_SUCH_LINETYPE"));
     // By its bare name, as the host's own file.
-    EXPECT_TRUE(Database::CreateDefault()->loadLinetype("acadiso.lin", "CENTER2"));
-    EXPECT_FALSE(Database::CreateDefault()->loadLinetype(lin.parent_path() / "missing.lin", "DASHED"));
+    EXPECT_TRUE(Database::createDefault()->loadLinetype("acadiso.lin", "CENTER2"));
+    EXPECT_FALSE(Database::createDefault()->loadLinetype(lin.parent_path() / "missing.lin", "DASHED"));
     EXPECT_TRUE(db->loadLinetype("missing.lin", "Continuous"));  // already there
 }
 
@@ -605,7 +605,7 @@ TEST(Linetypes, ReadsTheLinFormat) {
         out << ";; comment\n*RAND,Rand __ . __\r\nA, 5.0 ,-2.5, 0 ,-2.5\n"
                "*TEXTLINE,Mit Text\nA,10,-3,[\"W\",Standard,S=2,R=0,X=-1,Y=-1],-3\n*BAD,Bad\nA,1,x\n";
     }
-    auto db = Database::CreateDefault();
+    auto db = Database::createDefault();
     ASSERT_TRUE(db->loadLinetype(lin, "rand"));
     const LinetypeRecord* rand = db->linetypes().find("RAND");
     ASSERT_NE(rand, nullptr);
@@ -627,7 +627,7 @@ TEST(Linetypes, ReadsTheLinFormat) {
 }
 
 TEST(Database, HeaderVariables) {
-    auto db = Database::CreateDefault();
+    auto db = Database::createDefault();
     EXPECT_EQ(db->ltscale(), 1.0);
     db->setLtscale(0.015);
     EXPECT_EQ(db->ltscale(), 0.015);
@@ -644,7 +644,7 @@ TEST(Database, HeaderVariables) {
 // What the change counter tests work on: a drawing with one of each kind
 // that a change can reach.
 struct ChangeFixture {
-    std::unique_ptr<Database> db = Database::CreateDefault();
+    std::unique_ptr<Database> db = Database::createDefault();
     ObjectId layer, block, line, polyline, text, reference, point, xrecord;
 
     ChangeFixture() {
@@ -675,7 +675,7 @@ struct ChangeFixture {
 };
 
 TEST(ChangeCount, EveryChangeOfTheDrawingCounts) {
-    EXPECT_EQ(Database::CreateDefault()->changeCount(), 0u) << "what every drawing has is no change";
+    EXPECT_EQ(Database::createDefault()->changeCount(), 0u) << "what every drawing has is no change";
     struct Case {
         const char* what;
         std::function<void(ChangeFixture&)> change;
@@ -765,7 +765,7 @@ TEST(ChangeCount, WhatChangesNothingIsNotCounted) {
     EXPECT_EQ(f.db->modelSpace().entities().size(), 5u);
     EXPECT_FALSE(f.db->layers().lookup("profil").isNull());
     EXPECT_FALSE(f.db->extents().isEmpty()) << "the extents follow from the entities and are no change";
-    EXPECT_FALSE(f.db->WriteDxfText().empty());
+    EXPECT_FALSE(f.db->writeDxfText().empty());
     // Refused or impossible changes.
     EXPECT_FALSE(f.db->layers().find("0")->erase());
     EXPECT_TRUE(f.db->layers().add(std::make_unique<LayerRecord>("PROFIL")).isNull());
@@ -784,7 +784,7 @@ TEST(ChangeCount, WhatChangesNothingIsNotCounted) {
     definition->append(std::move(loose));
     definition->entities().front()->setLayer(f.layer);
     definition->setOrigin({3, 3, 0});
-    auto otherDrawing = Database::CreateDefault();
+    auto otherDrawing = Database::createDefault();
     otherDrawing->modelSpace().append(std::make_unique<Line>());
     otherDrawing->setLtscale(4.0);
     EXPECT_EQ(f.db->changeCount(), before);
@@ -814,8 +814,8 @@ TEST(ChangeCount, ReadingAndSavingLeaveItAsItIs) {
     // handles and standard records where an old file has none.
     const std::string r12 =
         "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\nProfil\n10\n0\n20\n0\n11\n1\n21\n1\n0\nENDSEC\n0\nEOF\n";
-    for (const std::string& text : {f.db->WriteDxfText(), r12}) {
-        auto read = Database::ReadDxfText(text, "plan.dxf");
+    for (const std::string& text : {f.db->writeDxfText(), r12}) {
+        auto read = Database::readDxfText(text, "plan.dxf");
         ASSERT_TRUE(read.ok()) << read.error().describe();
         EXPECT_FALSE(read.value()->modelSpace().entities().empty());
         EXPECT_EQ(read.value()->changeCount(), 0u);
@@ -824,9 +824,9 @@ TEST(ChangeCount, ReadingAndSavingLeaveItAsItIs) {
     const std::filesystem::path path =
         std::filesystem::temp_directory_path() / ("change_count_" + std::to_string(::getpid()) + ".dxf");
     const std::uint64_t before = f.db->changeCount();
-    ASSERT_TRUE(f.db->SaveDxf(path).ok());
+    ASSERT_TRUE(f.db->saveDxf(path).ok());
     EXPECT_EQ(f.db->changeCount(), before);
-    auto reread = Database::ReadDxf(path);
+    auto reread = Database::readDxf(path);
     std::filesystem::remove(path);
     ASSERT_TRUE(reread.ok()) << reread.error().describe();
     EXPECT_EQ(reread.value()->changeCount(), 0u);

@@ -29,7 +29,7 @@ const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new QtEnvir
 
 // A drawing of one red line from (0,0) to (100,50) and a green one below it.
 std::filesystem::path WriteDrawing(const TempFolder& folder, const std::string& name) {
-    auto db = cad::Database::CreateDefault();
+    auto db = cad::Database::createDefault();
     auto red = std::make_unique<cad::Line>(cad::Point3d(0, 0, 0), cad::Point3d(100, 50, 0));
     red->setColorIndex(1);
     db->modelSpace().append(std::move(red));
@@ -37,7 +37,7 @@ std::filesystem::path WriteDrawing(const TempFolder& folder, const std::string& 
     green->setColorIndex(3);
     db->modelSpace().append(std::move(green));
     const std::filesystem::path path = folder.path() / name;
-    EXPECT_TRUE(db->SaveDxf(path));
+    EXPECT_TRUE(db->saveDxf(path));
     return path;
 }
 

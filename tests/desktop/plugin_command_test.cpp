@@ -163,7 +163,7 @@ TEST_F(PluginCommand, WholeCommandThroughTheWindow) {
     const auto out = folder.path() / "profil.dxf";
     window().runCommandLine("SAVEAS " + cad::QuotedAnswer(out.string()));
     EXPECT_FALSE(window().isModified()) << history();
-    auto back = cad::Database::ReadDxf(out);
+    auto back = cad::Database::readDxf(out);
     ASSERT_TRUE(back) << back.error().describe();
     EXPECT_EQ(back.value()->modelSpace().entities().size(), entities.size());
 }

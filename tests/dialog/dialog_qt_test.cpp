@@ -49,7 +49,7 @@ protected:
 
     template <class W = QWidget>
     W* widget(cad::ControlId id) {
-        QWidget* w = cad::QtDialogBackend::WidgetOf(dialog, id);
+        QWidget* w = cad::QtDialogBackend::widgetOf(dialog, id);
         if (!w) return nullptr;
         if (auto* typed = qobject_cast<W*>(w)) return typed;
         return w->findChild<W*>();
@@ -74,7 +74,7 @@ TEST_F(QtDialogDrawTest, BuildsFromItsTemplateWithTheLabelsFilledIn) {
         EXPECT_EQ(window.windowTitle(), QString::fromUtf8("Einstellungen für Profildarstellung"));
         for (const cad::ControlTemplate& control : t.controls) {
             if (control.id == cad::IDC_STATIC) continue;
-            QWidget* w = cad::QtDialogBackend::WidgetOf(dialog, control.id);
+            QWidget* w = cad::QtDialogBackend::widgetOf(dialog, control.id);
             ASSERT_NE(w, nullptr) << control.id;
             EXPECT_EQ(w->pos(), units.toPixels(control.rect).topLeft()) << control.id;
         }

@@ -17,7 +17,7 @@ protected:
         profileMeasures.measuresPending = true;
         profileMeasures.autoReferencePlane = true;
         profileMeasures.originShift = 110.5;
-        drawing = cad::Database::CreateDefault();
+        drawing = cad::Database::createDefault();
     }
 
     template <class T>
@@ -122,7 +122,7 @@ TEST_F(PreviewSceneTest, HalvingTheHeightScaleDoublesTheVerticalExtent) {
 }
 
 TEST_F(PreviewSceneTest, ARebuildReplacesOnlyThePreviewDrawingsEntities) {
-    auto user = cad::Database::CreateDefault();
+    auto user = cad::Database::createDefault();
     user->modelSpace().append(std::make_unique<cad::Line>(cad::Point3d{0, 0, 0}, cad::Point3d{1, 1, 0}));
 
     BuildPreviewScene(*drawing);

@@ -13,7 +13,7 @@ protected:
     void SetUp() override {
         testing::SetExampleRecords();
         definitions = currentElementDefinitions;
-        drawing = cad::Database::CreateDefault();
+        drawing = cad::Database::createDefault();
         drawing->setLtscale(1.0);
     }
 

@@ -50,7 +50,7 @@ TEST(ExampleSheets, NoTextLiesOnAnother) {
     for (const char* file :
          {"Lauter_km_12+450.txt", "Wernitz_km_3+120.txt", "Sulzbach_km_0+875.txt", "Altmuehl_km_48+200_gross.txt"}) {
         SCOPED_TRACE(file);
-        auto drawing = cad::Database::CreateDefault();
+        auto drawing = cad::Database::createDefault();
         LoadExample(file, *drawing);
         if (HasFatalFailure()) return;
         auto block = BuildProfileBlock(*drawing);

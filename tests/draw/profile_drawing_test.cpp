@@ -23,7 +23,7 @@ class ProfileDrawing : public ::testing::Test {
 protected:
     void SetUp() override {
         testing::SetExampleRecords();
-        drawing = cad::Database::CreateDefault();
+        drawing = cad::Database::createDefault();
         PrepareLayers(currentElementDefinitions, *drawing, cad::DefaultLinetypeFile(), [] {});
         PrepareTextStyles(currentElementDefinitions, *drawing);
     }

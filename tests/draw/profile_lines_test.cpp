@@ -31,7 +31,7 @@ TEST(ProfileLineColor, FromTheLineDefinitionsOrTheDefault) {
 
 TEST(DrawFurtherProfileLines, PreviewDrawsIntoModelSpaceWithoutALayer) {
     testing::SetExampleRecords();
-    auto drawing = cad::Database::CreateDefault();
+    auto drawing = cad::Database::createDefault();
     cad::BlockRecord& modelSpace = drawing->modelSpace();
     cad::Polyline reference;
     for (std::size_t i = 0; i < profileData.stations.size(); ++i) {

@@ -58,7 +58,7 @@ ProgramRun RunCadhost(const TempFolder& folder, const std::string& arguments) {
 // A drawing whose last entity is a reference to a block of a red line on
 // layer "KANTE" and a line by layer.
 std::filesystem::path WriteDrawingWithBlockReference(const TempFolder& folder) {
-    auto db = cad::Database::CreateDefault();
+    auto db = cad::Database::createDefault();
     auto layer = std::make_unique<cad::LayerRecord>("KANTE");
     layer->setColorIndex(5);
     cad::ObjectId layerId = db->layers().add(std::move(layer));
@@ -74,7 +74,7 @@ std::filesystem::path WriteDrawingWithBlockReference(const TempFolder& folder) {
     db->modelSpace().append(std::make_unique<cad::Line>(cad::Point3d(-5, -5, 0), cad::Point3d(-6, -6, 0)));
     db->modelSpace().append(std::make_unique<cad::BlockReference>(cad::Point3d(10, 20, 0), blockId));
     std::filesystem::path file = folder.path() / "input.dxf";
-    EXPECT_TRUE(db->SaveDxf(file).ok());
+    EXPECT_TRUE(db->saveDxf(file).ok());
     return file;
 }
 
@@ -98,7 +98,7 @@ TEST(CadhostProgram, HeadlessScriptOpensLoadsRunsExplodesAndSaves) {
     EXPECT_TRUE(Contains(run.out, "** Testmodul entladen **")) << "modules are unloaded at the end";
     EXPECT_EQ(ReadAll(input), before) << "the opened drawing is not written";
 
-    auto saved = cad::Database::ReadDxf(output);
+    auto saved = cad::Database::readDxf(output);
     ASSERT_TRUE(saved.ok()) << saved.error().describe();
     cad::Database& db = *saved.value();
     std::vector<cad::Entity*> entities = db.modelSpace().entities();

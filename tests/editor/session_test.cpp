@@ -69,7 +69,7 @@ TEST(Session, SystemVariablesHaveTypesRangesAndHomes) {
     EXPECT_EQ(std::get<std::string>(*vars.get("DWGNAME")), "Zeichnung1.dxf");
 
     // A drawing of the session's own keeps its variables when another is working.
-    auto preview = cad::Database::CreateDefault();
+    auto preview = cad::Database::createDefault();
     {
         cad::Session::WorkingDatabaseScope scope(*session, *preview);
         EXPECT_EQ(&session->database(), preview.get());
@@ -99,7 +99,7 @@ TEST(Session, DbmodTellsWhetherTheDrawingChangedSinceOpenedMadeOrSaved) {
     EXPECT_EQ(vars.set("LASTPOINT", cad::HostValue(cad::Point3d(1, 2, 0))), cad::VariableStatus::Ok);
     run({"EXPLODE", "L"});
     EXPECT_EQ(vars.setShort("DIMZIN", 99), cad::VariableStatus::OutOfRange);
-    auto preview = cad::Database::CreateDefault();
+    auto preview = cad::Database::createDefault();
     {
         cad::Session::WorkingDatabaseScope scope(*session, *preview);
         EXPECT_EQ(vars.setShort("DIMZIN", 0), cad::VariableStatus::Ok);

@@ -16,7 +16,7 @@ namespace {
 class PictureTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        db = Database::CreateDefault();
+        db = Database::createDefault();
         auto line = std::make_unique<Line>(Point3d{0, 0, 0}, Point3d{100, 50, 0});
         line->setColorIndex(1);
         db->modelSpace().append(std::move(line));

@@ -93,7 +93,7 @@ TEST(PreviewChain, TheViewPaintsIntoThePreviewControlAndTheWheelZoomsIt) {
                   {IDOK, ControlKind::DefaultPushButton, "OK", {60, 66, 50, 12}}};
     ResourceRegistry::instance().addDialog(kModule, t);
 
-    auto db = Database::CreateDefault();
+    auto db = Database::createDefault();
     auto line = std::make_unique<Line>(Point3d{10, 25, 0}, Point3d{90, 25, 0});
     line->setColorIndex(1);
     db->modelSpace().append(std::move(line));
@@ -104,7 +104,7 @@ TEST(PreviewChain, TheViewPaintsIntoThePreviewControlAndTheWheelZoomsIt) {
     int before = 0, after = 0;
     double fieldBefore = 0, fieldAfter = 0;
     backend->setShownHook([&](QDialog& window) {
-        QWidget* control = QtDialogBackend::WidgetOf(dialog, 10);
+        QWidget* control = QtDialogBackend::widgetOf(dialog, 10);
         ASSERT_NE(control, nullptr);
         ASSERT_NE(dialog.view(), nullptr) << "graphics need the GUI application";
         before = RedPixels(control->grab().toImage());

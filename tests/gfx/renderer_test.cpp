@@ -58,7 +58,7 @@ PixelImage RenderModelSpace(Database& db, OffscreenWindow& window, std::uint32_t
 class RendererTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        db = Database::CreateDefault();
+        db = Database::createDefault();
         auto& model = db->modelSpace();
         auto add = [&](std::unique_ptr<Entity> entity, int color) {
             entity->setColorIndex(color);
@@ -463,7 +463,7 @@ TEST(OldDrawingKinds, PolylinesOfVerticesAndFacesAreDrawn) {
              {21, "10"},     {31, "0"},       {12, "90"},      {22, "40"},    {32, "0"},  {13, "60"},    {23, "40"},
              {33, "0"},      {70, "4"},       {0, "ENDSEC"},   {0, "EOF"}})
         text += std::to_string(code) + "\n" + value + "\n";
-    auto read = Database::ReadDxfText(text, "alt.dxf");
+    auto read = Database::readDxfText(text, "alt.dxf");
     ASSERT_TRUE(read) << read.error().describe();
     auto db = std::move(read).value();
     OffscreenWindow window({200, 100});
@@ -758,7 +758,7 @@ TEST(TextPlacement, InkLiesInTheTextsGeometricExtents) {
         {"fit", Text::Fit, Text::Baseline, 0.0, 1.0, {60, 20, 0}},
     };
     for (const Case& c : cases) {
-        auto db = Database::CreateDefault();
+        auto db = Database::createDefault();
         auto style = std::make_unique<TextStyleRecord>("Profil");
         style->setFontFile("arial.ttf");
         const ObjectId styleId = db->textStyles().add(std::move(style));

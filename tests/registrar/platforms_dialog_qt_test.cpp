@@ -39,7 +39,7 @@ protected:
     int Run(const std::function<void(QListWidget&, QDialog&)>& drive) {
         CPlatformsDlg dialog(state);
         backend->setShownHook([&](QDialog& window) {
-            auto* list = qobject_cast<QListWidget*>(cad::QtDialogBackend::WidgetOf(dialog, IDC_PLATFORM_LIST));
+            auto* list = qobject_cast<QListWidget*>(cad::QtDialogBackend::widgetOf(dialog, IDC_PLATFORM_LIST));
             EXPECT_TRUE(list);
             if (list) drive(*list, window);
             if (dialog.isRunning()) window.done(-2);  // never hang

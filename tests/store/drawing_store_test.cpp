@@ -40,7 +40,7 @@ const cad::Xrecord* StoredRecord(const cad::Database& drawing, const char* name)
 }
 
 TEST(StoredSettings, AbsentUntilWrittenThenReadBackWhole) {
-    auto drawing = cad::Database::CreateDefault();
+    auto drawing = cad::Database::createDefault();
     DisplaySettings read;
     EXPECT_FALSE(ReadSettingsFromDrawing(*drawing, read));
     EXPECT_EQ(read, DisplaySettings{});
@@ -62,7 +62,7 @@ TEST(StoredSettings, AbsentUntilWrittenThenReadBackWhole) {
 }
 
 TEST(StoredSettings, VersionTextIsNotExamined) {
-    auto drawing = cad::Database::CreateDefault();
+    auto drawing = cad::Database::createDefault();
     ASSERT_TRUE(StoreSettingsInDrawing(*drawing, SampleSettings()));
     auto* record = const_cast<cad::Xrecord*>(StoredRecord(*drawing, kSettingsRecord));
     cad::TypedValues items = record->items();
@@ -75,7 +75,7 @@ TEST(StoredSettings, VersionTextIsNotExamined) {
 }
 
 TEST(StoredSettings, StopsAtTheFirstItemOfAnotherKind) {
-    auto drawing = cad::Database::CreateDefault();
+    auto drawing = cad::Database::createDefault();
     ASSERT_TRUE(StoreSettingsInDrawing(*drawing, SampleSettings()));
     auto* record = const_cast<cad::Xrecord*>(StoredRecord(*drawing, kSettingsRecord));
     cad::TypedValues items = record->items();
@@ -94,7 +94,7 @@ TEST(StoredSettings, StopsAtTheFirstItemOfAnotherKind) {
 }
 
 TEST(StoredSettings, ShortChainTakesWhatIsThere) {
-    auto drawing = cad::Database::CreateDefault();
+    auto drawing = cad::Database::createDefault();
     ASSERT_TRUE(StoreSettingsInDrawing(*drawing, SampleSettings()));
     auto* record = const_cast<cad::Xrecord*>(StoredRecord(*drawing, kSettingsRecord));
     record->setItems({{1, "Version_1.0"}, {90, 200}});
@@ -122,7 +122,7 @@ TEST(StoredSettings, ValuesTheProfileCannotBeDrawnWithStopTheWalk) {
         {4, -1, 50000},
     };
     for (const Case& c : cases) {
-        auto drawing = cad::Database::CreateDefault();
+        auto drawing = cad::Database::createDefault();
         ASSERT_TRUE(StoreSettingsInDrawing(*drawing, SampleSettings()));
         auto* record = const_cast<cad::Xrecord*>(StoredRecord(*drawing, kSettingsRecord));
         cad::TypedValues items = record->items();
@@ -142,7 +142,7 @@ TEST(StoredSettings, ValuesTheProfileCannotBeDrawnWithStopTheWalk) {
 }
 
 TEST(StoredSettings, WriterLeavesAForeignEntryAlone) {
-    auto drawing = cad::Database::CreateDefault();
+    auto drawing = cad::Database::createDefault();
     drawing->namedObjectsDictionary().setAt(kApplicationsDictionary, std::make_unique<cad::Xrecord>());
     EXPECT_FALSE(StoreSettingsInDrawing(*drawing, SampleSettings()));
     EXPECT_NE(drawing->namedObjectsDictionary().getAt<cad::Xrecord>(kApplicationsDictionary), nullptr);
@@ -151,7 +151,7 @@ TEST(StoredSettings, WriterLeavesAForeignEntryAlone) {
 class StoredDefinitions : public ::testing::Test {
 protected:
     void SetUp() override {
-        drawing = cad::Database::CreateDefault();
+        drawing = cad::Database::createDefault();
         for (std::size_t k = 0; k < definitions.layers.size(); ++k) {
             LayerDefinition& layer = definitions.layers[k];
             layer.name = "CHVT_Ebene_" + std::to_string(k);
@@ -244,9 +244,9 @@ TEST_F(StoredDefinitions, ReferencesSurviveTheDrawingFile) {
     ASSERT_TRUE(StoreDefinitionsInDrawing(*drawing, definitions));
     ASSERT_TRUE(StoreSettingsInDrawing(*drawing, SampleSettings()));
     const auto path = std::filesystem::path(testing::TempDir()) / "stored_records.dxf";
-    ASSERT_TRUE(drawing->SaveDxf(path));
+    ASSERT_TRUE(drawing->saveDxf(path));
 
-    auto reread = cad::Database::ReadDxf(path);
+    auto reread = cad::Database::readDxf(path);
     ASSERT_TRUE(reread) << reread.error().describe();
     ElementDefinitions back;
     EXPECT_TRUE(ReadDefinitionsFromDrawing(*reread.value(), back));

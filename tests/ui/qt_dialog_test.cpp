@@ -43,7 +43,7 @@ protected:
     }
     template <class W>
     static W* widget(RecordingDialog& dialog, ControlId id) {
-        return qobject_cast<W*>(QtDialogBackend::WidgetOf(dialog, id));
+        return qobject_cast<W*>(QtDialogBackend::widgetOf(dialog, id));
     }
 
     std::shared_ptr<QtDialogBackend> backend;
@@ -114,7 +114,7 @@ TEST_F(QtDialogTest, UserActionsReachTheHandlers) {
         QTest::keyClicks(combo->lineEdit(), "7,");
         QTest::keyClick(widget<QLineEdit>(dialog, 14), Qt::Key_End);
         QTest::keyClicks(widget<QLineEdit>(dialog, 14), "!");
-        auto* check = QtDialogBackend::WidgetOf(dialog, 15)->findChild<QCheckBox*>();
+        auto* check = QtDialogBackend::widgetOf(dialog, 15)->findChild<QCheckBox*>();
         QTest::mouseClick(check, Qt::LeftButton);
         QTest::mouseClick(widget<QPushButton>(dialog, IDOK), Qt::LeftButton);
     });
@@ -146,7 +146,7 @@ TEST_F(QtDialogTest, AViewHandlersExceptionEndsTheDialogToo) {
     EXPECT_THROW(run(dialog,
                      [&](QDialog&) {
                          ASSERT_TRUE(dialog.preview.attach(handler));
-                         QWidget* w = QtDialogBackend::WidgetOf(dialog, 19);
+                         QWidget* w = QtDialogBackend::widgetOf(dialog, 19);
                          QWheelEvent wheel(QPointF(5, 5), w->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, 120),
                                            Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
                          QApplication::sendEvent(w, &wheel);
@@ -186,7 +186,7 @@ TEST_F(QtDialogTest, ThePreviewControlForwardsItsWindowMessages) {
         ASSERT_TRUE(dialog.preview.attach(handler));
         window = dialog.preview.nativeWindow();
         ASSERT_NE(window, nullptr);
-        QWidget* w = QtDialogBackend::WidgetOf(dialog, 19);
+        QWidget* w = QtDialogBackend::widgetOf(dialog, 19);
         EXPECT_EQ(static_cast<QWidget*>(window->toolkitHandle()), w);
         EXPECT_EQ(window->clientSize().width, w->contentsRect().width());
         QWheelEvent wheel(QPointF(5, 5), w->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, -120), Qt::NoButton,

@@ -43,7 +43,7 @@ TEST(ResourceRegistry, KeepsEachModulesResourcesApart) {
 
 TEST(CursorResource, BuildsBothPlanesFromAPattern) {
     std::string error;
-    const auto cursor = CursorResource::FromPattern(77, {"X.o.......", "..........", ".........X"}, 9, 2, &error);
+    const auto cursor = CursorResource::fromPattern(77, {"X.o.......", "..........", ".........X"}, 9, 2, &error);
     ASSERT_TRUE(cursor) << error;
     EXPECT_EQ(cursor->width, 10);
     EXPECT_EQ(cursor->height, 3);
@@ -69,7 +69,7 @@ TEST(CursorResource, RejectsBadPatternsWithARowAndReason) {
     };
     for (const Case& c : cases) {
         std::string error;
-        EXPECT_FALSE(CursorResource::FromPattern(5, c.rows, c.hotX, c.hotY, &error));
+        EXPECT_FALSE(CursorResource::fromPattern(5, c.rows, c.hotX, c.hotY, &error));
         EXPECT_NE(error.find(c.message), std::string::npos) << error;
     }
 }

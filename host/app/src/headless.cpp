@@ -38,7 +38,7 @@ int RunHeadless(const HeadlessOptions& options) {
     sessionOptions.registryFolder = options.registryFolder;
     if (options.script) {
         std::string error;
-        sessionOptions.input = cad::FileInput::Open(*options.script, error);
+        sessionOptions.input = cad::FileInput::open(*options.script, error);
         if (!sessionOptions.input) {
             Complain("the script cannot be read: " + error);
             return 1;

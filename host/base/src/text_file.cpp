@@ -10,7 +10,7 @@
 
 namespace cad {
 
-std::optional<TextFileReader> TextFileReader::Open(std::string_view path, std::string* failure) {
+std::optional<TextFileReader> TextFileReader::open(std::string_view path, std::string* failure) {
     auto fail = [&](const char* reason) -> std::optional<TextFileReader> {
         if (failure) *failure = reason;
         return std::nullopt;
@@ -45,7 +45,7 @@ void TextFileReader::advanceTo(std::size_t position) {
     position_ = position;
 }
 
-bool TextFileReader::ReadLinePiece(std::size_t maxChars, std::string& piece) {
+bool TextFileReader::readLinePiece(std::size_t maxChars, std::string& piece) {
     if (position_ >= bytes_.size() || maxChars == 0) return false;
     const std::size_t begin = position_;
     std::size_t end = begin;
@@ -58,7 +58,7 @@ bool TextFileReader::ReadLinePiece(std::size_t maxChars, std::string& piece) {
     return true;
 }
 
-bool TextFileReader::ReadLine(std::string& line) {
+bool TextFileReader::readLine(std::string& line) {
     if (position_ >= bytes_.size()) return false;
     const std::size_t begin = position_;
     std::size_t end = bytes_.find('\n', begin);
@@ -69,7 +69,7 @@ bool TextFileReader::ReadLine(std::string& line) {
     return true;
 }
 
-bool TextFileReader::ReadItem(std::size_t maxChars, std::string& item) {
+bool TextFileReader::readItem(std::size_t maxChars, std::string& item) {
     std::size_t begin = position_;
     while (begin < bytes_.size() && IsWhiteSpace(bytes_[begin])) ++begin;
     advanceTo(begin);

@@ -205,7 +205,7 @@ void EnsureStandardObjects(Database& db) {
 
 namespace cad {
 
-std::unique_ptr<Database> Database::CreateDefault() {
+std::unique_ptr<Database> Database::createDefault() {
     std::unique_ptr<Database> db(new Database());
     // Metric defaults, as a drawing started from the host's ISO template.
     db->setHeaderVariable("$INSBASE", {TypedValue(10, Point3d(0, 0, 0))});

@@ -948,7 +948,7 @@ std::string_view VersionOf(std::string_view text) {
 
 }  // namespace
 
-Result<std::unique_ptr<Database>> Database::ReadDxfText(std::string_view input, std::string_view name) {
+Result<std::unique_ptr<Database>> Database::readDxfText(std::string_view input, std::string_view name) {
     const std::string file(name);
     if (input.substr(0, 18) == "AutoCAD Binary DXF")
         return Error{file, 1, "binary DXF is not supported; save the drawing as ASCII DXF"};
@@ -990,7 +990,7 @@ Result<std::unique_ptr<Database>> Database::ReadDxfText(std::string_view input, 
     return db;
 }
 
-Result<std::unique_ptr<Database>> Database::ReadDxf(const std::filesystem::path& path) {
+Result<std::unique_ptr<Database>> Database::readDxf(const std::filesystem::path& path) {
     const std::string file = path.string();
     const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return Error{file, 0, std::string("cannot open the file for reading: ") + std::strerror(errno)};
@@ -1025,7 +1025,7 @@ Result<std::unique_ptr<Database>> Database::ReadDxf(const std::filesystem::path&
         done += static_cast<std::size_t>(n);
     }
     ::close(fd);
-    return ReadDxfText(std::string_view(text.get(), size), file);
+    return readDxfText(std::string_view(text.get(), size), file);
 }
 
 }  // namespace cad

@@ -368,7 +368,7 @@ void Writer::objects() {
 
 namespace cad {
 
-std::string Database::WriteDxfText() const {
+std::string Database::writeDxfText() const {
     std::size_t entities = 0;
     for (const BlockRecord* block : blocks_->records()) entities += dxf::ObjectAccess::entities(*block).size();
     dxf::Writer writer(*this);
@@ -400,7 +400,7 @@ struct FileSink {
 
 }  // namespace
 
-Result<void> Database::SaveDxf(const std::filesystem::path& path) const {
+Result<void> Database::saveDxf(const std::filesystem::path& path) const {
     const std::string file = path.string();
     // A temporary file beside the target, renamed over it when complete.
     std::filesystem::path dir = path.parent_path();

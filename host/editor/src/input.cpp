@@ -91,7 +91,7 @@ std::optional<std::string> StreamInput::readLine() {
     return line;
 }
 
-std::unique_ptr<FileInput> FileInput::Open(const std::filesystem::path& path, std::string& error) {
+std::unique_ptr<FileInput> FileInput::open(const std::filesystem::path& path, std::string& error) {
     std::error_code code;
     if (std::filesystem::is_directory(path, code)) {
         error = path.string() + ": is a folder, not a script file";

@@ -20,7 +20,7 @@ std::unique_ptr<InputSource> NoInput() { return std::make_unique<TextInput>("", 
 Session::Session(SessionOptions options)
     : frontEnd_(options.frontEnd ? std::move(options.frontEnd) : std::make_unique<HeadlessFrontEnd>()),
       input_(options.input ? std::move(options.input) : NoInput()),
-      drawing_(Database::CreateDefault()),
+      drawing_(Database::createDefault()),
       variables_(*this),
       registry_(options.registryFolder.empty() ? DefaultRegistryFolder() : options.registryFolder) {
     if (g_current != nullptr) throw std::logic_error("a host session is already running in this process");
@@ -46,7 +46,7 @@ Database& Session::database() { return *working_; }
 Database& Session::drawing() { return *drawing_; }
 
 Result<void> Session::openDrawing(const std::filesystem::path& path) {
-    auto read = Database::ReadDxf(path);
+    auto read = Database::readDxf(path);
     if (!read) return read.error();
     modules_->broadcast(AppMessage::UnloadDrawing);
     bool workingIsDrawing = working_ == drawing_.get();
@@ -61,7 +61,7 @@ Result<void> Session::openDrawing(const std::filesystem::path& path) {
 void Session::newDrawing() {
     modules_->broadcast(AppMessage::UnloadDrawing);
     bool workingIsDrawing = working_ == drawing_.get();
-    drawing_ = Database::CreateDefault();
+    drawing_ = Database::createDefault();
     if (workingIsDrawing) working_ = drawing_.get();
     drawingPath_.clear();
     savedChangeCount_ = drawing_->changeCount();
@@ -69,7 +69,7 @@ void Session::newDrawing() {
 }
 
 Result<void> Session::saveDrawing(const std::filesystem::path& path) {
-    Result<void> saved = drawing_->SaveDxf(path);
+    Result<void> saved = drawing_->saveDxf(path);
     if (saved) {
         drawingPath_ = path;
         savedChangeCount_ = drawing_->changeCount();

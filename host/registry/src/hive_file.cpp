@@ -130,7 +130,7 @@ HiveValue& HiveKey::valueForWriting(std::string_view valueName) {
     return values.back();
 }
 
-std::vector<std::string> HiveData::SplitPath(std::string_view path) {
+std::vector<std::string> HiveData::splitPath(std::string_view path) {
     std::vector<std::string> names;
     std::size_t start = 0;
     while (start <= path.size()) {
@@ -204,7 +204,7 @@ bool ParseHive(std::string_view text, HiveData& hive, ParseError& error) {
                 return fail("key outside " + hive.hiveName + ": [" + std::string(path) + "]");
             }
             path.remove_prefix(hiveName.size());
-            const std::vector<std::string> names = HiveData::SplitPath(path);
+            const std::vector<std::string> names = HiveData::splitPath(path);
             if (names.size() > kMaxKeyDepth) {
                 return fail("key path deeper than " + std::to_string(kMaxKeyDepth) + " levels");
             }

@@ -40,7 +40,7 @@ struct HiveData {
     HiveKey root;
 
     // Splits a backslash path into its names; empty names are skipped.
-    static std::vector<std::string> SplitPath(std::string_view path);
+    static std::vector<std::string> splitPath(std::string_view path);
 
     const HiveKey* find(const std::vector<std::string>& names) const;
     HiveKey& findOrCreate(const std::vector<std::string>& names);

@@ -310,7 +310,7 @@ RegistryStatus Registry::openKey(Hive which, std::string_view path, RegistryKey&
     auto state = std::make_unique<detail::RegistryKeyState>();
     state->hiveFile = hiveFile(which);
     state->hive = which;
-    state->names = detail::HiveData::SplitPath(path);
+    state->names = detail::HiveData::splitPath(path);
     if (hive.find(state->names) == nullptr) {
         message_ = std::string(HiveName(which)) + "\\" + std::string(path) + ": no such key";
         return RegistryStatus::NotFound;
@@ -335,7 +335,7 @@ RegistryStatus Registry::createKey(Hive which, std::string_view path, RegistryKe
     auto state = std::make_unique<detail::RegistryKeyState>();
     state->hiveFile = hiveFile(which);
     state->hive = which;
-    state->names = detail::HiveData::SplitPath(path);
+    state->names = detail::HiveData::splitPath(path);
     state->writable = true;
     if (state->names.size() > detail::kMaxKeyDepth) {
         message_ = "key path deeper than " + std::to_string(detail::kMaxKeyDepth) + " levels";

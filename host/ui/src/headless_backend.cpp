@@ -146,7 +146,7 @@ public:
 
     // NativeWindow of an attached preview.
     PixelSize clientSize() const override {
-        return size_.width > 0 ? size_ : HeadlessBackend::PixelSizeOf(template_.rect);
+        return size_.width > 0 ? size_ : HeadlessBackend::pixelSizeOf(template_.rect);
     }
     void present(const PixelImage& frame) override {
         frame_ = frame;
@@ -618,7 +618,7 @@ std::unique_ptr<DialogPeer> HeadlessBackend::createDialog(Dialog& dialog, const 
     return std::make_unique<HeadlessDialog>(dialog, dialogTemplate, lines_, print_, location_);
 }
 
-PixelSize HeadlessBackend::PixelSizeOf(const DialogRect& rect) {
+PixelSize HeadlessBackend::pixelSizeOf(const DialogRect& rect) {
     // Base units of the platform's 8-point dialog font at 96 dpi.
     constexpr int kBaseX = 6;
     constexpr int kBaseY = 13;

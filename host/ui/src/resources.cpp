@@ -17,7 +17,7 @@ bool CursorResource::isDrawn(int x, int y) const {
 
 bool CursorResource::isBlack(int x, int y) const { return isDrawn(x, y) && BitAt(bitmap, bytesPerRow(), x, y); }
 
-std::optional<CursorResource> CursorResource::FromPattern(int id, const std::vector<std::string_view>& rows,
+std::optional<CursorResource> CursorResource::fromPattern(int id, const std::vector<std::string_view>& rows,
                                                           int hotSpotX, int hotSpotY, std::string* error) {
     auto fail = [&](std::string message) -> std::optional<CursorResource> {
         if (error) *error = std::move(message);

@@ -65,10 +65,10 @@ void FindProgramFolder(RegistrarState& state, std::string_view programPath) {
 
 bool ReadRegistrarFile(RegistrarState& state) {
     state.fileLines.clear();
-    auto reader = cad::TextFileReader::Open(state.programFolder + std::string(kRegistrarFileName));
+    auto reader = cad::TextFileReader::open(state.programFolder + std::string(kRegistrarFileName));
     if (!reader) return false;
     std::string piece;
-    while (reader->ReadLinePiece(kMaxLinePiece, piece)) {
+    while (reader->readLinePiece(kMaxLinePiece, piece)) {
         if (piece == "\n") continue;
         std::erase_if(piece, [](char c) { return c == ' ' || c == '\n'; });
         state.fileLines.push_back(std::move(piece));

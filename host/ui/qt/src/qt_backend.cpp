@@ -494,7 +494,7 @@ std::unique_ptr<DialogPeer> QtDialogBackend::createDialog(Dialog& dialog, const 
     return std::make_unique<QtDialog>(dialog, dialogTemplate, resources, parentWidget, shownHook_);
 }
 
-QWidget* QtDialogBackend::WidgetOf(Dialog& dialog, ControlId id) {
+QWidget* QtDialogBackend::widgetOf(Dialog& dialog, ControlId id) {
     auto* peer = dynamic_cast<QtDialog*>(dialog.peer());
     if (!peer) return nullptr;
     QtControl* control = peer->find(id);

@@ -15,21 +15,21 @@ public:
     // The path is UTF-8; '\' and '/' both separate folders. Nothing when the
     // file does not exist, is a folder or cannot be read; `failure`, when
     // given, then receives the reason in words.
-    static std::optional<TextFileReader> Open(std::string_view path, std::string* failure = nullptr);
+    static std::optional<TextFileReader> open(std::string_view path, std::string* failure = nullptr);
 
     // Like fgets with a buffer of maxChars + 1: at most maxChars characters,
     // stopping after a line feed, which is kept. False at the end of the file.
-    bool ReadLinePiece(std::size_t maxChars, std::string& piece);
+    bool readLinePiece(std::size_t maxChars, std::string& piece);
 
     // One whole physical line, its line feed kept (none on an unterminated
     // last line). False at the end of the file.
-    bool ReadLine(std::string& line);
+    bool readLine(std::string& line);
 
     // The next run of non-white-space characters, like fscanf's "%s".
     // A run longer than maxChars characters is consumed whole, but only its
     // first maxChars characters are handed out and lastItemTruncated() tells
     // so: a long item is never split into two. False at the end of the file.
-    bool ReadItem(std::size_t maxChars, std::string& item);
+    bool readItem(std::size_t maxChars, std::string& item);
     bool lastItemTruncated() const { return truncated_; }
 
     // Physical line (from 1) of the last piece, line or item read; 0 before

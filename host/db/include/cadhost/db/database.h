@@ -25,13 +25,13 @@ std::filesystem::path DefaultLinetypeFile();
 
 // One drawing: its header variables, symbol tables, blocks with their
 // entities, and the objects of its named objects dictionary. Made empty with
-// CreateDefault or read from a DXF file; the drawing owns every object added
+// createDefault or read from a DXF file; the drawing owns every object added
 // to it, and an ObjectId of it stays valid while it lives.
 //
-//     auto db = cad::Database::CreateDefault();
+//     auto db = cad::Database::createDefault();
 //     auto line = std::make_unique<cad::Line>(cad::Point3d{0, 0, 0}, cad::Point3d{10, 0, 0});
 //     db->modelSpace().append(std::move(line));
-//     if (auto saved = db->SaveDxf("out.dxf"); !saved) report(saved.error().describe());
+//     if (auto saved = db->saveDxf("out.dxf"); !saved) report(saved.error().describe());
 class Database {
 public:
     ~Database();
@@ -41,20 +41,20 @@ public:
     // The default drawing: layer "0", linetypes "ByBlock", "ByLayer" and
     // "Continuous", text style "Standard", "*Model_Space" and "*Paper_Space"
     // with their layouts, the named objects dictionary, metric header values.
-    static std::unique_ptr<Database> CreateDefault();
+    static std::unique_ptr<Database> createDefault();
     // Reads an ASCII DXF drawing (R12 to 2018). On a malformed or truncated
     // file the error names the file, the line and what was expected, and no
     // drawing is made.
-    static Result<std::unique_ptr<Database>> ReadDxf(const std::filesystem::path& path);
+    static Result<std::unique_ptr<Database>> readDxf(const std::filesystem::path& path);
     // The same from text in memory; `name` stands for the file in errors.
-    static Result<std::unique_ptr<Database>> ReadDxfText(std::string_view text, std::string_view name);
+    static Result<std::unique_ptr<Database>> readDxfText(std::string_view text, std::string_view name);
 
     // Writes the drawing as DXF 2013 (AC1027), UTF-8, to a temporary file
     // beside `path` that then replaces it: an existing file is never left
     // half-written.
-    Result<void> SaveDxf(const std::filesystem::path& path) const;
-    // The DXF text SaveDxf writes.
-    std::string WriteDxfText() const;
+    Result<void> saveDxf(const std::filesystem::path& path) const;
+    // The DXF text saveDxf writes.
+    std::string writeDxfText() const;
 
     LayerTable& layers() { return *layers_; }
     LinetypeTable& linetypes() { return *linetypes_; }

@@ -78,7 +78,7 @@ private:
 class FileInput : public InputSource {
 public:
     // Nothing when the file cannot be read; `error` then says why.
-    static std::unique_ptr<FileInput> Open(const std::filesystem::path& path, std::string& error);
+    static std::unique_ptr<FileInput> open(const std::filesystem::path& path, std::string& error);
 
 protected:
     std::optional<std::string> readLine() override;

@@ -59,7 +59,7 @@ public:
 
     // Pixel size a control gets from its dialog units: the dialog font is taken
     // as the platform's 8-point sans with base units 6 x 13 pixels.
-    static PixelSize PixelSizeOf(const DialogRect& rect);
+    static PixelSize pixelSizeOf(const DialogRect& rect);
 
 private:
     LineSource lines_;

@@ -55,7 +55,7 @@ struct CursorResource {
     // Builds a cursor from rows of characters: 'X' black, 'o' white, '.' or
     // ' ' transparent. Every row must have the same length. On a bad pattern
     // returns nothing and, when error is given, says which row and why.
-    static std::optional<CursorResource> FromPattern(int id, const std::vector<std::string_view>& rows, int hotSpotX,
+    static std::optional<CursorResource> fromPattern(int id, const std::vector<std::string_view>& rows, int hotSpotX,
                                                      int hotSpotY, std::string* error = nullptr);
 };
 

@@ -45,7 +45,7 @@ public:
 
     // The widget of a control of a running dialog, or null; its object name is
     // "control-" followed by the id.
-    static QWidget* WidgetOf(Dialog& dialog, ControlId id);
+    static QWidget* widgetOf(Dialog& dialog, ControlId id);
 
 private:
     std::function<void(QDialog&)> shownHook_;
