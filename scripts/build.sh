@@ -3,7 +3,8 @@
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 dir="$1"; shift
-jobs="$(nproc 2>/dev/null || echo 2)"
+# TIEFMARK_JOBS limits the parallel jobs (several build trees on one machine).
+jobs="${TIEFMARK_JOBS:-$(nproc 2>/dev/null || echo 2)}"
 if [[ ! -f "$dir/CMakeCache.txt" ]]; then
   cmake -S "$root" -B "$dir" -G Ninja "$@" >/dev/null
 else
