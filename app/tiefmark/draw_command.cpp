@@ -21,6 +21,7 @@
 
 #include "cadhost/base/numbers.h"
 #include "cadhost/base/paths.h"
+#include "cadhost/db/layouts.h"
 #include "cadhost/editor/installation.h"
 #include "cadhost/editor/session.h"
 #include "cadhost/registry/registry.h"
@@ -51,6 +52,9 @@ struct DrawOptions {
     std::string install;
     std::string at = "0,0";
     std::string png, svg, pdf;
+    std::string paper;
+    bool landscape = false, portrait = false, monochrome = false;
+    double dpi = 150.0;
     std::optional<int> lengthScale, heightScale, stationDecimals, heightDecimals;
     std::optional<std::string> suppressStationZeros, suppressHeightZeros;
     std::optional<std::string> title, kilometer, lengthPrefix, heightPrefix;
@@ -264,6 +268,18 @@ int Run(const DrawOptions& options) {
             throw UsageError(fmt::format("{} {}: this build makes no pictures (configure with TIEFMARK_BUILD_GUI=ON)",
                                          option, *path));
     }
+    std::optional<cad::PaperSize> paper;
+    if (!options.paper.empty()) {
+        paper = cad::PaperSizeByName(options.paper);
+        if (!paper) throw UsageError("--paper " + options.paper + ": give A4, A3, A2, A1, A0 or WIDTHxHEIGHT in mm");
+        // Profiles are wide: a paper named by its format lies in landscape
+        // unless portrait is asked for; WIDTHxHEIGHT stands as given.
+        const bool named = options.paper.find_first_of("xX") == std::string::npos;
+        const bool turn = options.portrait ? paper->width > paper->height
+                                           : (options.landscape || named) && paper->width < paper->height;
+        if (turn) std::swap(paper->width, paper->height);
+    }
+    if (options.landscape && options.portrait) throw UsageError("--landscape and --portrait exclude each other");
     const std::optional<cad::Point3d> at = cad::ParsePoint(options.at);
     if (!at) throw UsageError("--at " + options.at + ": give the insertion point as X,Y");
 
@@ -337,10 +353,34 @@ int Run(const DrawOptions& options) {
 
     if (cad::Result<void> saved = session.saveDrawing(output); !saved) throw UsageError(saved.error().describe());
     std::printf("tiefmark: drawing written to %s\n", output.string().c_str());
-    for (const std::string* picture : {&options.png, &options.svg, &options.pdf}) {
-        if (picture->empty()) continue;
-        if (auto problem = ExportPicture(session.drawing(), *picture)) throw UsageError(*problem);
-        std::printf("tiefmark: picture written to %s\n", picture->c_str());
+    if (!options.svg.empty()) {
+        if (auto problem = ExportPicture(session.drawing(), options.svg)) throw UsageError(*problem);
+        std::printf("tiefmark: picture written to %s\n", options.svg.c_str());
+    }
+    if (!options.pdf.empty() || !options.png.empty()) {
+        // The profile at its length scale: one drawing unit is a metre.
+        const auto& placed = session.drawing().modelSpace().entities();
+        cad::Extents3d window;
+        for (std::size_t i = entitiesBefore; i < placed.size(); ++i) window.addExtents(placed[i]->geomExtents());
+        chvt::DisplaySettings used = chvt::currentDisplaySettings;
+        chvt::ReadSettingsFromDrawing(session.drawing(), used);
+        const double scale = 1000.0 / used.lengthScale;
+        constexpr double kMargin = 10.0;  // millimetres around a page fitted to the profile
+        const double width = paper ? paper->width : window.width() * scale + 2 * kMargin;
+        const double height = paper ? paper->height : window.height() * scale + 2 * kMargin;
+        if (paper && (window.width() * scale > width || window.height() * scale > height))
+            std::fprintf(stderr,
+                         "tiefmark: the profile (%.0f x %.0f mm at 1:%d) is larger than the paper (%.0f x %.0f mm); "
+                         "the plot shows its middle\n",
+                         window.width() * scale, window.height() * scale, used.lengthScale, width, height);
+        PlotRequest request;
+        request.monochrome = options.monochrome;
+        request.dpi = options.dpi;
+        if (auto problem =
+                PlotWindow(session.drawing(), window, scale, width, height, options.pdf, options.png, request))
+            throw UsageError(*problem);
+        for (const std::string* picture : {&options.png, &options.pdf})
+            if (!picture->empty()) std::printf("tiefmark: picture written to %s\n", picture->c_str());
     }
     return 0;
 }
@@ -355,9 +395,16 @@ void AddDrawCommand(CLI::App& app, int& status) {
     draw->add_option("--drawing", options->drawing, "DXF drawing to draw into (a copy is written; it stays as it is)");
     draw->add_option("--install", options->install, "installation folder (default: the bundled example installation)");
     draw->add_option("--at", options->at, "insertion point X,Y of the profile's lower left corner (default 0,0)");
-    draw->add_option("--png", options->png, "also write a PNG picture");
+    draw->add_option("--png", options->png, "also write a PNG picture of the plot");
     draw->add_option("--svg", options->svg, "also write an SVG picture");
-    draw->add_option("--pdf", options->pdf, "also write a PDF picture");
+    draw->add_option("--pdf", options->pdf, "also plot the profile to scale into a PDF file");
+    draw->add_option("--paper", options->paper,
+                     "paper of the plot: A4, A3, A2, A1, A0 or WIDTHxHEIGHT in mm (default: a page fitted to the "
+                     "profile)");
+    draw->add_flag("--landscape", options->landscape, "paper in landscape (the default)");
+    draw->add_flag("--portrait", options->portrait, "paper in portrait");
+    draw->add_flag("--monochrome", options->monochrome, "plot black lines and texts");
+    draw->add_option("--dpi", options->dpi, "pixels per inch of the PNG picture (default 150)");
     draw->add_option("--length-scale", options->lengthScale, "length scale denominator, as offered by the settings");
     draw->add_option("--height-scale", options->heightScale, "height scale denominator, as offered by the settings");
     draw->add_option("--station-decimals", options->stationDecimals, "decimals of the station labels (0 to 5)");

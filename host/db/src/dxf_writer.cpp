@@ -237,6 +237,7 @@ void Writer::blocks() {
     w_.text(2, "BLOCKS");
     for (const BlockRecord* block : db_.blocks_->records()) {
         const bool paper = SameName(block->name(), "*Paper_Space");
+        const bool onPaper = block->isLayout() && !SameName(block->name(), "*Model_Space");
         const auto& braw = A::blockRaw(*block);
         const auto rawValue = [&](int code, std::string_view fallback) -> std::string_view {
             for (const RawTag& t : braw)
@@ -247,7 +248,7 @@ void Writer::blocks() {
         w_.handle(5, A::blockHandle(*block));
         w_.handle(330, A::handle(*block));
         w_.text(100, "AcDbEntity");
-        if (paper) w_.integer(67, 1);
+        if (onPaper) w_.integer(67, 1);
         w_.text(8, rawValue(8, "0"));
         w_.text(100, "AcDbBlockBegin");
         w_.text(2, block->name());
@@ -257,16 +258,19 @@ void Writer::blocks() {
         w_.text(1, rawValue(1, ""));
         for (const RawTag& t : braw)
             if (t.code != 8 && t.code != 70 && t.code != 1 && t.code != 67) w_.text(t.code, t.value);
-        if (!block->isLayout()) {
-            ctx_.onPaper = false;
+        // Model space and the active sheet (*Paper_Space) keep their entities in
+        // the ENTITIES section; the other sheets (*Paper_Space0, ...) here.
+        if (!SameName(block->name(), "*Model_Space") && !paper) {
+            ctx_.onPaper = block->isLayout();
             for (const auto& e : A::entities(*block))
                 if (!e->isErased()) entity(*e);
+            ctx_.onPaper = false;
         }
         w_.text(0, "ENDBLK");
         w_.handle(5, A::endHandle(*block));
         w_.handle(330, A::handle(*block));
         w_.text(100, "AcDbEntity");
-        if (paper) w_.integer(67, 1);
+        if (onPaper) w_.integer(67, 1);
         bool layerWritten = false;
         for (const RawTag& t : A::endRaw(*block))
             if (t.code == 8) {
