@@ -18,7 +18,7 @@ namespace {
 
 const std::filesystem::path kWork = std::filesystem::path(TIEFMARK_BINARY_DIR) / "db_interop_test_files";
 
-std::string Quote(const std::filesystem::path& p) { return "'" + p.string() + "'"; }
+std::string Quote(const std::filesystem::path& p) { return '\'' + p.string() + '\''; }
 
 // Runs a command, gives its exit status and output.
 int RunCommand(const std::string& command, std::string& output) {

@@ -408,7 +408,7 @@ Result<void> Database::saveDxf(const std::filesystem::path& path) const {
     // A temporary file beside the target, renamed over it when complete.
     std::filesystem::path dir = path.parent_path();
     if (dir.empty()) dir = ".";
-    std::string temp = (dir / ("." + path.filename().string() + ".XXXXXX")).string();
+    std::string temp = (dir / ('.' + path.filename().string() + ".XXXXXX")).string();
     const int fd = mkstemp(temp.data());
     if (fd < 0) return Error{file, 0, std::string("cannot create a temporary file beside it: ") + std::strerror(errno)};
     FileSink sink{fd, 0};
