@@ -21,7 +21,9 @@
 
 #include "cadhost/base/numbers.h"
 #include "cadhost/base/paths.h"
+#include "cadhost/base/strings.h"
 #include "cadhost/db/layouts.h"
+#include "cadhost/editor/input.h"
 #include "cadhost/editor/installation.h"
 #include "cadhost/editor/session.h"
 #include "cadhost/registry/registry.h"
@@ -45,24 +47,6 @@ namespace fs = std::filesystem;
 constexpr const char* kModuleFileName = "CHVTRinnwerk.arx";
 constexpr const char* kTemporaryBlockName = "CHVT_TEMP_PROFILE_BLOCK";
 
-struct DrawOptions {
-    std::string profile;
-    std::string output;
-    std::string drawing;
-    std::string install;
-    std::string at = "0,0";
-    std::string png, svg, pdf;
-    std::string paper;
-    bool landscape = false, portrait = false, monochrome = false;
-    double dpi = 150.0;
-    std::optional<int> lengthScale, heightScale, stationDecimals, heightDecimals;
-    std::optional<std::string> suppressStationZeros, suppressHeightZeros;
-    std::optional<std::string> title, kilometer, lengthPrefix, heightPrefix;
-    std::vector<std::string> show, hide;
-    std::optional<int> referencePlane;
-    std::optional<std::string> originShift;
-};
-
 // The check boxes of the element switches, by their names on the command line.
 const std::map<std::string, int>& ElementSwitches() {
     static const std::map<std::string, int> switches = {
@@ -76,10 +60,6 @@ const std::map<std::string, int>& ElementSwitches() {
     };
     return switches;
 }
-
-class UsageError : public std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
 
 // A text as the script language writes it: in double quotes, with \" and \\.
 std::string Quoted(const std::string& text) {
@@ -251,6 +231,87 @@ std::vector<std::string> DialogActions(const DrawOptions& options, const chvt::D
 
 bool HasTemporaryBlock(const cad::Database& drawing) { return !drawing.blocks().lookup(kTemporaryBlockName).isNull(); }
 
+}  // namespace
+
+struct ProfileDrawer::State {
+    RunRegistry runRegistry;
+    cad::LineQueueInput* script = nullptr;
+    std::unique_ptr<cad::Session> session;
+    std::string output;  // the command line's text, without echo
+};
+
+ProfileDrawer::ProfileDrawer(const std::string& install, bool echo) : state_(std::make_unique<State>()) {
+    cad::Registry registry(state_->runRegistry.folder());
+    std::error_code error;
+    const std::string installFolder = fs::absolute(cad::ToNativePath(install), error).string();
+    if (auto problem = WriteInstallPath(registry, installFolder)) throw UsageError(*problem);
+
+    cad::SessionOptions sessionOptions;
+    sessionOptions.registryFolder = state_->runRegistry.folder();
+    // The script is written for each profile once the drawing is open: the
+    // answers depend on what the drawing stored.
+    auto input = std::make_unique<cad::LineQueueInput>("tiefmark");
+    state_->script = input.get();
+    sessionOptions.input = std::move(input);
+    state_->session = std::make_unique<cad::Session>(std::move(sessionOptions));
+    cad::Session& session = *state_->session;
+    session.commandLine().setListener([echo, state = state_.get()](std::string_view text) {
+        if (!echo) {
+            state->output.append(text);
+            return;
+        }
+        std::fwrite(text.data(), 1, text.size(), stdout);
+        std::fflush(stdout);
+    });
+    std::string message;
+    cad::RegisterInstallation(session.registry(), message);
+
+    // Dialogs read their actions from the script; the backend goes with the
+    // drawer.
+    cad::SetCurrentDialogBackend(std::make_shared<cad::HeadlessBackend>(
+        [&session] { return session.input().nextLine(); }, [&session](std::string_view text) { session.print(text); },
+        [&session] { return session.input().location(); }));
+    const fs::path module = ExecutableFolder() / kModuleFileName;
+    if (session.modules().load(module, message) != cad::LoadStatus::Ok) throw UsageError(message);
+    session.evaluateQueuedExpressions();
+}
+
+ProfileDrawer::~ProfileDrawer() {
+    cad::SetCurrentDialogBackend(
+        std::make_shared<cad::HeadlessBackend>([] { return std::optional<std::string>(); }, [](std::string_view) {}));
+}
+
+cad::Session& ProfileDrawer::session() { return *state_->session; }
+
+std::string ProfileDrawer::takeOutput() {
+    std::string output = std::string(cad::TrimWhiteSpace(state_->output));
+    state_->output.clear();
+    return output;
+}
+
+bool ProfileDrawer::draw(const DrawOptions& options, const cad::Point3d& at) {
+    cad::Session& session = *state_->session;
+    // The dialog starts from the settings file overlaid with what the
+    // drawing stored; the options are checked against that.
+    chvt::DisplaySettings start = chvt::currentDisplaySettings;
+    chvt::ReadSettingsFromDrawing(session.drawing(), start);
+    chvt::ElementDefinitions definitions = chvt::currentElementDefinitions;
+    chvt::ReadDefinitionsFromDrawing(session.drawing(), definitions);
+    std::error_code error;
+    cad::LineQueueInput& script = *state_->script;
+    script.append(Quoted(fs::absolute(options.profile, error).string()));
+    for (std::string& action : DialogActions(options, start, definitions)) script.append(std::move(action));
+    script.append(fmt::format("{},{}", at.x, at.y));
+
+    const std::size_t entitiesBefore = session.drawing().modelSpace().entityIds().size();
+    session.execute(chvt::kCommandName);
+    // Whatever the command left unread belongs to no later profile.
+    while (script.nextLine()) {}
+    return !HasTemporaryBlock(session.drawing()) && session.drawing().modelSpace().entityIds().size() > entitiesBefore;
+}
+
+namespace {
+
 int Run(const DrawOptions& options) {
     // What the user named must exist before anything runs.
     const std::string install = options.install.empty() ? DefaultInstallation() : options.install;
@@ -289,62 +350,15 @@ int Run(const DrawOptions& options) {
     if (!options.drawing.empty() && options.output.empty() && fs::equivalent(output, options.drawing, error))
         throw UsageError(output.string() + ": would overwrite the drawing drawn into; name it with -o to do so");
 
-    RunRegistry runRegistry;
-    cad::Registry registry(runRegistry.folder());
-    const std::string installFolder = fs::absolute(cad::ToNativePath(install), error).string();
-    if (auto problem = WriteInstallPath(registry, installFolder)) throw UsageError(*problem);
-
-    cad::SessionOptions sessionOptions;
-    sessionOptions.registryFolder = runRegistry.folder();
-    // The script is written once the drawing is open: the answers depend on
-    // what the drawing stored.
-    auto input = std::make_unique<cad::LineQueueInput>("tiefmark");
-    cad::LineQueueInput& script = *input;
-    sessionOptions.input = std::move(input);
-    cad::Session session(std::move(sessionOptions));
-    session.commandLine().setListener([](std::string_view text) {
-        std::fwrite(text.data(), 1, text.size(), stdout);
-        std::fflush(stdout);
-    });
-    std::string message;
-    cad::RegisterInstallation(session.registry(), message);
-
+    ProfileDrawer drawer(install, true);
+    cad::Session& session = drawer.session();
     if (!options.drawing.empty()) {
         if (cad::Result<void> opened = session.openDrawing(options.drawing); !opened)
             throw UsageError(opened.error().describe());
     }
-
-    // The dialog starts from the settings file overlaid with what the
-    // drawing stored; the options are checked against that.
-    chvt::DisplaySettings start = chvt::currentDisplaySettings;
-    chvt::ReadSettingsFromDrawing(session.drawing(), start);
-    chvt::ElementDefinitions definitions = chvt::currentElementDefinitions;
-    chvt::ReadDefinitionsFromDrawing(session.drawing(), definitions);
-    script.append(Quoted(fs::absolute(options.profile, error).string()));
-    for (std::string& action : DialogActions(options, start, definitions)) script.append(std::move(action));
-    script.append(fmt::format("{},{}", at->x, at->y));
-
-    // Dialogs read their actions from the script; the backend goes with the
-    // session.
-    cad::SetCurrentDialogBackend(std::make_shared<cad::HeadlessBackend>(
-        [&session] { return session.input().nextLine(); }, [&session](std::string_view text) { session.print(text); },
-        [&session] { return session.input().location(); }));
-    struct BackendReset {
-        ~BackendReset() {
-            cad::SetCurrentDialogBackend(std::make_shared<cad::HeadlessBackend>(
-                [] { return std::optional<std::string>(); }, [](std::string_view) {}));
-        }
-    } backendReset;
-
-    const fs::path module = ExecutableFolder() / kModuleFileName;
-    if (session.modules().load(module, message) != cad::LoadStatus::Ok) throw UsageError(message);
-    session.evaluateQueuedExpressions();
-
     const std::size_t entitiesBefore = session.drawing().modelSpace().entityIds().size();
-    session.execute(chvt::kCommandName);
+    const bool placed = drawer.draw(options, *at);
     std::fputc('\n', stdout);
-    const bool placed =
-        !HasTemporaryBlock(session.drawing()) && session.drawing().modelSpace().entityIds().size() > entitiesBefore;
     if (!placed) {
         std::fprintf(stderr,
                      "tiefmark: the command ended before the profile was placed (see the command line above)\n");

@@ -5,6 +5,7 @@
 #include "draw_command.h"
 #include "info_command.h"
 #include "register_command.h"
+#include "sheets_command.h"
 
 int main(int argc, char** argv) {
     CLI::App app{"Tiefmark: hydraulic cross-section profiles for CAD drawings."};
@@ -13,6 +14,7 @@ int main(int argc, char** argv) {
     tiefmark::AddInfoCommand(app, status);
     tiefmark::AddDrawCommand(app, status);
     tiefmark::AddRegisterCommand(app, status);
+    tiefmark::AddSheetsCommand(app, status);
     CLI11_PARSE(app, argc, argv);
     return status;
 }
