@@ -443,6 +443,49 @@ TEST_F(ProfileDrawing, HorizontalGuidesOnlyUnderTheReferenceLine) {
     EXPECT_TRUE(EntitiesOf<cad::Line>(*build(), ColorOf(7)).empty());
 }
 
+// Terrains with points exactly at a guide's height: the guide is drawn just
+// where it lies under the terrain, never where it runs through the air or
+// along a flat stretch at its own height.
+TEST_F(ProfileDrawing, HorizontalGuidesThroughPointsAtTheirHeight) {
+    using Spans = std::vector<std::pair<double, double>>;  // stations
+    struct Case {
+        const char* what;
+        std::vector<double> stations, heights;
+        double guide;
+        Spans spans;
+    };
+    const Case cases[] = {
+        {"start point at the guide's height", {0, 2, 4, 6}, {98, 97, 99, 100}, 98, {{3, 6}}},
+        {"both bank tops at it", {0, 3, 6}, {100, 97, 100}, 100, {}},
+        {"a low point touching it from above", {0, 3, 6}, {101, 100, 101}, 100, {{-2, 6}}},
+        {"a zigzag touching it from below", {0, 1, 2, 3, 4}, {99, 100, 99, 100, 99}, 100, {}},
+        {"a zigzag touching it from above", {0, 1, 2, 3, 4}, {101, 100, 101, 100, 101}, 100, {{-2, 4}}},
+        {"a flat stretch at its height", {0, 2, 4, 6}, {101, 100, 100, 101}, 100, {{-2, 2}, {4, 6}}},
+    };
+    for (const Case& c : cases) {
+        profileData.stations = c.stations;
+        profileData.heights[0] = c.heights;
+        profileData.lineCount = 1;
+        profileMeasures.minHeight = *std::min_element(c.heights.begin(), c.heights.end());
+        profileMeasures.maxHeight = *std::max_element(c.heights.begin(), c.heights.end());
+        profileMeasures.profileHeight = profileMeasures.maxHeight - profileMeasures.minHeight;
+        profileMeasures.profileLength = c.stations.back() - c.stations.front();
+        profileMeasures.referencePlaneHeight = 95;
+        const ProfileLayout layout = ComputeProfileLayout();
+        const double y = layout.profileBase + (c.guide - profileMeasures.minHeight) * layout.e;
+        Spans spans;
+        for (const auto* guide : EntitiesOf<cad::Line>(*build(), ColorOf(7))) {
+            if (std::abs(guide->startPoint().y - y) > 1e-9) continue;
+            spans.emplace_back(guide->startPoint().x - layout.profileLeft, guide->endPoint().x - layout.profileLeft);
+        }
+        ASSERT_EQ(spans.size(), c.spans.size()) << c.what;
+        for (std::size_t k = 0; k < spans.size(); ++k) {
+            EXPECT_NEAR(spans[k].first, c.spans[k].first, 1e-9) << c.what;
+            EXPECT_NEAR(spans[k].second, c.spans[k].second, 1e-9) << c.what;
+        }
+    }
+}
+
 TEST_F(ProfileDrawing, HeightBarAgreesWithTheProfileWhenPlaneOrBandIsHidden) {
     currentDisplaySettings.showReferencePlane = false;
     const auto block = build();
