@@ -29,7 +29,7 @@ std::vector<cad::PolylineData> FurtherLineSegments(const std::vector<double>& st
         bool breakHere = false;
         bool restart = false;
         const double h = At(heights, i);
-        if (h > 0) {
+        if (h != 0.0) {
             if (!open) open.emplace();
             vertex = {stations[i] - stations[0] + xOffset, exaggeration * h + yOffset};
             open->addVertex(vertex);

@@ -110,8 +110,9 @@ std::vector<std::size_t> DrawLabelBand(const ProfileCanvas& canvas) {
         if (settings.showHeights) {
             for (std::size_t j = 0; j < lineCount; ++j) {
                 const double h = HeightAt(profile, j, i);
-                // A further line under the reference line here leaves its row empty.
-                if (j == 0 || h >= HeightAt(profile, 0, i)) {
+                // A further line without a point here (0.0) or under the
+                // reference line leaves its row empty.
+                if (j == 0 || (h != 0.0 && h >= HeightAt(profile, 0, i))) {
                     labelRow(x, offset, canvas.number(h, settings.heightDecimals, settings.heightSuppressZeros));
                 }
                 offset += rowH;

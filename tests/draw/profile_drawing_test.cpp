@@ -348,6 +348,28 @@ TEST_F(ProfileDrawing, StationLabelsCountFromTheOriginShift) {
     }
 }
 
+TEST_F(ProfileDrawing, NegativeHeightsAreDrawnAndLabelledAlike) {
+    // Terrain below 0 m; the water level at -1 m stands above it except at
+    // 20 m, where it has no point (0.0).
+    profileData.heights[0] = {-2, -3, -2.5, -1.5};
+    profileData.heights[1] = {-1, -1, 0, -1};
+    profileMeasures.minHeight = -3;
+    profileMeasures.maxHeight = -1;
+    profileMeasures.profileHeight = 2;
+    profileMeasures.referencePlaneHeight = -5;
+    const auto block = build();
+    const auto water = EntitiesOf<cad::Polyline>(*block, 5);
+    ASSERT_EQ(water.size(), 1u) << "the run up to the gap; the last point stands alone";
+    EXPECT_EQ(water[0]->numVertices(), 2u);
+    // Band (before the height bar's labels): the station row, then terrain and
+    // water level; the gap stays empty.
+    const auto texts = TextsOf(*block, ColorOf(8));
+    ASSERT_GE(texts.size(), 11u);
+    EXPECT_EQ(std::vector<std::string>(texts.begin(), texts.begin() + 11),
+              (std::vector<std::string>{"0.00", "-2.00", "-1.00", "10.00", "-3.00", "-1.00", "20.00", "-2.50", "30.00",
+                                        "-1.50", "-1.00"}));
+}
+
 TEST_F(ProfileDrawing, HeightRowsWithoutStationing) {
     currentDisplaySettings.showStationing = false;
     profileData.lineNames = {"GEL", "XYZ"};
