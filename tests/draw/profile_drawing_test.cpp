@@ -282,7 +282,10 @@ TEST_F(ProfileDrawing, LabelBandRowsValuesAndTicks) {
 }
 
 TEST_F(ProfileDrawing, OverlappingLabelsArePushedApartWithSlantedConnectors) {
+    // m = 0.35: the third point of the crowd would stand 0.5 from its own
+    // tick and is left out with its ticks; its vertical guide stays.
     profileData.stations = {0, 0.1, 0.2, 30};
+    std::map<bool, std::size_t> bandValues;
     for (bool avoid : {true, false}) {
         currentElementDefinitions.avoidLabelOverlap = avoid;
         const auto block = build();
@@ -291,12 +294,48 @@ TEST_F(ProfileDrawing, OverlappingLabelsArePushedApartWithSlantedConnectors) {
         for (const auto* line : lines) {
             if (std::abs(line->endPoint().y - 3.5) < kEps) connectors.push_back(line);
         }
-        ASSERT_EQ(connectors.size(), 4u);
-        const double expected[] = {0, 0.35, 0.70};
-        for (std::size_t k = 0; k < 3; ++k) {
-            EXPECT_NEAR(connectors[k]->startPoint().x, 2 + (avoid ? expected[k] : 0.1 * k), kEps);
-            EXPECT_NEAR(connectors[k]->endPoint().x, 2 + 0.1 * k, kEps);
+        ASSERT_EQ(connectors.size(), avoid ? 3u : 4u);
+        const double expected[] = {0, 0.35, 30};
+        for (std::size_t k = 0; k < connectors.size(); ++k) {
+            const double point = avoid ? (k == 2 ? 30 : 0.1 * k) : profileData.stations[k];
+            EXPECT_NEAR(connectors[k]->startPoint().x, 2 + (avoid ? expected[k] : point), kEps);
+            EXPECT_NEAR(connectors[k]->endPoint().x, 2 + point, kEps);
         }
+        for (const auto* value : EntitiesOf<cad::Text>(*block, ColorOf(8)))
+            bandValues[avoid] += value->layerId() == layer(2);
+        EXPECT_EQ(EntitiesOf<cad::Line>(*block, ColorOf(6)).size(), 4u) << "every vertical guide";
+    }
+    // The left-out label's station, terrain and water level values.
+    EXPECT_EQ(bandValues[true] + 3, bandValues[false]);
+}
+
+// At 1:1000 the push is 3.5 units: points a metre apart would push every
+// following label along (the band's texts ran far past its end).
+TEST_F(ProfileDrawing, CrowdedLabelsStayNearTheirTicksAndInsideTheBand) {
+    currentDisplaySettings.lengthScale = 1000;
+    currentDisplaySettings.heightScale = 100;
+    profileData.stations.clear();
+    profileData.heights[0].clear();
+    profileData.heights[1].clear();
+    for (int i = 0; i <= 30; ++i) {
+        profileData.stations.push_back(i);
+        profileData.heights[0].push_back(46 + 0.1 * (i % 3));
+        profileData.heights[1].push_back(47);
+    }
+    const auto block = build();
+    const ProfileLayout layout = ComputeProfileLayout();
+    const double m = (2.5 + 1) * 1.0;
+    std::size_t labelled = 0;
+    for (const auto* connector : EntitiesOf<cad::Line>(*block, ColorOf(3))) {
+        if (std::abs(connector->endPoint().y - layout.yRef) > kEps) continue;  // a tick
+        ++labelled;
+        EXPECT_LE(connector->startPoint().x, layout.width + kEps);
+        EXPECT_LE(connector->startPoint().x - connector->endPoint().x, m + kEps);
+    }
+    EXPECT_GT(labelled, 5u);
+    EXPECT_LT(labelled, 31u);
+    for (const auto* value : EntitiesOf<cad::Text>(*block, ColorOf(8))) {
+        EXPECT_LE(value->alignmentPoint().x, layout.width + kEps) << value->textString();
     }
 }
 
