@@ -535,7 +535,8 @@ TEST_F(ProfileDrawing, HorizontalGuidesThroughPointsAtTheirHeight) {
         const ProfileLayout layout = ComputeProfileLayout();
         const double y = layout.profileBase + (c.guide - profileMeasures.minHeight) * layout.e;
         Spans spans;
-        for (const auto* guide : EntitiesOf<cad::Line>(*build(), ColorOf(7))) {
+        const auto block = build();
+        for (const auto* guide : EntitiesOf<cad::Line>(*block, ColorOf(7))) {
             if (std::abs(guide->startPoint().y - y) > 1e-9) continue;
             spans.emplace_back(guide->startPoint().x - layout.profileLeft, guide->endPoint().x - layout.profileLeft);
         }
