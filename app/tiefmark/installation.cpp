@@ -17,7 +17,7 @@ namespace {
 InputError Describe(const chvt::ReadFailure& failure) {
     // The readers build paths with '\'; show them as this system writes them.
     std::string message = cad::ToNativePath(failure.file).string();
-    if (failure.line > 0) message += ":" + std::to_string(failure.line);
+    if (failure.line > 0) message.append(1, ':').append(std::to_string(failure.line));
     return {message + ": " + failure.reason};
 }
 

@@ -130,7 +130,7 @@ TEST_P(FailingStep, EndsTheRunWhereItStands) {
     if (c.removedFile) fs::remove(install / "System" / c.removedFile);
     const fs::path chosen = root / "gewaehlt.txt";
     if (c.profileText) std::ofstream(chosen, std::ios::binary) << c.profileText;
-    run({"\"" + chosen.string() + "\"", "dump", "cancel"});
+    run({'"' + chosen.string() + '"', "dump", "cancel"});
 
     for (const char* layer : kPluginLayers) EXPECT_EQ(drawing().layers().has(layer), c.layersAndDefinitions) << layer;
     EXPECT_EQ(hasRecord(chvt::kDefinitionsRecord), c.layersAndDefinitions);
