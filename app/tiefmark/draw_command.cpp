@@ -29,6 +29,7 @@
 #include "cadhost/registry/registry.h"
 #include "cadhost/ui/backend.h"
 #include "cadhost/ui/headless_backend.h"
+#include "command_line.h"
 #include "config/display_settings.h"
 #include "config/drawing_store.h"
 #include "config/element_definitions.h"
@@ -38,6 +39,7 @@
 #include "profile/profile_measures.h"
 #include "resources/resource_ids.h"
 #include "shell/rinnwerk_app.h"
+#include "translation.h"
 
 namespace tiefmark {
 namespace {
@@ -61,6 +63,16 @@ const std::map<std::string, int>& ElementSwitches() {
     return switches;
 }
 
+// The names in the order of the dialog's check boxes.
+std::vector<std::string> ElementNames() {
+    std::vector<std::pair<int, std::string>> byControl;
+    for (const auto& [name, control] : ElementSwitches()) byControl.emplace_back(control, name);
+    std::sort(byControl.begin(), byControl.end());
+    std::vector<std::string> names;
+    for (const auto& [control, name] : byControl) names.push_back(name);
+    return names;
+}
+
 // A text as the script language writes it: in double quotes, with \" and \\.
 std::string Quoted(const std::string& text) {
     std::string quoted = "\"";
@@ -71,16 +83,19 @@ std::string Quoted(const std::string& text) {
     return quoted + "\"";
 }
 
-bool ParseSwitch(const std::string& option, const std::string& value) {
-    if (value == "on") return true;
-    if (value == "off") return false;
-    throw UsageError(option + ": \"" + value + "\" is neither on nor off");
-}
-
 fs::path ExecutableFolder() {
     std::error_code error;
     fs::path self = fs::read_symlink("/proc/self/exe", error);
     return error ? fs::current_path() : self.parent_path();
+}
+
+// The plug-in lies next to the program in the build tree; installed, beside
+// the registrar in <prefix>/lib/tiefmark.
+fs::path PluginModuleFile() {
+    std::error_code error;
+    const fs::path beside = ExecutableFolder() / kModuleFileName;
+    if (fs::exists(beside, error)) return beside;
+    return ExecutableFolder().parent_path() / "lib" / "tiefmark" / kModuleFileName;
 }
 
 // A registry of the run's own: a copy of the user's, so that nothing of this
@@ -115,7 +130,7 @@ std::optional<std::string> WriteInstallPath(cad::Registry& registry, const std::
     cad::RegistryKey key;
     if (registry.createKey(cad::Hive::LocalMachine, chvt::kInstallKeyPath, key) != cad::RegistryStatus::Ok ||
         key.writeString(chvt::kInstallPathValue, folder) != cad::RegistryStatus::Ok)
-        return "the run's registry cannot be written: " + registry.message();
+        return tr("the run's registry cannot be written: {}", registry.message());
     return std::nullopt;
 }
 
@@ -132,13 +147,13 @@ std::vector<int> OfferedScales(const chvt::DisplaySettings& settings) {
 std::string ScaleList(const std::vector<int>& scales) {
     std::string list;
     for (int scale : scales) list += (list.empty() ? "" : ", ") + fmt::format("1:{}", scale);
-    return list.empty() ? "none" : list;
+    return list.empty() ? _("none") : list;
 }
 
 void CheckScale(const char* option, int scale, const std::vector<int>& offered) {
     if (std::find(offered.begin(), offered.end(), scale) == offered.end())
-        throw UsageError(fmt::format("{} {}: the dialog does not offer 1:{}; offered: {}", option, scale, scale,
-                                     ScaleList(offered)));
+        throw UsageError(
+            tr("{} {}: the dialog does not offer 1:{}; offered: {}", option, scale, scale, ScaleList(offered)));
 }
 
 // The action lines that make the dialog's controls show what the options
@@ -152,14 +167,9 @@ std::vector<std::string> DialogActions(const DrawOptions& options, const chvt::D
     std::map<std::string, bool> shown;
     for (const std::string& name : options.show) shown[name] = true;
     for (const std::string& name : options.hide) {
-        if (shown.count(name)) throw UsageError("--show and --hide both name " + name);
+        if (shown.count(name)) throw UsageError(tr("--show and --hide both name {}", name));
         shown[name] = false;
     }
-    for (const auto& [name, on] : shown)
-        if (!switches.count(name))
-            throw UsageError("unknown element \"" + name +
-                             "\"; elements: reference-plane, stationing, heights, height-bar, vertical-guides, "
-                             "horizontal-guides, title");
 
     for (const auto& [name, on] : shown)
         if (on) actions.push_back(fmt::format("check {} on", switches.at(name)));
@@ -173,22 +183,16 @@ std::vector<std::string> DialogActions(const DrawOptions& options, const chvt::D
         CheckScale("--height-scale", *options.heightScale, offered);
         actions.push_back(fmt::format("select {} \"1:{}\"", chvt::IDC_HEIGHT_SCALE, *options.heightScale));
     }
-    auto decimals = [&](const char* option, const std::optional<int>& value, int control) {
-        if (!value) return;
-        if (!chvt::IsDecimalsCount(*value))
-            throw UsageError(fmt::format("{} {}: the dialog offers 0 to 5 decimals", option, *value));
-        actions.push_back(fmt::format("select {} #{}", control, *value));
+    // Decimals and switches were checked by the options' validators.
+    auto decimals = [&](const std::optional<int>& value, int control) {
+        if (value) actions.push_back(fmt::format("select {} #{}", control, *value));
     };
-    decimals("--station-decimals", options.stationDecimals, chvt::IDC_STATION_DECIMALS);
-    decimals("--height-decimals", options.heightDecimals, chvt::IDC_HEIGHT_DECIMALS);
+    decimals(options.stationDecimals, chvt::IDC_STATION_DECIMALS);
+    decimals(options.heightDecimals, chvt::IDC_HEIGHT_DECIMALS);
     if (options.suppressStationZeros)
-        actions.push_back(
-            fmt::format("check {} {}", chvt::IDC_STATION_SUPPRESS_ZEROS,
-                        ParseSwitch("--suppress-station-zeros", *options.suppressStationZeros) ? "on" : "off"));
+        actions.push_back(fmt::format("check {} {}", chvt::IDC_STATION_SUPPRESS_ZEROS, *options.suppressStationZeros));
     if (options.suppressHeightZeros)
-        actions.push_back(
-            fmt::format("check {} {}", chvt::IDC_HEIGHT_SUPPRESS_ZEROS,
-                        ParseSwitch("--suppress-height-zeros", *options.suppressHeightZeros) ? "on" : "off"));
+        actions.push_back(fmt::format("check {} {}", chvt::IDC_HEIGHT_SUPPRESS_ZEROS, *options.suppressHeightZeros));
 
     auto text = [&](const std::optional<std::string>& value, int control) {
         if (value) actions.push_back(fmt::format("type {} {}", control, Quoted(*value)));
@@ -204,22 +208,22 @@ std::vector<std::string> DialogActions(const DrawOptions& options, const chvt::D
 
     if (options.referencePlane) {
         const bool planeShown = shown.count("reference-plane") ? shown.at("reference-plane") : start.showReferencePlane;
-        if (!planeShown) throw UsageError("--reference-plane: the reference plane is hidden, its height cannot be set");
-        if (chvt::profileData.stations.empty()) throw UsageError("--reference-plane: the profile has no points");
+        if (!planeShown)
+            throw UsageError(_("--reference-plane: the reference plane is hidden, its height cannot be set"));
+        if (chvt::profileData.stations.empty()) throw UsageError(_("--reference-plane: the profile has no points"));
         // The height the dialog starts from, for the scale it ends with.
-        chvt::ProfileMeasures measures = chvt::profileMeasures;
-        chvt::ComputeProfileMeasures();
-        const double heightScale = options.heightScale ? *options.heightScale : start.heightScale;
-        const int automatic = static_cast<int>(
-            std::trunc(chvt::profileMeasures.minHeight - heightScale * definitions.layoutDistances[0] / 1000));
-        const double minHeight = chvt::profileMeasures.minHeight;
-        chvt::profileMeasures = measures;
+        chvt::ProfileMeasures measures;
+        chvt::ComputeProfileMeasures(chvt::profileData, measures);
+        const int heightScale = options.heightScale ? *options.heightScale : start.heightScale;
+        const int automatic =
+            chvt::AutoReferencePlaneHeight(measures.minHeight, heightScale, definitions.layoutDistances[0]);
+        const double minHeight = measures.minHeight;
         const int target = *options.referencePlane;
-        if (target > automatic && !(minHeight > target))
+        if (target > automatic && target > chvt::HighestReferencePlane(minHeight))
             throw UsageError(
-                fmt::format("--reference-plane {}: the dialog raises the reference plane only below the "
-                            "lowest point ({:.2f} m); the highest it reaches is {}",
-                            target, minHeight, static_cast<int>(std::ceil(minHeight)) - 1));
+                tr("--reference-plane {}: the dialog raises the reference plane only below the "
+                   "lowest point ({:.2f} m); the highest it reaches is {}",
+                   target, minHeight, chvt::HighestReferencePlane(minHeight)));
         for (int h = automatic; h > target; --h)
             actions.push_back(fmt::format("click {}", chvt::IDC_REFERENCE_PLANE_LOWER));
         for (int h = automatic; h < target; ++h)
@@ -237,7 +241,8 @@ struct ProfileDrawer::State {
     RunRegistry runRegistry;
     cad::LineQueueInput* script = nullptr;
     std::unique_ptr<cad::Session> session;
-    std::string output;  // the command line's text, without echo
+    std::string output;  // the command line's text, when not shown
+    bool loading = true;
 };
 
 ProfileDrawer::ProfileDrawer(const std::string& install, bool echo) : state_(std::make_unique<State>()) {
@@ -255,9 +260,11 @@ ProfileDrawer::ProfileDrawer(const std::string& install, bool echo) : state_(std
     sessionOptions.input = std::move(input);
     state_->session = std::make_unique<cad::Session>(std::move(sessionOptions));
     cad::Session& session = *state_->session;
+    // What the host prints while the plug-in loads (its banner, the menu)
+    // is shown with --verbose, or when the load fails.
     session.commandLine().setListener([echo, state = state_.get()](std::string_view text) {
-        if (!echo) {
-            state->output.append(text);
+        if (!echo || (state->loading && !Verbose())) {
+            state->output += text;
             return;
         }
         std::fwrite(text.data(), 1, text.size(), stdout);
@@ -271,9 +278,14 @@ ProfileDrawer::ProfileDrawer(const std::string& install, bool echo) : state_(std
     cad::SetCurrentDialogBackend(std::make_shared<cad::HeadlessBackend>(
         [&session] { return session.input().nextLine(); }, [&session](std::string_view text) { session.print(text); },
         [&session] { return session.input().location(); }));
-    const fs::path module = ExecutableFolder() / kModuleFileName;
-    if (session.modules().load(module, message) != cad::LoadStatus::Ok) throw UsageError(message);
+    const fs::path module = PluginModuleFile();
+    if (session.modules().load(module, message) != cad::LoadStatus::Ok) {
+        if (echo) std::fwrite(state_->output.data(), 1, state_->output.size(), stdout);
+        throw UsageError(message);
+    }
     session.evaluateQueuedExpressions();
+    state_->loading = false;
+    state_->output.clear();
 }
 
 ProfileDrawer::~ProfileDrawer() {
@@ -317,22 +329,19 @@ int Run(const DrawOptions& options) {
     const std::string install = options.install.empty() ? DefaultInstallation() : options.install;
     if (auto problem = LoadInstallation(install)) throw UsageError(problem->message);
     if (auto problem = LoadProfile(options.profile)) throw UsageError(problem->message);
-    for (const auto& [option, path, extension] :
-         {std::tuple{"--png", &options.png, ".png"}, std::tuple{"--svg", &options.svg, ".svg"},
-          std::tuple{"--pdf", &options.pdf, ".pdf"}}) {
-        std::string given = fs::path(*path).extension().string();
-        std::transform(given.begin(), given.end(), given.begin(), [](unsigned char c) { return std::tolower(c); });
-        if (path->empty()) continue;
-        if (given != extension)
-            throw UsageError(fmt::format("{} {}: the file name must end in {}", option, *path, extension));
-        if (!PicturesAvailable())
-            throw UsageError(fmt::format("{} {}: this build makes no pictures (configure with TIEFMARK_BUILD_GUI=ON)",
-                                         option, *path));
+    for (const auto& [option, path] :
+         {std::pair{"--png", &options.png}, std::pair{"--svg", &options.svg}, std::pair{"--pdf", &options.pdf}}) {
+        if (!path->empty() && !PicturesAvailable())
+            throw UsageError(
+                tr("{} {}: this build makes no pictures (configure with TIEFMARK_BUILD_GUI=ON)", option, *path));
     }
+    // Checked by the option's validator.
+    const cad::Point3d at = cad::ParsePoint(options.at).value_or(cad::Point3d{});
+    if (options.landscape && options.portrait) throw UsageError(_("--landscape and --portrait exclude each other"));
     std::optional<cad::PaperSize> paper;
     if (!options.paper.empty()) {
         paper = cad::PaperSizeByName(options.paper);
-        if (!paper) throw UsageError("--paper " + options.paper + ": give A4, A3, A2, A1, A0 or WIDTHxHEIGHT in mm");
+        if (!paper) throw UsageError(tr("--paper {}: give A4, A3, A2, A1, A0 or WIDTHxHEIGHT in mm", options.paper));
         // Profiles are wide: a paper named by its format lies in landscape
         // unless portrait is asked for; WIDTHxHEIGHT stands as given.
         const bool named = options.paper.find_first_of("xX") == std::string::npos;
@@ -340,15 +349,12 @@ int Run(const DrawOptions& options) {
                                            : (options.landscape || named) && paper->width < paper->height;
         if (turn) std::swap(paper->width, paper->height);
     }
-    if (options.landscape && options.portrait) throw UsageError("--landscape and --portrait exclude each other");
-    const std::optional<cad::Point3d> at = cad::ParsePoint(options.at);
-    if (!at) throw UsageError("--at " + options.at + ": give the insertion point as X,Y");
 
     std::error_code error;
     const fs::path output =
         options.output.empty() ? fs::path(options.profile).stem().string() + ".dxf" : options.output;
     if (!options.drawing.empty() && options.output.empty() && fs::equivalent(output, options.drawing, error))
-        throw UsageError(output.string() + ": would overwrite the drawing drawn into; name it with -o to do so");
+        throw UsageError(tr("{}: would overwrite the drawing drawn into; name it with -o to do so", output.string()));
 
     ProfileDrawer drawer(install, true);
     cad::Session& session = drawer.session();
@@ -357,25 +363,26 @@ int Run(const DrawOptions& options) {
             throw UsageError(opened.error().describe());
     }
     const std::size_t entitiesBefore = session.drawing().modelSpace().entityIds().size();
-    const bool placed = drawer.draw(options, *at);
+    const bool placed = drawer.draw(options, at);
     std::fputc('\n', stdout);
     if (!placed) {
-        std::fprintf(stderr,
-                     "tiefmark: the command ended before the profile was placed (see the command line above)\n");
+        std::fprintf(stderr, "tiefmark: %s\n",
+                     _("the command ended before the profile was placed (see the command line above)"));
         return 2;
     }
 
     if (cad::Result<void> saved = session.saveDrawing(output); !saved) throw UsageError(saved.error().describe());
-    std::printf("tiefmark: drawing written to %s\n", output.string().c_str());
+    std::printf("tiefmark: %s\n", tr("drawing written to {}", output.string()).c_str());
     if (!options.svg.empty()) {
         if (auto problem = ExportPicture(session.drawing(), options.svg)) throw UsageError(*problem);
-        std::printf("tiefmark: picture written to %s\n", options.svg.c_str());
+        std::printf("tiefmark: %s\n", tr("picture written to {}", options.svg).c_str());
     }
     if (!options.pdf.empty() || !options.png.empty()) {
         // The profile at its length scale: one drawing unit is a metre.
-        const auto& placed = session.drawing().modelSpace().entities();
+        const auto& placedEntities = session.drawing().modelSpace().entities();
         cad::Extents3d window;
-        for (std::size_t i = entitiesBefore; i < placed.size(); ++i) window.addExtents(placed[i]->geomExtents());
+        for (std::size_t i = entitiesBefore; i < placedEntities.size(); ++i)
+            window.addExtents(placedEntities[i]->geomExtents());
         chvt::DisplaySettings used = chvt::currentDisplaySettings;
         chvt::ReadSettingsFromDrawing(session.drawing(), used);
         const double scale = 1000.0 / used.lengthScale;
@@ -383,10 +390,11 @@ int Run(const DrawOptions& options) {
         const double width = paper ? paper->width : window.width() * scale + 2 * kMargin;
         const double height = paper ? paper->height : window.height() * scale + 2 * kMargin;
         if (paper && (window.width() * scale > width || window.height() * scale > height))
-            std::fprintf(stderr,
-                         "tiefmark: the profile (%.0f x %.0f mm at 1:%d) is larger than the paper (%.0f x %.0f mm); "
-                         "the plot shows its middle\n",
-                         window.width() * scale, window.height() * scale, used.lengthScale, width, height);
+            std::fprintf(stderr, "tiefmark: %s\n",
+                         tr("the profile ({:.0f} x {:.0f} mm at 1:{}) is larger than the paper ({:.0f} x {:.0f} mm); "
+                            "the plot shows its middle",
+                            window.width() * scale, window.height() * scale, used.lengthScale, width, height)
+                             .c_str());
         PlotRequest request;
         request.monochrome = options.monochrome;
         request.dpi = options.dpi;
@@ -394,7 +402,7 @@ int Run(const DrawOptions& options) {
                 PlotWindow(session.drawing(), window, scale, width, height, options.pdf, options.png, request))
             throw UsageError(*problem);
         for (const std::string* picture : {&options.png, &options.pdf})
-            if (!picture->empty()) std::printf("tiefmark: picture written to %s\n", picture->c_str());
+            if (!picture->empty()) std::printf("tiefmark: %s\n", tr("picture written to {}", *picture).c_str());
     }
     return 0;
 }
@@ -403,36 +411,73 @@ int Run(const DrawOptions& options) {
 
 void AddDrawCommand(CLI::App& app, int& status) {
     auto options = std::make_shared<DrawOptions>();
-    CLI::App* draw = app.add_subcommand("draw", "Draw a profile file into a DXF drawing (and pictures).");
-    draw->add_option("profile", options->profile, "profile file (.txt, .dat)")->required();
-    draw->add_option("-o,--output", options->output, "DXF drawing to write (default: the profile's name with .dxf)");
-    draw->add_option("--drawing", options->drawing, "DXF drawing to draw into (a copy is written; it stays as it is)");
-    draw->add_option("--install", options->install, "installation folder (default: the bundled example installation)");
-    draw->add_option("--at", options->at, "insertion point X,Y of the profile's lower left corner (default 0,0)");
-    draw->add_option("--png", options->png, "also write a PNG picture of the plot");
-    draw->add_option("--svg", options->svg, "also write an SVG picture");
-    draw->add_option("--pdf", options->pdf, "also plot the profile to scale into a PDF file");
+    CLI::App* draw = app.add_subcommand("draw", _("Draw a profile file into a DXF drawing (and pictures)."));
+    const std::string file = _("FILE");
+    draw->add_option("profile", options->profile, _("profile file (.txt, .dat)"))->required()->type_name(file);
+    draw->add_option("-o,--output", options->output, _("DXF drawing to write (default: the profile's name with .dxf)"))
+        ->type_name(file);
+    draw->add_option("--drawing", options->drawing,
+                     _("DXF drawing to draw into (a copy is written; it stays as it is)"))
+        ->type_name(file);
+    draw->add_option("--install", options->install, tr("installation folder (default: {})", DefaultInstallation()))
+        ->type_name(_("FOLDER"));
+    draw->add_option("--at", options->at, _("insertion point X,Y of the profile's lower left corner (default 0,0)"))
+        ->check(check::Point())
+        ->type_name("X,Y");
+    for (const auto& [name, path, help] :
+         {std::tuple{"--png", &options->png, N_("also write a PNG picture of the plot")},
+          std::tuple{"--svg", &options->svg, N_("also write an SVG picture")},
+          std::tuple{"--pdf", &options->pdf, N_("also plot the profile to scale into a PDF file")}})
+        draw->add_option(name, *path, _(help))->check(check::Extension(std::string(".") + (name + 2)))->type_name(file);
     draw->add_option("--paper", options->paper,
-                     "paper of the plot: A4, A3, A2, A1, A0 or WIDTHxHEIGHT in mm (default: a page fitted to the "
-                     "profile)");
-    draw->add_flag("--landscape", options->landscape, "paper in landscape (the default)");
-    draw->add_flag("--portrait", options->portrait, "paper in portrait");
-    draw->add_flag("--monochrome", options->monochrome, "plot black lines and texts");
-    draw->add_option("--dpi", options->dpi, "pixels per inch of the PNG picture (default 150)");
-    draw->add_option("--length-scale", options->lengthScale, "length scale denominator, as offered by the settings");
-    draw->add_option("--height-scale", options->heightScale, "height scale denominator, as offered by the settings");
-    draw->add_option("--station-decimals", options->stationDecimals, "decimals of the station labels (0 to 5)");
-    draw->add_option("--height-decimals", options->heightDecimals, "decimals of the height labels (0 to 5)");
-    draw->add_option("--suppress-station-zeros", options->suppressStationZeros, "on|off");
-    draw->add_option("--suppress-height-zeros", options->suppressHeightZeros, "on|off");
-    draw->add_option("--title", options->title, "title of the title block");
-    draw->add_option("--kilometer", options->kilometer, "kilometre text of the title block");
-    draw->add_option("--length-prefix", options->lengthPrefix, "text before the length scale");
-    draw->add_option("--height-prefix", options->heightPrefix, "text before the height scale");
-    draw->add_option("--show", options->show, "elements to draw (comma-separated)")->delimiter(',');
-    draw->add_option("--hide", options->hide, "elements not to draw (comma-separated)")->delimiter(',');
-    draw->add_option("--reference-plane", options->referencePlane, "height of the reference plane in whole metres");
-    draw->add_option("--origin-shift", options->originShift, "station that counts as zero, typed as given");
+                     _("paper of the plot: A4, A3, A2, A1, A0 or WIDTHxHEIGHT in mm (default: a page fitted to the "
+                       "profile)"))
+        ->type_name(_("PAPER"));
+    draw->add_flag("--landscape", options->landscape, _("paper in landscape (the default)"));
+    draw->add_flag("--portrait", options->portrait, _("paper in portrait"));
+    draw->add_flag("--monochrome", options->monochrome, _("plot black lines and texts"));
+    draw->add_option("--dpi", options->dpi, _("pixels per inch of the PNG picture (default 150)"))
+        ->check(CLI::Range(1.0, 2400.0));
+    const std::string scale = _("SCALE");
+    draw->add_option("--length-scale", options->lengthScale, _("length scale as 100 or 1:100, one the settings offer"))
+        ->transform(check::Scale())
+        ->type_name(scale);
+    draw->add_option("--height-scale", options->heightScale, _("height scale as 100 or 1:100, one the settings offer"))
+        ->transform(check::Scale())
+        ->type_name(scale);
+    const std::string decimals = fmt::format("0..{}", chvt::kMaxLabelDecimals);
+    draw->add_option("--station-decimals", options->stationDecimals, _("decimals of the station labels"))
+        ->check(check::WholeNumber(0, chvt::kMaxLabelDecimals))
+        ->type_name(decimals);
+    draw->add_option("--height-decimals", options->heightDecimals, _("decimals of the height labels"))
+        ->check(check::WholeNumber(0, chvt::kMaxLabelDecimals))
+        ->type_name(decimals);
+    draw->add_option("--suppress-station-zeros", options->suppressStationZeros,
+                     _("leave out the zeros after the decimal point of station labels"))
+        ->check(check::OneOf({"on", "off"}))
+        ->type_name("on|off");
+    draw->add_option("--suppress-height-zeros", options->suppressHeightZeros,
+                     _("leave out the zeros after the decimal point of height labels"))
+        ->check(check::OneOf({"on", "off"}))
+        ->type_name("on|off");
+    const std::string text = _("TEXT");
+    draw->add_option("--title", options->title, _("title of the title block"))->type_name(text);
+    draw->add_option("--kilometer", options->kilometer, _("kilometre text of the title block"))->type_name(text);
+    draw->add_option("--length-prefix", options->lengthPrefix, _("text before the length scale"))->type_name(text);
+    draw->add_option("--height-prefix", options->heightPrefix, _("text before the height scale"))->type_name(text);
+    const std::string elements = JoinNames(ElementNames());
+    draw->add_option("--show", options->show, tr("elements to draw, comma-separated: {}", elements))
+        ->delimiter(',')
+        ->check(check::OneOf(ElementNames()))
+        ->type_name(_("ELEMENTS"));
+    draw->add_option("--hide", options->hide, tr("elements not to draw, comma-separated: {}", elements))
+        ->delimiter(',')
+        ->check(check::OneOf(ElementNames()))
+        ->type_name(_("ELEMENTS"));
+    draw->add_option("--reference-plane", options->referencePlane, _("height of the reference plane in whole metres"))
+        ->type_name(_("METRES"));
+    draw->add_option("--origin-shift", options->originShift, _("station that counts as zero, typed as given"))
+        ->type_name(text);
     draw->callback([options, &status] {
         try {
             status = Run(*options);
