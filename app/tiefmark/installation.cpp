@@ -43,11 +43,28 @@ std::optional<InputError> LoadInstallation(const std::string& folder) {
     return std::nullopt;
 }
 
-std::optional<InputError> LoadProfile(const std::string& path) {
+std::optional<InputError> LoadProfile(const std::string& path, std::vector<chvt::ProfileProblem>& problems) {
     chvt::ClearProfileData();
     chvt::ReadFailure failure;
     if (!chvt::ReadProfileFile(path, &failure)) return ToInputError(failure);
+    problems = chvt::CheckProfileFile(path);
     return std::nullopt;
+}
+
+std::optional<InputError> LoadProfile(const std::string& path) {
+    std::vector<chvt::ProfileProblem> problems;
+    if (auto error = LoadProfile(path, problems)) return error;
+    if (problems.empty()) return std::nullopt;
+    std::string message = DescribeProblem(path, problems.front());
+    if (problems.size() > 1) {
+        const std::size_t more = problems.size() - 1;
+        message += " (and " + std::to_string(more) + (more == 1 ? " more problem)" : " more problems)");
+    }
+    return InputError{message};
+}
+
+std::string DescribeProblem(const std::string& path, const chvt::ProfileProblem& problem) {
+    return ToInputError({path, problem.line, chvt::DescribeProfileProblem(problem)}).message;
 }
 
 }  // namespace tiefmark

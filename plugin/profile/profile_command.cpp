@@ -12,6 +12,7 @@
 #include "dialog/dialog_draw.h"
 #include "draw/profile_drawing.h"
 #include "profile/drawing_preparation.h"
+#include "profile/profile_check.h"
 #include "profile/profile_data.h"
 #include "shell/rinnwerk_app.h"
 
@@ -64,6 +65,15 @@ void CHVTTiefmark() {
 
     ClearProfileData();
     if (!ReadProfileFile(profilePath, &failure)) return EndFailed(*session, failure);
+    // A file that reads but plainly does not say what it means ends the run
+    // there too, with its line and reason, and leaves no profile behind.
+    if (const auto problems = CheckProfileFile(profilePath); !problems.empty()) {
+        const std::string message = ProfileProblemMessage(profilePath, problems);
+        session->print(message);
+        session->failCommand(message.substr(message.find_first_not_of('\n')));
+        ClearProfileData();
+        return;
+    }
 
     int result = 0;
     {

@@ -129,6 +129,7 @@ struct StepFailureCase {
     bool layersAndDefinitions;
     bool dialogShown;
     const char* failedFile;  // the file the failure the command reports to the host names, or null for none
+    bool failurePrinted;     // the command line shows it (only the profile check's message)
 };
 
 void PrintTo(const StepFailureCase& c, std::ostream* out) { *out << c.what; }
@@ -151,8 +152,8 @@ TEST_P(FailingStep, EndsTheRunWhereItStands) {
     if (c.failedFile) {
         ASSERT_TRUE(session->failure().has_value());
         EXPECT_NE(session->failure()->reason.find(c.failedFile), std::string::npos) << session->failure()->reason;
-        EXPECT_EQ(session->commandLine().text().find(session->failure()->reason), std::string::npos)
-            << "nothing of it is printed";
+        EXPECT_EQ(session->commandLine().text().find(session->failure()->reason) != std::string::npos,
+                  c.failurePrinted);
     } else {
         EXPECT_FALSE(session->failure().has_value()) << session->failure()->reason;
     }
@@ -161,14 +162,31 @@ TEST_P(FailingStep, EndsTheRunWhereItStands) {
 INSTANTIATE_TEST_SUITE_P(
     ProfileCommand, FailingStep,
     ::testing::Values(
-        StepFailureCase{"SettingsMissing", "CHVTSettings.ini", "", false, false, "CHVTSettings.ini"},
-        StepFailureCase{"ElementDefinitionsMissing", "CHVTProfiles.ini", "", false, false, "CHVTProfiles.ini"},
-        StepFailureCase{"LineDefinitionsMissing", "CHVTLinedef.ini", "", true, false, "CHVTLinedef.ini"},
-        StepFailureCase{"ProfileNotOpenable", nullptr, nullptr, true, false, "gewaehlt.txt"},
-        // The reader rejects no file it can open: lines of another layout
-        // give points all the same, and the dialog opens.
-        StepFailureCase{"ProfileOfAnotherLayout", nullptr, "Station;Hoehe\n12.5;47.1\n\n", true, true, nullptr}),
+        StepFailureCase{"SettingsMissing", "CHVTSettings.ini", "", false, false, "CHVTSettings.ini", false},
+        StepFailureCase{"ElementDefinitionsMissing", "CHVTProfiles.ini", "", false, false, "CHVTProfiles.ini", false},
+        StepFailureCase{"LineDefinitionsMissing", "CHVTLinedef.ini", "", true, false, "CHVTLinedef.ini", false},
+        StepFailureCase{"ProfileNotOpenable", nullptr, nullptr, true, false, "gewaehlt.txt", false},
+        // A file that reads but is plainly wrong ends the run there too, and says so.
+        StepFailureCase{"ProfileOfAnotherLayout", nullptr, "Station;Hoehe\n12.5;47.1\n\n", true, false, "gewaehlt.txt",
+                        true},
+        // Anything else the reader takes opens the dialog.
+        StepFailureCase{"ProfileOfOddFields", nullptr, "k,A\t#12,5\t47.1 m\t9\n", true, true, nullptr, false}),
     [](const ::testing::TestParamInfo<StepFailureCase>& info) { return std::string(info.param.what); });
+
+TEST_F(ProfileCommand, PlainlyWrongProfileIsNamedWithLineAndReason) {
+    const fs::path chosen = root / "ohne_leerzeichen.txt";
+    std::ofstream(chosen, std::ios::binary) << "12+450,GOK\t 0.00\t248.37\r\n12+450,GOK\t12.50\t248.30\r\n"
+                                               "12+450,GOK\t14.00\t248.10\r\n";
+    run({'"' + chosen.string() + '"', "dump", "cancel"});
+    const std::string text = session->commandLine().text();
+    EXPECT_NE(text.find("\nFehler in der Profildatei \"" + chosen.string() +
+                        "\", Zeile 2: nach dem Tabulator steht \"1\" statt eines Leerzeichens, die Station "
+                        "\"12.50\" w\xC3\xBCrde als \"2.50\" gelesen. (1 weiterer Fehler)"),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(text.find("control 209 edit"), std::string::npos) << text;
+    EXPECT_EQ(entityCount(), 0u);
+}
 
 TEST_F(ProfileCommand, ConfirmedRunPlacesExplodedEntitiesAndRestoresTheVariables) {
     session->variables().setShort("CMDECHO", 1);
