@@ -139,7 +139,7 @@ TEST(CadhostProgram, FailuresEndNonZeroWithAMessageAndTouchNothing) {
         {Quote(bad.string()) + " --headless --script " + Quote(script.string()), 1,
          "cadhost: Die Zeichnung kann nicht geöffnet werden: " + bad.string() + ":"},
         {"--headless --script " + Quote((folder.path() / "none.scr").string()), 1,
-         "none.scr: Datei oder Ordner nicht gefunden"},
+         "none.scr: Datei oder Ordner nicht vorhanden"},
         {scriptWith("load.scr", "APPLOAD missing/None.arx") + " --save " + Quote(output.string()), 1,
          "load.scr:1: Anwendung nicht geladen: missing/None.arx: "},
         {scriptWith("load.scr", "APPLOAD missing/None.arx") + " --save " + Quote(output.string()), 1,
