@@ -235,6 +235,18 @@ std::vector<std::string> DialogActions(const DrawOptions& options, const chvt::D
 
 bool HasTemporaryBlock(const cad::Database& drawing) { return !drawing.blocks().lookup(kTemporaryBlockName).isNull(); }
 
+// The reason a command run gave for ending early: the failure it reported,
+// else the last line it printed.
+std::string WhyTheCommandEnded(const cad::Session& session, std::size_t printedBefore) {
+    if (session.failure() && !session.failure()->reason.empty()) return session.failure()->reason;
+    const std::string& printed = session.commandLine().text();
+    std::string_view output = std::string_view(printed).substr(std::min(printedBefore, printed.size()));
+    while (!output.empty() && (output.back() == '\n' || output.back() == ' ')) output.remove_suffix(1);
+    const std::size_t lineStart = output.rfind('\n');
+    const std::string_view last = lineStart == std::string_view::npos ? output : output.substr(lineStart + 1);
+    return last.empty() ? std::string(_("it printed nothing")) : tr("its last message was \"{}\"", last);
+}
+
 }  // namespace
 
 struct ProfileDrawer::State {
@@ -243,6 +255,7 @@ struct ProfileDrawer::State {
     std::unique_ptr<cad::Session> session;
     std::string output;  // the command line's text, when not shown
     bool loading = true;
+    std::size_t printedBefore = 0;  // of the command line's text, when the last command started
 };
 
 ProfileDrawer::ProfileDrawer(const std::string& install, bool echo) : state_(std::make_unique<State>()) {
@@ -253,6 +266,7 @@ ProfileDrawer::ProfileDrawer(const std::string& install, bool echo) : state_(std
 
     cad::SessionOptions sessionOptions;
     sessionOptions.registryFolder = state_->runRegistry.folder();
+    sessionOptions.stopAtFirstFailure = true;
     // The script is written for each profile once the drawing is open: the
     // answers depend on what the drawing stored.
     auto input = std::make_unique<cad::LineQueueInput>("tiefmark");
@@ -277,7 +291,8 @@ ProfileDrawer::ProfileDrawer(const std::string& install, bool echo) : state_(std
     // drawer.
     cad::SetCurrentDialogBackend(std::make_shared<cad::HeadlessBackend>(
         [&session] { return session.input().nextLine(); }, [&session](std::string_view text) { session.print(text); },
-        [&session] { return session.input().location(); }));
+        [&session] { return session.input().location(); },
+        [&session](std::string_view message) { session.failCommand(std::string(message)); }));
     const fs::path module = PluginModuleFile();
     if (session.modules().load(module, message) != cad::LoadStatus::Ok) {
         if (echo) std::fwrite(state_->output.data(), 1, state_->output.size(), stdout);
@@ -294,6 +309,8 @@ ProfileDrawer::~ProfileDrawer() {
 }
 
 cad::Session& ProfileDrawer::session() { return *state_->session; }
+
+std::string ProfileDrawer::whyItEnded() const { return WhyTheCommandEnded(*state_->session, state_->printedBefore); }
 
 std::string ProfileDrawer::takeOutput() {
     std::string output = std::string(cad::TrimWhiteSpace(state_->output));
@@ -316,6 +333,7 @@ bool ProfileDrawer::draw(const DrawOptions& options, const cad::Point3d& at) {
     script.append(fmt::format("{},{}", at.x, at.y));
 
     const std::size_t entitiesBefore = session.drawing().modelSpace().entityIds().size();
+    state_->printedBefore = session.commandLine().text().size();
     session.execute(chvt::kCommandName);
     // Whatever the command left unread belongs to no later profile.
     while (script.nextLine()) {}
@@ -365,9 +383,10 @@ int Run(const DrawOptions& options) {
     const std::size_t entitiesBefore = session.drawing().modelSpace().entityIds().size();
     const bool placed = drawer.draw(options, at);
     std::fputc('\n', stdout);
+    std::fflush(stdout);
     if (!placed) {
-        std::fprintf(stderr, "tiefmark: %s\n",
-                     _("the command ended before the profile was placed (see the command line above)"));
+        const std::string why = drawer.whyItEnded();
+        std::fprintf(stderr, "tiefmark: %s\n", tr("the command ended before the profile was placed: {}", why).c_str());
         return 2;
     }
 

@@ -58,6 +58,9 @@ public:
     // true when it was placed. Throws UsageError for a choice the dialog does
     // not offer.
     bool draw(const DrawOptions& options, const cad::Point3d& at);
+    // Why the last draw ended before the profile was placed: the failure the
+    // command reported, else its last line.
+    std::string whyItEnded() const;
     // Without echo: what the command line showed since the last call.
     std::string takeOutput();
 

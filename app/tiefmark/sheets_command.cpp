@@ -108,7 +108,7 @@ std::string Slurp(const fs::path& path) {
             if (!draw.kilometer) draw.kilometer = entry.kilometre;
             std::string problem;
             try {
-                if (!drawer.draw(draw, {0, 0, 0})) problem = entry.source.path + ": " + drawer.takeOutput();
+                if (!drawer.draw(draw, {0, 0, 0})) problem = entry.source.path + ": " + drawer.whyItEnded();
             } catch (const UsageError& error) {
                 problem = error.what();
             }
