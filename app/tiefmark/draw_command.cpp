@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -21,6 +20,7 @@
 
 #include "cadhost/base/numbers.h"
 #include "cadhost/base/paths.h"
+#include "cadhost/base/strings.h"
 #include "cadhost/editor/installation.h"
 #include "cadhost/editor/session.h"
 #include "cadhost/registry/registry.h"
@@ -255,8 +255,7 @@ int Run(const DrawOptions& options) {
     for (const auto& [option, path, extension] :
          {std::tuple{"--png", &options.png, ".png"}, std::tuple{"--svg", &options.svg, ".svg"},
           std::tuple{"--pdf", &options.pdf, ".pdf"}}) {
-        std::string given = fs::path(*path).extension().string();
-        std::transform(given.begin(), given.end(), given.begin(), [](unsigned char c) { return std::tolower(c); });
+        const std::string given = cad::ToAsciiLower(fs::path(*path).extension().string());
         if (path->empty()) continue;
         if (given != extension)
             throw UsageError(fmt::format("{} {}: the file name must end in {}", option, *path, extension));

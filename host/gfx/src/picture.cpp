@@ -1,4 +1,5 @@
 #include "cadhost/gfx/picture.h"
+#include "cadhost/base/strings.h"
 #include "cadhost/gfx/renderer.h"
 
 #include <QFile>
@@ -10,17 +11,11 @@
 #include <QSvgGenerator>
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 
 namespace cad {
 
 namespace {
-
-std::string Lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-    return text;
-}
 
 // World to page units with y up: the extents centred, the margin kept.
 Matrix3d Fit(const Extents3d& extents, double width, double height, double margin) {
@@ -40,7 +35,7 @@ Matrix3d Fit(const Extents3d& extents, double width, double height, double margi
 bool ExportPicture(const BlockRecord& block, const Extents3d& extents, const std::filesystem::path& path,
                    const PictureOptions& options, std::string& error) {
     const std::string name = path.string();
-    const std::string extension = Lower(path.extension().string());
+    const std::string extension = ToAsciiLower(path.extension().string());
     if (extension != ".png" && extension != ".svg" && extension != ".pdf") {
         error = name + ": unknown picture format \"" + path.extension().string() + "\" (use .png, .svg or .pdf)";
         return false;

@@ -1,8 +1,8 @@
 #include "cadhost/ui/headless_backend.h"
+#include "cadhost/base/strings.h"
 #include "cadhost/ui/dialog.h"
 
 #include <algorithm>
-#include <cctype>
 #include <charconv>
 #include <string>
 #include <vector>
@@ -61,15 +61,11 @@ public:
         std::size_t at = items_.size();
         if (template_.has(StyleSorted)) {
             // A sorted list keeps its items in order, ignoring case.
-            const auto less = [](std::string_view a, std::string_view b) {
-                return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-                    return std::tolower(static_cast<unsigned char>(x)) < std::tolower(static_cast<unsigned char>(y));
-                });
-            };
-            at = static_cast<std::size_t>(
-                std::upper_bound(items_.begin(), items_.end(), text,
-                                 [&](std::string_view t, const std::string& item) { return less(t, item); }) -
-                items_.begin());
+            at = static_cast<std::size_t>(std::upper_bound(items_.begin(), items_.end(), text,
+                                                           [](std::string_view t, const std::string& item) {
+                                                               return LessIgnoringAsciiCase(t, item);
+                                                           }) -
+                                          items_.begin());
             if (selection_ >= static_cast<int>(at)) ++selection_;
         }
         items_.insert(items_.begin() + static_cast<std::ptrdiff_t>(at), std::string(text));
