@@ -20,6 +20,7 @@
 
 #include "cadhost/base/numbers.h"
 #include "cadhost/base/paths.h"
+#include "cadhost/base/script_words.h"
 #include "cadhost/base/strings.h"
 #include "cadhost/editor/installation.h"
 #include "cadhost/editor/session.h"
@@ -76,16 +77,6 @@ const std::map<std::string, int>& ElementSwitches() {
 class UsageError : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
-
-// A text as the script language writes it: in double quotes, with \" and \\.
-std::string Quoted(const std::string& text) {
-    std::string quoted = "\"";
-    for (char c : text) {
-        if (c == '"' || c == '\\') quoted += '\\';
-        quoted += c;
-    }
-    return quoted + "\"";
-}
 
 bool ParseSwitch(const std::string& option, const std::string& value) {
     if (value == "on") return true;
@@ -207,7 +198,7 @@ std::vector<std::string> DialogActions(const DrawOptions& options, const chvt::D
                         ParseSwitch("--suppress-height-zeros", *options.suppressHeightZeros) ? "on" : "off"));
 
     auto text = [&](const std::optional<std::string>& value, int control) {
-        if (value) actions.push_back(fmt::format("type {} {}", control, Quoted(*value)));
+        if (value) actions.push_back(fmt::format("type {} {}", control, cad::QuoteScriptText(*value)));
     };
     text(options.title, chvt::IDC_TITLE);
     text(options.kilometer, chvt::IDC_KILOMETER);
@@ -303,7 +294,7 @@ int Run(const DrawOptions& options) {
     chvt::ReadSettingsFromDrawing(session.drawing(), start);
     chvt::ElementDefinitions definitions = chvt::currentElementDefinitions;
     chvt::ReadDefinitionsFromDrawing(session.drawing(), definitions);
-    script.append(Quoted(fs::absolute(options.profile, error).string()));
+    script.append(cad::QuoteScriptText(fs::absolute(options.profile, error).string()));
     for (std::string& action : DialogActions(options, start, definitions)) script.append(std::move(action));
     script.append(fmt::format("{},{}", at->x, at->y));
 

@@ -14,6 +14,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
+#include "cadhost/base/script_words.h"
 #include "cadhost/registry/registry.h"
 #include "cadhost/ui/qt_backend.h"
 #include "desktop_test_support.h"
@@ -84,7 +85,7 @@ protected:
 };
 
 TEST_F(PluginCommand, WholeCommandThroughTheWindow) {
-    window().runCommandLine("APPLOAD " + cad::QuotedAnswer(CHVT_MODULE));
+    window().runCommandLine("APPLOAD " + cad::QuoteScriptText(CHVT_MODULE));
     EXPECT_TRUE(Contains(history(), "** CHVT Tiefmark 5.0 wurde erfolgreich geladen")) << history();
     QAction* draw = menuAction("Wasserbau Profildatei zeichnen...");
     if (draw == nullptr) draw = menuAction("Wasserbauprofil zeichnen...");
@@ -161,7 +162,7 @@ TEST_F(PluginCommand, WholeCommandThroughTheWindow) {
 
     // Saved, the drawing reads back with the profile in it.
     const auto out = folder.path() / "profil.dxf";
-    window().runCommandLine("SAVEAS " + cad::QuotedAnswer(out.string()));
+    window().runCommandLine("SAVEAS " + cad::QuoteScriptText(out.string()));
     EXPECT_FALSE(window().isModified()) << history();
     auto back = cad::Database::readDxf(out);
     ASSERT_TRUE(back) << back.error().describe();

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 
+#include "cadhost/base/script_words.h"
 #include "cadhost/desktop/command_line_widget.h"
 #include "cadhost/desktop/desktop_front_end.h"
 #include "cadhost/desktop/drawing_view.h"
@@ -186,7 +187,7 @@ void MainWindow::rebuildRecentFilesMenu() {
     for (const std::filesystem::path& file : files) {
         const std::string path = file.string();
         recentMenu_->addAction(QStringLiteral("&%1 %2").arg(number++).arg(QString::fromStdString(path)), this,
-                               [this, path] { runCommandLine("OPEN " + QuotedAnswer(path)); });
+                               [this, path] { runCommandLine("OPEN " + QuoteScriptText(path)); });
     }
     recentMenu_->setEnabled(!files.empty());
 }
@@ -434,7 +435,7 @@ void MainWindow::dropEvent(QDropEvent* event) {
     event->acceptProposedAction();
     // Opened once the drop has ended: the question before unsaved changes
     // must not run inside the drag and drop of another program.
-    const std::string line = "OPEN " + QuotedAnswer(drawing->string());
+    const std::string line = "OPEN " + QuoteScriptText(drawing->string());
     QTimer::singleShot(0, this, [this, line] { runCommandLine(line); });
 }
 

@@ -1,4 +1,5 @@
 #include "cadhost/ui/headless_backend.h"
+#include "cadhost/base/script_words.h"
 #include "cadhost/base/strings.h"
 #include "cadhost/ui/dialog.h"
 
@@ -20,19 +21,7 @@ bool IsButton(ControlKind kind) {
 }
 bool IsStatic(ControlKind kind) { return kind == ControlKind::StaticText || kind == ControlKind::StaticImage; }
 
-std::string Quoted(std::string_view text) {
-    std::string out = "\"";
-    for (char c : text) {
-        if (c == '"' || c == '\\') out += '\\';
-        if (c == '\n') {
-            out += "\\n";
-            continue;
-        }
-        out += c;
-    }
-    out += '"';
-    return out;
-}
+std::string Quoted(std::string_view text) { return QuoteScriptText(text, ScriptEscapes::WithLineBreaks); }
 
 class HeadlessDialog;
 
@@ -184,48 +173,20 @@ private:
     int presents_ = 0;
 };
 
-// One action line split into words; quoted words keep their blanks.
-struct Word {
-    std::string text;
-    bool quoted = false;
-};
+// One action line split into words; quoted words keep their blanks and may
+// hold line breaks.
+using Word = ScriptWord;
 
 std::optional<std::vector<Word>> SplitWords(std::string_view line, std::string& error) {
     std::vector<Word> words;
-    std::size_t i = 0;
-    while (i < line.size()) {
-        const char c = line[i];
-        if (c == ' ' || c == '\t' || c == '\r') {
-            ++i;
-            continue;
+    std::size_t pos = 0;
+    while (std::optional<Word> word = ReadScriptWord(line, pos, ScriptEscapes::WithLineBreaks)) {
+        if (!word->quoted && word->text.starts_with(';')) break;  // a comment to the end of the line
+        if (!word->closed) {
+            error = "a quoted text is not closed";
+            return std::nullopt;
         }
-        if (c == ';') break;  // a comment to the end of the line
-        Word word;
-        if (c == '"') {
-            word.quoted = true;
-            ++i;
-            bool closed = false;
-            while (i < line.size()) {
-                const char d = line[i++];
-                if (d == '"') {
-                    closed = true;
-                    break;
-                }
-                if (d == '\\' && i < line.size()) {
-                    const char e = line[i++];
-                    word.text += e == 'n' ? '\n' : e;
-                    continue;
-                }
-                word.text += d;
-            }
-            if (!closed) {
-                error = "a quoted text is not closed";
-                return std::nullopt;
-            }
-        } else {
-            while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r') word.text += line[i++];
-        }
-        words.push_back(std::move(word));
+        words.push_back(std::move(*word));
     }
     return words;
 }
