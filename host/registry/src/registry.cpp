@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "cadhost/base/save_file.h"
 #include "hive_file.h"
 
 namespace cad {
@@ -85,39 +86,17 @@ Failure LoadHive(const std::filesystem::path& file, cad::Hive which, detail::Hiv
     return {};
 }
 
-// Writes the text to a temporary file next to `file` and renames it over.
-Failure ReplaceFile(const std::filesystem::path& file, const std::string& text) {
-    std::filesystem::path temporary = file;
-    temporary += ".tmp" + std::to_string(::getpid());
-    int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        int error = errno;
-        return {StatusOfErrno(error) == RegistryStatus::NotFound ? RegistryStatus::Error : StatusOfErrno(error),
-                temporary.string() + ": cannot be written: " + std::strerror(error)};
-    }
-    std::size_t done = 0;
-    while (done < text.size()) {
-        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            int error = errno;
-            ::close(fd);
-            ::unlink(temporary.c_str());
-            return {RegistryStatus::Error, temporary.string() + ": cannot be written: " + std::strerror(error)};
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    if (::fsync(fd) != 0 || ::close(fd) != 0) {
-        int error = errno;
-        ::unlink(temporary.c_str());
-        return {RegistryStatus::Error, temporary.string() + ": cannot be written: " + std::strerror(error)};
-    }
-    if (::rename(temporary.c_str(), file.c_str()) != 0) {
-        int error = errno;
-        ::unlink(temporary.c_str());
-        return {StatusOfErrno(error), file.string() + ": cannot be replaced: " + std::strerror(error)};
-    }
-    return {};
+// Replaces the hive file with the text: whole or not at all.
+Failure WriteHiveFile(const std::filesystem::path& file, const std::string& text) {
+    const std::optional<SaveFailure> failed = ReplaceFile(file, text);
+    if (!failed) return {};
+    const std::string why = failed->file.string() +
+                            (failed->step == SaveStep::Replace ? ": cannot be replaced: " : ": cannot be written: ") +
+                            failed->reason();
+    if (failed->step == SaveStep::Write) return {RegistryStatus::Error, why};
+    const RegistryStatus status = StatusOfErrno(failed->code);
+    return {failed->step == SaveStep::Create && status == RegistryStatus::NotFound ? RegistryStatus::Error : status,
+            why};
 }
 
 // Holds the advisory lock of one hive file for a read-modify-write.
@@ -190,7 +169,7 @@ RegistryStatus Modify(detail::RegistryKeyState& state, Change change) {
         return loaded.status;
     }
     change(hive.findOrCreate(state.names));
-    Failure written = ReplaceFile(state.hiveFile, detail::WriteHive(hive));
+    Failure written = WriteHiveFile(state.hiveFile, detail::WriteHive(hive));
     if (written.status != RegistryStatus::Ok) {
         state.message = written.message;
         return written.status;
@@ -355,7 +334,7 @@ RegistryStatus Registry::createKey(Hive which, std::string_view path, RegistryKe
     }
     if (hive.find(state->names) == nullptr) {
         hive.findOrCreate(state->names);
-        Failure written = ReplaceFile(state->hiveFile, detail::WriteHive(hive));
+        Failure written = WriteHiveFile(state->hiveFile, detail::WriteHive(hive));
         if (written.status != RegistryStatus::Ok) {
             message_ = written.message;
             return written.status;
