@@ -119,9 +119,8 @@ private:
 };
 
 std::optional<std::string> WriteInstallPath(cad::Registry& registry, const std::string& folder) {
-    cad::RegistryKey key;
-    if (registry.createKey(cad::Hive::LocalMachine, chvt::kInstallKeyPath, key) != cad::RegistryStatus::Ok ||
-        key.writeString(chvt::kInstallPathValue, folder) != cad::RegistryStatus::Ok)
+    cad::RegistryKey key = registry.createKey(cad::Hive::LocalMachine, chvt::kInstallKeyPath);
+    if (!key || !key.writeString(chvt::kInstallPathValue, folder))
         return "the run's registry cannot be written: " + registry.message();
     return std::nullopt;
 }

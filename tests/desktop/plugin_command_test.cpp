@@ -45,11 +45,9 @@ protected:
     void SetUp() override {
         // The plug-in finds its installation through the registry.
         cad::Registry registry(folder.path() / "registry");
-        cad::RegistryKey key;
-        ASSERT_EQ(registry.createKey(cad::Hive::LocalMachine, "Software\\Lumar_Software\\Tiefmark_V5.0", key),
-                  cad::RegistryStatus::Ok);
-        ASSERT_EQ(key.writeString("InstallPath", (kSource / "examples" / "installation").string()),
-                  cad::RegistryStatus::Ok);
+        cad::RegistryKey key = registry.createKey(cad::Hive::LocalMachine, "Software\\Lumar_Software\\Tiefmark_V5.0");
+        ASSERT_TRUE(key) << registry.message();
+        ASSERT_TRUE(key.writeString("InstallPath", (kSource / "examples" / "installation").string()));
         DesktopTest::SetUp();
         window().resize(1200, 800);
         backend = std::make_shared<cad::QtDialogBackend>();
