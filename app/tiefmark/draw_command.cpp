@@ -213,19 +213,18 @@ std::vector<std::string> DialogActions(const DrawOptions& options, const chvt::D
         if (!planeShown) throw UsageError("--reference-plane: the reference plane is hidden, its height cannot be set");
         if (chvt::profileData.stations.empty()) throw UsageError("--reference-plane: the profile has no points");
         // The height the dialog starts from, for the scale it ends with.
-        chvt::ProfileMeasures measures = chvt::profileMeasures;
-        chvt::ComputeProfileMeasures();
-        const double heightScale = options.heightScale ? *options.heightScale : start.heightScale;
-        const int automatic = static_cast<int>(
-            std::trunc(chvt::profileMeasures.minHeight - heightScale * definitions.layoutDistances[0] / 1000));
-        const double minHeight = chvt::profileMeasures.minHeight;
-        chvt::profileMeasures = measures;
+        chvt::ProfileMeasures measures;
+        chvt::ComputeProfileMeasures(chvt::profileData, measures);
+        const int heightScale = options.heightScale ? *options.heightScale : start.heightScale;
+        const int automatic =
+            chvt::AutoReferencePlaneHeight(measures.minHeight, heightScale, definitions.layoutDistances[0]);
+        const double minHeight = measures.minHeight;
         const int target = *options.referencePlane;
-        if (target > automatic && !(minHeight > target))
+        if (target > automatic && target > chvt::HighestReferencePlane(minHeight))
             throw UsageError(
                 fmt::format("--reference-plane {}: the dialog raises the reference plane only below the "
                             "lowest point ({:.2f} m); the highest it reaches is {}",
-                            target, minHeight, static_cast<int>(std::ceil(minHeight)) - 1));
+                            target, minHeight, chvt::HighestReferencePlane(minHeight)));
         for (int h = automatic; h > target; --h)
             actions.push_back(fmt::format("click {}", chvt::IDC_REFERENCE_PLANE_LOWER));
         for (int h = automatic; h < target; ++h)

@@ -111,7 +111,7 @@ void PrintText(const InfoOptions& options, bool measured) {
     std::fwrite(out.data(), 1, out.size(), stdout);
 }
 
-void PrintJson(bool measured) {
+void PrintJson(bool measured, const std::vector<chvt::ProfileProblem>& problems) {
     const auto& data = chvt::profileData;
     const auto& measures = chvt::profileMeasures;
     nlohmann::ordered_json json;
@@ -130,6 +130,15 @@ void PrintJson(bool measured) {
     } else {
         json["measures"] = nullptr;  // no station, nothing measured
     }
+    // What makes the file plainly wrong, all of it, for a script to see.
+    json["problems"] = nlohmann::ordered_json::array();
+    for (const chvt::ProfileProblem& problem : problems) {
+        nlohmann::ordered_json entry;
+        entry["line"] = problem.line > 0 ? nlohmann::ordered_json(problem.line) : nlohmann::ordered_json(nullptr);
+        entry["kind"] = chvt::ProfileProblemKindName(problem.kind);
+        entry["reason"] = chvt::DescribeProfileProblem(problem);
+        json["problems"].push_back(std::move(entry));
+    }
     std::cout << json.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << '\n';
 }
 
@@ -139,11 +148,18 @@ int RunInfo(const InfoOptions& options) {
         return 1;
     };
     if (auto error = LoadInstallation(options.install)) return fail(*error);
-    if (auto error = LoadProfile(options.profile)) return fail(*error);
+    // JSON reports a wrong file's problems in a list of their own; text
+    // refuses the file as every other command does.
+    std::vector<chvt::ProfileProblem> problems;
+    if (options.json) {
+        if (auto error = LoadProfile(options.profile, problems)) return fail(*error);
+    } else if (auto error = LoadProfile(options.profile)) {
+        return fail(*error);
+    }
     // The measures need at least one station; the dialog computes them the same way.
     const bool measured = chvt::ComputeProfileMeasures() && chvt::ComputeAutoReferencePlane();
     if (options.json) {
-        PrintJson(measured);
+        PrintJson(measured, problems);
     } else {
         PrintText(options, measured);
     }

@@ -143,10 +143,10 @@ TEST_F(RegistryTest, ConcurrentWritersLoseNothing) {
             for (int v = 0; v < kValues && ok; ++v) {
                 // Each writer also writes into its own key to change the file's shape.
                 RegistryKey shared = registry.createKey(Hive::CurrentUser, "Software\\Shared");
-                ok = shared && shared.writeDword("w" + std::to_string(w) + "v" + std::to_string(v),
+                ok = shared && shared.writeDword('w' + std::to_string(w) + 'v' + std::to_string(v),
                                                  static_cast<std::uint32_t>(v));
                 RegistryKey own = registry.createKey(Hive::CurrentUser, "Software\\Own" + std::to_string(w));
-                ok = ok && own && own.writeString("v" + std::to_string(v), "x");
+                ok = ok && own && own.writeString('v' + std::to_string(v), "x");
             }
             std::_Exit(ok ? 0 : 1);
         }
@@ -162,7 +162,7 @@ TEST_F(RegistryTest, ConcurrentWritersLoseNothing) {
     ASSERT_TRUE(key) << registry.message();
     for (int w = 0; w < kWriters; ++w) {
         for (int v = 0; v < kValues; ++v) {
-            EXPECT_EQ(key.readDword("w" + std::to_string(w) + "v" + std::to_string(v)), static_cast<std::uint32_t>(v));
+            EXPECT_EQ(key.readDword('w' + std::to_string(w) + 'v' + std::to_string(v)), static_cast<std::uint32_t>(v));
         }
     }
     key = registry.openKey(Hive::CurrentUser, "Software");

@@ -147,6 +147,16 @@ TEST_F(DrawCommandTest, BrokenInputNamesTheFileAndLeavesNoDrawing) {
     EXPECT_NE(result.err.find("fehlt.txt"), std::string::npos) << result.err;
     EXPECT_FALSE(fs::exists(out("none.dxf")));
 
+    // A profile that reads but is plainly wrong: its stations run backwards.
+    const std::string backwards =
+        folder_.write("rueckwaerts.txt", "1+000,GOK\t 10\t100\n1+000,GOK\t 0\t101\n").string();
+    result = run({"draw", backwards, "-o", out("none.dxf")});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "tiefmark: " + backwards +
+                              ":2: station 0 is below station 10 in line 1: the stations of the first profile line "
+                              "must ascend\n");
+    EXPECT_FALSE(fs::exists(out("none.dxf")));
+
     // The drawing drawn into is never overwritten unless -o names it.
     fs::copy_file(kSitePlan, out("plan.dxf"));
     const std::string cwd = fs::current_path().string();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -128,6 +129,7 @@ public:
     const std::vector<Element>& elements() const { return elements_; }
     void setElements(std::vector<Element> elements) {
         elements_ = std::move(elements);
+        lengthAsRead_.reset();
         noteChange();
     }
     // The sum of the absolute element lengths.
@@ -140,6 +142,9 @@ private:
     friend struct dxf::ObjectAccess;
     std::string description_;
     std::vector<Element> elements_;
+    // The total length the file gave (group 40), written back while the
+    // elements are those read: writers round it their own way.
+    std::optional<double> lengthAsRead_;
 };
 
 // A text style. The obliquing angle is in radians, as set; DXF stores degrees.
