@@ -154,7 +154,7 @@ TEST_F(ProfileCommand, PlainlyWrongProfileIsNamedWithLineAndReason) {
     const fs::path chosen = root / "ohne_leerzeichen.txt";
     std::ofstream(chosen, std::ios::binary) << "12+450,GOK\t 0.00\t248.37\r\n12+450,GOK\t12.50\t248.30\r\n"
                                                "12+450,GOK\t14.00\t248.10\r\n";
-    run({"\"" + chosen.string() + "\"", "dump", "cancel"});
+    run({'"' + chosen.string() + '"', "dump", "cancel"});
     const std::string text = session->commandLine().text();
     EXPECT_NE(text.find("\nFehler in der Profildatei \"" + chosen.string() +
                         "\", Zeile 2: nach dem Tabulator steht \"1\" statt eines Leerzeichens, die Station "

@@ -7,10 +7,11 @@
 #include <array>
 #include <cerrno>
 #include <csignal>
-#include <cstring>
 #include <random>
 #include <system_error>
 #include <utility>
+
+#include "cadhost/base/system_error.h"
 
 namespace cad {
 
@@ -99,7 +100,7 @@ void RemoveStaleTemporaries(const fs::path& folder, const std::string& prefix) {
 
 }  // namespace
 
-std::string SaveFailure::reason() const { return std::strerror(code); }
+std::string SaveFailure::reason() const { return SystemErrorText(code); }
 
 SaveFile::SaveFile(fs::path target) : target_(std::move(target)) {}
 

@@ -378,19 +378,20 @@ Result<void> Database::saveDxf(const std::filesystem::path& path) const {
     // A temporary file beside the target, renamed over it when complete;
     // removed on every other way out.
     SaveFile out(path);
-    if (!out.open()) return Error{file, 0, "cannot create a temporary file beside it: " + out.failure().reason()};
+    if (!out.open()) return Error{file, 0, "kann keine temporäre Datei daneben anlegen: " + out.failure().reason()};
     try {
         dxf::Writer writer(
             *this, [](void* context, std::string_view piece) { static_cast<SaveFile*>(context)->write(piece); }, &out);
         writer.write();
     } catch (const std::bad_alloc&) {
-        return Error{file, 0, "not enough memory to write the drawing"};
+        return Error{file, 0, "nicht genug Speicher, um die Zeichnung zu schreiben"};
     }
     if (!out.commit()) {
         const SaveFailure& failed = out.failure();
-        return Error{file, 0,
-                     (failed.step == SaveStep::Replace ? "cannot replace the file: " : "cannot write the drawing: ") +
-                         failed.reason()};
+        return Error{
+            file, 0,
+            (failed.step == SaveStep::Replace ? "kann nicht ersetzt werden: " : "kann nicht geschrieben werden: ") +
+                failed.reason()};
     }
     return {};
 }

@@ -74,7 +74,7 @@ Failure WriteHiveFile(const std::filesystem::path& file, const std::string& text
     if (!failed) return {};
     const std::string why = failed->file.string() +
                             (failed->step == SaveStep::Replace ? ": cannot be replaced: " : ": cannot be written: ") +
-                            failed->reason();
+                            std::strerror(failed->code);
     if (failed->step == SaveStep::Write) return {RegistryStatus::Error, why};
     const RegistryStatus status = StatusOfErrno(failed->code);
     return {failed->step == SaveStep::Create && status == RegistryStatus::NotFound ? RegistryStatus::Error : status,

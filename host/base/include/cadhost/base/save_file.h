@@ -31,7 +31,7 @@ struct SaveFailure {
     int code = 0;                // the system's error number
     std::filesystem::path file;  // the temporary file (Create, Write) or the target (Replace)
 
-    std::string reason() const;  // the system's text for `code`
+    std::string reason() const;  // SystemErrorText(code): why, for the user
 };
 
 class SaveFile {
