@@ -46,12 +46,16 @@ bool AddDemandLoadCommands(Session& session, const std::string& keyPath, const s
             std::string message;
             LoadStatus status = session.modules().load(loader, message);
             if (status != LoadStatus::Ok && status != LoadStatus::AlreadyLoaded) {
-                session.print("\nAnwendung nicht geladen: " + message);
-                session.cancelCommand();
+                session.printFailure("Anwendung nicht geladen: " + message);
                 return;
             }
             session.evaluateQueuedExpressions();
-            if (session.execute("_" + globalName) != CommandCallStatus::Ok) session.cancelCommand();
+            // The module's command reports its own failure; a cancel is passed on.
+            const CommandCallStatus ran = session.execute("_" + globalName);
+            if (ran == CommandCallStatus::Failed)
+                session.failCommand();
+            else if (ran != CommandCallStatus::Ok)
+                session.cancelCommand();
         };
         added =
             session.commands().add(group, globalName, localName, CommandFlags::kModal, run) == CommandStackStatus::Ok ||
@@ -62,21 +66,24 @@ bool AddDemandLoadCommands(Session& session, const std::string& keyPath, const s
 
 }  // namespace
 
-int LoadStartupModules(Session& session) {
+int LoadStartupModules(Session& session, std::string* firstFailure) {
+    int failures = 0;
+    auto fail = [&](const std::string& message) {
+        session.print("\n" + message);
+        if (firstFailure && failures == 0) *firstFailure = message;
+        ++failures;
+    };
     const std::string applications = InstallationKeyPath() + "\\Applications";
     const RegistryKey key = session.registry().openKey(Hive::CurrentUser, applications);
     if (!key && session.registry().status() == RegistryStatus::NotFound) return 0;
     if (!key) {
-        session.print("\nAnwendungen können nicht aus der Registrierung gelesen werden: " +
-                      session.registry().message());
-        return 1;
+        fail("Anwendungen können nicht aus der Registrierung gelesen werden: " + session.registry().message());
+        return failures;
     }
-    int failures = 0;
     for (const std::string& name : key.subKeyNames()) {
         const RegistryKey entry = session.registry().openKey(Hive::CurrentUser, applications + "\\" + name);
         if (!entry) {
-            session.print("\nAnwendung \"" + name + "\": " + session.registry().message());
-            ++failures;
+            fail("Anwendung \"" + name + "\": " + session.registry().message());
             continue;
         }
         const std::optional<std::uint32_t> loadControls = entry.readDword("LOADCTRLS");
@@ -97,8 +104,7 @@ int LoadStartupModules(Session& session) {
         }
         const std::string loader = entry.readString("LOADER").value_or("");
         if (loader.empty()) {
-            session.print("\nAnwendung \"" + name + "\": LOADER fehlt; nicht geladen.");
-            ++failures;
+            fail("Anwendung \"" + name + "\": LOADER fehlt; nicht geladen.");
             continue;
         }
         if (onCommand) {
@@ -109,10 +115,8 @@ int LoadStartupModules(Session& session) {
             continue;
         }
         std::string message;
-        if (session.modules().load(loader, message) != LoadStatus::Ok) {
-            session.print("\nAnwendung \"" + name + "\" nicht geladen: " + message);
-            ++failures;
-        }
+        if (session.modules().load(loader, message) != LoadStatus::Ok)
+            fail("Anwendung \"" + name + "\" nicht geladen: " + message);
     }
     session.evaluateQueuedExpressions();
     return failures;
