@@ -268,6 +268,81 @@ TEST_F(RegistryTest, WritingKeepsWhatItDoesNotUnderstand) {
     EXPECT_EQ(ReadAll(registry.hiveFile(Hive::CurrentUser)), file);
 }
 
+TEST_F(RegistryTest, TheMachinesKeysLieBelowTheFoldersOwnAndAreNeverWritten) {
+    const fs::path machineFolder = folder_ / "machine";
+    Registry machine(machineFolder, {});
+    RegistryKey key;
+    ASSERT_EQ(machine.createKey(Hive::LocalMachine, "Software\\Vendor\\Product", key), RegistryStatus::Ok);
+    key.writeString("InstallPath", "/usr/share/product");
+    key.writeString("Language", "Deutsch");
+    ASSERT_EQ(machine.createKey(Hive::LocalMachine, "Software\\Vendor\\Machine only", key), RegistryStatus::Ok);
+    ASSERT_EQ(machine.createKey(Hive::CurrentUser, "Software\\Vendor", key), RegistryStatus::Ok);
+    const std::string machineHive = ReadAll(machine.hiveFile(Hive::LocalMachine));
+
+    Registry user(folder_ / "user", machineFolder);
+    EXPECT_EQ(user.machineFolder(), machineFolder);
+    // Only the machine has it: read as it is there.
+    ASSERT_EQ(user.openKey(Hive::LocalMachine, "software\\vendor\\product", key), RegistryStatus::Ok);
+    std::string text;
+    EXPECT_EQ(key.readString("InstallPath", text), RegistryStatus::Ok);
+    EXPECT_EQ(text, "/usr/share/product");
+    EXPECT_EQ(key.path(), "Software\\Vendor\\Product");
+
+    // Written by the user: into the folder's own hive, shadowing the machine's
+    // value of the name and keeping the others.
+    ASSERT_EQ(user.createKey(Hive::LocalMachine, "Software\\Vendor\\Product", key), RegistryStatus::Ok);
+    EXPECT_EQ(key.writeString("Language", "English"), RegistryStatus::Ok);
+    ASSERT_EQ(user.createKey(Hive::LocalMachine, "Software\\Vendor\\User only", key), RegistryStatus::Ok);
+    ASSERT_EQ(user.openKey(Hive::LocalMachine, "Software\\Vendor\\Product", key), RegistryStatus::Ok);
+    EXPECT_EQ(key.readString("Language", text), RegistryStatus::Ok);
+    EXPECT_EQ(text, "English");
+    EXPECT_EQ(key.readString("InstallPath", text), RegistryStatus::Ok);
+    EXPECT_EQ(text, "/usr/share/product");
+    EXPECT_EQ(key.valueNames(), (std::vector<std::string>{"Language", "InstallPath"}));
+    ASSERT_EQ(user.openKey(Hive::LocalMachine, "Software\\Vendor", key), RegistryStatus::Ok);
+    EXPECT_EQ(key.subKeyNames(), (std::vector<std::string>{"Machine only", "Product", "User only"}));
+    EXPECT_EQ(ReadAll(machine.hiveFile(Hive::LocalMachine)), machineHive);
+
+    // HKEY_CURRENT_USER is the folder's alone; a registry on the machine's own
+    // folder, or without one, sees one hive file.
+    EXPECT_EQ(user.openKey(Hive::CurrentUser, "Software\\Vendor", key), RegistryStatus::NotFound);
+    EXPECT_TRUE(Registry(machineFolder, machineFolder).machineFolder().empty());
+    EXPECT_EQ(Registry(folder_ / "user", {}).openKey(Hive::LocalMachine, "Software\\Vendor\\Machine only", key),
+              RegistryStatus::NotFound);
+
+    // A machine hive that cannot be read is reported, not taken as empty.
+    std::ofstream(machine.hiveFile(Hive::LocalMachine), std::ios::binary) << "not a registry\n";
+    EXPECT_EQ(user.openKey(Hive::LocalMachine, "Software\\Vendor\\User only", key), RegistryStatus::Error);
+    EXPECT_NE(user.message().find("HKEY_LOCAL_MACHINE.reg:1"), std::string::npos) << user.message();
+}
+
+TEST_F(RegistryTest, DeletingAKeyTakesItsWholeTreeAndNothingElse) {
+    Registry registry(folder_, {});
+    RegistryKey key;
+    ASSERT_EQ(registry.createKey(Hive::LocalMachine, "Software\\A\\B\\C", key), RegistryStatus::Ok);
+    key.writeString("Value", "1");
+    ASSERT_EQ(registry.createKey(Hive::LocalMachine, "Software\\A\\Kept", key), RegistryStatus::Ok);
+    EXPECT_EQ(registry.deleteKey(Hive::LocalMachine, "software\\a\\b"), RegistryStatus::Ok);
+    EXPECT_EQ(registry.openKey(Hive::LocalMachine, "Software\\A\\B\\C", key), RegistryStatus::NotFound);
+    ASSERT_EQ(registry.openKey(Hive::LocalMachine, "Software\\A", key), RegistryStatus::Ok);
+    EXPECT_EQ(key.subKeyNames(), (std::vector<std::string>{"Kept"}));
+    EXPECT_EQ(registry.deleteKey(Hive::LocalMachine, "Software\\A\\B"), RegistryStatus::NotFound);
+    EXPECT_EQ(registry.deleteKey(Hive::CurrentUser, "Software"), RegistryStatus::NotFound);
+    EXPECT_EQ(registry.deleteKey(Hive::LocalMachine, ""), RegistryStatus::Error);
+}
+
+TEST(MachineRegistryFolder, EnvironmentElseBesideTheHostsInstallation) {
+    const char* old = std::getenv("CADHOST_MACHINE_REGISTRY");
+    const std::string kept = old ? old : "";
+    ::setenv("CADHOST_MACHINE_REGISTRY", "/m", 1);
+    EXPECT_EQ(cad::MachineRegistryFolder(), fs::path("/m"));
+    ::unsetenv("CADHOST_MACHINE_REGISTRY");
+    // The build tree is laid out as an installation: lib/ beside share/cadhost.
+    EXPECT_EQ(cad::MachineRegistryFolder(),
+              fs::weakly_canonical(TIEFMARK_BINARY_DIR) / "var" / "lib" / "cadhost" / "registry");
+    if (old) ::setenv("CADHOST_MACHINE_REGISTRY", kept.c_str(), 1);
+}
+
 TEST(DefaultRegistryFolder, EnvironmentBeforeConfigurationFolderBeforeHome) {
     auto restore = [](const char* name, const char* old) {
         if (old != nullptr)

@@ -1,6 +1,18 @@
 #include "cadhost/editor/installation.h"
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <sstream>
+#include <vector>
+
 #include "cadhost/editor/session.h"
+
+extern char** environ;
 
 namespace cad {
 
@@ -66,9 +78,94 @@ bool AddDemandLoadCommands(Session& session, const std::string& keyPath, const s
     return added;
 }
 
+// Runs a program with its arguments on the session's registry and waits for
+// it; standard input and output are /dev/null, standard error is the host's.
+// Gives its exit status, or -1 with `why` when it could not run.
+int RunProgram(Session& session, const std::string& program, const std::string& arguments, std::string& why) {
+    std::vector<std::string> words{program};
+    std::istringstream split(arguments);
+    for (std::string word; split >> word;) words.push_back(word);
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+
+    std::vector<std::string> variables;
+    for (char** entry = environ; entry && *entry; ++entry) {
+        const std::string_view variable(*entry);
+        if (variable.starts_with("CADHOST_REGISTRY=") || variable.starts_with("CADHOST_MACHINE_REGISTRY=")) continue;
+        variables.emplace_back(variable);
+    }
+    variables.push_back("CADHOST_REGISTRY=" + session.registry().folder().string());
+    variables.push_back("CADHOST_MACHINE_REGISTRY=" + session.registry().machineFolder().string());
+    std::vector<char*> envp;
+    for (std::string& variable : variables) envp.push_back(variable.data());
+    envp.push_back(nullptr);
+
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    posix_spawn_file_actions_addopen(&files, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&files, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    pid_t child = 0;
+    const int error = posix_spawn(&child, program.c_str(), &files, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&files);
+    if (error != 0) {
+        why = std::strerror(error);
+        return -1;
+    }
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0) {
+        if (errno != EINTR) {
+            why = std::strerror(errno);
+            return -1;
+        }
+    }
+    if (!WIFEXITED(status)) {
+        why = "Signal " + std::to_string(WTERMSIG(status));
+        return -1;
+    }
+    return WEXITSTATUS(status);
+}
+
 }  // namespace
 
+int RunUserSetups(Session& session) {
+    Registry& registry = session.registry();
+    RegistryKey setups;
+    if (registry.openKey(Hive::LocalMachine, kUserSetupKey, setups) != RegistryStatus::Ok) return 0;
+    int failures = 0;
+    for (const std::string& name : setups.subKeyNames()) {
+        const std::string path = std::string(kUserSetupKey) + "\\" + name;
+        RegistryKey setup;
+        std::string program, arguments, version, done;
+        if (registry.openKey(Hive::LocalMachine, path, setup) != RegistryStatus::Ok ||
+            setup.readString("Program", program) != RegistryStatus::Ok || program.empty())
+            continue;
+        setup.readString("Arguments", arguments);
+        setup.readString("Version", version);
+        RegistryKey user;
+        if (registry.openKey(Hive::CurrentUser, path, user) == RegistryStatus::Ok &&
+            user.readString("Version", done) == RegistryStatus::Ok && done == version)
+            continue;
+        std::string why;
+        const int status = RunProgram(session, program, arguments, why);
+        if (status != 0) {
+            session.print("\nEinrichtung \"" + name + "\" für diesen Benutzer fehlgeschlagen: " + program +
+                          (status < 0 ? ": " + why : " endete mit Status " + std::to_string(status)) + ".");
+            ++failures;
+            continue;
+        }
+        if (registry.createKey(Hive::CurrentUser, path, user) != RegistryStatus::Ok ||
+            user.writeString("Version", version) != RegistryStatus::Ok) {
+            session.print("\nEinrichtung \"" + name + "\": die Registrierung kann nicht geschrieben werden: " +
+                          registry.message() + user.message());
+            ++failures;
+        }
+    }
+    return failures;
+}
+
 int LoadStartupModules(Session& session) {
+    RunUserSetups(session);
     const std::string applications = InstallationKeyPath() + "\\Applications";
     RegistryKey key;
     RegistryStatus status = session.registry().openKey(Hive::CurrentUser, applications, key);

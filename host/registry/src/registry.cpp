@@ -1,5 +1,6 @@
 #include "cadhost/registry/registry.h"
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -7,7 +8,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <algorithm>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "hive_file.h"
@@ -199,6 +202,23 @@ RegistryStatus Modify(detail::RegistryKeyState& state, Change change) {
     return RegistryStatus::Ok;
 }
 
+// Adds to a key's snapshot what the machine's key of the same path holds
+// and the folder's lacks.
+void OverlayMachineKey(const detail::HiveKey& machine, detail::RegistryKeyState& state) {
+    for (const detail::HiveValue& value : machine.values) {
+        const std::string folded = detail::FoldName(value.name);
+        const bool shadowed = std::any_of(state.values.begin(), state.values.end(), [&](const detail::HiveValue& own) {
+            return detail::FoldName(own.name) == folded;
+        });
+        if (!shadowed) state.values.push_back(value);
+    }
+    std::map<std::string, std::string> names;  // by folded name: the registry's order
+    for (const std::string& name : state.subKeys) names.emplace(detail::FoldName(name), name);
+    for (const auto& [folded, sub] : machine.subKeys) names.emplace(folded, sub->name);
+    state.subKeys.clear();
+    for (const auto& [folded, name] : names) state.subKeys.push_back(name);
+}
+
 bool HasLineBreak(std::string_view text) { return text.find_first_of("\r\n") != std::string_view::npos; }
 
 const std::string kEmpty;
@@ -295,7 +315,13 @@ RegistryStatus RegistryKey::writeDword(std::string_view name, std::uint32_t valu
     });
 }
 
-Registry::Registry(std::filesystem::path folder) : folder_(std::move(folder)) {}
+Registry::Registry(std::filesystem::path folder) : Registry(std::move(folder), MachineRegistryFolder()) {}
+
+Registry::Registry(std::filesystem::path folder, std::filesystem::path machineFolder)
+    : folder_(std::move(folder)), machineFolder_(std::move(machineFolder)) {
+    if (!machineFolder_.empty() && machineFolder_.lexically_normal() == folder_.lexically_normal())
+        machineFolder_.clear();
+}
 
 std::filesystem::path Registry::hiveFile(Hive hive) const { return folder_ / (std::string(HiveName(hive)) + ".reg"); }
 
@@ -311,11 +337,23 @@ RegistryStatus Registry::openKey(Hive which, std::string_view path, RegistryKey&
     state->hiveFile = hiveFile(which);
     state->hive = which;
     state->names = detail::HiveData::splitPath(path);
-    if (hive.find(state->names) == nullptr) {
+    const detail::HiveKey* own = hive.find(state->names);
+    detail::HiveData machineHive;
+    const detail::HiveKey* machine = nullptr;
+    if (which == Hive::LocalMachine && !machineFolder_.empty()) {
+        loaded = LoadHive(machineFolder_ / hiveFile(which).filename(), which, machineHive);
+        if (loaded.status != RegistryStatus::Ok) {
+            message_ = loaded.message;
+            return loaded.status;
+        }
+        machine = machineHive.find(state->names);
+    }
+    if (own == nullptr && machine == nullptr) {
         message_ = std::string(HiveName(which)) + "\\" + std::string(path) + ": no such key";
         return RegistryStatus::NotFound;
     }
-    TakeSnapshot(hive, *state);
+    TakeSnapshot(own != nullptr ? hive : machineHive, *state);
+    if (own != nullptr && machine != nullptr) OverlayMachineKey(*machine, *state);
     key = RegistryKey(std::move(state));
     return RegistryStatus::Ok;
 }
@@ -366,6 +404,43 @@ RegistryStatus Registry::createKey(Hive which, std::string_view path, RegistryKe
     return RegistryStatus::Ok;
 }
 
+RegistryStatus Registry::deleteKey(Hive which, std::string_view path) {
+    const std::vector<std::string> names = detail::HiveData::splitPath(path);
+    if (names.empty()) {
+        message_ = "the root of a hive cannot be deleted";
+        return RegistryStatus::Error;
+    }
+    const std::filesystem::path file = hiveFile(which);
+    std::error_code error;
+    if (!std::filesystem::exists(file, error)) {
+        message_ = std::string(HiveName(which)) + "\\" + std::string(path) + ": no such key";
+        return RegistryStatus::NotFound;
+    }
+    HiveLock lock(file);
+    if (lock.failure().status != RegistryStatus::Ok) {
+        message_ = lock.failure().message;
+        return lock.failure().status;
+    }
+    detail::HiveData hive;
+    Failure loaded = LoadHive(file, which, hive);
+    if (loaded.status != RegistryStatus::Ok) {
+        message_ = loaded.message;
+        return loaded.status;
+    }
+    if (hive.find(names) == nullptr) {
+        message_ = std::string(HiveName(which)) + "\\" + std::string(path) + ": no such key";
+        return RegistryStatus::NotFound;
+    }
+    const std::vector<std::string> parent(names.begin(), names.end() - 1);
+    hive.findOrCreate(parent).subKeys.erase(detail::FoldName(names.back()));
+    Failure written = ReplaceFile(file, detail::WriteHive(hive));
+    if (written.status != RegistryStatus::Ok) {
+        message_ = written.message;
+        return written.status;
+    }
+    return RegistryStatus::Ok;
+}
+
 std::filesystem::path DefaultRegistryFolder() {
     if (const char* folder = std::getenv("CADHOST_REGISTRY"); folder != nullptr && *folder != '\0') {
         return folder;
@@ -376,6 +451,22 @@ std::filesystem::path DefaultRegistryFolder() {
     const char* home = std::getenv("HOME");
     std::filesystem::path base = home != nullptr && *home != '\0' ? home : ".";
     return base / ".config" / "cadhost" / "registry";
+}
+
+std::filesystem::path MachineRegistryFolder() {
+    if (const char* folder = std::getenv("CADHOST_MACHINE_REGISTRY"); folder != nullptr) return folder;
+    // The library lies in <prefix>/lib, lib/<multiarch> or lib/<package>;
+    // the host's data in <prefix>/share/cadhost.
+    Dl_info info{};
+    if (!dladdr(reinterpret_cast<void*>(&MachineRegistryFolder), &info) || info.dli_fname == nullptr) return {};
+    std::error_code error;
+    std::filesystem::path prefix = std::filesystem::weakly_canonical(info.dli_fname, error).parent_path();
+    for (int up = 0; up < 3 && !prefix.empty(); ++up, prefix = prefix.parent_path()) {
+        if (!std::filesystem::is_directory(prefix / "share" / "cadhost", error)) continue;
+        const std::filesystem::path root = prefix.filename() == "usr" ? prefix.parent_path() : prefix;
+        return root / "var" / "lib" / "cadhost" / "registry";
+    }
+    return {};
 }
 
 }  // namespace cad
