@@ -35,9 +35,8 @@ int Fail(const std::string& message) {
 }
 
 bool WriteText(cad::Registry& registry, const std::string& path, const char* name, const std::string& value) {
-    cad::RegistryKey key;
-    return registry.createKey(cad::Hive::LocalMachine, path, key) == cad::RegistryStatus::Ok &&
-           key.writeString(name, value) == cad::RegistryStatus::Ok;
+    cad::RegistryKey key = registry.createKey(cad::Hive::LocalMachine, path);
+    return key && key.writeString(name, value);
 }
 
 std::string UserSetupPath() { return std::string(cad::kUserSetupKey) + "\\" + kUserSetupName; }
@@ -47,10 +46,8 @@ void RemoveKey(cad::Registry& registry, std::string path) {
     registry.deleteKey(cad::Hive::LocalMachine, path);
     for (auto cut = path.rfind('\\'); cut != std::string::npos; cut = path.rfind('\\')) {
         path.erase(cut);
-        cad::RegistryKey key;
-        if (registry.openKey(cad::Hive::LocalMachine, path, key) != cad::RegistryStatus::Ok ||
-            !key.subKeyNames().empty() || !key.valueNames().empty())
-            return;
+        cad::RegistryKey key = registry.openKey(cad::Hive::LocalMachine, path);
+        if (!key || !key.subKeyNames().empty() || !key.valueNames().empty()) return;
         key.close();
         registry.deleteKey(cad::Hive::LocalMachine, path);
     }
@@ -61,11 +58,10 @@ void RemoveKey(cad::Registry& registry, std::string path) {
 int Unregister(cad::Registry& registry) {
     for (const std::string& path : {std::string(chvt::kInstallKeyPath), UserSetupPath(), cad::InstallationKeyPath()})
         RemoveKey(registry, path);
-    cad::RegistryKey root;
     std::error_code error;
     const fs::path hive = registry.hiveFile(cad::Hive::LocalMachine);
-    if (registry.openKey(cad::Hive::LocalMachine, "", root) == cad::RegistryStatus::Ok && root.subKeyNames().empty() &&
-        root.valueNames().empty()) {
+    cad::RegistryKey root = registry.openKey(cad::Hive::LocalMachine, "");
+    if (root && root.subKeyNames().empty() && root.valueNames().empty()) {
         root.close();
         fs::remove(hive, error);
         fs::remove(fs::path(hive.string() + ".lock"), error);
