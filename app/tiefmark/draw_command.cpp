@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <iostream>
 #include <map>
 #include <memory>
 #include <optional>
@@ -296,7 +295,7 @@ int Run(const DrawOptions& options) {
             loadOutput += text;
             return;
         }
-        std::fwrite(text.data(), 1, text.size(), stdout);
+        fmt::print("{}", text);
         std::fflush(stdout);
     });
     std::string message;
@@ -332,7 +331,7 @@ int Run(const DrawOptions& options) {
 
     const fs::path module = PluginModuleFile();
     if (session.modules().load(module, message) != cad::LoadStatus::Ok) {
-        std::fwrite(loadOutput.data(), 1, loadOutput.size(), stdout);
+        fmt::print("{}", loadOutput);
         throw UsageError(message);
     }
     session.evaluateQueuedExpressions();
@@ -343,22 +342,22 @@ int Run(const DrawOptions& options) {
     const std::size_t entitiesBefore = session.drawing().modelSpace().entityIds().size();
     const std::size_t printedBefore = session.commandLine().text().size();
     session.execute(chvt::kCommandName);
-    std::fputc('\n', stdout);
+    fmt::print("\n");
     std::fflush(stdout);
     const bool placed =
         !HasTemporaryBlock(session.drawing()) && session.drawing().modelSpace().entityIds().size() > entitiesBefore;
     if (!placed) {
         const std::string why = WhyTheCommandEnded(session, printedBefore);
-        std::fprintf(stderr, "tiefmark: %s\n", tr("the command ended before the profile was placed: {}", why).c_str());
+        fmt::print(stderr, "tiefmark: {}\n", tr("the command ended before the profile was placed: {}", why));
         return 2;
     }
 
     if (cad::Result<void> saved = session.saveDrawing(output); !saved) throw UsageError(saved.error().describe());
-    std::printf("tiefmark: %s\n", tr("drawing written to {}", output.string()).c_str());
+    fmt::print("tiefmark: {}\n", tr("drawing written to {}", output.string()));
     for (const std::string* picture : {&options.png, &options.svg, &options.pdf}) {
         if (picture->empty()) continue;
         if (auto problem = ExportPicture(session.drawing(), *picture)) throw UsageError(*problem);
-        std::printf("tiefmark: %s\n", tr("picture written to {}", *picture).c_str());
+        fmt::print("tiefmark: {}\n", tr("picture written to {}", *picture));
     }
     return 0;
 }
@@ -428,7 +427,7 @@ void AddDrawCommand(CLI::App& app, int& status) {
         try {
             status = Run(*options);
         } catch (const UsageError& problem) {
-            std::fprintf(stderr, "tiefmark: %s\n", problem.what());
+            fmt::print(stderr, "tiefmark: {}\n", problem.what());
             status = 1;
         }
     });
