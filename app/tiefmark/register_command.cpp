@@ -6,6 +6,8 @@
 #include <string>
 #include <system_error>
 
+#include <fmt/core.h>
+
 #include "cadhost/base/paths.h"
 #include "cadhost/editor/installation.h"
 #include "cadhost/registry/registry.h"
@@ -30,7 +32,7 @@ struct RegisterOptions {
 };
 
 int Fail(const std::string& message) {
-    std::fprintf(stderr, "tiefmark: %s\n", message.c_str());
+    fmt::print(stderr, "tiefmark: {}\n", message);
     return 1;
 }
 
@@ -66,7 +68,7 @@ int Unregister(cad::Registry& registry) {
         fs::remove(hive, error);
         fs::remove(fs::path(hive.string() + ".lock"), error);
     }
-    std::printf("tiefmark: %s\n", tr("registration removed from {}", registry.folder().string()).c_str());
+    fmt::print("tiefmark: {}\n", tr("registration removed from {}", registry.folder().string()));
     return 0;
 }
 
@@ -95,8 +97,7 @@ int Register(const RegisterOptions& options) {
             !WriteText(registry, UserSetupPath(), "Version", TIEFMARK_VERSION))
             return Fail(tr("the registry in {} cannot be written: {}", registry.folder().string(), registry.message()));
     }
-    std::printf("tiefmark: %s\n",
-                tr("installation {} registered in {}", folder.string(), registry.folder().string()).c_str());
+    fmt::print("tiefmark: {}\n", tr("installation {} registered in {}", folder.string(), registry.folder().string()));
     return 0;
 }
 
