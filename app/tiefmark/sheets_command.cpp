@@ -213,7 +213,7 @@ void WriteDrawingTemplate(const std::string& drawing, const fs::path& path) {
             if (::write(progress, &done, 1) < 0) {}
         }
     } catch (const std::exception& error) {
-        std::fprintf(stderr, "tiefmark: %s\n", error.what());
+        fmt::print(stderr, "tiefmark: {}\n", error.what());
         status = 1;
     }
     std::fflush(nullptr);
@@ -255,13 +255,12 @@ void DrawInWorkers(const SheetsOptions& options, const std::string& install, con
         done += static_cast<std::size_t>(n);
         if (terminal) {
             const int width = 40, filled = static_cast<int>(width * done / count);
-            std::fprintf(stderr, "\r[%s%s] %s", std::string(static_cast<std::size_t>(filled), '#').c_str(),
-                         std::string(static_cast<std::size_t>(width - filled), '.').c_str(),
-                         tr("{}/{} profiles", done, count).c_str());
+            fmt::print(stderr, "\r[{}{}] {}", std::string(static_cast<std::size_t>(filled), '#'),
+                       std::string(static_cast<std::size_t>(width - filled), '.'), tr("{}/{} profiles", done, count));
             std::fflush(stderr);
         }
     }
-    if (terminal) std::fprintf(stderr, "\n");
+    if (terminal) fmt::print(stderr, "\n");
     ::close(pipeEnds[0]);
     for (pid_t pid : workers) {
         int status = 0;
@@ -315,9 +314,9 @@ std::vector<Entry> ReadEntries(const SheetsOptions& options, std::vector<std::st
         std::stable_sort(order.begin(), order.end(),
                          [&](std::size_t a, std::size_t b) { return *entries[a].metres < *entries[b].metres; });
     else if (!options.keepOrder)
-        std::printf("tiefmark: %s\n",
-                    _("not every kilometre reads as stationing (such as 12+450): the profiles keep the order "
-                      "given"));
+        fmt::print("tiefmark: {}\n",
+                   _("not every kilometre reads as stationing (such as 12+450): the profiles keep the order "
+                     "given"));
     return entries;
 }
 
@@ -378,16 +377,15 @@ void PlotSheets(const SheetsOptions& options, cad::Database& target, const std::
         if (std::max(sheets[s].format.width, sheets[s].format.height) <= 5080.0)
             plotted.push_back(layoutNames[s]);
         else if (!options.pdf.empty())
-            std::fprintf(stderr, "tiefmark: %s\n",
-                         tr("{}: {:.0f} mm long, longer than a PDF page can be (5080 mm); not in the PDF",
-                            layoutNames[s], sheets[s].format.width)
-                             .c_str());
+            fmt::print(stderr, "tiefmark: {}\n",
+                       tr("{}: {:.0f} mm long, longer than a PDF page can be (5080 mm); not in the PDF", layoutNames[s],
+                          sheets[s].format.width));
     }
     if (!options.pdf.empty() && !plotted.empty())
         if (auto problem = PlotLayouts(target, plotted, options.pdf, {}, request)) throw UsageError(*problem);
     if (!options.png.empty())
         if (auto problem = PlotLayouts(target, layoutNames, {}, options.png, request)) throw UsageError(*problem);
-    if (!options.pdf.empty()) std::printf("tiefmark: %s\n", tr("plotted to {}", options.pdf).c_str());
+    if (!options.pdf.empty()) fmt::print("tiefmark: {}\n", tr("plotted to {}", options.pdf));
 }
 
 int Run(SheetsOptions& options) {
@@ -482,9 +480,8 @@ int Run(SheetsOptions& options) {
         if (!layout) throw UsageError(layout.error().describe());
         layoutNames.push_back(name);
         if (sheets[s].roll)
-            std::printf("tiefmark: %s\n", tr("{}: a profile too wide for {}, on roll paper of {:.0f} x {:.0f} mm", name,
-                                             options.paper, sheetFormat.width, sheetFormat.height)
-                                              .c_str());
+            fmt::print("tiefmark: {}\n", tr("{}: a profile too wide for {}, on roll paper of {:.0f} x {:.0f} mm", name,
+                                            options.paper, sheetFormat.width, sheetFormat.height));
         TitleBlockTexts title;
         title.texts = texts;
         if (!drawn.empty())
@@ -502,7 +499,7 @@ int Run(SheetsOptions& options) {
     }
 
     if (auto saved = target->saveDxf(options.output); !saved) throw UsageError(saved.error().describe());
-    std::printf("tiefmark: %s\n", tr("sheet set written to {} (sheets: {})", options.output, sheets.size()).c_str());
+    fmt::print("tiefmark: {}\n", tr("sheet set written to {} (sheets: {})", options.output, sheets.size()));
     if (!sheets.empty() && (!options.pdf.empty() || !options.png.empty()))
         PlotSheets(options, *target, sheets, layoutNames);
 
@@ -512,12 +509,11 @@ int Run(SheetsOptions& options) {
     const std::size_t total = entries.size() + problems.size();
     const std::size_t drawnCount = total - skipped.size();
     if (skipped.empty()) {
-        std::printf("tiefmark: %s\n", tr("{} of {} profiles drawn", drawnCount, total).c_str());
+        fmt::print("tiefmark: {}\n", tr("{} of {} profiles drawn", drawnCount, total));
         return 0;
     }
-    std::fprintf(stderr, "tiefmark: %s\n",
-                 tr("{} of {} profiles drawn, {} skipped:", drawnCount, total, skipped.size()).c_str());
-    for (const std::string& problem : skipped) std::fprintf(stderr, "  %s\n", problem.c_str());
+    fmt::print(stderr, "tiefmark: {}\n", tr("{} of {} profiles drawn, {} skipped:", drawnCount, total, skipped.size()));
+    for (const std::string& problem : skipped) fmt::print(stderr, "  {}\n", problem);
     return 1;
 }
 
@@ -572,7 +568,7 @@ void AddSheetsCommand(CLI::App& app, int& status) {
         try {
             status = Run(*options);
         } catch (const UsageError& problem) {
-            std::fprintf(stderr, "tiefmark: %s\n", problem.what());
+            fmt::print(stderr, "tiefmark: {}\n", problem.what());
             status = 1;
         }
     });
