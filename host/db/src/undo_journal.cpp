@@ -62,9 +62,9 @@ UndoJournal::UndoJournal(Database& database) : db_(database) {}
 UndoJournal::~UndoJournal() = default;
 
 void UndoJournal::setRecording(bool on) {
-    if (!on) clear();
+    if (on == recording_) return;
+    clear();
     recording_ = on;
-    reachedCount_ = db_.changeCount();
 }
 
 UndoJournal::Step& UndoJournal::openStep() {

@@ -188,6 +188,7 @@ void RegisterHostCommands(Session& session) {
         session.commands().add(kHostCommandGroup, entry.name, entry.name, CommandFlags::kModal,
                                [&session, function] { function(session); });
     }
+    RegisterUndoCommands(session);
 }
 
 }  // namespace cad

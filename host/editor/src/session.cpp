@@ -25,7 +25,7 @@ Session::Session(SessionOptions options)
       registry_(options.registryFolder.empty() ? DefaultRegistryFolder() : options.registryFolder) {
     if (g_current != nullptr) throw std::logic_error("a host session is already running in this process");
     working_ = drawing_.get();
-    savedChangeCount_ = drawing_->changeCount();
+    drawingReplaced();
     modules_ = std::make_unique<ModuleLoader>(*this);
     registerHostCommands();
     g_current = this;
@@ -53,7 +53,7 @@ Result<void> Session::openDrawing(const std::filesystem::path& path) {
     drawing_ = std::move(read).value();
     if (workingIsDrawing) working_ = drawing_.get();
     drawingPath_ = path;
-    savedChangeCount_ = drawing_->changeCount();
+    drawingReplaced();
     modules_->broadcast(AppMessage::LoadDrawing);
     return {};
 }
@@ -64,7 +64,7 @@ void Session::newDrawing() {
     drawing_ = Database::createDefault();
     if (workingIsDrawing) working_ = drawing_.get();
     drawingPath_.clear();
-    savedChangeCount_ = drawing_->changeCount();
+    drawingReplaced();
     modules_->broadcast(AppMessage::LoadDrawing);
 }
 
@@ -72,9 +72,14 @@ Result<void> Session::saveDrawing(const std::filesystem::path& path) {
     Result<void> saved = drawing_->saveDxf(path);
     if (saved) {
         drawingPath_ = path;
-        savedChangeCount_ = drawing_->changeCount();
+        savedMark_ = drawing_->undoJournal().mark();
     }
     return saved;
+}
+
+void Session::drawingReplaced() {
+    drawing_->undoJournal().setRecording(true);
+    savedMark_ = drawing_->undoJournal().mark();
 }
 
 Session::WorkingDatabaseScope::WorkingDatabaseScope(Session& session, Database& database)
@@ -138,6 +143,14 @@ bool Session::isRunningCommandOf(const Module* module) const {
 }
 
 CommandCallStatus Session::runCommand(const Command& command) {
+    // The step is the drawing's that the command starts on; a command that
+    // replaces the drawing (OPEN, NEW) leaves a journal that is gone.
+    UndoJournal* journal = nullptr;
+    if ((command.flags & CommandFlags::kOutsideUndo) == 0) {
+        journal = &drawing_->undoJournal();
+        journal->beginStep(command.globalName);
+    }
+    const Database* stepDrawing = drawing_.get();
     ++commandDepth_;
     runningModules_.push_back(command.module);
     bool outerCancelled = cancelled_;
@@ -155,6 +168,7 @@ CommandCallStatus Session::runCommand(const Command& command) {
     cancelled_ = outerCancelled;
     runningModules_.pop_back();
     --commandDepth_;
+    if (journal && drawing_.get() == stepDrawing) journal->endStep();
     return status;
 }
 

@@ -74,9 +74,10 @@ public:
     // Saves the session's drawing as DXF; on success it belongs to `path`.
     Result<void> saveDrawing(const std::filesystem::path& path);
     // Whether the session's drawing changed since it was opened, made or
-    // last saved (its change counter moved; see Database::changeCount).
-    // What modules change when told of a new drawing counts.
-    bool isDrawingModified() const { return drawing_->changeCount() != savedChangeCount_; }
+    // last saved (its change counter moved; see Database::changeCount),
+    // unless undo or redo led back to that state. What modules change when
+    // told of a new drawing counts.
+    bool isDrawingModified() const { return !drawing_->undoJournal().isAt(savedMark_); }
 
     // Makes another drawing the working drawing for the life of the scope
     // (e.g. a dialog's preview drawing); restores the previous one.
@@ -117,6 +118,8 @@ public:
     CommandStack& commands() { return commands_; }
     // Runs the command a typed name means, its prompts reading from input().
     // An unknown name prints the host's answer and gives UnknownCommand.
+    // What a command (with the commands it runs) changes in the drawing is
+    // one step of the drawing's undo journal, named after the command.
     CommandCallStatus execute(std::string_view typedName);
     // Runs a command synchronously: the first item is the command name, the
     // others answer its prompts in order; prompts beyond them see the end of
@@ -161,6 +164,8 @@ public:
 private:
     friend class WorkingDatabaseScope;
     void registerHostCommands();
+    // A drawing opened or made: its journal records, and it is as saved.
+    void drawingReplaced();
     bool readAnswer(std::string_view prompt, std::string& answer);
     CommandCallStatus runCommand(const Command& command);
 
@@ -171,7 +176,7 @@ private:
     std::unique_ptr<Database> drawing_;
     Database* working_ = nullptr;
     std::filesystem::path drawingPath_;
-    std::uint64_t savedChangeCount_ = 0;  // the drawing's counter when opened, made or saved
+    UndoJournal::Mark savedMark_;  // the drawing's state when opened, made or saved
     CommandStack commands_;
     SystemVariables variables_;
     Registry registry_;
