@@ -189,6 +189,8 @@ void RegisterHostCommands(Session& session) {
                                [&session, function] { function(session); });
     }
     RegisterUndoCommands(session);
+    RegisterEditCommands(session);
+    RegisterPropertyCommands(session);
 }
 
 }  // namespace cad

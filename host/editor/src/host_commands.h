@@ -14,5 +14,9 @@ void RegisterHostCommands(Session& session);
 
 // UNDO, U, REDO (undo_commands.cpp).
 void RegisterUndoCommands(Session& session);
+// ERASE, MOVE, COPY, ROTATE, SCALE (edit_commands.cpp).
+void RegisterEditCommands(Session& session);
+// LAYER, CHPROP (property_commands.cpp).
+void RegisterPropertyCommands(Session& session);
 
 }  // namespace cad

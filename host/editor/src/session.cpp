@@ -50,6 +50,7 @@ Result<void> Session::openDrawing(const std::filesystem::path& path) {
     if (!read) return read.error();
     modules_->broadcast(AppMessage::UnloadDrawing);
     bool workingIsDrawing = working_ == drawing_.get();
+    index_.reset();
     drawing_ = std::move(read).value();
     if (workingIsDrawing) working_ = drawing_.get();
     drawingPath_ = path;
@@ -61,6 +62,7 @@ Result<void> Session::openDrawing(const std::filesystem::path& path) {
 void Session::newDrawing() {
     modules_->broadcast(AppMessage::UnloadDrawing);
     bool workingIsDrawing = working_ == drawing_.get();
+    index_.reset();
     drawing_ = Database::createDefault();
     if (workingIsDrawing) working_ = drawing_.get();
     drawingPath_.clear();
@@ -77,7 +79,15 @@ Result<void> Session::saveDrawing(const std::filesystem::path& path) {
     return saved;
 }
 
+SpatialIndex& Session::modelSpaceIndex() {
+    if (!index_ || &index_->block() != &drawing_->modelSpace())
+        index_ = std::make_unique<SpatialIndex>(drawing_->modelSpace());
+    return *index_;
+}
+
 void Session::drawingReplaced() {
+    pickSet_.clear();
+    previousSelection_.clear();
     drawing_->undoJournal().setRecording(true);
     savedMark_ = drawing_->undoJournal().mark();
 }
@@ -114,8 +124,14 @@ PromptStatus Session::getString(std::string_view prompt, std::string& answer) {
 }
 
 PromptStatus Session::getPoint(std::string_view prompt, Point3d& point) {
+    std::string keyword;
+    return getPoint(prompt, PointRequest{}, point, keyword);
+}
+
+PromptStatus Session::getPoint(std::string_view prompt, const PointRequest& request, Point3d& point,
+                               std::string& keyword) {
     commandLine_.printPrompt(prompt);
-    PromptStatus status = frontEnd_->getPoint(*this, point);
+    PromptStatus status = frontEnd_->getPoint(*this, request, point, keyword);
     if (status == PromptStatus::Cancel) {
         commandLine_.print("*Abbruch*");
         cancelCommand();

@@ -65,6 +65,11 @@ public:
         willChange();
         off_ = off;
     }
+    // Frozen (flag 1) and locked (flag 4) are bits of the standard flags.
+    bool isFrozen() const { return (flags() & 1) != 0; }
+    void setFrozen(bool frozen) { setFlags(frozen ? flags() | 1 : flags() & ~1); }
+    bool isLocked() const { return (flags() & 4) != 0; }
+    void setLocked(bool locked) { setFlags(locked ? flags() | 4 : flags() & ~4); }
     // Null means the drawing's "Continuous".
     ObjectId linetypeId() const { return linetypeId_; }
     void setLinetype(ObjectId id) {
