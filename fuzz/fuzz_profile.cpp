@@ -1,7 +1,9 @@
 // The profile file reader, followed by the measures the command computes
-// from what it read, with element definitions that thin the reference line.
+// from what it read, with element definitions that thin the reference line,
+// and the checks of what was read with the messages they give.
 #include "config/element_definitions.h"
 #include "config/read_failure.h"
+#include "profile/profile_check.h"
 #include "profile/profile_data.h"
 #include "profile/profile_measures.h"
 
@@ -16,6 +18,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (chvt::ReadProfileFile(path, &failure)) {
         chvt::ComputeProfileMeasures();
         chvt::ComputeAutoReferencePlane();
+        const auto problems = chvt::CheckProfileFile(path);
+        for (const auto& problem : problems) chvt::DescribeProfileProblem(problem);
+        chvt::ProfileProblemMessage(path, problems);
     }
     return 0;
 }

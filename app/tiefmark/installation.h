@@ -2,6 +2,9 @@
 
 #include <optional>
 #include <string>
+#include <vector>
+
+#include "profile/profile_check.h"
 
 namespace tiefmark {
 
@@ -19,7 +22,15 @@ struct InputError {
 // into the current records, in the order the plug-in's command does.
 std::optional<InputError> LoadInstallation(const std::string& folder);
 
-// Clears the profile data and reads the profile file into it.
+// Clears the profile data and reads the profile file into it. A file that
+// reads but is plainly wrong is refused with its first problem (and how many
+// more there are), as the plug-in's command refuses it.
 std::optional<InputError> LoadProfile(const std::string& path);
+
+// The same, but the problems of a file that reads are handed back instead.
+std::optional<InputError> LoadProfile(const std::string& path, std::vector<chvt::ProfileProblem>& problems);
+
+// "FILE:LINE: reason" for one problem of the profile file.
+std::string DescribeProblem(const std::string& path, const chvt::ProfileProblem& problem);
 
 }  // namespace tiefmark

@@ -1,6 +1,5 @@
 #include "draw/further_line_geometry.h"
 
-#include <optional>
 #include <utility>
 
 namespace chvt {
@@ -17,22 +16,21 @@ std::vector<cad::PolylineData> FurtherLineSegments(const std::vector<double>& st
                                                    double xOffset, double yOffset) {
     std::vector<cad::PolylineData> segments;
     const std::size_t n = stations.size();
-    std::optional<cad::PolylineData> open;
+    cad::PolylineData open;  // the run being collected, without vertices while none is open
     cad::Point2d vertex;
 
     auto finish = [&] {
-        if (open->vertices.size() >= 2) segments.push_back(std::move(*open));
-        open.reset();
+        if (open.vertices.size() >= 2) segments.push_back(std::move(open));
+        open = {};
     };
 
     for (std::size_t i = 0; i < n; ++i) {
         bool breakHere = false;
         bool restart = false;
         const double h = At(heights, i);
-        if (h > 0) {
-            if (!open) open.emplace();
+        if (h != 0.0) {
             vertex = {stations[i] - stations[0] + xOffset, exaggeration * h + yOffset};
-            open->addVertex(vertex);
+            open.addVertex(vertex);
             if (i + 1 < n) {
                 if (At(referenceHeights, i) > h) breakHere = true;
                 // Below the reference line now and above it at the next point:
@@ -42,12 +40,9 @@ std::vector<cad::PolylineData> FurtherLineSegments(const std::vector<double>& st
         } else {
             breakHere = true;
         }
-        if ((i + 1 == n || breakHere) && open) {
+        if ((i + 1 == n || breakHere) && !open.vertices.empty()) {
             finish();
-            if (restart) {
-                open.emplace();
-                open->addVertex(vertex);
-            }
+            if (restart) open.addVertex(vertex);
         }
     }
     return segments;

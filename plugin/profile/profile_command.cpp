@@ -12,6 +12,7 @@
 #include "dialog/dialog_draw.h"
 #include "draw/profile_drawing.h"
 #include "profile/drawing_preparation.h"
+#include "profile/profile_check.h"
 #include "profile/profile_data.h"
 #include "shell/rinnwerk_app.h"
 
@@ -59,6 +60,13 @@ void CHVTTiefmark() {
 
     ClearProfileData();
     if (!ReadProfileFile(profilePath)) return;
+    // A file that reads but plainly does not say what it means ends the run
+    // there too, with its line and reason, and leaves no profile behind.
+    if (const auto problems = CheckProfileFile(profilePath); !problems.empty()) {
+        session->print(ProfileProblemMessage(profilePath, problems));
+        ClearProfileData();
+        return;
+    }
 
     int result = 0;
     {

@@ -2,13 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string_view>
 #include <unordered_map>
 
-#include "cadhost/base/numbers.h"
-#include "cadhost/base/strings.h"
-#include "cadhost/base/text_file.h"
 #include "config/element_definitions.h"
+#include "profile/profile_line.h"
 
 namespace chvt {
 
@@ -18,47 +17,15 @@ namespace {
 
 constexpr std::size_t kMaxLines = 6;
 
-// Length of the UTF-8 sequence that starts with `lead`: one character of the
-// 8-bit file.
-std::size_t CharacterLength(char lead) {
-    const auto b = static_cast<unsigned char>(lead);
-    return b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
-}
-
-std::string_view DropFirstCharacter(std::string_view text) {
-    if (text.empty()) return text;
-    return text.substr(std::min(CharacterLength(text[0]), text.size()));
-}
-
-double ProfileNumber(std::string_view text) {
-    std::string number(text);
-    std::replace(number.begin(), number.end(), ',', '.');
-    return cad::LeadingReal(number);
-}
-
 struct ProfilePoint {
     std::string name;
     double station = 0.0;
     double height = 0.0;
 };
 
-// kilometre, comma, name, tab, one skipped character, station, tab, height.
 ProfilePoint SplitPointLine(std::string_view line) {
-    ProfilePoint point;
-    if (auto comma = line.find(','); comma != std::string_view::npos) line.remove_prefix(comma + 1);
-    const auto tab = line.find('\t');
-    std::string_view name = tab == std::string_view::npos ? std::string_view() : line.substr(0, tab);
-    if (auto comma = name.find(','); comma != std::string_view::npos && comma > 0) name = name.substr(0, comma);
-    point.name = std::string(cad::TrimWhiteSpace(name));
-    line = tab == std::string_view::npos ? DropFirstCharacter(line) : DropFirstCharacter(line.substr(tab + 1));
-    const auto stationEnd = line.find('\t');
-    if (stationEnd == std::string_view::npos) {
-        point.height = ProfileNumber(cad::TrimWhiteSpace(line));
-    } else {
-        point.station = ProfileNumber(line.substr(0, stationEnd));
-        point.height = ProfileNumber(cad::TrimWhiteSpace(line.substr(stationEnd + 1)));
-    }
-    return point;
+    const ProfileLineFields fields = SplitProfileLine(line);
+    return {std::string(fields.name), ProfileNumber(fields.station), ProfileNumber(fields.height)};
 }
 
 // First index of every station value, matched by exact equality of doubles:
@@ -93,40 +60,20 @@ void ClearProfileData() {
 }
 
 bool ReadProfileFile(const std::string& path, ReadFailure* failure) {
-    std::string why;
-    auto reader = cad::TextFileReader::open(path, &why);
-    if (!reader) return Fail(failure, path, 0, why);
-
-    // Every line that is not blank is one point. A physical line is taken
-    // whole, however long, so that a long line is not split into false
-    // points; and every line is kept, so that no point of a long file is lost.
-    std::vector<std::string> lines;
-    std::string line;
-    while (reader->readLine(line)) {
-        if (line != "\n" && !cad::TrimWhiteSpace(line).empty()) lines.push_back(std::move(line));
-    }
+    std::vector<KeptLine> lines;
+    if (!ReadKeptLines(path, lines, failure)) return false;
 
     ProfileData& data = profileData;
     data.kilometre.clear();
     if (lines.empty()) return true;  // nothing to read: no line, no station
-
-    {
-        std::string_view first = lines.front();
-        std::string_view afterComma = first;
-        if (auto comma = first.find(','); comma != std::string_view::npos) {
-            data.kilometre = std::string(cad::TrimWhiteSpace(first.substr(0, comma)));
-            afterComma = first.substr(comma + 1);
-        }
-        const auto tab = afterComma.find('\t');
-        const std::string_view name = tab == std::string_view::npos ? std::string_view() : afterComma.substr(0, tab);
-        data.lineNames.emplace_back(cad::TrimWhiteSpace(name));  // not cut at a comma
-    }
+    data.kilometre = std::string(FirstLineKilometre(lines.front().text));
+    data.lineNames.emplace_back(FirstLineName(lines.front().text));
 
     std::size_t k = 0;
     double minimum = 0.0;  // of the reference line; exactly 0.0 counts as unset
     std::optional<StationIndex> stationIndex;
     for (std::size_t i = 0; i < lines.size() && k < kMaxLines;) {
-        const ProfilePoint point = SplitPointLine(lines[i]);
+        const ProfilePoint point = SplitPointLine(lines[i].text);
         if (point.name != data.lineNames[k]) {
             // The line ends; this kept line is the first point of the next one.
             data.heights[k].resize(std::max(data.heights[k].size(), data.stations.size()), 0.0);
@@ -209,7 +156,7 @@ void HideLinesBelowReference() {
         std::vector<double>& line = profileData.heights[k];
         const std::size_t n = std::min(stationCount, line.size());
         for (std::size_t j = 0; j + 1 < n; ++j) {
-            if (line[j] > 0.0 && reference[j] > line[j] && reference[j + 1] > line[j + 1] &&
+            if (line[j] != 0.0 && reference[j] > line[j] && reference[j + 1] > line[j + 1] &&
                 (j < 2 || reference[j - 1] > line[j - 1])) {
                 line[j] = 0.0;
             }

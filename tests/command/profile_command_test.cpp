@@ -131,7 +131,7 @@ TEST_P(FailingStep, EndsTheRunWhereItStands) {
     if (c.removedFile) fs::remove(install / "System" / c.removedFile);
     const fs::path chosen = root / "gewaehlt.txt";
     if (c.profileText) std::ofstream(chosen, std::ios::binary) << c.profileText;
-    run({"\"" + chosen.string() + "\"", "dump", "cancel"});
+    run({'"' + chosen.string() + '"', "dump", "cancel"});
 
     for (const char* layer : kPluginLayers) EXPECT_EQ(drawing().layers().has(layer), c.layersAndDefinitions) << layer;
     EXPECT_EQ(hasRecord(chvt::kDefinitionsRecord), c.layersAndDefinitions);
@@ -145,10 +145,26 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(StepFailureCase{"ElementDefinitionsMissing", "CHVTProfiles.ini", "", false, false},
                       StepFailureCase{"LineDefinitionsMissing", "CHVTLinedef.ini", "", true, false},
                       StepFailureCase{"ProfileNotOpenable", nullptr, nullptr, true, false},
-                      // The reader rejects no file it can open: lines of another
-                      // layout give points all the same, and the dialog opens.
-                      StepFailureCase{"ProfileOfAnotherLayout", nullptr, "Station;Hoehe\n12.5;47.1\n\n", true, true}),
+                      // A file that reads but is plainly wrong ends the run there too.
+                      StepFailureCase{"ProfileOfAnotherLayout", nullptr, "Station;Hoehe\n12.5;47.1\n\n", true, false},
+                      // Anything else the reader takes opens the dialog.
+                      StepFailureCase{"ProfileOfOddFields", nullptr, "k,A\t#12,5\t47.1 m\t9\n", true, true}),
     [](const ::testing::TestParamInfo<StepFailureCase>& info) { return std::string(info.param.what); });
+
+TEST_F(ProfileCommand, PlainlyWrongProfileIsNamedWithLineAndReason) {
+    const fs::path chosen = root / "ohne_leerzeichen.txt";
+    std::ofstream(chosen, std::ios::binary) << "12+450,GOK\t 0.00\t248.37\r\n12+450,GOK\t12.50\t248.30\r\n"
+                                               "12+450,GOK\t14.00\t248.10\r\n";
+    run({'"' + chosen.string() + '"', "dump", "cancel"});
+    const std::string text = session->commandLine().text();
+    EXPECT_NE(text.find("\nFehler in der Profildatei \"" + chosen.string() +
+                        "\", Zeile 2: nach dem Tabulator steht \"1\" statt eines Leerzeichens, die Station "
+                        "\"12.50\" w\xC3\xBCrde als \"2.50\" gelesen. (1 weiterer Fehler)"),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(text.find("control 209 edit"), std::string::npos) << text;
+    EXPECT_EQ(entityCount(), 0u);
+}
 
 TEST_F(ProfileCommand, ConfirmedRunPlacesExplodedEntitiesAndRestoresTheVariables) {
     session->variables().setShort("CMDECHO", 1);

@@ -33,8 +33,8 @@ TEST_F(LineDefinitionsFileTest, ReadsDefinitionsUpToEofButNeverTheLastLine) {
     std::string manyLines = "Kopf\n";
     std::vector<Row> manyRows;
     for (int i = 0; i < 70; ++i) {
-        manyLines += "L" + std::to_string(i) + ";Linie;" + std::to_string(i) + "\n";
-        manyRows.push_back({"L" + std::to_string(i), "Linie", i});
+        manyLines += 'L' + std::to_string(i) + ";Linie;" + std::to_string(i) + "\n";
+        manyRows.push_back({'L' + std::to_string(i), "Linie", i});
     }
     struct Case {
         const char* what;

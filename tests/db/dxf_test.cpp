@@ -62,6 +62,25 @@ std::string Dxf(std::initializer_list<std::pair<int, std::string>> groups) {
     return text;
 }
 
+// Groups written one a line as "code value" (the value may be empty), blanks
+// at the start of a line ignored: fixtures that read like the file.
+std::string DxfLines(std::string_view lines) {
+    std::string text;
+    std::size_t at = 0;
+    while (at < lines.size()) {
+        std::size_t end = lines.find('\n', at);
+        if (end == std::string_view::npos) end = lines.size();
+        std::string_view line = lines.substr(at, end - at);
+        at = end + 1;
+        while (!line.empty() && line.front() == ' ') line.remove_prefix(1);
+        if (line.empty()) continue;
+        const std::size_t blank = line.find(' ');
+        text += std::string(line.substr(0, blank)) + "\n";
+        text += (blank == std::string_view::npos ? std::string() : std::string(line.substr(blank + 1))) + "\n";
+    }
+    return text;
+}
+
 TEST(DxfRoundTrip, ModelledEntitiesComeBackAsWritten) {
     auto db = Database::createDefault();
     auto layer = std::make_unique<LayerRecord>("Gelände");
@@ -468,6 +487,131 @@ TEST(DxfRead, KeepsWhatItDoesNotModelGroupForGroup) {
               std::string::npos);
     EXPECT_NE(text.find("$LIMMAX\n 10\n420.0\n 20\n297.0\n"), std::string::npos);
     EXPECT_NE(text.find("$ACADVER\n  1\nAC1027\n"), std::string::npos);
+}
+
+TEST(DxfRead, ModelledKindsWriteBackWhatTheyRead) {
+    // Groups of kinds the host models, each a way in which writing from the
+    // model lost or changed what the file held.
+    const std::string text = DxfLines(R"(
+        0 SECTION
+        2 HEADER
+        9 $ACADVER
+        1 AC1032
+        0 ENDSEC
+        0 SECTION
+        2 TABLES
+        0 TABLE
+        2 LTYPE
+        0 LTYPE
+        5 40
+        2 Strich
+        70 0
+        3 __ __
+        72 65
+        73 2
+        40 5.08
+        49 3.175
+        74 0
+        49 -1.905
+        74 0
+        0 ENDTAB
+        0 TABLE
+        2 STYLE
+        0 STYLE
+        5 41
+        2 Schräg
+        70 0
+        40 0.0
+        41 1.0
+        50 15.0
+        71 0
+        42 2.5
+        3 arial.ttf
+        4
+        0 ENDTAB
+        0 TABLE
+        2 DIMSTYLE
+        0 DIMSTYLE
+        105 42
+        100 AcDbSymbolTableRecord
+        100 AcDbDimStyleTableRecord
+        2 Querprofil
+        70 0
+        40 1.0
+        69 2
+        70 3
+        71 0
+        0 ENDTAB
+        0 ENDSEC
+        0 SECTION
+        2 BLOCKS
+        0 BLOCK
+        5 43
+        8 0
+        2 *Paper_Space0
+        70 0
+        10 0
+        20 0
+        0 LINE
+        5 44
+        100 AcDbEntity
+        67 1
+        8 0
+        100 AcDbLine
+        10 0
+        20 0
+        11 5
+        21 5
+        0 ENDBLK
+        5 45
+        0 ENDSEC
+        0 SECTION
+        2 ENTITIES
+        0 TEXT
+        5 46
+        8 0
+        10 0
+        20 0
+        40 2.5
+        1 schräg
+        50 30.0
+        0 ENDSEC
+        0 SECTION
+        2 OBJECTS
+        0 DICTIONARY
+        5 C
+        100 AcDbDictionary
+        280 1
+        3 Weich
+        350 47
+        0 XRECORD
+        5 47
+        330 C
+        100 AcDbXrecord
+        1 x
+        0 ENDSEC
+        0 EOF
+    )");
+    auto db = Read(text);
+    ASSERT_TRUE(db);
+    const std::string written = db->writeDxfText();
+    const struct {
+        const char* what;
+        const char* groups;
+    } kept[] = {
+        {"a dimension style's second 70 (text fill colour) after 69", " 69\n2\n 70\n3\n"},
+        {"its flags stay those of its first 70", "Querprofil\n 70\n0\n"},
+        {"a linetype's total length as the file gave it", " 40\n5.08\n"},
+        {"an angle in degrees as read", " 50\n30.0\n"},
+        {"a text style's obliquing angle as read", " 50\n15.0\n"},
+        {"the entities of a layout's block, in paper space", "100\nAcDbEntity\n 67\n1\n  8\n0\n100\nAcDbLine\n"},
+        {"a hard-owner dictionary's soft entries", "Weich\n350\n47\n"},
+    };
+    for (const auto& k : kept) EXPECT_NE(written.find(k.groups), std::string::npos) << k.what << "\n" << written;
+    EXPECT_EQ(db->dimStyles().find("Querprofil")->flags(), 0);
+    auto again = RoundTrip(*db);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->writeDxfText(), written);
 }
 
 TEST(DxfRead, ApplicationsOfExtendedDataGetTheirRecords) {

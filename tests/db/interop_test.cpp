@@ -1,7 +1,8 @@
 // The drawing database with independent DXF tools: drawings made by ezdxf
 // are read, added to and saved; ezdxf must find everything they held and
-// everything added, and its audit must find nothing to repair. LibreCAD
-// renders a drawing the host wrote.
+// everything added, and its audit must find nothing to repair. Saved as
+// read, a drawing must hold every group of the file. LibreCAD renders a
+// drawing the host wrote.
 
 #include <gtest/gtest.h>
 
@@ -17,7 +18,7 @@ namespace {
 
 const std::filesystem::path kWork = std::filesystem::path(TIEFMARK_BINARY_DIR) / "db_interop_test_files";
 
-std::string Quote(const std::filesystem::path& p) { return "'" + p.string() + "'"; }
+std::string Quote(const std::filesystem::path& p) { return '\'' + p.string() + '\''; }
 
 // Runs a command, gives its exit status and output.
 int RunCommand(const std::string& command, std::string& output) {
@@ -45,6 +46,16 @@ protected:
             std::string(DB_PYTHON3) + " " + Quote(std::filesystem::path(DB_SCRIPTS) / script) + " " + args, out);
         EXPECT_EQ(status, 0) << script << " " << args << "\n" << out;
         return out;
+    }
+
+    // Saved as it was read, the drawing holds every group of the file.
+    void expectSameGroups(const std::filesystem::path& in) {
+        auto read = Database::readDxf(in);
+        ASSERT_TRUE(read.ok()) << read.error().describe();
+        const std::filesystem::path out = kWork / ("as_read_" + in.filename().string());
+        ASSERT_TRUE(read.value()->saveDxf(out).ok());
+        const std::string compared = python("compare_groups.py", Quote(in) + " " + Quote(out));
+        EXPECT_NE(compared.find(" 0 differences"), std::string::npos) << compared;
     }
 
     void expectAuditClean(const std::filesystem::path& file) {
@@ -136,6 +147,7 @@ TEST_F(Interop, UserDrawingsKeepEverythingAndShowWhatWasAdded) {
         expectAuditClean(out);
         const std::string compared = python("compare_drawings.py", Quote(in) + " " + Quote(out));
         EXPECT_NE(compared.find(" 0 differences"), std::string::npos) << compared;
+        if (std::string(version) != "R12") expectSameGroups(in);
         std::string checked;
         EXPECT_EQ(
             RunCommand(std::string(DB_PYTHON3) + " " + Quote(kWork / "check_added.py") + " " + Quote(out), checked), 0)
@@ -148,6 +160,26 @@ TEST_F(Interop, UserDrawingsKeepEverythingAndShowWhatWasAdded) {
     }
 }
 
+TEST_F(Interop, StylesAndLayoutsOfEveryVersionKeepEveryGroup) {
+    // Dimension, multi-leader and table styles, visual styles, materials and
+    // page layouts: kept without being modelled, group for group.
+    for (const char* version : {"R2000", "R2004", "R2007", "R2010", "R2013", "R2018"}) {
+        SCOPED_TRACE(version);
+        const std::filesystem::path in = kWork / (std::string("styles_") + version + ".dxf");
+        python("make_styles_drawing.py", Quote(in) + " " + version);
+        expectSameGroups(in);
+
+        auto read = Database::readDxf(in);
+        ASSERT_TRUE(read.ok()) << read.error().describe();
+        AddProfileLikeContent(*read.value());
+        const std::filesystem::path out = kWork / (std::string("styles_saved_") + version + ".dxf");
+        ASSERT_TRUE(read.value()->saveDxf(out).ok());
+        expectAuditClean(out);
+        const std::string compared = python("compare_drawings.py", Quote(in) + " " + Quote(out));
+        EXPECT_NE(compared.find(" 0 differences"), std::string::npos) << compared;
+    }
+}
+
 TEST_F(Interop, ExampleDrawingsKeepEverything) {
     const std::filesystem::path examples = std::filesystem::path(TIEFMARK_SOURCE_DIR) / "examples" / "drawings";
     if (!std::filesystem::exists(examples)) GTEST_SKIP() << "no example drawings";
@@ -156,6 +188,7 @@ TEST_F(Interop, ExampleDrawingsKeepEverything) {
         if (entry.path().extension() != ".dxf") continue;
         SCOPED_TRACE(entry.path().filename().string());
         ++seen;
+        expectSameGroups(entry.path());
         auto read = Database::readDxf(entry.path());
         ASSERT_TRUE(read.ok()) << read.error().describe();
         AddProfileLikeContent(*read.value());

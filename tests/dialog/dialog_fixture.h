@@ -52,7 +52,7 @@ inline void SetDialogRecords() {
 
     ElementDefinitions d;
     for (std::size_t i = 0; i < d.layers.size(); ++i) {
-        d.layers[i].name = "P" + std::to_string(i);
+        d.layers[i].name = 'P' + std::to_string(i);
         d.layers[i].colorIndex = 30 + static_cast<int>(i);
     }
     d.textHeights = {2.5, 2.5, 2.5, 3, 5, 3.5, 2.5, 2};

@@ -39,14 +39,14 @@ inline void SetExampleRecords() {
 
     ElementDefinitions d;
     for (std::size_t i = 0; i < d.layers.size(); ++i) {
-        d.layers[i].name = "P" + std::to_string(i);
+        d.layers[i].name = 'P' + std::to_string(i);
         d.layers[i].colorIndex = static_cast<int>(i) + 1;
         d.layers[i].linetype = "Continuous";
         d.layers[i].plottable = true;
         d.layers[i].lineWeight = -3;
     }
     for (std::size_t i = 0; i < d.textStyles.size(); ++i) {
-        d.textStyles[i].name = "S" + std::to_string(i);
+        d.textStyles[i].name = 'S' + std::to_string(i);
         d.textStyles[i].fontFile = "arial.ttf";
         d.textStyles[i].widthFactor = 1;
     }

@@ -2,6 +2,7 @@
 
 #include "config/element_definitions.h"
 #include "config/install_path.h"
+#include "profile/profile_check.h"
 #include "profile/profile_data.h"
 #include "profile/profile_measures.h"
 
@@ -25,7 +26,9 @@ TEST(ExampleProfiles, ReadAsIntended) {
     };
     for (const auto& c : cases) {
         chvt::ClearProfileData();
-        ASSERT_TRUE(chvt::ReadProfileFile(TIEFMARK_SOURCE_DIR "/examples/profiles/" + std::string(c.file))) << c.file;
+        const std::string path = TIEFMARK_SOURCE_DIR "/examples/profiles/" + std::string(c.file);
+        ASSERT_TRUE(chvt::ReadProfileFile(path)) << c.file;
+        EXPECT_TRUE(chvt::CheckProfileFile(path).empty()) << c.file;
         const auto& data = chvt::profileData;
         EXPECT_EQ(data.kilometre, c.kilometre) << c.file;
         EXPECT_EQ(data.lineNames, c.names) << c.file;

@@ -70,7 +70,7 @@ public:
         Need(2);
         if ((*bytes_)[at_] == 0xFF && (*bytes_)[at_ + 1] == 0xFF) {
             Skip(2);
-            return "#" + std::to_string(Word());
+            return '#' + std::to_string(Word());
         }
         return Text();
     }
@@ -110,7 +110,7 @@ std::optional<DialogEx> FindDialog(const std::vector<std::uint8_t>& bytes, int i
         const std::string type = entry.NameOrNumber();
         const std::string name = entry.NameOrNumber();
         const std::size_t data = start + headerSize;
-        if (type == "#" + std::to_string(kDialogType) && name == "#" + std::to_string(id)) {
+        if (type == '#' + std::to_string(kDialogType) && name == '#' + std::to_string(id)) {
             Reader r(bytes, data);
             EXPECT_EQ(r.Word(), 1);       // version
             EXPECT_EQ(r.Word(), 0xFFFF);  // extended template

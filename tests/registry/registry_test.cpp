@@ -140,11 +140,11 @@ TEST_F(RegistryTest, ConcurrentWritersLoseNothing) {
             for (int v = 0; v < kValues && ok; ++v) {
                 // Each writer also writes into its own key to change the file's shape.
                 ok = registry.createKey(Hive::CurrentUser, "Software\\Shared", key) == RegistryStatus::Ok &&
-                     key.writeDword("w" + std::to_string(w) + "v" + std::to_string(v), static_cast<std::uint32_t>(v)) ==
+                     key.writeDword('w' + std::to_string(w) + 'v' + std::to_string(v), static_cast<std::uint32_t>(v)) ==
                          RegistryStatus::Ok &&
                      registry.createKey(Hive::CurrentUser, "Software\\Own" + std::to_string(w), key) ==
                          RegistryStatus::Ok &&
-                     key.writeString("v" + std::to_string(v), "x") == RegistryStatus::Ok;
+                     key.writeString('v' + std::to_string(v), "x") == RegistryStatus::Ok;
             }
             std::_Exit(ok ? 0 : 1);
         }
@@ -161,7 +161,7 @@ TEST_F(RegistryTest, ConcurrentWritersLoseNothing) {
     for (int w = 0; w < kWriters; ++w) {
         for (int v = 0; v < kValues; ++v) {
             std::uint32_t value = 99;
-            EXPECT_EQ(key.readDword("w" + std::to_string(w) + "v" + std::to_string(v), value), RegistryStatus::Ok);
+            EXPECT_EQ(key.readDword('w' + std::to_string(w) + 'v' + std::to_string(v), value), RegistryStatus::Ok);
             EXPECT_EQ(value, static_cast<std::uint32_t>(v));
         }
     }

@@ -66,7 +66,8 @@ TEST(StoredSettings, VersionTextIsNotExamined) {
     ASSERT_TRUE(StoreSettingsInDrawing(*drawing, SampleSettings()));
     auto* record = const_cast<cad::Xrecord*>(StoredRecord(*drawing, kSettingsRecord));
     cad::TypedValues items = record->items();
-    items[0] = cad::TypedValue(90, 7);
+    items[0].code = 90;
+    items[0].value = std::int64_t{7};
     record->setItems(items);
 
     DisplaySettings back;
@@ -126,7 +127,8 @@ TEST(StoredSettings, ValuesTheProfileCannotBeDrawnWithStopTheWalk) {
         ASSERT_TRUE(StoreSettingsInDrawing(*drawing, SampleSettings()));
         auto* record = const_cast<cad::Xrecord*>(StoredRecord(*drawing, kSettingsRecord));
         cad::TypedValues items = record->items();
-        items[c.item] = cad::TypedValue(90, c.value);
+        items[c.item].code = 90;
+        items[c.item].value = std::int64_t{c.value};
         record->setItems(items);
 
         DisplaySettings back;

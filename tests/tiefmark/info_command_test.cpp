@@ -42,14 +42,55 @@ TEST_F(InfoCommandTest, JsonHoldsTheRecordsFields) {
     for (const char* key : {"maxHeight", "profileHeight"}) EXPECT_TRUE(measures[key].is_number()) << key;
 }
 
-TEST_F(InfoCommandTest, EmptyProfileHasNoMeasures) {
-    const std::string profile = folder_.write("leer.txt", "\n  \n");
+// A file that reads but is plainly wrong: the text output refuses it with
+// its line and reason, the JSON lists every problem and still shows what was
+// read.
+TEST_F(InfoCommandTest, PlainlyWrongFilesAreRefusedOrListed) {
+    const std::string profile = folder_
+                                    .write("ohne_leerzeichen.txt",
+                                           "12+450,GOK\t 0.00\t248.37\r\n12+450,GOK\t12.50\t248.30\r\n"
+                                           "12+450,GOK\t 9.00\tx\r\n")
+                                    .string();
     const auto text = run({"info", profile});
-    ASSERT_EQ(text.status, 0) << text.err;
-    EXPECT_NE(text.out.find("nothing to measure"), std::string::npos) << text.out;
+    EXPECT_EQ(text.status, 1);
+    EXPECT_EQ(text.out, "");
+    EXPECT_EQ(text.err, "tiefmark: " + profile +
+                            ":2: the character after the tab is \"1\", which is always skipped: the station "
+                            "\"12.50\" would read as \"2.50\" (a blank must follow the tab) (and 1 more problem)\n");
+
+    const auto listed = run({"info", profile, "--json"});
+    ASSERT_EQ(listed.status, 0) << listed.err;
+    const auto json = nlohmann::json::parse(listed.out);
+    ASSERT_EQ(json["problems"].size(), 2u);
+    EXPECT_EQ(json["problems"][0]["line"], 2);
+    EXPECT_EQ(json["problems"][0]["kind"], "station-lost-first-character");
+    EXPECT_EQ(json["problems"][1]["line"], 3);
+    EXPECT_EQ(json["problems"][1]["kind"], "height-not-a-number");
+    EXPECT_EQ(json["problems"][1]["reason"], "the height \"x\" is not a number (it would read as 0)");
+    EXPECT_EQ(json["stations"], nlohmann::json({0.0, 2.5, 9.0}));  // what the reader made of it
+
+    const auto fine = run({"info", kExamples + "/profiles/Lauter_km_12+450.txt", "--json"});
+    ASSERT_EQ(fine.status, 0) << fine.err;
+    EXPECT_EQ(nlohmann::json::parse(fine.out)["problems"], nlohmann::json::array());
+}
+
+TEST_F(InfoCommandTest, EmptyProfileIsRefusedAndHasNoMeasures) {
+    const std::string profile = folder_.write("leer.txt", "\n  \n").string();
+    const auto text = run({"info", profile});
+    EXPECT_EQ(text.status, 1);
+    EXPECT_EQ(text.err, "tiefmark: " + profile + ": the file holds no point\n");
     const auto json = run({"info", profile, "--json"});
     ASSERT_EQ(json.status, 0) << json.err;
-    EXPECT_TRUE(nlohmann::json::parse(json.out)["measures"].is_null());
+    const auto parsed = nlohmann::json::parse(json.out);
+    EXPECT_TRUE(parsed["measures"].is_null());
+    EXPECT_EQ(parsed["problems"][0]["kind"], "no-point");
+    EXPECT_TRUE(parsed["problems"][0]["line"].is_null());
+}
+
+TEST_F(InfoCommandTest, FilesOfAnotherKindAreRefused) {
+    const auto result = run({"info", "/etc/passwd"});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err.rfind("tiefmark: /etc/passwd:1: no tab after the line name", 0), 0u) << result.err;
 }
 
 TEST_F(InfoCommandTest, UnknownCodesAndUnreadLinesAreShown) {

@@ -40,7 +40,10 @@ inline std::string ShellQuoted(const std::string& argument) {
 // Runs a command line; standard output and error are kept apart.
 inline ProgramResult RunProgram(const std::vector<std::string>& words, const std::filesystem::path& folder) {
     std::string command;
-    for (const auto& word : words) command += (command.empty() ? "" : " ") + ShellQuoted(word);
+    for (const auto& word : words) {
+        if (!command.empty()) command += ' ';
+        command += ShellQuoted(word);
+    }
     const auto out = folder / "out.txt";
     const auto err = folder / "err.txt";
     command += " >" + ShellQuoted(out.string()) + " 2>" + ShellQuoted(err.string());

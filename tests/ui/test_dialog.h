@@ -105,7 +105,10 @@ private:
     std::string selectionOf(ControlId id) {
         ListBox list(*this, id);
         std::string out;
-        for (int index : list.selectedItems()) out += (out.empty() ? "" : ",") + list.itemText(index);
+        for (int index : list.selectedItems()) {
+            if (!out.empty()) out += ',';
+            out += list.itemText(index);
+        }
         return out.empty() ? "none" : out;
     }
     void record(ControlId id, std::string what) { events.push_back(std::to_string(id) + " " + what); }

@@ -6,6 +6,7 @@
 // group to the field of its code, writing goes through the fields in order.
 
 #include <array>
+#include <bitset>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -42,6 +43,26 @@ struct Field {
     void (*read)(T&, const Tag&, ReadContext&) = nullptr;
     // Null for a group written by another field (the y of a vertex, ...).
     void (*write)(const T&, TagWriter&, const WriteContext&) = nullptr;
+    // A field of a list (vertices, dash elements) takes every group of its
+    // code; any other takes the first, and a later group of the same code
+    // (a dimension style's second 70 is its text fill colour) is kept raw.
+    bool repeats = false;
+};
+
+// The codes of the single fields already read from one object.
+class FieldsRead {
+public:
+    // True the first time a single field's code comes (and for lists).
+    template <class T>
+    bool take(const Field<T>& f, int code) {
+        if (f.repeats || code < 0 || code >= static_cast<int>(seen_.size())) return true;
+        if (seen_[static_cast<std::size_t>(code)]) return false;
+        seen_[static_cast<std::size_t>(code)] = true;
+        return true;
+    }
+
+private:
+    std::bitset<1072> seen_;
 };
 
 template <class T>
@@ -183,6 +204,8 @@ struct ObjectAccess {
     static std::vector<Dictionary::Entry>& entries(Dictionary& d) { return d.entries_; }
     static const std::vector<Dictionary::Entry>& entries(const Dictionary& d) { return d.entries_; }
     static bool& hardOwner(Dictionary& d) { return d.hardOwner_; }
+    static bool& hardEntries(Dictionary& d) { return d.hardEntries_; }
+    static bool hardEntries(const Dictionary& d) { return d.hardEntries_; }
     static int& mergeStyle(Dictionary& d) { return d.mergeStyle_; }
     static TypedValues& items(Xrecord& x) { return x.items_; }
     static int& mergeStyle(Xrecord& x) { return x.mergeStyle_; }

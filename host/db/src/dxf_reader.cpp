@@ -348,20 +348,23 @@ std::unique_ptr<Entity> Reader::readModelled(const Schema<T>& schema) {
     auto e = std::make_unique<T>();
     T& entity = *e;
     const Schema<Entity>& common = A::entitySchema();
+    FieldsRead commonRead, ownRead;
     decode(
         entity, 5,
         [&](const Tag& t, std::string_view marker) {
             if (marker.empty() || marker == "AcDbEntity") {
-                if (const Field<Entity>* f = common.field(t.code)) {
+                const Field<Entity>* f = common.field(t.code);
+                if (f && commonRead.take(*f, t.code)) {
                     f->read(entity, t, ctx_);
                     return;
                 }
-                if (marker == "AcDbEntity") {
+                if (f || marker == "AcDbEntity") {
                     A::entityRaw(entity).push_back(ToRaw(t));
                     return;
                 }
             }
-            if (const Field<T>* f = schema.field(t.code))
+            const Field<T>* f = schema.field(t.code);
+            if (f && ownRead.take(*f, t.code))
                 f->read(entity, t, ctx_);
             else
                 A::rawOf(entity).push_back(ToRaw(t));
@@ -392,10 +395,12 @@ std::unique_ptr<Entity> Reader::readEntity(std::string_view type) {
 void Reader::decodeRecord(SymbolRecord& record, std::string_view table) {
     const std::string_view marker = RecordMarker(table);
     const auto generic = [&](auto& r, const auto& schema) {
+        FieldsRead read;
         decode(
             r, table == "DIMSTYLE" ? 105 : 5,
             [&](const Tag& t, std::string_view) {
-                if (const auto* f = schema.field(t.code))
+                const auto* f = schema.field(t.code);
+                if (f && read.take(*f, t.code))
                     f->read(r, t, ctx_);
                 else
                     A::raw(r).push_back(ToRaw(t));
@@ -738,7 +743,7 @@ std::unique_ptr<DbObject> Reader::readObject(std::string_view type) {
                 [&](const Tag& g) {
                     if (g.value != "AcDbDictionary") simple = false;
                 });
-            if (hard && !A::hardOwner(dict)) simple = false;
+            A::hardEntries(dict) = hard;
             if (simple && !havePending) return d;
         }
     }

@@ -12,6 +12,19 @@ namespace {
 
 constexpr double kDegree = M_PI / 180.0;
 
+// An angle kept in radians, in degrees for the file: the shortest decimal of
+// at most twelve places that reads back to the same radians, so that a file's
+// 30.0 is written as 30.0 again (not as 29.999999999999996).
+double Degrees(double radians) {
+    const double degrees = radians / kDegree;
+    double scale = 1.0;
+    for (int places = 0; places <= 12; ++places, scale *= 10.0) {
+        const double candidate = std::round(degrees * scale) / scale;
+        if (candidate * kDegree == radians) return candidate;
+    }
+    return degrees;
+}
+
 void SetAxis(Point3d& p, const Tag& t, int baseCode) {
     const double v = t.real();
     switch ((t.code - baseCode) / 10) {
@@ -71,10 +84,10 @@ bool SameLinetypeByLayer(std::string_view name) {
                 if (o.m != (dflt)) w.real(c, o.m);                      \
             }                                                           \
     }
-#define DXF_ANGLE(c, m)                                                                     \
-    Field<T> {                                                                              \
-        c, 1, [](T& o, const Tag& t, ReadContext&) { o.m = t.real() * kDegree; },           \
-            [](const T& o, TagWriter& w, const WriteContext&) { w.real(c, o.m / kDegree); } \
+#define DXF_ANGLE(c, m)                                                                    \
+    Field<T> {                                                                             \
+        c, 1, [](T& o, const Tag& t, ReadContext&) { o.m = t.real() * kDegree; },          \
+            [](const T& o, TagWriter& w, const WriteContext&) { w.real(c, Degrees(o.m)); } \
     }
 #define DXF_INT(c, m)                                                                \
     Field<T> {                                                                       \
@@ -189,11 +202,12 @@ const Schema<Polyline>& ObjectAccess::polylineSchema() {
                     if (v.bulge != 0.0) w.real(42, v.bulge);
                     if (v.vertexId != 0) w.integer(91, v.vertexId);
                 }
-            }},
-           {40, 1, [](T& o, const Tag& t, ReadContext&) { LastVertex(o, t).startWidth = t.real(); }, nullptr},
-           {41, 1, [](T& o, const Tag& t, ReadContext&) { LastVertex(o, t).endWidth = t.real(); }, nullptr},
-           {42, 1, [](T& o, const Tag& t, ReadContext&) { LastVertex(o, t).bulge = t.real(); }, nullptr},
-           {91, 1, [](T& o, const Tag& t, ReadContext&) { LastVertex(o, t).vertexId = t.int32(); }, nullptr},
+            },
+            true},
+           {40, 1, [](T& o, const Tag& t, ReadContext&) { LastVertex(o, t).startWidth = t.real(); }, nullptr, true},
+           {41, 1, [](T& o, const Tag& t, ReadContext&) { LastVertex(o, t).endWidth = t.real(); }, nullptr, true},
+           {42, 1, [](T& o, const Tag& t, ReadContext&) { LastVertex(o, t).bulge = t.real(); }, nullptr, true},
+           {91, 1, [](T& o, const Tag& t, ReadContext&) { LastVertex(o, t).vertexId = t.int32(); }, nullptr, true},
            DXF_NORMAL(data_.normal)}}});
     return schema;
 }
@@ -248,7 +262,7 @@ const Schema<BlockReference>& ObjectAccess::insertSchema() {
                      DXF_REAL_UNLESS(43, scale_.z, 1.0),
                      {50, 1, [](T& o, const Tag& t, ReadContext&) { o.rotation_ = t.real() * kDegree; },
                       [](const T& o, TagWriter& w, const WriteContext&) {
-                          if (o.rotation_ != 0.0) w.real(50, o.rotation_ / kDegree);
+                          if (o.rotation_ != 0.0) w.real(50, Degrees(o.rotation_));
                       }},
                      DXF_NORMAL(normal_)}}});
     return schema;
@@ -306,8 +320,10 @@ const Schema<LinetypeRecord>& ObjectAccess::linetypeSchema() {
             [](const T& o, TagWriter& w, const WriteContext&) {
                 w.integer(73, static_cast<std::int64_t>(o.elements_.size()));
             }},
-           {40, 1, [](T&, const Tag& t, ReadContext&) { (void)t.real(); },
-            [](const T& o, TagWriter& w, const WriteContext&) { w.real(40, o.patternLength()); }},
+           {40, 1, [](T& o, const Tag& t, ReadContext&) { o.lengthAsRead_ = t.real(); },
+            [](const T& o, TagWriter& w, const WriteContext&) {
+                w.real(40, o.lengthAsRead_ ? *o.lengthAsRead_ : o.patternLength());
+            }},
            {49, 1,
             [](T& o, const Tag& t, ReadContext&) {
                 {
@@ -324,22 +340,23 @@ const Schema<LinetypeRecord>& ObjectAccess::linetypeSchema() {
                         w.integer(75, e.shape);
                         if (!e.styleId.isNull()) w.handle(340, e.styleId.handle());
                         w.real(46, e.scale);
-                        w.real(50, e.rotation / kDegree);
+                        w.real(50, Degrees(e.rotation));
                         w.real(44, e.offsetX);
                         w.real(45, e.offsetY);
                         if (!e.text.empty()) w.text(9, e.text);
                     }
                 }
-            }},
-           {74, 1, [](T& o, const Tag& t, ReadContext&) { last(o, t).flags = t.int32(); }, nullptr},
-           {75, 1, [](T& o, const Tag& t, ReadContext&) { last(o, t).shape = t.int32(); }, nullptr},
+            },
+            true},
+           {74, 1, [](T& o, const Tag& t, ReadContext&) { last(o, t).flags = t.int32(); }, nullptr, true},
+           {75, 1, [](T& o, const Tag& t, ReadContext&) { last(o, t).shape = t.int32(); }, nullptr, true},
            {340, 1, [](T& o, const Tag& t, ReadContext& ctx) { last(o, t).styleId = ctx.reference(t.handle()); },
-            nullptr},
-           {46, 1, [](T& o, const Tag& t, ReadContext&) { last(o, t).scale = t.real(); }, nullptr},
-           {50, 1, [](T& o, const Tag& t, ReadContext&) { last(o, t).rotation = t.real() * kDegree; }, nullptr},
-           {44, 1, [](T& o, const Tag& t, ReadContext&) { last(o, t).offsetX = t.real(); }, nullptr},
-           {45, 1, [](T& o, const Tag& t, ReadContext&) { last(o, t).offsetY = t.real(); }, nullptr},
-           {9, 1, [](T& o, const Tag& t, ReadContext&) { last(o, t).text = std::string(t.value); }, nullptr}}}});
+            nullptr, true},
+           {46, 1, [](T& o, const Tag& t, ReadContext&) { last(o, t).scale = t.real(); }, nullptr, true},
+           {50, 1, [](T& o, const Tag& t, ReadContext&) { last(o, t).rotation = t.real() * kDegree; }, nullptr, true},
+           {44, 1, [](T& o, const Tag& t, ReadContext&) { last(o, t).offsetX = t.real(); }, nullptr, true},
+           {45, 1, [](T& o, const Tag& t, ReadContext&) { last(o, t).offsetY = t.real(); }, nullptr, true},
+           {9, 1, [](T& o, const Tag& t, ReadContext&) { last(o, t).text = std::string(t.value); }, nullptr, true}}}});
     return schema;
 }
 

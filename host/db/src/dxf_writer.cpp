@@ -257,10 +257,13 @@ void Writer::blocks() {
         w_.text(1, rawValue(1, ""));
         for (const RawTag& t : braw)
             if (t.code != 8 && t.code != 70 && t.code != 1 && t.code != 67) w_.text(t.code, t.value);
-        if (!block->isLayout()) {
-            ctx_.onPaper = false;
+        // Model space and the current paper space hold their entities in
+        // the ENTITIES section; other layouts' blocks hold them here.
+        if (!SameName(block->name(), "*Model_Space") && !paper) {
+            ctx_.onPaper = block->isLayout();
             for (const auto& e : A::entities(*block))
                 if (!e->isErased()) entity(*e);
+            ctx_.onPaper = false;
         }
         w_.text(0, "ENDBLK");
         w_.handle(5, A::endHandle(*block));
@@ -343,7 +346,7 @@ void Writer::objects() {
             w_.text(100, "AcDbDictionary");
             if (dict->isHardOwner()) w_.integer(280, 1);
             w_.integer(281, dict->mergeStyle());
-            const int code = dict->isHardOwner() ? 360 : 350;
+            const int code = A::hardEntries(*dict) ? 360 : 350;
             for (const Dictionary::Entry& entry : dict->entries()) {
                 w_.text(3, entry.name);
                 w_.handle(code, entry.id.handle());
@@ -405,7 +408,7 @@ Result<void> Database::saveDxf(const std::filesystem::path& path) const {
     // A temporary file beside the target, renamed over it when complete.
     std::filesystem::path dir = path.parent_path();
     if (dir.empty()) dir = ".";
-    std::string temp = (dir / ("." + path.filename().string() + ".XXXXXX")).string();
+    std::string temp = (dir / ('.' + path.filename().string() + ".XXXXXX")).string();
     const int fd = mkstemp(temp.data());
     if (fd < 0) return Error{file, 0, std::string("cannot create a temporary file beside it: ") + std::strerror(errno)};
     FileSink sink{fd, 0};

@@ -103,10 +103,11 @@ std::string FormatPickedPoint(const Point3d& point, double pixelsPerUnit) {
             const double step = std::pow(10.0, exponent);
             return FormatNumber(std::round(value / step) * step + 0.0);
         }
+        // Fixed notation with at least one decimal: trailing zeros go, and the point with them.
         std::string text = FormatReal(value, std::chars_format::fixed, std::min(-exponent, 17));
-        while (text.back() == '0') text.pop_back();
-        if (text.back() == '.') text.pop_back();
-        if (text == "-0") text = "0";
+        const std::size_t last = text.find_last_not_of('0');
+        text.resize(text[last] == '.' ? last : last + 1);
+        if (text == "-0") text.erase(0, 1);
         return text;
     };
     return format(point.x) + "," + format(point.y) + "," + FormatNumber(point.z + 0.0);

@@ -72,7 +72,7 @@ std::string FormatDecimal(double value, int precision, int dimzin) {
         scaled.insert(0, static_cast<std::size_t>(precision) + 1 - scaled.size(), '0');
     const std::size_t intLength = scaled.size() - static_cast<std::size_t>(precision);
     std::string number = scaled.substr(0, intLength);
-    if (precision > 0) number += "." + scaled.substr(intLength);
+    if (precision > 0) number.append(1, '.').append(scaled, intLength);
     const bool negative = value < 0.0 && !AllZero(scaled);
 
     if (dimzin & kDimzinSuppressTrailingZeros) DropTrailingZeros(number);
@@ -88,7 +88,7 @@ std::string FormatScientific(double value, int precision, int dimzin) {
     RoundDigits(d, precision + 1);
     if (d.digits.size() > static_cast<std::size_t>(precision + 1)) d.digits.pop_back();  // carry: 9.99 -> 10.0
     std::string mantissa = d.digits.substr(0, 1);
-    if (precision > 0) mantissa += "." + d.digits.substr(1);
+    if (precision > 0) mantissa.append(1, '.').append(d.digits, 1);
     if (dimzin & kDimzinSuppressTrailingZeros) DropTrailingZeros(mantissa);
     char exponent[16];
     std::snprintf(exponent, sizeof exponent, "E%c%02d", d.exponent < 0 ? '-' : '+', std::abs(d.exponent));

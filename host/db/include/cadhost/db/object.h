@@ -164,6 +164,9 @@ private:
     friend struct dxf::ObjectAccess;
     std::vector<Entry> entries_;
     bool hardOwner_ = false;
+    // Entries written as hard-owner references (360) rather than soft ones
+    // (350): as read, whatever the hard-owner flag says.
+    bool hardEntries_ = false;
     int mergeStyle_ = 1;
 };
 

@@ -17,8 +17,8 @@ struct Error {
     // "file:line: message", or "file: message" without a line.
     std::string describe() const {
         std::string text = file;
-        if (line > 0) text += ":" + std::to_string(line);
-        return text + ": " + message;
+        if (line > 0) text.append(1, ':').append(std::to_string(line));
+        return text.append(": ").append(message);
     }
 };
 

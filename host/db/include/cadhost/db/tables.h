@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -142,6 +143,7 @@ public:
     void setElements(std::vector<Element> elements) {
         willChange();
         elements_ = std::move(elements);
+        lengthAsRead_.reset();
     }
     // The sum of the absolute element lengths.
     double patternLength() const;
@@ -156,6 +158,9 @@ private:
     friend struct dxf::ObjectAccess;
     std::string description_;
     std::vector<Element> elements_;
+    // The total length the file gave (group 40), written back while the
+    // elements are those read: writers round it their own way.
+    std::optional<double> lengthAsRead_;
 };
 
 // A text style. The obliquing angle is in radians, as set; DXF stores degrees.

@@ -1,0 +1,186 @@
+#include "profile/profile_check.h"
+
+#include <optional>
+#include <string_view>
+
+#include "cadhost/base/strings.h"
+#include "profile/profile_line.h"
+
+namespace chvt {
+namespace {
+
+constexpr std::size_t kMaxLines = 6;         // the reader stops at a seventh line name
+constexpr std::size_t kMaxQuotedChars = 40;  // of a field shown in a message
+
+bool BelongsToANumber(std::string_view character) {
+    if (character.size() != 1) return false;
+    const char c = character[0];
+    return (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.' || c == ',';
+}
+
+// A field as it stands, short enough for one line of a message.
+std::string Excerpt(std::string_view text) {
+    text = cad::TrimWhiteSpace(text);
+    if (text.size() <= kMaxQuotedChars) return std::string(text);
+    std::size_t cut = kMaxQuotedChars;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;  // not inside a character
+    return std::string(text.substr(0, cut)) + "...";
+}
+
+std::optional<ProfileProblem> CheckPointLine(const ProfileLineFields& fields, int line) {
+    ProfileProblem problem;
+    problem.line = line;
+    if (!fields.hasTab) {
+        problem.kind = ProfileProblemKind::NoTab;
+    } else if (BelongsToANumber(fields.skipped)) {
+        problem.kind = ProfileProblemKind::StationLostFirstCharacter;
+        problem.skipped = std::string(fields.skipped);
+        problem.text = Excerpt(fields.station);
+    } else if (!fields.hasSecondTab) {
+        problem.kind = ProfileProblemKind::NoTabBeforeHeight;
+        problem.text = Excerpt(fields.height);
+    } else if (!HoldsProfileNumber(fields.station)) {
+        problem.kind = ProfileProblemKind::StationNotANumber;
+        problem.text = Excerpt(fields.station);
+    } else if (!HoldsProfileNumber(fields.height)) {
+        problem.kind = ProfileProblemKind::HeightNotANumber;
+        problem.text = Excerpt(fields.height);
+    } else {
+        return std::nullopt;
+    }
+    return problem;
+}
+
+std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+
+}  // namespace
+
+std::vector<ProfileProblem> CheckProfileFile(const std::string& path) {
+    std::vector<KeptLine> lines;
+    if (!ReadKeptLines(path, lines)) return {};
+
+    // The same walk through the lines as the reader's: a line whose name is
+    // not the current line's starts the next profile line.
+    std::vector<ProfileProblem> problems;
+    std::string current = lines.empty() ? std::string() : std::string(FirstLineName(lines.front().text));
+    std::size_t k = 0;
+    std::size_t referencePoints = 0;
+    struct Station {
+        double value;
+        int line;
+        std::string text;
+    };
+    std::optional<Station> previous;  // the last good station of the reference line
+    for (std::size_t i = 0; i < lines.size();) {
+        const ProfileLineFields fields = SplitProfileLine(lines[i].text);
+        if (fields.name != current) {
+            if (++k == kMaxLines) break;
+            current = std::string(fields.name);
+            continue;
+        }
+        const int number = lines[i].number;
+        if (k == 0) ++referencePoints;
+        if (auto problem = CheckPointLine(fields, number)) {
+            problems.push_back(std::move(*problem));
+        } else if (k == 0) {
+            const double station = ProfileNumber(fields.station);
+            if (previous && station < previous->value) {
+                ProfileProblem descending;
+                descending.kind = ProfileProblemKind::StationsDescend;
+                descending.line = number;
+                descending.text = Excerpt(fields.station);
+                descending.previousLine = previous->line;
+                descending.previousText = previous->text;
+                problems.push_back(std::move(descending));
+            }
+            previous = Station{station, number, Excerpt(fields.station)};
+        }
+        ++i;
+    }
+    if (referencePoints == 0) problems.push_back(ProfileProblem{});  // NoPoint, the file as a whole
+    return problems;
+}
+
+std::string DescribeProfileProblem(const ProfileProblem& p) {
+    switch (p.kind) {
+        case ProfileProblemKind::NoTab:
+            return "no tab after the line name: a point line is KILOMETRE,NAME<tab> STATION<tab>HEIGHT";
+        case ProfileProblemKind::StationLostFirstCharacter:
+            return "the character after the tab is " + Quoted(p.skipped) + ", which is always skipped: the station " +
+                   Quoted(p.skipped + p.text) + " would read as " + Quoted(p.text) + " (a blank must follow the tab)";
+        case ProfileProblemKind::NoTabBeforeHeight:
+            return "no tab between station and height (" + Quoted(p.text) + "): the station would read as 0";
+        case ProfileProblemKind::StationNotANumber:
+            return p.text.empty() ? "the station is empty (it would read as 0)"
+                                  : "the station " + Quoted(p.text) + " is not a number (it would read as 0)";
+        case ProfileProblemKind::HeightNotANumber:
+            return p.text.empty() ? "the height is missing (it would read as 0)"
+                                  : "the height " + Quoted(p.text) + " is not a number (it would read as 0)";
+        case ProfileProblemKind::StationsDescend:
+            return "station " + p.text + " is below station " + p.previousText + " in line " +
+                   std::to_string(p.previousLine) + ": the stations of the first profile line must ascend";
+        case ProfileProblemKind::NoPoint:
+            return "the file holds no point";
+    }
+    return {};
+}
+
+std::string ProfileProblemKindName(ProfileProblemKind kind) {
+    switch (kind) {
+        case ProfileProblemKind::NoTab:
+            return "no-tab";
+        case ProfileProblemKind::StationLostFirstCharacter:
+            return "station-lost-first-character";
+        case ProfileProblemKind::NoTabBeforeHeight:
+            return "no-tab-before-height";
+        case ProfileProblemKind::StationNotANumber:
+            return "station-not-a-number";
+        case ProfileProblemKind::HeightNotANumber:
+            return "height-not-a-number";
+        case ProfileProblemKind::StationsDescend:
+            return "stations-descend";
+        case ProfileProblemKind::NoPoint:
+            return "no-point";
+    }
+    return {};
+}
+
+std::string ProfileProblemMessage(const std::string& path, const std::vector<ProfileProblem>& problems) {
+    if (problems.empty()) return {};
+    const ProfileProblem& p = problems.front();
+    std::string reason;
+    switch (p.kind) {
+        case ProfileProblemKind::NoTab:
+            reason = "kein Tabulator nach dem Liniennamen, die Zeile ergibt weder Station noch H\xC3\xB6he";
+            break;
+        case ProfileProblemKind::StationLostFirstCharacter:
+            reason = "nach dem Tabulator steht " + Quoted(p.skipped) + " statt eines Leerzeichens, die Station " +
+                     Quoted(p.skipped + p.text) + " w\xC3\xBCrde als " + Quoted(p.text) + " gelesen";
+            break;
+        case ProfileProblemKind::NoTabBeforeHeight:
+            reason = "kein Tabulator zwischen Station und H\xC3\xB6he (" + Quoted(p.text) +
+                     "), die Station w\xC3\xBCrde als 0 gelesen";
+            break;
+        case ProfileProblemKind::StationNotANumber:
+            reason = p.text.empty() ? "die Station fehlt" : "die Station " + Quoted(p.text) + " ist keine Zahl";
+            break;
+        case ProfileProblemKind::HeightNotANumber:
+            reason = p.text.empty() ? "die H\xC3\xB6he fehlt" : "die H\xC3\xB6he " + Quoted(p.text) + " ist keine Zahl";
+            break;
+        case ProfileProblemKind::StationsDescend:
+            reason = "die Station " + p.text + " ist kleiner als die Station " + p.previousText + " in Zeile " +
+                     std::to_string(p.previousLine) + ", die Stationen der ersten Linie m\xC3\xBCssen aufsteigen";
+            break;
+        case ProfileProblemKind::NoPoint:
+            reason = "die Datei enth\xC3\xA4lt keinen Punkt";
+            break;
+    }
+    std::string message = "\nFehler in der Profildatei \"" + path + "\"";
+    if (p.line > 0) message += ", Zeile " + std::to_string(p.line);
+    message += ": " + reason + ".";
+    if (problems.size() == 2) message += " (1 weiterer Fehler)";
+    if (problems.size() > 2) message += " (" + std::to_string(problems.size() - 1) + " weitere Fehler)";
+    return message;
+}
+
+}  // namespace chvt
