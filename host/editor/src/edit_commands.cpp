@@ -134,7 +134,7 @@ bool AskValueOrPoint(Session& session, const char* prompt, const Point3d& base, 
             fromPoint = false;
             return true;
         }
-        session.print("\nZahl oder Punkt erforderlich: \"" + word + "\"");
+        if (!session.refuseAnswer("Zahl oder Punkt erforderlich: \"" + word + "\"")) return false;
     }
 }
 
@@ -166,7 +166,7 @@ void Scale(Session& session) {
             ReportRefused(session, TransformAll(entities, Matrix3d::scaling(factor, base)), "skaliert");
             return;
         }
-        session.print("\nDer Skalierfaktor muss größer als 0 sein.");
+        if (!session.refuseAnswer("Der Skalierfaktor muss größer als 0 sein.")) return;
     }
 }
 

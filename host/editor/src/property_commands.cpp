@@ -96,8 +96,9 @@ bool IsValidLayerName(const std::string& name) {
     return name.find_first_of("<>/\\\":;?*|,=`") == std::string::npos;
 }
 
-// The layers a comma list (or *) names; missing names are reported.
-std::vector<LayerRecord*> NamedLayers(Session& session, const std::string& list) {
+// The layers a comma list (or *) names; a missing name is refused (nothing
+// when the script ends there).
+std::optional<std::vector<LayerRecord*>> NamedLayers(Session& session, const std::string& list) {
     Database& db = session.drawing();
     if (list == "*") return db.layers().records();
     std::vector<LayerRecord*> layers;
@@ -109,8 +110,8 @@ std::vector<LayerRecord*> NamedLayers(Session& session, const std::string& list)
         if (!name.empty()) {
             if (LayerRecord* layer = db.layers().find(name))
                 layers.push_back(layer);
-            else
-                session.print("\nLayer \"" + name + "\" nicht gefunden.");
+            else if (!session.refuseAnswer("Layer \"" + name + "\" nicht gefunden."))
+                return std::nullopt;
         }
         start = comma + 1;
     }
@@ -137,7 +138,7 @@ void Layer(Session& session) {
         if (status != PromptStatus::Ok) return;
         const int option = OptionIndex(answer, options);
         if (option < 0) {
-            session.print("\n*Ungültige Option* \"" + answer + "\"");
+            if (!session.refuseAnswer("*Ungültige Option* \"" + answer + "\"")) return;
             continue;
         }
         // What the option sets, asked before the layers.
@@ -148,7 +149,8 @@ void Layer(Session& session) {
             if (session.getString("\nFarbe (1-255): ", value) != PromptStatus::Ok) return;
             const long number = LeadingInteger(value);
             if (number < 1 || number > 255) {
-                session.print("\nFarbe \"" + value + "\" ungültig: erwartet wird eine Zahl von 1 bis 255.");
+                if (!session.refuseAnswer("Farbe \"" + value + "\" ungültig: erwartet wird eine Zahl von 1 bis 255."))
+                    return;
                 continue;
             }
             color = static_cast<int>(number);
@@ -156,13 +158,13 @@ void Layer(Session& session) {
             if (session.getString("\nLinientyp: ", value) != PromptStatus::Ok) return;
             linetype = FindLinetype(db, value);
             if (!linetype) {
-                session.print("\nLinientyp \"" + value + "\" nicht gefunden.");
+                if (!session.refuseAnswer("Linientyp \"" + value + "\" nicht gefunden.")) return;
                 continue;
             }
         } else if (option == Lineweight) {
             if (session.getString("\nLinienstärke in mm oder Vorgabe: ", value) != PromptStatus::Ok) return;
             if (!ParseLineweight(value, false, weight)) {
-                session.print("\nLinienstärke \"" + value + "\" ungültig.");
+                if (!session.refuseAnswer("Linienstärke \"" + value + "\" ungültig.")) return;
                 continue;
             }
         }
@@ -177,21 +179,23 @@ void Layer(Session& session) {
                 start = comma + 1;
                 if (name.empty() || db.layers().has(name)) continue;
                 if (!IsValidLayerName(name)) {
-                    session.print("\nLayername \"" + name + "\" ungültig.");
+                    if (!session.refuseAnswer("Layername \"" + name + "\" ungültig.")) return;
                     continue;
                 }
                 db.layers().add(std::make_unique<LayerRecord>(name));
             }
             continue;
         }
-        const std::vector<LayerRecord*> layers = NamedLayers(session, names);
+        const std::optional<std::vector<LayerRecord*>> named = NamedLayers(session, names);
+        if (!named) return;
+        const std::vector<LayerRecord*>& layers = *named;
         if (option == Set) {
             if (layers.size() != 1) {
-                if (!layers.empty()) session.print("\nNur ein Layer kann aktuell sein.");
+                if (!layers.empty() && !session.refuseAnswer("Nur ein Layer kann aktuell sein.")) return;
                 continue;
             }
             if (layers.front()->isFrozen()) {
-                session.print("\nEin gefrorener Layer kann nicht aktuell werden.");
+                if (!session.refuseAnswer("Ein gefrorener Layer kann nicht aktuell werden.")) return;
                 continue;
             }
             db.setHeaderVariable("$CLAYER", {TypedValue(8, layers.front()->name())});
@@ -208,7 +212,7 @@ void Layer(Session& session) {
                     break;
                 case Freeze:
                     if (layer->name() == current) {
-                        session.print("\nDer aktuelle Layer kann nicht gefroren werden.");
+                        if (!session.refuseAnswer("Der aktuelle Layer kann nicht gefroren werden.")) return;
                     } else if (!layer->isFrozen()) {
                         layer->setFrozen(true);
                     }
@@ -264,7 +268,7 @@ void ChangeProperties(Session& session) {
         if (status != PromptStatus::Ok) return;
         const int option = OptionIndex(answer, options);
         if (option < 0) {
-            session.print("\n*Ungültige Option* \"" + answer + "\"");
+            if (!session.refuseAnswer("*Ungültige Option* \"" + answer + "\"")) return;
             continue;
         }
         static const char* const prompts[] = {"\nLayer: ",
@@ -282,7 +286,7 @@ void ChangeProperties(Session& session) {
             case Layer: {
                 const ObjectId layer = db.layers().lookup(value);
                 if (!layer) {
-                    session.print("\nLayer \"" + value + "\" nicht gefunden.");
+                    if (!session.refuseAnswer("Layer \"" + value + "\" nicht gefunden.")) return;
                     break;
                 }
                 for (Entity* e : entities) e->setLayer(layer);
@@ -293,7 +297,7 @@ void ChangeProperties(Session& session) {
                             : word == "VONBLOCK" || word == "VB" ? kColorByBlock
                                                                  : static_cast<int>(LeadingInteger(value));
                 if (color < 0 || color > 256 || (color == 0 && word != "0" && word != "VONBLOCK" && word != "VB")) {
-                    session.print("\nFarbe \"" + value + "\" ungültig.");
+                    if (!session.refuseAnswer("Farbe \"" + value + "\" ungültig.")) return;
                     break;
                 }
                 for (Entity* e : entities) e->setColorIndex(color);
@@ -302,7 +306,7 @@ void ChangeProperties(Session& session) {
             case Linetype: {
                 ObjectId linetype;
                 if (word != "VONLAYER" && word != "VL" && !(linetype = FindLinetype(db, value))) {
-                    session.print("\nLinientyp \"" + value + "\" nicht gefunden.");
+                    if (!session.refuseAnswer("Linientyp \"" + value + "\" nicht gefunden.")) return;
                     break;
                 }
                 for (Entity* e : entities) e->setLinetype(linetype);
@@ -311,7 +315,7 @@ void ChangeProperties(Session& session) {
             case Lineweight: {
                 int weight = 0;
                 if (!ParseLineweight(value, true, weight)) {
-                    session.print("\nLinienstärke \"" + value + "\" ungültig.");
+                    if (!session.refuseAnswer("Linienstärke \"" + value + "\" ungültig.")) return;
                     break;
                 }
                 for (Entity* e : entities) e->setLineweight(weight);
@@ -320,7 +324,8 @@ void ChangeProperties(Session& session) {
             case Height: {
                 const std::optional<double> height = ParseReal(value);
                 if (!height || !(*height > 0.0) || !std::isfinite(*height)) {
-                    session.print("\nTexthöhe \"" + value + "\" ungültig: erwartet wird eine Zahl über 0.");
+                    if (!session.refuseAnswer("Texthöhe \"" + value + "\" ungültig: erwartet wird eine Zahl über 0."))
+                        return;
                     break;
                 }
                 for (Entity* e : entities)

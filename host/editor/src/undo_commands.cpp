@@ -47,7 +47,7 @@ void Undo(Session& session) {
             Step(session, true, static_cast<std::size_t>(count));
             return;
         }
-        session.print("\n*Ungültige Eingabe* Erwartet wird eine positive ganze Zahl oder A (alle).");
+        if (!session.refuseAnswer("*Ungültige Eingabe* Erwartet wird eine positive ganze Zahl oder A (alle).")) return;
     }
 }
 
