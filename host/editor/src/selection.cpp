@@ -182,9 +182,9 @@ PromptStatus Session::getSelection(std::vector<ObjectId>& selection) {
                 removing = false;
                 break;
             case Option::None:
-                print(
-                    "\n*Ungültige Auswahl* Erwartet wird ein Punkt oder Fenster, Kreuzen, Letztes, Alle, Vorher, "
-                    "Entfernen, Hinzu.");
+                if (!refuseAnswer("*Ungültige Auswahl* Erwartet wird ein Punkt oder Fenster, Kreuzen, Letztes, Alle, "
+                                  "Vorher, Entfernen, Hinzu."))
+                    return PromptStatus::Cancel;
                 break;
         }
     }
