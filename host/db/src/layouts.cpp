@@ -38,7 +38,7 @@ double RealOf(const std::string& text, double fallback) {
 int IntegerOf(const std::string& text) { return static_cast<int>(RealOf(text, 0.0)); }
 
 std::string Real(double value) {
-    std::string text = dxf::FormatReal(value);
+    std::string text = dxf::RealToGroupValue(value);
     if (text.find_first_of(".eE") == std::string::npos) text += ".0";
     return text;
 }
@@ -221,11 +221,12 @@ Result<LayoutInfo> AddLayout(Database& db, std::string_view name, double width, 
         if (layout.blockId != paperSpace || layout.name != "Layout1" || !block || !object ||
             !block->entityIds().empty() || layouts.size() != 2)
             continue;
+        A::willChange(*dictionary);
+        A::willChange(*object);
         for (Dictionary::Entry& entry : A::entries(*dictionary))
             if (entry.id == layout.layoutId) entry.name = std::string(name);
         SetGroup(A::tags(*object), 1, std::string(name), true);
         SetPaper(*object, width, height);
-        A::noteChange(db);
         return *FindLayout(db, name);
     }
 
@@ -240,7 +241,7 @@ Result<LayoutInfo> AddLayout(Database& db, std::string_view name, double width, 
     auto* layout = db.get<RawObject>(layoutId);
     if (!layout) return Error{"", 0, what + ": it cannot be added"};
     SetPaper(*layout, width, height);
-    A::raw(*block).insert(A::raw(*block).begin(), RawTag{340, dxf::FormatHandle(layoutId.handle())});
+    A::raw(*block).insert(A::raw(*block).begin(), RawTag{340, dxf::HandleToGroupValue(layoutId.handle())});
     return *FindLayout(db, name);
 }
 

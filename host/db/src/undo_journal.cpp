@@ -179,9 +179,12 @@ void UndoJournal::apply(Step& step, bool undo) {
                         case Container::BlockEntities:
                             event.held = TakeOut(A::entities(static_cast<BlockRecord&>(*event.owner)), event.object);
                             break;
-                        case Container::TableRecords:
-                            event.held = TakeOut(A::records(static_cast<SymbolTableBase&>(*event.owner)), event.object);
+                        case Container::TableRecords: {
+                            auto& table = static_cast<SymbolTableBase&>(*event.owner);
+                            event.held = TakeOut(A::records(table), event.object);
+                            table.forgetIndex();
                             break;
+                        }
                         case Container::Objects:
                             event.held = TakeOut(db_.objects_, event.object);
                             break;
@@ -191,9 +194,12 @@ void UndoJournal::apply(Step& step, bool undo) {
                         case Container::BlockEntities:
                             PutBack(A::entities(static_cast<BlockRecord&>(*event.owner)), std::move(event.held));
                             break;
-                        case Container::TableRecords:
-                            PutBack(A::records(static_cast<SymbolTableBase&>(*event.owner)), std::move(event.held));
+                        case Container::TableRecords: {
+                            auto& table = static_cast<SymbolTableBase&>(*event.owner);
+                            PutBack(A::records(table), std::move(event.held));
+                            table.forgetIndex();
                             break;
+                        }
                         case Container::Objects:
                             PutBack(db_.objects_, std::move(event.held));
                             break;

@@ -173,10 +173,6 @@ public:
         data_.closed = closed;
     }
     double elevation() const { return data_.elevation; }
-    void setElevation(double z) {
-        willChange();
-        data_.elevation = z;
-    }
     double constantWidth() const { return data_.constantWidth; }
     void setConstantWidth(double width) {
         willChange();
