@@ -173,6 +173,23 @@ TEST(UndoJournal, ObjectsTakenOutAreGoneUntilDoneAgainAndNewObjectsTakeTheirHand
     EXPECT_NE(f.db->get<Text>(other), nullptr);
 }
 
+TEST(UndoJournal, TablesFindRecordsByTheNamesUndoAndRedoGiveThem) {
+    Fixture f;
+    UndoJournal& journal = f.db->undoJournal();
+    journal.beginStep("RENAME");
+    f.layer->setName("Grundwasser");
+    f.db->layers().add(std::make_unique<LayerRecord>("Boden"));
+    journal.endStep();
+    ASSERT_TRUE(journal.undo());
+    EXPECT_EQ(f.db->layers().find("Wasser"), f.layer);
+    EXPECT_EQ(f.db->layers().find("Grundwasser"), nullptr);
+    EXPECT_EQ(f.db->layers().find("Boden"), nullptr);
+    ASSERT_TRUE(journal.redo());
+    EXPECT_EQ(f.db->layers().find("Grundwasser"), f.layer);
+    EXPECT_EQ(f.db->layers().find("Wasser"), nullptr);
+    EXPECT_NE(f.db->layers().find("Boden"), nullptr);
+}
+
 TEST(UndoJournal, StepsJoinWhenNestedAndAreDroppedWhenEmpty) {
     Fixture f;
     UndoJournal& journal = f.db->undoJournal();
