@@ -162,7 +162,7 @@ void CheckScale(const char* option, int scale, const std::vector<int>& offered) 
 // that the controls they enable take their values in between; the reference
 // plane is stepped last, as any other change recomputes it.
 std::vector<std::string> DialogActions(const DrawOptions& options, const chvt::DisplaySettings& start,
-                                       const chvt::ElementDefinitions& definitions) {
+                                       const chvt::ElementDefinitions& definitions, const std::string& kilometre) {
     std::vector<std::string> actions;
     const auto& switches = ElementSwitches();
     std::map<std::string, bool> shown;
@@ -211,6 +211,13 @@ std::vector<std::string> DialogActions(const DrawOptions& options, const chvt::D
     };
     text(options.title, chvt::IDC_TITLE);
     text(options.kilometer, chvt::IDC_KILOMETER);
+    // Without --kilometer the profile's own kilometre: the dialog would show
+    // the text a drawing drawn into stored from its last profile. The box
+    // takes text only while the title is shown.
+    const bool titleShown = shown.count("title") ? shown.at("title") : start.showTitle;
+    const std::string& dialogKilometre =
+        start.kilometerText.empty() ? chvt::profileData.kilometre : start.kilometerText;
+    if (!options.kilometer && titleShown && kilometre != dialogKilometre) text(kilometre, chvt::IDC_KILOMETER);
     text(options.lengthPrefix, chvt::IDC_LENGTH_SCALE_PREFIX);
     text(options.heightPrefix, chvt::IDC_HEIGHT_SCALE_PREFIX);
     text(options.originShift, chvt::IDC_ORIGIN_SHIFT);
@@ -299,12 +306,13 @@ int Run(const DrawOptions& options) {
 
     // The dialog starts from the settings file overlaid with what the
     // drawing stored; the options are checked against that.
+    const std::string kilometre = KilometreForRun(chvt::profileData, chvt::currentDisplaySettings);
     chvt::DisplaySettings start = chvt::currentDisplaySettings;
     chvt::ReadSettingsFromDrawing(session.drawing(), start);
     chvt::ElementDefinitions definitions = chvt::currentElementDefinitions;
     chvt::ReadDefinitionsFromDrawing(session.drawing(), definitions);
     script.append(Quoted(fs::absolute(options.profile, error).string()));
-    for (std::string& action : DialogActions(options, start, definitions)) script.append(std::move(action));
+    for (std::string& action : DialogActions(options, start, definitions, kilometre)) script.append(std::move(action));
     script.append(fmt::format("{},{}", at->x, at->y));
 
     // Dialogs read their actions from the script; the backend goes with the
@@ -364,7 +372,8 @@ void AddDrawCommand(CLI::App& app, int& status) {
     draw->add_option("--suppress-station-zeros", options->suppressStationZeros, "on|off");
     draw->add_option("--suppress-height-zeros", options->suppressHeightZeros, "on|off");
     draw->add_option("--title", options->title, "title of the title block");
-    draw->add_option("--kilometer", options->kilometer, "kilometre text of the title block");
+    draw->add_option("--kilometer", options->kilometer,
+                     "kilometre text of the title block (default: the profile's own)");
     draw->add_option("--length-prefix", options->lengthPrefix, "text before the length scale");
     draw->add_option("--height-prefix", options->heightPrefix, "text before the height scale");
     draw->add_option("--show", options->show, "elements to draw (comma-separated)")->delimiter(',');

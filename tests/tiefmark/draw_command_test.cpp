@@ -105,6 +105,28 @@ TEST_F(DrawCommandTest, DialogChoicesReachTheDrawing) {
     EXPECT_EQ(settings[14], json({90, 0}));  // height bar
 }
 
+// A drawing that holds a profile stored its kilometre text; the next profile
+// drawn into it gets its own, unless --kilometer names one.
+TEST_F(DrawCommandTest, EachProfileGetsItsOwnKilometre) {
+    const std::string sulzbach = kExamples + "/profiles/Sulzbach_km_0+875.txt";
+    ASSERT_EQ(run({"draw", kLauter, "-o", out("first.dxf")}).status, 0);
+    auto result = run({"draw", sulzbach, "--drawing", out("first.dxf"), "-o", out("second.dxf"), "--at", "0,200"});
+    ASSERT_EQ(result.status, 0) << result.out << result.err;
+    json drawing = summarize(out("second.dxf"));
+    const auto count = [&](const char* text) {
+        return std::count(drawing["texts"].begin(), drawing["texts"].end(), text);
+    };
+    EXPECT_EQ(count("12+450"), 1);
+    EXPECT_EQ(count("0+875"), 1);
+    EXPECT_EQ(drawing["records"]["CHVT_Profiles_Settings"][8], json({1, "0+875"}));
+
+    result = run({"draw", sulzbach, "--drawing", out("first.dxf"), "-o", out("named.dxf"), "--kilometer", "km 0,9"});
+    ASSERT_EQ(result.status, 0) << result.out << result.err;
+    drawing = summarize(out("named.dxf"));
+    EXPECT_EQ(count("km 0,9"), 1);
+    EXPECT_EQ(count("0+875"), 0);
+}
+
 TEST_F(DrawCommandTest, RefusesWhatTheDialogDoesNotOfferAndSaysWhy) {
     struct Case {
         std::vector<std::string> arguments;
