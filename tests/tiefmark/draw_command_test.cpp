@@ -76,6 +76,12 @@ TEST_F(DrawCommandTest, DrawsIntoACopyOfTheSitePlanAndKeepsEverythingItHad) {
     EXPECT_NE(std::find(after["texts"].begin(), after["texts"].end(), "VE 243"), after["texts"].end());
     EXPECT_NE(std::find(after["texts"].begin(), after["texts"].end(), "LM 1:100 / HM 1:50"), after["texts"].end());
 
+    // The site plan's dashed lines stay as they were; the profile's entities
+    // carry the linetype scale a new drawing would give them.
+    EXPECT_EQ(after["ltscale"], before["ltscale"]);
+    EXPECT_EQ(after["linetype_scales"]["1.0"], before["linetype_scales"]["1.0"]);
+    EXPECT_GT(after["linetype_scales"]["0.015"].get<int>(), 100);
+
     const json& settings = after["records"]["CHVT_Profiles_Settings"];
     ASSERT_EQ(settings.size(), 18u);
     EXPECT_EQ(settings[0], json({1, "Version_1.0"}));
