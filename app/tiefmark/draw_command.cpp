@@ -13,6 +13,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <tuple>
 #include <vector>
@@ -332,13 +333,24 @@ int Run(const DrawOptions& options) {
     session.evaluateQueuedExpressions();
 
     const std::size_t entitiesBefore = session.drawing().modelSpace().entityIds().size();
+    const std::size_t printedBefore = session.commandLine().text().size();
     session.execute(chvt::kCommandName);
+    // The command line's last line ends here, before anything goes to
+    // standard error.
     std::fputc('\n', stdout);
+    std::fflush(stdout);
     const bool placed =
         !HasTemporaryBlock(session.drawing()) && session.drawing().modelSpace().entityIds().size() > entitiesBefore;
     if (!placed) {
-        std::fprintf(stderr,
-                     "tiefmark: the command ended before the profile was placed (see the command line above)\n");
+        // Past the file prompt's line, a message of the command says why.
+        const std::string_view printed = std::string_view(session.commandLine().text()).substr(printedBefore);
+        if (std::count(printed.begin(), printed.end(), '\n') > 1)
+            std::fprintf(stderr,
+                         "tiefmark: the command ended before the profile was placed (see the command line above)\n");
+        else
+            std::fprintf(stderr,
+                         "tiefmark: the command ended before the profile was placed, without a message: the "
+                         "installation's files or the profile file could not be read when it ran\n");
         return 2;
     }
 

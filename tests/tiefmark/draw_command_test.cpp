@@ -133,6 +133,15 @@ TEST_F(DrawCommandTest, EachProfileGetsItsOwnKilometre) {
     EXPECT_EQ(count("0+875"), 0);
 }
 
+// The file prompt adds ".txt" to a name without extension unless the name as
+// given is a file: a profile file named without extension is drawn.
+TEST_F(DrawCommandTest, DrawsAProfileFileWithoutExtension) {
+    fs::copy_file(kLauter, out("lauter"));
+    const auto result = run({"draw", out("lauter"), "-o", out("lauter.dxf")});
+    EXPECT_EQ(result.status, 0) << result.out << result.err;
+    EXPECT_TRUE(fs::exists(out("lauter.dxf")));
+}
+
 TEST_F(DrawCommandTest, RefusesWhatTheDialogDoesNotOfferAndSaysWhy) {
     struct Case {
         std::vector<std::string> arguments;
