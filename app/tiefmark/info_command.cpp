@@ -15,6 +15,7 @@
 #include "profile/profile_data.h"
 #include "profile/profile_measures.h"
 #include "text_table.h"
+#include "translation.h"
 
 namespace tiefmark {
 namespace {
@@ -60,21 +61,21 @@ void PrintText(const InfoOptions& options, bool measured) {
     const auto& measures = chvt::profileMeasures;
     std::string out;
     TextTable head({TextTable::Align::Left, TextTable::Align::Left});
-    head.addRow({"Profile file", options.profile});
-    head.addRow({"Installation", options.install});
+    head.addRow({_("Profile file"), options.profile});
+    head.addRow({_("Installation"), options.install});
     const auto& settings = chvt::currentDisplaySettings;
-    head.addRow({"Scales",
-                 fmt::format("length 1:{}, height 1:{} (exaggeration {:.2f})", settings.lengthScale,
-                             settings.heightScale, static_cast<double>(settings.lengthScale) / settings.heightScale)});
-    head.addRow({"Kilometre", data.kilometre.empty() ? "(none)" : data.kilometre});
-    head.addRow({"Profile lines", std::to_string(data.lineCount)});
-    head.addRow({"Stations", std::to_string(data.stations.size())});
+    head.addRow(
+        {_("Scales"), tr("length 1:{}, height 1:{} (exaggeration {:.2f})", settings.lengthScale, settings.heightScale,
+                         static_cast<double>(settings.lengthScale) / settings.heightScale)});
+    head.addRow({_("Kilometre"), data.kilometre.empty() ? _("(none)") : data.kilometre});
+    head.addRow({_("Profile lines"), std::to_string(data.lineCount)});
+    head.addRow({_("Stations"), std::to_string(data.stations.size())});
     out += head.render("");
 
     if (data.lineCount > 0) {
         TextTable lines({TextTable::Align::Right, TextTable::Align::Left, TextTable::Align::Left,
                          TextTable::Align::Right, TextTable::Align::Right});
-        lines.addRow({"#", "Code", "Label", "Colour", "Points"});
+        lines.addRow({"#", _("Code"), _("Label"), _("Colour"), _("Points")});
         bool unknown = false;
         for (std::int32_t k = 0; k < data.lineCount; ++k) {
             const LineLook look = LookOf(data.lineNames[k]);
@@ -84,29 +85,30 @@ void PrintText(const InfoOptions& options, bool measured) {
                           std::to_string(PointCount(static_cast<std::size_t>(k)))});
         }
         out += "\n" + lines.render();
-        if (unknown) out += fmt::format("  * code not in {}\n", chvt::kLineDefinitionsFileName);
+        if (unknown) out += "  " + tr("* code not in {}", chvt::kLineDefinitionsFileName) + "\n";
     }
     // Names read but not drawn: a line without any matching point at the end,
     // or a seventh line, at which reading stopped.
     for (std::size_t k = static_cast<std::size_t>(data.lineCount); k < data.lineNames.size(); ++k) {
-        const char* why = k >= 6 ? "a seventh profile line, not read" : "no point at a station of the reference line";
-        out += fmt::format("  Line \"{}\": {}\n", data.lineNames[k], why);
+        const char* why =
+            k >= 6 ? _("a seventh profile line, not read") : _("no point at a station of the reference line");
+        out += "  " + tr("Line \"{}\": {}", data.lineNames[k], why) + "\n";
     }
 
     if (measured) {
         TextTable numbers({TextTable::Align::Left, TextTable::Align::Right, TextTable::Align::Left});
-        numbers.addRow({"First station", Metres(data.stations.front()), ""});
-        numbers.addRow({"Last station", Metres(data.stations.back()), ""});
-        numbers.addRow({"Lowest height", Metres(measures.minHeight), ""});
-        numbers.addRow({"Highest height", Metres(measures.maxHeight), ""});
-        numbers.addRow({"Length", Metres(measures.profileLength), ""});
-        numbers.addRow({"Height", Metres(measures.profileHeight), ""});
-        numbers.addRow({"Reference plane", fmt::format("{} m", measures.referencePlaneHeight),
-                        fmt::format("at height scale 1:{}, {:g} mm below the lowest point", settings.heightScale,
-                                    chvt::currentElementDefinitions.layoutDistances[0])});
+        numbers.addRow({_("First station"), Metres(data.stations.front()), ""});
+        numbers.addRow({_("Last station"), Metres(data.stations.back()), ""});
+        numbers.addRow({_("Lowest height"), Metres(measures.minHeight), ""});
+        numbers.addRow({_("Highest height"), Metres(measures.maxHeight), ""});
+        numbers.addRow({_("Length"), Metres(measures.profileLength), ""});
+        numbers.addRow({_("Height"), Metres(measures.profileHeight), ""});
+        numbers.addRow({_("Reference plane"), fmt::format("{} m", measures.referencePlaneHeight),
+                        tr("at height scale 1:{}, {:g} mm below the lowest point", settings.heightScale,
+                           chvt::currentElementDefinitions.layoutDistances[0])});
         out += "\n" + numbers.render("");
     } else {
-        out += "\nThe file holds no point: there is nothing to measure.\n";
+        out += "\n" + std::string(_("The file holds no point: there is nothing to measure.")) + "\n";
     }
     std::fwrite(out.data(), 1, out.size(), stdout);
 }
@@ -172,13 +174,14 @@ void AddInfoCommand(CLI::App& app, int& status) {
     auto options = std::make_shared<InfoOptions>();
     options->install = DefaultInstallation();
     CLI::App* info = app.add_subcommand(
-        "info", "Read a profile file with an installation's configuration and show what the system makes of it");
-    info->add_option("PROFILE", options->profile, "Profile file (.txt, .dat)")->required();
+        "info", _("Read a profile file with an installation's configuration and show what the system makes of it"));
+    info->add_option("PROFILE", options->profile, _("Profile file (.txt, .dat)"))->required()->type_name(_("FILE"));
     info->add_option("--install", options->install,
-                     "Installation folder whose System folder holds CHVTSettings.ini, CHVTProfiles.ini and "
-                     "CHVTLinedef.ini")
-        ->capture_default_str();
-    info->add_flag("--json", options->json, "Print one JSON object instead of text");
+                     _("Installation folder whose System folder holds CHVTSettings.ini, CHVTProfiles.ini and "
+                       "CHVTLinedef.ini"))
+        ->capture_default_str()
+        ->type_name(_("FOLDER"));
+    info->add_flag("--json", options->json, _("Print one JSON object instead of text"));
     info->callback([options, &status] { status = RunInfo(*options); });
 }
 

@@ -9,6 +9,7 @@
 #include "config/install_path.h"
 #include "config/line_definitions.h"
 #include "profile/profile_data.h"
+#include "translation.h"
 
 namespace tiefmark {
 namespace {
@@ -38,7 +39,7 @@ std::string DefaultInstallation() {
 std::optional<InputError> LoadInstallation(const std::string& folder) {
     std::error_code error;
     if (!std::filesystem::is_directory(cad::ToNativePath(folder), error)) {
-        return InputError{folder + ": the installation folder does not exist"};
+        return InputError{tr("{}: the installation folder does not exist", folder)};
     }
     chvt::installPath = folder;
     chvt::ReadFailure failure;

@@ -119,6 +119,17 @@ TEST_F(VeltrupProgramTest, CancelAndOtherArgumentsWriteNothing) {
     EXPECT_FALSE(UserHiveExists());
 }
 
+TEST_F(VeltrupProgramTest, VersionIsPrintedAndRegistersNothing) {
+    EXPECT_EQ(Run("--version"), 0);
+    EXPECT_EQ(output, "Veltrup 5.0.0\n");
+    // Anything else starting with a dash is no mode: silent, nothing written.
+    for (const char* argument : {"--versions", "-version", "--version D"}) {
+        EXPECT_EQ(Run(argument), 0) << argument;
+        EXPECT_EQ(output, "") << argument;
+    }
+    EXPECT_FALSE(UserHiveExists());
+}
+
 TEST_F(VeltrupProgramTest, LeavesAnUnreadableHiveAsItWas) {
     const std::string broken = "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software\n";
     folder.Write("registry/HKEY_CURRENT_USER.reg", broken);

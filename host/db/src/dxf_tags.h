@@ -132,6 +132,10 @@ private:
     void* context_ = nullptr;
 };
 
+// A value for a message: in quotes, control characters in caret notation, a
+// long one cut after its first characters with its length said.
+std::string QuoteValue(std::string_view value);
+
 // Formats a real as DXF readers expect it: shortest form that reads back to
 // the same value, always with a decimal point or an exponent.
 std::string FormatReal(double value);

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "cadhost/base/system_error.h"
 #include "dxf_io.h"
 #include "names.h"
 
@@ -410,7 +411,7 @@ Result<void> Database::saveDxf(const std::filesystem::path& path) const {
     if (dir.empty()) dir = ".";
     std::string temp = (dir / ('.' + path.filename().string() + ".XXXXXX")).string();
     const int fd = mkstemp(temp.data());
-    if (fd < 0) return Error{file, 0, std::string("cannot create a temporary file beside it: ") + std::strerror(errno)};
+    if (fd < 0) return Error{file, 0, "kann keine temporäre Datei daneben anlegen: " + SystemErrorText(errno)};
     FileSink sink{fd, 0};
     try {
         dxf::Writer writer(*this, &FileSink::write, &sink);
@@ -418,12 +419,12 @@ Result<void> Database::saveDxf(const std::filesystem::path& path) const {
     } catch (const std::bad_alloc&) {
         ::close(fd);
         ::unlink(temp.c_str());
-        return Error{file, 0, "not enough memory to write the drawing"};
+        return Error{file, 0, "nicht genug Speicher, um die Zeichnung zu schreiben"};
     }
     if (sink.error != 0) {
         ::close(fd);
         ::unlink(temp.c_str());
-        return Error{file, 0, std::string("cannot write the drawing: ") + std::strerror(sink.error)};
+        return Error{file, 0, "kann nicht geschrieben werden: " + SystemErrorText(sink.error)};
     }
     // The new file gets the permissions of the one it replaces, else those
     // of a user's document.
@@ -432,12 +433,12 @@ Result<void> Database::saveDxf(const std::filesystem::path& path) const {
     if (::fsync(fd) != 0 || ::close(fd) != 0) {
         const int err = errno;
         ::unlink(temp.c_str());
-        return Error{file, 0, std::string("cannot write the drawing: ") + std::strerror(err)};
+        return Error{file, 0, "kann nicht geschrieben werden: " + SystemErrorText(err)};
     }
     if (std::rename(temp.c_str(), file.c_str()) != 0) {
         const int err = errno;
         ::unlink(temp.c_str());
-        return Error{file, 0, std::string("cannot replace the file: ") + std::strerror(err)};
+        return Error{file, 0, "kann nicht ersetzt werden: " + SystemErrorText(err)};
     }
     return {};
 }
