@@ -422,7 +422,8 @@ void AddDrawCommand(CLI::App& app, int& status) {
         ->type_name("on|off");
     const std::string text = _("TEXT");
     draw->add_option("--title", options->title, _("title of the title block"))->type_name(text);
-    draw->add_option("--kilometer", options->kilometer, _("kilometre text of the title block (default: the profile's own)"))
+    draw->add_option("--kilometer", options->kilometer,
+                     _("kilometre text of the title block (default: the profile's own)"))
         ->type_name(text);
     draw->add_option("--length-prefix", options->lengthPrefix, _("text before the length scale"))->type_name(text);
     draw->add_option("--height-prefix", options->heightPrefix, _("text before the height scale"))->type_name(text);
