@@ -259,6 +259,18 @@ std::vector<std::string> DialogActions(const DrawOptions& options, const chvt::D
 
 bool HasTemporaryBlock(const cad::Database& drawing) { return !drawing.blocks().lookup(kTemporaryBlockName).isNull(); }
 
+// The reason a command run gave for ending early: the failure it reported,
+// else the last line it printed.
+std::string WhyTheCommandEnded(const cad::Session& session, std::size_t printedBefore) {
+    if (session.failure() && !session.failure()->reason.empty()) return session.failure()->reason;
+    const std::string& printed = session.commandLine().text();
+    std::string_view output = std::string_view(printed).substr(std::min(printedBefore, printed.size()));
+    while (!output.empty() && (output.back() == '\n' || output.back() == ' ')) output.remove_suffix(1);
+    const std::size_t lineStart = output.rfind('\n');
+    const std::string_view last = lineStart == std::string_view::npos ? output : output.substr(lineStart + 1);
+    return last.empty() ? std::string(_("it printed nothing")) : tr("its last message was \"{}\"", last);
+}
+
 int Run(const DrawOptions& options) {
     // What the user named must exist before anything runs.
     const std::string install = options.install.empty() ? DefaultInstallation() : options.install;
@@ -286,6 +298,7 @@ int Run(const DrawOptions& options) {
 
     cad::SessionOptions sessionOptions;
     sessionOptions.registryFolder = runRegistry.folder();
+    sessionOptions.stopAtFirstFailure = true;
     // The script is written once the drawing is open: the answers depend on
     // what the drawing stored.
     auto input = std::make_unique<cad::LineQueueInput>("tiefmark");
@@ -327,7 +340,8 @@ int Run(const DrawOptions& options) {
     // session.
     cad::SetCurrentDialogBackend(std::make_shared<cad::HeadlessBackend>(
         [&session] { return session.input().nextLine(); }, [&session](std::string_view text) { session.print(text); },
-        [&session] { return session.input().location(); }));
+        [&session] { return session.input().location(); },
+        [&session](std::string_view message) { session.failCommand(std::string(message)); }));
     struct BackendReset {
         ~BackendReset() {
             cad::SetCurrentDialogBackend(std::make_shared<cad::HeadlessBackend>(
@@ -355,15 +369,8 @@ int Run(const DrawOptions& options) {
     const bool placed =
         !HasTemporaryBlock(session.drawing()) && session.drawing().modelSpace().entityIds().size() > entitiesBefore;
     if (!placed) {
-        // Past the file prompt's line, a message of the command says why.
-        const std::string_view printed = std::string_view(session.commandLine().text()).substr(printedBefore);
-        if (std::count(printed.begin(), printed.end(), '\n') > 1)
-            std::fprintf(stderr, "tiefmark: %s\n",
-                         _("the command ended before the profile was placed (see the command line above)"));
-        else
-            std::fprintf(stderr, "tiefmark: %s\n",
-                         _("the command ended before the profile was placed, without a message: the installation's "
-                           "files or the profile file could not be read when it ran"));
+        const std::string why = WhyTheCommandEnded(session, printedBefore);
+        std::fprintf(stderr, "tiefmark: %s\n", tr("the command ended before the profile was placed: {}", why).c_str());
         return 2;
     }
 

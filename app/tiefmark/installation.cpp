@@ -14,12 +14,7 @@
 namespace tiefmark {
 namespace {
 
-InputError Describe(const chvt::ReadFailure& failure) {
-    // The readers build paths with '\'; show them as this system writes them.
-    std::string message = cad::ToNativePath(failure.file).string();
-    if (failure.line > 0) message.append(1, ':').append(std::to_string(failure.line));
-    return {message + ": " + failure.reason};
-}
+InputError ToInputError(const chvt::ReadFailure& failure) { return {chvt::Describe(failure)}; }
 
 }  // namespace
 
@@ -43,16 +38,16 @@ std::optional<InputError> LoadInstallation(const std::string& folder) {
     }
     chvt::installPath = folder;
     chvt::ReadFailure failure;
-    if (!chvt::ReadSettingsFile(chvt::currentDisplaySettings, &failure)) return Describe(failure);
-    if (!chvt::ReadElementDefinitionsFile(chvt::currentElementDefinitions, &failure)) return Describe(failure);
-    if (!chvt::ReadLineDefinitionsFile(chvt::currentLineDefinitions, &failure)) return Describe(failure);
+    if (!chvt::ReadSettingsFile(chvt::currentDisplaySettings, &failure)) return ToInputError(failure);
+    if (!chvt::ReadElementDefinitionsFile(chvt::currentElementDefinitions, &failure)) return ToInputError(failure);
+    if (!chvt::ReadLineDefinitionsFile(chvt::currentLineDefinitions, &failure)) return ToInputError(failure);
     return std::nullopt;
 }
 
 std::optional<InputError> LoadProfile(const std::string& path, std::vector<chvt::ProfileProblem>& problems) {
     chvt::ClearProfileData();
     chvt::ReadFailure failure;
-    if (!chvt::ReadProfileFile(path, &failure)) return Describe(failure);
+    if (!chvt::ReadProfileFile(path, &failure)) return ToInputError(failure);
     problems = chvt::CheckProfileFile(path);
     return std::nullopt;
 }
@@ -74,7 +69,7 @@ std::string KilometreForRun(const chvt::ProfileData& profile, const chvt::Displa
 }
 
 std::string DescribeProblem(const std::string& path, const chvt::ProfileProblem& problem) {
-    return Describe({path, problem.line, chvt::DescribeProfileProblem(problem)}).message;
+    return ToInputError({path, problem.line, chvt::DescribeProfileProblem(problem)}).message;
 }
 
 }  // namespace tiefmark

@@ -228,6 +228,54 @@ TEST(DxfRoundTrip, XrecordItemsAndReferencesExact) {
     EXPECT_EQ(inner->getAt<Xrecord>("Inner")->items().front().text(), "tief");
 }
 
+TEST(DxfRoundTrip, ControlCharactersInTextsTravelInCaretNotation) {
+    // A line break in a title once ended the text's line early: the rest
+    // was taken for a group code and nobody could open the drawing.
+    const std::string awkward = "Querprofil\nNord\r\tA^B ^ \x01\x7F^";
+    auto db = Database::createDefault();
+    auto text = std::make_unique<Text>();
+    text->setTextString(awkward);
+    db->modelSpace().append(std::move(text));
+    const ObjectId layer = db->layers().add(std::make_unique<LayerRecord>("Ebene\r1"));
+    db->modelSpace().entities().front()->setLayer(layer);
+    db->namedObjectsDictionary().setAt("Ein\nTrag", std::make_unique<Xrecord>(TypedValues{{1, awkward}}));
+    db->setHeaderVariable("$PROJECTNAME", {TypedValue(1, awkward)});
+    db->modelSpace().entities().front()->setExtendedData({{1001, "CHVT"}, {1000, "roh\nzeile"}});
+
+    const std::string written = db->writeDxfText();
+    EXPECT_EQ(written.find('\r'), std::string::npos);
+    EXPECT_NE(written.find("\n  1\nQuerprofil^JNord^M^IA^ B ^  ^A^?^ \n"), std::string::npos) << written;
+    EXPECT_NE(written.find("\nEbene^M1\n"), std::string::npos);
+    EXPECT_NE(written.find("\n1000\nroh^Jzeile\n"), std::string::npos);
+    auto back = RoundTrip(*db);
+    ASSERT_TRUE(back);
+    const auto* t = dynamic_cast<const Text*>(back->modelSpace().entities().at(0));
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->textString(), awkward);
+    EXPECT_EQ(back->get<LayerRecord>(t->layerId())->name(), "Ebene\r1");
+    const auto* x = back->namedObjectsDictionary().getAt<Xrecord>("Ein\nTrag");
+    ASSERT_NE(x, nullptr);
+    EXPECT_EQ(x->items().front().text(), awkward);
+    EXPECT_EQ(back->headerVariable("$PROJECTNAME")->front().text(), awkward);
+    // Extended data is kept as the file holds it: the line break set through
+    // the interface now reads as the file has it, and stays so.
+    EXPECT_EQ(t->extendedData().back().value, "roh^Jzeile");
+    EXPECT_EQ(back->writeDxfText(), written);
+
+    // Read from a file: a caret before anything but '@' to '_', '?' and a
+    // blank stands for itself.
+    auto read = Read(DxfLines(R"(
+        0 SECTION
+        2 ENTITIES
+        0 TEXT
+        1 x^2 ^ a^Jb^M^ ^
+        0 ENDSEC
+        0 EOF
+    )"));
+    ASSERT_TRUE(read);
+    EXPECT_EQ(dynamic_cast<const Text*>(read->modelSpace().entities().at(0))->textString(), "x^2 ^a\nb\r^^");
+}
+
 TEST(DxfRoundTrip, RealsComeBackBitForBit) {
     // Short decimals, long ones, tiny and huge values, as the writer's
     // shortest form and the reader's fast and careful paths meet them.

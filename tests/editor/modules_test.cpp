@@ -25,7 +25,7 @@ TEST(Modules, LoadRunAndUnloadThroughTheHostCommands) {
     InstallTestModuleFolder(folder);
     auto session = MakeSession(folder, std::string("APPLOAD \"") + TEST_MODULE +
                                            "\"\nTESTHELLO Welt\nTESTUNLOADSELF\nAPPUNLOAD TestModule.arx\nTESTHELLO\n");
-    ASSERT_TRUE(session->run());
+    EXPECT_FALSE(session->run()) << "the last TESTHELLO is unknown";
     const std::string& text = session->commandLine().text();
     EXPECT_TRUE(Contains(text, "\n** Testmodul geladen (" + folder.path().string() + ") **")) << text;
     EXPECT_TRUE(Contains(text, "\n[testmodule] Nachricht 3")) << "the drawing-load message follows initialisation";

@@ -174,6 +174,22 @@ TEST_F(DrawCommandTest, RefusesWhatTheDialogDoesNotOfferAndSaysWhy) {
     }
 }
 
+// A step of the command that fails ends the run there; the last line says why.
+TEST_F(DrawCommandTest, CommandEndingBeforeThePlacementSaysWhyLast) {
+    ASSERT_EQ(run({"draw", kLauter, "-o", out("ohne-titel.dxf"), "--hide", "title"}).status, 0);
+    // The drawing keeps the title hidden, so the dialog's title field is locked.
+    const auto result =
+        run({"draw", kLauter, "--drawing", out("ohne-titel.dxf"), "-o", out("none.dxf"), "--title", "Neu"});
+    EXPECT_EQ(result.status, 2);
+    std::string err = result.err;
+    while (!err.empty() && err.back() == '\n') err.pop_back();
+    const std::string lastLine = err.substr(err.rfind('\n') + 1);
+    EXPECT_TRUE(lastLine.starts_with("tiefmark: the command ended before the profile was placed: Dialog 201, "))
+        << lastLine;
+    EXPECT_TRUE(lastLine.ends_with(": Steuerelement 209 ist gesperrt: nichts getan")) << lastLine;
+    EXPECT_FALSE(fs::exists(out("none.dxf")));
+}
+
 TEST_F(DrawCommandTest, BrokenInputNamesTheFileAndLeavesNoDrawing) {
     const std::string install = copyInstallation();
     fs::remove(fs::path(install) / "System" / "CHVTProfiles.ini");

@@ -52,4 +52,10 @@ std::string SystemErrorText(int error) {
     return "Systemfehler " + std::to_string(error) + " (" + std::strerror(error) + ")";
 }
 
+std::string SystemErrorText(const std::error_code& error) {
+    if (error.category() == std::generic_category() || error.category() == std::system_category())
+        return SystemErrorText(error.value());
+    return error.message();
+}
+
 }  // namespace cad

@@ -32,6 +32,11 @@ ObjectId ReadContext::idOf(int kind, SymbolRecord* record, DbObject& user) {
 }
 
 ObjectId ReadContext::find(int kind, std::string_view name, DbObject& user) {
+    std::string decoded;
+    if (name.find('^') != std::string_view::npos) {
+        decoded = DecodeCaret(name);
+        name = decoded;
+    }
     std::vector<Known>& known = known_[static_cast<std::size_t>(kind)];
     for (const Known& k : known)
         if (k.name == name) return idOf(kind, k.record, user);
@@ -303,8 +308,10 @@ TypedValue Reader::typed(const Tag& t) const {
             return TypedValue(t.code, ObjectId(&db_, t.handle()));
         case ValueKind::Point:
             return TypedValue(t.code, t.real());
-        default:
+        case ValueKind::Binary:
             return TypedValue(t.code, std::string(t.value));
+        default:
+            return TypedValue(t.code, DecodeCaret(t.value));
     }
 }
 
@@ -610,7 +617,7 @@ void Reader::readBlocks() {
                     raw.push_back(ToRaw(g));
                     break;
                 case 2:
-                    name = std::string(g.value);
+                    name = DecodeCaret(g.value);
                     break;
                 case 3:
                     break;
@@ -751,7 +758,7 @@ std::unique_ptr<DbObject> Reader::readObject(std::string_view type) {
                             A::mergeStyle(dict) = g.int32();
                             break;
                         case 3:
-                            pendingName = std::string(g.value);
+                            pendingName = DecodeCaret(g.value);
                             havePending = true;
                             break;
                         case 350:

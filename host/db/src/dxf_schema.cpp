@@ -69,7 +69,7 @@ bool SameLinetypeByLayer(std::string_view name) {
 // friend of every modelled kind.
 #define DXF_TEXT(c, m)                                                              \
     Field<T> {                                                                      \
-        c, 1, [](T& o, const Tag& t, ReadContext&) { o.m = std::string(t.value); }, \
+        c, 1, [](T& o, const Tag& t, ReadContext&) { o.m = DecodeCaret(t.value); }, \
             [](const T& o, TagWriter& w, const WriteContext&) { w.text(c, o.m); }   \
     }
 #define DXF_REAL(c, m)                                                            \
@@ -368,7 +368,7 @@ const Schema<LinetypeRecord>& ObjectAccess::linetypeSchema() {
            {50, 1, [](T& o, const Tag& t, ReadContext&) { last(o, t).rotation = t.real() * kDegree; }, nullptr, true},
            {44, 1, [](T& o, const Tag& t, ReadContext&) { last(o, t).offsetX = t.real(); }, nullptr, true},
            {45, 1, [](T& o, const Tag& t, ReadContext&) { last(o, t).offsetY = t.real(); }, nullptr, true},
-           {9, 1, [](T& o, const Tag& t, ReadContext&) { last(o, t).text = std::string(t.value); }, nullptr, true}}}});
+           {9, 1, [](T& o, const Tag& t, ReadContext&) { last(o, t).text = DecodeCaret(t.value); }, nullptr, true}}}});
     return schema;
 }
 

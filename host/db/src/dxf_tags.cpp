@@ -17,6 +17,27 @@ std::string_view TrimSpaces(std::string_view v) {
 
 }  // namespace
 
+std::string DecodeCaret(std::string_view value) {
+    std::size_t at = value.find('^');
+    if (at == std::string_view::npos) return std::string(value);
+    std::string decoded(value.substr(0, at));
+    decoded.reserve(value.size());
+    for (; at < value.size(); ++at) {
+        const char c = value[at];
+        const char next = at + 1 < value.size() ? value[at + 1] : '\0';
+        if (c == '^' && next == ' ') {
+            decoded += '^';
+            ++at;
+        } else if (c == '^' && ((next >= '@' && next <= '_') || next == '?')) {
+            decoded += static_cast<char>(next ^ 0x40);
+            ++at;
+        } else {
+            decoded += c;
+        }
+    }
+    return decoded;
+}
+
 std::string QuoteValue(std::string_view value) {
     // The first characters only, cut where a character of UTF-8 begins.
     constexpr std::size_t kShown = 40;

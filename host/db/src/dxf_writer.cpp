@@ -58,11 +58,11 @@ private:
 };
 
 void Writer::raw(const std::vector<RawTag>& tags) {
-    for (const RawTag& t : tags) w_.text(t.code, t.value);
+    for (const RawTag& t : tags) w_.raw(t.code, t.value);
 }
 
 void Writer::start(const DbObject& o, std::string_view type, int handleCode) {
-    w_.text(0, type);
+    w_.raw(0, type);
     w_.handle(handleCode, A::handle(o));
     raw(A::appData(o));
     w_.handle(330, A::owner(o));
@@ -131,7 +131,7 @@ std::string Writer::write() {
     objects();
     for (const auto& [name, tags] : db_.otherSections_) {
         w_.text(0, "SECTION");
-        w_.text(2, name);
+        w_.raw(2, name);
         raw(tags);
         w_.text(0, "ENDSEC");
     }
@@ -149,7 +149,7 @@ void Writer::header() {
     w_.text(3, "ANSI_1252");
     for (const auto& v : db_.header_) {
         if (SameName(v.name, "$ACADVER") || SameName(v.name, "$DWGCODEPAGE") || SameName(v.name, "$HANDSEED")) continue;
-        w_.text(9, v.name);
+        w_.raw(9, v.name);
         for (const TypedValue& value : v.values) typedValue(value);
     }
     w_.text(9, "$HANDSEED");
@@ -249,15 +249,15 @@ void Writer::blocks() {
         w_.handle(330, A::handle(*block));
         w_.text(100, "AcDbEntity");
         if (paper) w_.integer(67, 1);
-        w_.text(8, rawValue(8, "0"));
+        w_.raw(8, rawValue(8, "0"));
         w_.text(100, "AcDbBlockBegin");
         w_.text(2, block->name());
-        w_.text(70, rawValue(70, "0"));
+        w_.raw(70, rawValue(70, "0"));
         w_.point(10, block->origin());
         w_.text(3, block->name());
-        w_.text(1, rawValue(1, ""));
+        w_.raw(1, rawValue(1, ""));
         for (const RawTag& t : braw)
-            if (t.code != 8 && t.code != 70 && t.code != 1 && t.code != 67) w_.text(t.code, t.value);
+            if (t.code != 8 && t.code != 70 && t.code != 1 && t.code != 67) w_.raw(t.code, t.value);
         // Model space and the current paper space hold their entities in
         // the ENTITIES section; other layouts' blocks hold them here.
         if (!SameName(block->name(), "*Model_Space") && !paper) {
@@ -274,13 +274,13 @@ void Writer::blocks() {
         bool layerWritten = false;
         for (const RawTag& t : A::endRaw(*block))
             if (t.code == 8) {
-                w_.text(8, t.value);
+                w_.raw(8, t.value);
                 layerWritten = true;
             }
         if (!layerWritten) w_.text(8, "0");
         w_.text(100, "AcDbBlockEnd");
         for (const RawTag& t : A::endRaw(*block))
-            if (t.code != 8 && t.code != 67) w_.text(t.code, t.value);
+            if (t.code != 8 && t.code != 67) w_.raw(t.code, t.value);
     }
     w_.text(0, "ENDSEC");
 }

@@ -320,7 +320,7 @@ void MainWindow::openCommand() {
     }
     std::string path;
     if (session_.getFileName(DrawingFileOptions(false), path) != PromptStatus::Ok) return;
-    if (!openPath(path)) session_.cancelCommand();
+    if (!openPath(path)) session_.failCommand();
 }
 
 bool MainWindow::openPath(const std::filesystem::path& path) {
@@ -340,7 +340,7 @@ void MainWindow::saveCommand(bool askForName) {
         if (session_.getFileName(DrawingFileOptions(true), chosen) != PromptStatus::Ok) return;
         path = chosen;
     }
-    if (!saveTo(path)) session_.cancelCommand();
+    if (!saveTo(path)) session_.failCommand();
 }
 
 bool MainWindow::saveTo(const std::filesystem::path& path) {

@@ -1,7 +1,10 @@
 #include "cadhost/editor/input.h"
 
+#include <cerrno>
 #include <fstream>
 #include <sstream>
+
+#include "cadhost/base/system_error.h"
 
 namespace cad {
 
@@ -24,6 +27,7 @@ std::optional<std::string> NextLineOf(const std::string& text, std::size_t& pos)
 InputSource::~InputSource() = default;
 
 bool InputSource::fillLine() {
+    if (closed_) return false;
     while (true) {
         if (haveLine_) {
             while (pos_ < line_.size() && IsBlank(line_[pos_])) ++pos_;
@@ -61,6 +65,7 @@ std::optional<std::string> InputSource::nextToken() {
 }
 
 std::optional<std::string> InputSource::nextLine() {
+    if (closed_) return std::nullopt;
     if (haveLine_) {
         while (pos_ < line_.size() && IsBlank(line_[pos_])) ++pos_;
         if (pos_ < line_.size()) {
@@ -78,6 +83,11 @@ std::optional<std::string> InputSource::nextLine() {
 
 void InputSource::discardLine() { haveLine_ = false; }
 
+void InputSource::close() {
+    closed_ = true;
+    haveLine_ = false;
+}
+
 bool InputSource::atEnd() { return !fillLine(); }
 
 std::string InputSource::location() const { return name_ + ":" + std::to_string(lineNumber_); }
@@ -94,18 +104,19 @@ std::optional<std::string> StreamInput::readLine() {
 std::unique_ptr<FileInput> FileInput::open(const std::filesystem::path& path, std::string& error) {
     std::error_code code;
     if (std::filesystem::is_directory(path, code)) {
-        error = path.string() + ": is a folder, not a script file";
+        error = path.string() + ": ist ein Ordner, keine Skriptdatei";
         return nullptr;
     }
+    errno = 0;
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-        error = path.string() + ": cannot be read";
+        error = path.string() + ": " + SystemErrorText(errno);
         return nullptr;
     }
     std::ostringstream text;
     text << in.rdbuf();
     if (in.bad()) {
-        error = path.string() + ": cannot be read";
+        error = path.string() + ": " + SystemErrorText(errno);
         return nullptr;
     }
     std::string content = text.str();

@@ -52,12 +52,16 @@ bool AddDemandLoadCommands(Session& session, const std::string& keyPath, const s
             std::string message;
             LoadStatus status = session.modules().load(loader, message);
             if (status != LoadStatus::Ok && status != LoadStatus::AlreadyLoaded) {
-                session.print("\nAnwendung nicht geladen: " + message);
-                session.cancelCommand();
+                session.printFailure("Anwendung nicht geladen: " + message);
                 return;
             }
             session.evaluateQueuedExpressions();
-            if (session.execute("_" + globalName) != CommandCallStatus::Ok) session.cancelCommand();
+            // The module's command reports its own failure; a cancel is passed on.
+            const CommandCallStatus ran = session.execute("_" + globalName);
+            if (ran == CommandCallStatus::Failed)
+                session.failCommand();
+            else if (ran != CommandCallStatus::Ok)
+                session.cancelCommand();
         };
         added =
             session.commands().add(group, globalName, localName, CommandFlags::kModal, run) == CommandStackStatus::Ok ||
@@ -68,23 +72,26 @@ bool AddDemandLoadCommands(Session& session, const std::string& keyPath, const s
 
 }  // namespace
 
-int LoadStartupModules(Session& session) {
+int LoadStartupModules(Session& session, std::string* firstFailure) {
+    int failures = 0;
+    auto fail = [&](const std::string& message) {
+        session.print("\n" + message);
+        if (firstFailure && failures == 0) *firstFailure = message;
+        ++failures;
+    };
     const std::string applications = InstallationKeyPath() + "\\Applications";
     RegistryKey key;
     RegistryStatus status = session.registry().openKey(Hive::CurrentUser, applications, key);
     if (status == RegistryStatus::NotFound) return 0;
     if (status != RegistryStatus::Ok) {
-        session.print("\nAnwendungen können nicht aus der Registrierung gelesen werden: " +
-                      session.registry().message());
-        return 1;
+        fail("Anwendungen können nicht aus der Registrierung gelesen werden: " + session.registry().message());
+        return failures;
     }
-    int failures = 0;
     std::string name;
     for (std::size_t index = 0; key.subKeyName(index, name) == RegistryStatus::Ok; ++index) {
         RegistryKey entry;
         if (session.registry().openKey(Hive::CurrentUser, applications + "\\" + name, entry) != RegistryStatus::Ok) {
-            session.print("\nAnwendung \"" + name + "\": " + session.registry().message());
-            ++failures;
+            fail("Anwendung \"" + name + "\": " + session.registry().message());
             continue;
         }
         std::uint32_t flags = 0;
@@ -104,8 +111,7 @@ int LoadStartupModules(Session& session) {
         }
         std::string loader;
         if (entry.readString("LOADER", loader) != RegistryStatus::Ok || loader.empty()) {
-            session.print("\nAnwendung \"" + name + "\": LOADER fehlt; nicht geladen.");
-            ++failures;
+            fail("Anwendung \"" + name + "\": LOADER fehlt; nicht geladen.");
             continue;
         }
         if (onCommand) {
@@ -116,10 +122,8 @@ int LoadStartupModules(Session& session) {
             continue;
         }
         std::string message;
-        if (session.modules().load(loader, message) != LoadStatus::Ok) {
-            session.print("\nAnwendung \"" + name + "\" nicht geladen: " + message);
-            ++failures;
-        }
+        if (session.modules().load(loader, message) != LoadStatus::Ok)
+            fail("Anwendung \"" + name + "\" nicht geladen: " + message);
     }
     session.evaluateQueuedExpressions();
     return failures;

@@ -35,13 +35,14 @@ PromptStatus PromptForFileName(Session& session, const FileDialogOptions& option
         const bool existsAsTyped = !options.save && std::filesystem::is_regular_file(chosen, error);
         if (!chosen.has_extension() && !extension.empty() && !existsAsTyped) chosen += "." + extension;
         std::filesystem::path folder = chosen.has_parent_path() ? chosen.parent_path() : std::filesystem::path(".");
-        if (options.pathMustExist && !std::filesystem::is_directory(folder, error)) {
-            session.print("\nPfad nicht gefunden: \"" + folder.string() + "\"");
-            continue;
-        }
-        if (options.fileMustExist && !std::filesystem::is_regular_file(chosen, error)) {
-            session.print("\nDatei nicht gefunden: \"" + chosen.string() + "\"");
-            continue;
+        std::string refusal;
+        if (options.pathMustExist && !std::filesystem::is_directory(folder, error))
+            refusal = "Pfad nicht gefunden: \"" + folder.string() + "\"";
+        else if (options.fileMustExist && !std::filesystem::is_regular_file(chosen, error))
+            refusal = "Datei nicht gefunden: \"" + chosen.string() + "\"";
+        if (!refusal.empty()) {
+            if (session.refuseAnswer(refusal)) continue;
+            return PromptStatus::Cancel;
         }
         path = chosen.string();
         return PromptStatus::Ok;

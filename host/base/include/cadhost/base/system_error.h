@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <system_error>
 
 namespace cad {
 
@@ -9,5 +10,8 @@ namespace cad {
 // environment's locale gives. An error without a text of its own is named
 // by its number and the library's text.
 std::string SystemErrorText(int error);
+// The same for an error code of std::filesystem (other categories keep
+// their own message).
+std::string SystemErrorText(const std::error_code& error);
 
 }  // namespace cad

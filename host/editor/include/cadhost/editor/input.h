@@ -41,6 +41,10 @@ public:
     // Drops what is left of the current line (after an error in a command).
     void discardLine();
     bool atEnd();
+    // Ends the input here: from now on there is nothing to read (a script
+    // stopped at a failing step).
+    void close();
+    bool isClosed() const { return closed_; }
 
     // "name:line" of the line read last, for messages.
     std::string location() const;
@@ -59,6 +63,7 @@ private:
     std::string line_;
     std::size_t pos_ = 0;
     bool haveLine_ = false;
+    bool closed_ = false;
 };
 
 // Lines from a stream (standard input or an opened file).
