@@ -35,9 +35,8 @@ int Register(const RegisterOptions& options) {
         std::fprintf(stderr, "tiefmark: %s\n", message.c_str());
         return 1;
     }
-    cad::RegistryKey key;
-    if (registry.createKey(cad::Hive::LocalMachine, chvt::kInstallKeyPath, key) != cad::RegistryStatus::Ok ||
-        key.writeString(chvt::kInstallPathValue, folder.string()) != cad::RegistryStatus::Ok) {
+    cad::RegistryKey key = registry.createKey(cad::Hive::LocalMachine, chvt::kInstallKeyPath);
+    if (!key || !key.writeString(chvt::kInstallPathValue, folder.string())) {
         std::fprintf(
             stderr, "tiefmark: %s\n",
             tr("the registry in {} cannot be written: {}", registry.folder().string(), registry.message()).c_str());
