@@ -20,6 +20,8 @@ std::vector<RawTag> Tags(std::initializer_list<std::pair<int, std::string>> list
     return tags;
 }
 
+}  // namespace
+
 std::vector<RawTag> LayoutTags(std::string_view name, bool model, int tabOrder, std::uint64_t blockRecord,
                                std::uint64_t viewport) {
     std::vector<RawTag> t = Tags({{100, "AcDbPlotSettings"},
@@ -85,6 +87,8 @@ std::vector<RawTag> LayoutTags(std::string_view name, bool model, int tabOrder, 
     t.push_back({331, FormatHandle(viewport)});
     return t;
 }
+
+namespace {
 
 std::uint64_t RawHandle(const std::vector<RawTag>& tags, int code) {
     for (const RawTag& t : tags)
