@@ -74,7 +74,6 @@ std::vector<std::string> ElementNames() {
     return names;
 }
 
-
 fs::path ExecutableFolder() {
     std::error_code error;
     fs::path self = fs::read_symlink("/proc/self/exe", error);
