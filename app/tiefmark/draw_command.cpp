@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <iostream>
 #include <map>
 #include <memory>
 #include <optional>
@@ -278,7 +277,7 @@ ProfileDrawer::ProfileDrawer(const std::string& install, bool echo) : state_(std
             state->output += text;
             return;
         }
-        std::fwrite(text.data(), 1, text.size(), stdout);
+        fmt::print("{}", text);
         std::fflush(stdout);
     });
     std::string message;
@@ -292,7 +291,7 @@ ProfileDrawer::ProfileDrawer(const std::string& install, bool echo) : state_(std
         [&session](std::string_view message) { session.failCommand(std::string(message)); }));
     const fs::path module = PluginModuleFile();
     if (session.modules().load(module, message) != cad::LoadStatus::Ok) {
-        if (echo) std::fwrite(state_->output.data(), 1, state_->output.size(), stdout);
+        if (echo) fmt::print("{}", state_->output);
         throw UsageError(message);
     }
     session.evaluateQueuedExpressions();
@@ -380,19 +379,19 @@ int Run(const DrawOptions& options) {
     }
     const std::size_t entitiesBefore = session.drawing().modelSpace().entityIds().size();
     const bool placed = drawer.draw(options, at);
-    std::fputc('\n', stdout);
+    fmt::print("\n");
     std::fflush(stdout);
     if (!placed) {
         const std::string why = drawer.whyItEnded();
-        std::fprintf(stderr, "tiefmark: %s\n", tr("the command ended before the profile was placed: {}", why).c_str());
+        fmt::print(stderr, "tiefmark: {}\n", tr("the command ended before the profile was placed: {}", why));
         return 2;
     }
 
     if (cad::Result<void> saved = session.saveDrawing(output); !saved) throw UsageError(saved.error().describe());
-    std::printf("tiefmark: %s\n", tr("drawing written to {}", output.string()).c_str());
+    fmt::print("tiefmark: {}\n", tr("drawing written to {}", output.string()));
     if (!options.svg.empty()) {
         if (auto problem = ExportPicture(session.drawing(), options.svg)) throw UsageError(*problem);
-        std::printf("tiefmark: %s\n", tr("picture written to {}", options.svg).c_str());
+        fmt::print("tiefmark: {}\n", tr("picture written to {}", options.svg));
     }
     if (!options.pdf.empty() || !options.png.empty()) {
         // The profile at its length scale: one drawing unit is a metre.
@@ -407,11 +406,10 @@ int Run(const DrawOptions& options) {
         const double width = paper ? paper->width : window.width() * scale + 2 * kMargin;
         const double height = paper ? paper->height : window.height() * scale + 2 * kMargin;
         if (paper && (window.width() * scale > width || window.height() * scale > height))
-            std::fprintf(stderr, "tiefmark: %s\n",
-                         tr("the profile ({:.0f} x {:.0f} mm at 1:{}) is larger than the paper ({:.0f} x {:.0f} mm); "
-                            "the plot shows its middle",
-                            window.width() * scale, window.height() * scale, used.lengthScale, width, height)
-                             .c_str());
+            fmt::print(stderr, "tiefmark: {}\n",
+                       tr("the profile ({:.0f} x {:.0f} mm at 1:{}) is larger than the paper ({:.0f} x {:.0f} mm); "
+                          "the plot shows its middle",
+                          window.width() * scale, window.height() * scale, used.lengthScale, width, height));
         PlotRequest request;
         request.monochrome = options.monochrome;
         request.dpi = options.dpi;
@@ -419,7 +417,7 @@ int Run(const DrawOptions& options) {
                 PlotWindow(session.drawing(), window, scale, width, height, options.pdf, options.png, request))
             throw UsageError(*problem);
         for (const std::string* picture : {&options.png, &options.pdf})
-            if (!picture->empty()) std::printf("tiefmark: %s\n", tr("picture written to {}", *picture).c_str());
+            if (!picture->empty()) fmt::print("tiefmark: {}\n", tr("picture written to {}", *picture));
     }
     return 0;
 }
@@ -501,7 +499,7 @@ void AddDrawCommand(CLI::App& app, int& status) {
         try {
             status = Run(*options);
         } catch (const UsageError& problem) {
-            std::fprintf(stderr, "tiefmark: %s\n", problem.what());
+            fmt::print(stderr, "tiefmark: {}\n", problem.what());
             status = 1;
         }
     });

@@ -1,7 +1,6 @@
 #include "sheet_set.h"
 
 #include <algorithm>
-#include <cctype>
 #include <fstream>
 #include <memory>
 #include <regex>
@@ -18,18 +17,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string Lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-    return text;
-}
-
 bool IsProfileFile(const fs::path& path) {
-    const std::string extension = Lower(path.extension().string());
+    const std::string extension = cad::ToAsciiLower(path.extension().string());
     return extension == ".txt" || extension == ".dat";
 }
 
 bool IsList(const fs::path& path) {
-    const std::string extension = Lower(path.extension().string());
+    const std::string extension = cad::ToAsciiLower(path.extension().string());
     return extension == ".lst" || extension == ".list";
 }
 
@@ -109,9 +103,11 @@ std::optional<std::string> ReadSheetConfiguration(const fs::path& path, SheetTex
         const std::string where = path.string() + ":" + std::to_string(number) + ": ";
         if (equals == std::string_view::npos) return where + "\"Schlüssel = Wert\" erwartet";
         std::string key(cad::TrimWhiteSpace(trimmed.substr(0, equals)));
-        if (Lower(key) == "h\xC3\xB6hensystem" || Lower(key) == "h\xC3\x96hensystem") key = "Hoehensystem";
-        const auto known = std::find_if(SheetTextKeys().begin(), SheetTextKeys().end(),
-                                        [&](const std::string& k) { return Lower(k) == Lower(key); });
+        if (cad::ToAsciiLower(key) == "h\xC3\xB6hensystem" || cad::ToAsciiLower(key) == "h\xC3\x96hensystem")
+            key = "Hoehensystem";
+        const auto known = std::find_if(SheetTextKeys().begin(), SheetTextKeys().end(), [&](const std::string& k) {
+            return cad::ToAsciiLower(k) == cad::ToAsciiLower(key);
+        });
         if (known == SheetTextKeys().end()) {
             std::string list;
             for (const std::string& k : SheetTextKeys()) list += (list.empty() ? "" : ", ") + k;

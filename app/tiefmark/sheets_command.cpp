@@ -122,7 +122,7 @@ std::string Slurp(const fs::path& path) {
             if (::write(progress, &done, 1) < 0) {}
         }
     } catch (const std::exception& error) {
-        std::fprintf(stderr, "tiefmark: %s\n", error.what());
+        fmt::print(stderr, "tiefmark: {}\n", error.what());
         status = 1;
     }
     std::fflush(nullptr);
@@ -163,12 +163,12 @@ void DrawInWorkers(const SheetsOptions& options, const std::string& install, con
         done += static_cast<std::size_t>(n);
         if (terminal) {
             const int width = 40, filled = static_cast<int>(width * done / count);
-            std::fprintf(stderr, "\r[%s%s] %zu/%zu Profile", std::string(static_cast<std::size_t>(filled), '#').c_str(),
-                         std::string(static_cast<std::size_t>(width - filled), '.').c_str(), done, count);
+            fmt::print(stderr, "\r[{}{}] {}/{} Profile", std::string(static_cast<std::size_t>(filled), '#'),
+                       std::string(static_cast<std::size_t>(width - filled), '.'), done, count);
             std::fflush(stderr);
         }
     }
-    if (terminal) std::fprintf(stderr, "\n");
+    if (terminal) fmt::print(stderr, "\n");
     ::close(pipeEnds[0]);
     for (pid_t pid : workers) {
         int status = 0;
@@ -234,7 +234,7 @@ int Run(SheetsOptions& options) {
         std::stable_sort(order.begin(), order.end(),
                          [&](std::size_t a, std::size_t b) { return *entries[a].metres < *entries[b].metres; });
     else if (!options.keepOrder)
-        std::printf(
+        fmt::print(
             "tiefmark: nicht jeder Kilometer ist eine Stationierung (z. B. 12+450): Profile in der "
             "angegebenen Reihenfolge\n");
 
@@ -324,8 +324,8 @@ int Run(SheetsOptions& options) {
         if (!layout) throw UsageError(layout.error().describe());
         layoutNames.push_back(name);
         if (sheets[s].roll)
-            std::printf("tiefmark: %s: Profil zu breit für %s, auf Rollenpapier %.0f x %.0f mm\n", name.c_str(),
-                        options.paper.c_str(), sheetFormat.width, sheetFormat.height);
+            fmt::print("tiefmark: {}: Profil zu breit für {}, auf Rollenpapier {:.0f} x {:.0f} mm\n", name,
+                       options.paper, sheetFormat.width, sheetFormat.height);
         TitleBlockTexts title;
         title.texts = texts;
         title.scales = heightScale;
@@ -368,7 +368,7 @@ int Run(SheetsOptions& options) {
 
     const fs::path output = options.output;
     if (auto saved = target->saveDxf(output); !saved) throw UsageError(saved.error().describe());
-    std::printf("tiefmark: %zu Blätter in %s\n", sheets.size(), output.string().c_str());
+    fmt::print("tiefmark: {} Blätter in {}\n", sheets.size(), output.string());
     if (!sheets.empty() && (!options.pdf.empty() || !options.png.empty())) {
         PlotRequest request;
         request.monochrome = options.monochrome;
@@ -380,16 +380,16 @@ int Run(SheetsOptions& options) {
             if (std::max(sheets[s].format.width, sheets[s].format.height) <= 5080.0)
                 plotted.push_back(layoutNames[s]);
             else if (!options.pdf.empty())
-                std::fprintf(stderr,
-                             "tiefmark: %s: %.0f mm lang, länger als eine PDF-Seite sein kann (5080 mm); "
-                             "nicht im PDF\n",
-                             layoutNames[s].c_str(), sheets[s].format.width);
+                fmt::print(stderr,
+                           "tiefmark: {}: {:.0f} mm lang, länger als eine PDF-Seite sein kann (5080 mm); "
+                           "nicht im PDF\n",
+                           layoutNames[s], sheets[s].format.width);
         }
         if (!options.pdf.empty() && !plotted.empty())
             if (auto problem = PlotLayouts(*target, plotted, options.pdf, {}, request)) throw UsageError(*problem);
         if (!options.png.empty())
             if (auto problem = PlotLayouts(*target, layoutNames, {}, options.png, request)) throw UsageError(*problem);
-        if (!options.pdf.empty()) std::printf("tiefmark: geplottet nach %s\n", options.pdf.c_str());
+        if (!options.pdf.empty()) fmt::print("tiefmark: geplottet nach {}\n", options.pdf);
     }
 
     std::vector<std::string> skipped = problems;
@@ -398,8 +398,8 @@ int Run(SheetsOptions& options) {
     const std::size_t total = drawn.size() + skipped.size();
     std::string summary = fmt::format("{} von {} Profilen gezeichnet", drawn.size(), total);
     if (!skipped.empty()) summary += fmt::format(", {} übersprungen:", skipped.size());
-    std::fprintf(skipped.empty() ? stdout : stderr, "tiefmark: %s\n", summary.c_str());
-    for (const std::string& problem : skipped) std::fprintf(stderr, "  %s\n", problem.c_str());
+    fmt::print(skipped.empty() ? stdout : stderr, "tiefmark: {}\n", summary);
+    for (const std::string& problem : skipped) fmt::print(stderr, "  {}\n", problem);
     return skipped.empty() ? 0 : 1;
 }
 
@@ -450,7 +450,7 @@ void AddSheetsCommand(CLI::App& app, int& status) {
         try {
             status = Run(*options);
         } catch (const UsageError& problem) {
-            std::fprintf(stderr, "tiefmark: %s\n", problem.what());
+            fmt::print(stderr, "tiefmark: {}\n", problem.what());
             status = 1;
         }
     });

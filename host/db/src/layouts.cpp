@@ -38,7 +38,7 @@ double RealOf(const std::string& text, double fallback) {
 int IntegerOf(const std::string& text) { return static_cast<int>(RealOf(text, 0.0)); }
 
 std::string Real(double value) {
-    std::string text = dxf::FormatReal(value);
+    std::string text = dxf::RealToGroupValue(value);
     if (text.find_first_of(".eE") == std::string::npos) text += ".0";
     return text;
 }
@@ -240,7 +240,7 @@ Result<LayoutInfo> AddLayout(Database& db, std::string_view name, double width, 
     auto* layout = db.get<RawObject>(layoutId);
     if (!layout) return Error{"", 0, what + ": it cannot be added"};
     SetPaper(*layout, width, height);
-    A::raw(*block).insert(A::raw(*block).begin(), RawTag{340, dxf::FormatHandle(layoutId.handle())});
+    A::raw(*block).insert(A::raw(*block).begin(), RawTag{340, dxf::HandleToGroupValue(layoutId.handle())});
     return *FindLayout(db, name);
 }
 
