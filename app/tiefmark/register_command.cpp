@@ -36,11 +36,16 @@ int Register(const RegisterOptions& options) {
         return 1;
     }
     cad::RegistryKey key;
-    if (registry.createKey(cad::Hive::LocalMachine, chvt::kInstallKeyPath, key) != cad::RegistryStatus::Ok ||
-        key.writeString(chvt::kInstallPathValue, folder.string()) != cad::RegistryStatus::Ok) {
-        std::fprintf(
-            stderr, "tiefmark: %s\n",
-            tr("the registry in {} cannot be written: {}", registry.folder().string(), registry.message()).c_str());
+    // The reason lies with the registry when the key cannot be made, with the
+    // key when its value cannot be written (a line break in the folder's name).
+    std::string why;
+    if (registry.createKey(cad::Hive::LocalMachine, chvt::kInstallKeyPath, key) != cad::RegistryStatus::Ok)
+        why = registry.message();
+    else if (key.writeString(chvt::kInstallPathValue, folder.string()) != cad::RegistryStatus::Ok)
+        why = key.message();
+    if (!why.empty()) {
+        std::fprintf(stderr, "tiefmark: %s\n",
+                     tr("the registry in {} cannot be written: {}", registry.folder().string(), why).c_str());
         return 1;
     }
     std::printf("tiefmark: %s\n",

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <csignal>
 #include <fstream>
 #include <random>
 
@@ -71,20 +74,56 @@ TEST_F(PictureTest, WritesEachFormatFittedToTheExtents) {
     EXPECT_NE(head(folder / "bild.SVG", 400).find("<svg"), std::string::npos);
     ASSERT_TRUE(ExportPicture(db->modelSpace(), extents, folder / "bild.pdf", options, error)) << error;
     EXPECT_EQ(head(folder / "bild.pdf", 5), "%PDF-");
-    EXPECT_FALSE(std::filesystem::exists(folder / "bild.pdf.part"));
 }
 
 TEST_F(PictureTest, FailuresNameTheFileAndLeaveExistingFilesAlone) {
     std::string error;
     const Extents3d extents = db->extents();
     EXPECT_FALSE(ExportPicture(db->modelSpace(), extents, folder / "bild.bmp", {}, error));
-    EXPECT_NE(error.find("bild.bmp: unknown picture format \".bmp\""), std::string::npos) << error;
+    EXPECT_NE(error.find("bild.bmp: unbekanntes Bildformat \".bmp\""), std::string::npos) << error;
     EXPECT_FALSE(ExportPicture(db->modelSpace(), Extents3d(), folder / "leer.png", {}, error));
-    EXPECT_NE(error.find("leer.png: nothing to draw"), std::string::npos) << error;
+    EXPECT_NE(error.find("leer.png: nichts zu zeichnen"), std::string::npos) << error;
     EXPECT_FALSE(std::filesystem::exists(folder / "leer.png"));
     for (const char* name : {"fehlt/bild.png", "fehlt/bild.svg", "fehlt/bild.pdf"}) {
         EXPECT_FALSE(ExportPicture(db->modelSpace(), extents, folder / name, {}, error)) << name;
-        EXPECT_NE(error.find(std::string(name) + ": cannot write the picture"), std::string::npos) << error;
+        EXPECT_NE(
+            error.find(std::string(name) + ": das Bild kann nicht geschrieben werden: der Ordner ist nicht vorhanden"),
+            std::string::npos)
+            << error;
+    }
+}
+
+// A disk that fills up while the picture is written (here: a limit of the
+// file size, as a full disk makes a write fail): the failure is reported with
+// its reason, and the picture already there stays as it was, with nothing left
+// beside it.
+TEST_F(PictureTest, FailedWriteIsReportedAndTheOldPictureStays) {
+    const Extents3d extents = db->extents();
+    for (const char* name : {"voll.png", "voll.svg", "voll.pdf"}) {
+        SCOPED_TRACE(name);
+        std::string error;
+        ASSERT_TRUE(ExportPicture(db->modelSpace(), extents, folder / name, {}, error)) << error;
+        const std::string before = head(folder / name, 1 << 20);
+
+        struct rlimit original {};
+        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &original), 0);
+        struct rlimit small = original;
+        small.rlim_cur = 512;
+        const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+        const bool written = ExportPicture(db->modelSpace(), extents, folder / name, {}, error);
+        ::setrlimit(RLIMIT_FSIZE, &original);
+        std::signal(SIGXFSZ, previousHandler);
+
+        EXPECT_FALSE(written);
+        EXPECT_NE(error.find(std::string(name) + ": das Bild kann nicht geschrieben werden: die Datei ist zu groß"),
+                  std::string::npos)
+            << error;
+        EXPECT_EQ(head(folder / name, 1 << 20), before);
+        std::size_t files = 0;
+        for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder)) ++files;
+        EXPECT_EQ(files, 1u) << "no half file beside it";
+        std::filesystem::remove(folder / name);
     }
 }
 

@@ -153,6 +153,24 @@ TEST_F(DrawCommandTest, CommandEndingBeforeThePlacementSaysWhyLast) {
     EXPECT_FALSE(fs::exists(out("none.dxf")));
 }
 
+// A disk that fills while the picture is written (a limit of the file size
+// stands in for it: the drawing of about 100 KB fits, the PDF of about 250 KB
+// does not): the picture is reported as not written, with the reason.
+TEST_F(DrawCommandTest, PictureThatCannotBeWrittenWholeIsReported) {
+    if (!TIEFMARK_MAKES_PICTURES) GTEST_SKIP() << "this build makes no pictures";
+    const std::string command = "trap '' XFSZ; ulimit -f 200; exec " + testing_support::ShellQuoted(TIEFMARK_PROGRAM) +
+                                " draw " + testing_support::ShellQuoted(kLauter) + " -o " +
+                                testing_support::ShellQuoted(out("voll.dxf")) + " --pdf " +
+                                testing_support::ShellQuoted(out("voll.pdf"));
+    const auto result = testing_support::RunProgram({"/bin/bash", "-c", command}, folder_.path());
+    EXPECT_EQ(result.status, 1) << result.out << result.err;
+    EXPECT_NE(result.err.find(out("voll.pdf") + ": "), std::string::npos) << result.err;
+    EXPECT_EQ(result.out.find("voll.pdf"), std::string::npos) << "never reported as written: " << result.out;
+    EXPECT_FALSE(fs::exists(out("voll.pdf")));
+    for (const auto& entry : fs::directory_iterator(folder_.path()))
+        EXPECT_FALSE(entry.path().filename().string().starts_with("voll.pdf")) << entry.path();
+}
+
 TEST_F(DrawCommandTest, BrokenInputNamesTheFileAndLeavesNoDrawing) {
     const std::string install = copyInstallation();
     fs::remove(fs::path(install) / "System" / "CHVTProfiles.ini");

@@ -1,7 +1,7 @@
 #include "cadhost/gfx/picture.h"
 #include "cadhost/gfx/renderer.h"
 
-#include <QFile>
+#include <QBuffer>
 #include <QImage>
 #include <QPageSize>
 #include <QPainter>
@@ -11,7 +11,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cmath>
+
+#include "cadhost/base/system_error.h"
 
 namespace cad {
 
@@ -35,6 +38,25 @@ Matrix3d Fit(const Extents3d& extents, double width, double height, double margi
     return m;
 }
 
+// Why a file could not be written, in the host's words (Qt's texts are
+// English).
+std::string FileErrorText(QFileDevice::FileError error) {
+    switch (error) {
+        case QFileDevice::ResourceError:
+            return "kein Platz mehr auf dem Datenträger";
+        case QFileDevice::PermissionsError:
+            return "keine Berechtigung";
+        case QFileDevice::OpenError:
+            return "die Datei kann nicht angelegt werden";
+        case QFileDevice::RenameError:
+            return "die Datei kann nicht ersetzt werden";
+        case QFileDevice::WriteError:
+            return "Schreibfehler (der Datenträger ist voll oder die Datei zu groß)";
+        default:
+            return "Fehler " + std::to_string(static_cast<int>(error));
+    }
+}
+
 }  // namespace
 
 bool ExportPicture(const BlockRecord& block, const Extents3d& extents, const std::filesystem::path& path,
@@ -42,20 +64,20 @@ bool ExportPicture(const BlockRecord& block, const Extents3d& extents, const std
     const std::string name = path.string();
     const std::string extension = Lower(path.extension().string());
     if (extension != ".png" && extension != ".svg" && extension != ".pdf") {
-        error = name + ": unknown picture format \"" + path.extension().string() + "\" (use .png, .svg or .pdf)";
+        error = name + ": unbekanntes Bildformat \"" + path.extension().string() + "\" (.png, .svg oder .pdf)";
         return false;
     }
     if (extents.isEmpty()) {
-        error = name + ": nothing to draw";
+        error = name + ": nichts zu zeichnen";
         return false;
     }
     if (options.width <= 0 || options.height < 0) {
-        error = name + ": the picture size must be positive";
+        error = name + ": die Bildgröße muss positiv sein";
         return false;
     }
     std::error_code ec;
     if (path.has_parent_path() && !std::filesystem::is_directory(path.parent_path(), ec)) {
-        error = name + ": cannot write the picture (the folder does not exist)";
+        error = name + ": das Bild kann nicht geschrieben werden: der Ordner ist nicht vorhanden";
         return false;
     }
     int width = options.width;
@@ -77,34 +99,28 @@ bool ExportPicture(const BlockRecord& block, const Extents3d& extents, const std
         QColor::fromRgb((options.background >> 16) & 0xFF, (options.background >> 8) & 0xFF, options.background & 0xFF);
     BlockRenderer renderer;
     const Matrix3d toPage = Fit(extents, width, height, options.margin);
-    const QString file = QString::fromStdString(name);
 
+    // The picture is made in memory and then written whole: a write that
+    // fails (a full disk) is seen, and the target is replaced only by a
+    // complete file.
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    bool painted = false;
     if (extension == ".png") {
         QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
         if (image.isNull()) {
-            error = name + ": a picture of " + std::to_string(width) + " x " + std::to_string(height) + " is too large";
+            error = name + ": ein Bild von " + std::to_string(width) + " x " + std::to_string(height) + " ist zu groß";
             return false;
         }
         image.fill(background);
         QPainter painter(&image);
         renderer.draw(painter, block, toPage, height, render);
         painter.end();
-        // Written beside the target and moved over it: never half a file.
-        QSaveFile out(file);
-        if (!out.open(QIODevice::WriteOnly) || !image.save(&out, "PNG") || !out.commit()) {
-            error = name + ": cannot write the picture";
-            return false;
-        }
-        return true;
-    }
-
-    // The vector formats are written to a temporary file that then replaces
-    // the target.
-    const QString temporary = file + ".part";
-    bool painted = false;
-    if (extension == ".svg") {
+        painted = image.save(&buffer, "PNG");
+    } else if (extension == ".svg") {
         QSvgGenerator svg;
-        svg.setFileName(temporary);
+        svg.setOutputDevice(&buffer);
         svg.setSize(QSize(width, height));
         svg.setViewBox(QRect(0, 0, width, height));
         svg.setTitle(QString::fromStdString(path.stem().string()));
@@ -115,7 +131,7 @@ bool ExportPicture(const BlockRecord& block, const Extents3d& extents, const std
             painted = painter.end();
         }
     } else {
-        QPdfWriter pdf(temporary);
+        QPdfWriter pdf(&buffer);
         pdf.setResolution(72);
         pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
         pdf.setPageSize(QPageSize(QSizeF(width, height), QPageSize::Point));
@@ -126,15 +142,21 @@ bool ExportPicture(const BlockRecord& block, const Extents3d& extents, const std
             painted = painter.end();
         }
     }
-    if (!painted || !QFile::exists(temporary)) {
-        QFile::remove(temporary);
-        error = name + ": cannot write the picture";
+    buffer.close();
+    if (!painted || bytes.isEmpty()) {
+        error = name + ": das Bild kann nicht gezeichnet werden";
         return false;
     }
-    std::filesystem::rename(temporary.toStdString(), path, ec);
-    if (ec) {
-        QFile::remove(temporary);
-        error = name + ": cannot write the picture (" + ec.message() + ")";
+
+    // Written beside the target and moved over it when every byte is written.
+    // Unbuffered, so that the system's reason of a failed write is still at
+    // hand when the write returns.
+    QSaveFile out(QString::fromStdString(name));
+    errno = 0;
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || out.write(bytes) != bytes.size() || !out.commit()) {
+        const int reason = errno;
+        error = name + ": das Bild kann nicht geschrieben werden: " +
+                (reason != 0 ? SystemErrorText(reason) : FileErrorText(out.error()));
         return false;
     }
     return true;

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "cadhost/base/system_error.h"
 #include "hive_file.h"
 
 namespace cad {
@@ -68,16 +69,19 @@ Failure LoadHive(const std::filesystem::path& file, cad::Hive which, detail::Hiv
     hive.hiveName = std::string(HiveName(which));
     std::error_code missing;
     if (!std::filesystem::exists(file, missing) && !missing) return {};
+    if (std::filesystem::is_directory(file, missing))
+        return {RegistryStatus::Error, file.string() + ": ist ein Ordner, keine Registrierungsdatei"};
     errno = 0;
     std::ifstream in(file, std::ios::binary);
     if (!in) {
         int error = errno != 0 ? errno : EIO;
         return {StatusOfErrno(error) == RegistryStatus::NotFound ? RegistryStatus::Error : StatusOfErrno(error),
-                file.string() + ": cannot be read: " + std::strerror(error)};
+                file.string() + ": kann nicht gelesen werden: " + SystemErrorText(error)};
     }
     std::ostringstream text;
     text << in.rdbuf();
-    if (in.bad()) return {RegistryStatus::Error, file.string() + ": cannot be read"};
+    if (in.bad())
+        return {RegistryStatus::Error, file.string() + ": kann nicht gelesen werden: " + SystemErrorText(errno)};
     detail::ParseError error;
     if (!detail::ParseHive(text.str(), hive, error)) {
         return {RegistryStatus::Error, file.string() + ":" + std::to_string(error.line) + ": " + error.what};
@@ -93,7 +97,7 @@ Failure ReplaceFile(const std::filesystem::path& file, const std::string& text) 
     if (fd < 0) {
         int error = errno;
         return {StatusOfErrno(error) == RegistryStatus::NotFound ? RegistryStatus::Error : StatusOfErrno(error),
-                temporary.string() + ": cannot be written: " + std::strerror(error)};
+                temporary.string() + ": kann nicht geschrieben werden: " + SystemErrorText(error)};
     }
     std::size_t done = 0;
     while (done < text.size()) {
@@ -103,19 +107,21 @@ Failure ReplaceFile(const std::filesystem::path& file, const std::string& text) 
             int error = errno;
             ::close(fd);
             ::unlink(temporary.c_str());
-            return {RegistryStatus::Error, temporary.string() + ": cannot be written: " + std::strerror(error)};
+            return {RegistryStatus::Error,
+                    temporary.string() + ": kann nicht geschrieben werden: " + SystemErrorText(error)};
         }
         done += static_cast<std::size_t>(n);
     }
     if (::fsync(fd) != 0 || ::close(fd) != 0) {
         int error = errno;
         ::unlink(temporary.c_str());
-        return {RegistryStatus::Error, temporary.string() + ": cannot be written: " + std::strerror(error)};
+        return {RegistryStatus::Error,
+                temporary.string() + ": kann nicht geschrieben werden: " + SystemErrorText(error)};
     }
     if (::rename(temporary.c_str(), file.c_str()) != 0) {
         int error = errno;
         ::unlink(temporary.c_str());
-        return {StatusOfErrno(error), file.string() + ": cannot be replaced: " + std::strerror(error)};
+        return {StatusOfErrno(error), file.string() + ": kann nicht ersetzt werden: " + SystemErrorText(error)};
     }
     return {};
 }
@@ -130,13 +136,14 @@ public:
         if (fd_ < 0) {
             int error = errno;
             failure_ = {StatusOfErrno(error) == RegistryStatus::NotFound ? RegistryStatus::Error : StatusOfErrno(error),
-                        lockFile.string() + ": cannot be opened: " + std::strerror(error)};
+                        lockFile.string() + ": kann nicht geöffnet werden: " + SystemErrorText(error)};
             return;
         }
         while (::flock(fd_, LOCK_EX) != 0) {
             if (errno == EINTR) continue;
             int error = errno;
-            failure_ = {RegistryStatus::Error, lockFile.string() + ": cannot be locked: " + std::strerror(error)};
+            failure_ = {RegistryStatus::Error,
+                        lockFile.string() + ": kann nicht gesperrt werden: " + SystemErrorText(error)};
             ::close(fd_);
             fd_ = -1;
             return;
@@ -264,11 +271,12 @@ RegistryStatus RegistryKey::readDword(std::string_view name, std::uint32_t& valu
 RegistryStatus RegistryKey::writeString(std::string_view name, std::string_view value) {
     if (!state_) return RegistryStatus::Error;
     if (!state_->writable) {
-        state_->message = "key \"" + state_->path + "\" was opened for reading only";
+        state_->message = "Schlüssel \"" + state_->path + "\" ist nur zum Lesen geöffnet";
         return RegistryStatus::AccessDenied;
     }
     if (HasLineBreak(name) || HasLineBreak(value)) {
-        state_->message = "value \"" + std::string(name) + "\": line breaks cannot be stored in a text value";
+        state_->message =
+            "Wert \"" + std::string(name) + "\": ein Zeilenumbruch kann in einem Textwert nicht gespeichert werden";
         return RegistryStatus::Error;
     }
     return Modify(*state_, [&](detail::HiveKey& key) {
@@ -281,11 +289,11 @@ RegistryStatus RegistryKey::writeString(std::string_view name, std::string_view 
 RegistryStatus RegistryKey::writeDword(std::string_view name, std::uint32_t value) {
     if (!state_) return RegistryStatus::Error;
     if (!state_->writable) {
-        state_->message = "key \"" + state_->path + "\" was opened for reading only";
+        state_->message = "Schlüssel \"" + state_->path + "\" ist nur zum Lesen geöffnet";
         return RegistryStatus::AccessDenied;
     }
     if (HasLineBreak(name)) {
-        state_->message = "value name with a line break";
+        state_->message = "ein Zeilenumbruch kann in einem Wertnamen nicht gespeichert werden";
         return RegistryStatus::Error;
     }
     return Modify(*state_, [&](detail::HiveKey& key) {
@@ -312,7 +320,7 @@ RegistryStatus Registry::openKey(Hive which, std::string_view path, RegistryKey&
     state->hive = which;
     state->names = detail::HiveData::splitPath(path);
     if (hive.find(state->names) == nullptr) {
-        message_ = std::string(HiveName(which)) + "\\" + std::string(path) + ": no such key";
+        message_ = std::string(HiveName(which)) + "\\" + std::string(path) + ": Schlüssel nicht vorhanden";
         return RegistryStatus::NotFound;
     }
     TakeSnapshot(hive, *state);
@@ -323,13 +331,13 @@ RegistryStatus Registry::openKey(Hive which, std::string_view path, RegistryKey&
 RegistryStatus Registry::createKey(Hive which, std::string_view path, RegistryKey& key) {
     key.close();
     if (HasLineBreak(path)) {
-        message_ = "key path with a line break";
+        message_ = "ein Zeilenumbruch kann in einem Schlüsselpfad nicht gespeichert werden";
         return RegistryStatus::Error;
     }
     std::error_code error;
     std::filesystem::create_directories(folder_, error);
     if (error) {
-        message_ = folder_.string() + ": cannot be created: " + error.message();
+        message_ = folder_.string() + ": kann nicht angelegt werden: " + SystemErrorText(error);
         return error == std::errc::permission_denied ? RegistryStatus::AccessDenied : RegistryStatus::Error;
     }
     auto state = std::make_unique<detail::RegistryKeyState>();
@@ -338,7 +346,7 @@ RegistryStatus Registry::createKey(Hive which, std::string_view path, RegistryKe
     state->names = detail::HiveData::splitPath(path);
     state->writable = true;
     if (state->names.size() > detail::kMaxKeyDepth) {
-        message_ = "key path deeper than " + std::to_string(detail::kMaxKeyDepth) + " levels";
+        message_ = "Schlüsselpfad tiefer als " + std::to_string(detail::kMaxKeyDepth) + " Ebenen";
         return RegistryStatus::Error;
     }
 
