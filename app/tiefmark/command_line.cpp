@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "cadhost/base/numbers.h"
+#include "cadhost/base/strings.h"
 #include "cadhost/editor/front_end.h"
 #include "translation.h"
 
@@ -108,11 +109,6 @@ std::size_t EditDistance(const std::string& a, const std::string& b) {
     return d[a.size()][b.size()];
 }
 
-std::string Lowered(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-    return text;
-}
-
 }  // namespace
 
 bool Verbose() { return verbose; }
@@ -124,11 +120,11 @@ std::string JoinNames(const std::vector<std::string>& names) {
 }
 
 std::optional<std::string> ClosestName(const std::string& word, const std::vector<std::string>& names) {
-    const std::string typed = Lowered(word);
+    const std::string typed = cad::ToAsciiLower(word);
     std::optional<std::string> best;
     std::size_t bestDistance = 3;
     for (const std::string& name : names) {
-        const std::string candidate = Lowered(name);
+        const std::string candidate = cad::ToAsciiLower(name);
         const std::size_t distance =
             candidate.starts_with(typed) && !typed.empty() ? 1 : EditDistance(typed, candidate);
         if (distance < bestDistance && distance < std::max<std::size_t>(candidate.size(), 2)) {
@@ -226,7 +222,7 @@ CLI::Validator OneOf(std::vector<std::string> names) {
 CLI::Validator Extension(std::string extension) {
     return CLI::Validator(
         [extension](std::string& value) -> std::string {
-            if (Lowered(value).ends_with(extension) && value.size() > extension.size()) return {};
+            if (cad::ToAsciiLower(value).ends_with(extension) && value.size() > extension.size()) return {};
             return tr("the file name must end in {}", extension);
         },
         "");

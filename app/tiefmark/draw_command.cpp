@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -21,6 +20,8 @@
 
 #include "cadhost/base/numbers.h"
 #include "cadhost/base/paths.h"
+#include "cadhost/base/script_words.h"
+#include "cadhost/base/strings.h"
 #include "cadhost/editor/installation.h"
 #include "cadhost/editor/session.h"
 #include "cadhost/registry/registry.h"
@@ -89,16 +90,6 @@ class UsageError : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-// A text as the script language writes it: in double quotes, with \" and \\.
-std::string Quoted(const std::string& text) {
-    std::string quoted = "\"";
-    for (char c : text) {
-        if (c == '"' || c == '\\') quoted += '\\';
-        quoted += c;
-    }
-    return quoted + "\"";
-}
-
 fs::path ExecutableFolder() {
     std::error_code error;
     fs::path self = fs::read_symlink("/proc/self/exe", error);
@@ -143,9 +134,8 @@ private:
 };
 
 std::optional<std::string> WriteInstallPath(cad::Registry& registry, const std::string& folder) {
-    cad::RegistryKey key;
-    if (registry.createKey(cad::Hive::LocalMachine, chvt::kInstallKeyPath, key) != cad::RegistryStatus::Ok ||
-        key.writeString(chvt::kInstallPathValue, folder) != cad::RegistryStatus::Ok)
+    cad::RegistryKey key = registry.createKey(cad::Hive::LocalMachine, chvt::kInstallKeyPath);
+    if (!key || !key.writeString(chvt::kInstallPathValue, folder))
         return tr("the run's registry cannot be written: {}", registry.message());
     return std::nullopt;
 }
@@ -211,7 +201,7 @@ std::vector<std::string> DialogActions(const DrawOptions& options, const chvt::D
         actions.push_back(fmt::format("check {} {}", chvt::IDC_HEIGHT_SUPPRESS_ZEROS, *options.suppressHeightZeros));
 
     auto text = [&](const std::optional<std::string>& value, int control) {
-        if (value) actions.push_back(fmt::format("type {} {}", control, Quoted(*value)));
+        if (value) actions.push_back(fmt::format("type {} {}", control, cad::QuoteScriptText(*value)));
     };
     text(options.title, chvt::IDC_TITLE);
     text(options.kilometer, chvt::IDC_KILOMETER);
@@ -323,7 +313,7 @@ int Run(const DrawOptions& options) {
     chvt::ReadSettingsFromDrawing(session.drawing(), start);
     chvt::ElementDefinitions definitions = chvt::currentElementDefinitions;
     chvt::ReadDefinitionsFromDrawing(session.drawing(), definitions);
-    script.append(Quoted(fs::absolute(options.profile, error).string()));
+    script.append(cad::QuoteScriptText(fs::absolute(options.profile, error).string()));
     for (std::string& action : DialogActions(options, start, definitions)) script.append(std::move(action));
     script.append(fmt::format("{},{}", at.x, at.y));
 

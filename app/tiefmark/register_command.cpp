@@ -35,15 +35,12 @@ int Register(const RegisterOptions& options) {
         std::fprintf(stderr, "tiefmark: %s\n", message.c_str());
         return 1;
     }
-    cad::RegistryKey key;
     // The reason lies with the registry when the key cannot be made, with the
     // key when its value cannot be written (a line break in the folder's name).
-    std::string why;
-    if (registry.createKey(cad::Hive::LocalMachine, chvt::kInstallKeyPath, key) != cad::RegistryStatus::Ok)
-        why = registry.message();
-    else if (key.writeString(chvt::kInstallPathValue, folder.string()) != cad::RegistryStatus::Ok)
-        why = key.message();
-    if (!why.empty()) {
+    cad::RegistryKey key = registry.createKey(cad::Hive::LocalMachine, chvt::kInstallKeyPath);
+    const bool written = key && key.writeString(chvt::kInstallPathValue, folder.string());
+    if (!written) {
+        const std::string& why = key ? key.message() : registry.message();
         std::fprintf(stderr, "tiefmark: %s\n",
                      tr("the registry in {} cannot be written: {}", registry.folder().string(), why).c_str());
         return 1;

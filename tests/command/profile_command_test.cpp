@@ -43,9 +43,9 @@ protected:
         profile = (fs::path(TIEFMARK_SOURCE_DIR) / "examples" / "profiles" / "Lauter_km_12+450.txt").string();
 
         cad::Registry registry(root / "registry");
-        cad::RegistryKey key;
-        ASSERT_EQ(registry.createKey(cad::Hive::LocalMachine, chvt::kInstallKeyPath, key), cad::RegistryStatus::Ok);
-        ASSERT_EQ(key.writeString(chvt::kInstallPathValue, install.string()), cad::RegistryStatus::Ok);
+        cad::RegistryKey key = registry.createKey(cad::Hive::LocalMachine, chvt::kInstallKeyPath);
+        ASSERT_TRUE(key) << registry.message();
+        ASSERT_TRUE(key.writeString(chvt::kInstallPathValue, install.string()));
 
         auto input = std::make_unique<cad::LineQueueInput>("test-script");
         script = input.get();

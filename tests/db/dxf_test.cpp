@@ -2,15 +2,19 @@
 // kinds kept group for group, and clear errors for malformed files.
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <cstring>
 #include <fstream>
 #include <random>
 #include <set>
 #include <sstream>
 
+#include "cadhost/base/save_file.h"
 #include "cadhost/db/database.h"
 
 namespace cad {
@@ -984,6 +988,33 @@ TEST(DxfFile, SaveReplacesTheFileWholeAndReportsFailures) {
     auto folder = Database::readDxf(dir);
     ASSERT_FALSE(folder.ok());
     EXPECT_EQ(folder.error().describe(), dir.string() + ": ist ein Ordner, keine Zeichnung");
+    std::filesystem::remove_all(dir);
+}
+
+TEST(DxfFile, SaveClearsTheHalfFileOfAWriterKilledWhileSaving) {
+    const std::filesystem::path dir =
+        std::filesystem::path(TIEFMARK_BINARY_DIR) / ("db_dxf_test_killed_" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    const std::filesystem::path path = dir / "Zeichnung.dxf";
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        SaveFile file(path);  // what saveDxf writes through
+        if (file.open() && file.write("  0\nSECTION\n")) ::raise(SIGKILL);
+        std::_Exit(1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    ASSERT_EQ(std::distance(std::filesystem::directory_iterator(dir), std::filesystem::directory_iterator()), 1);
+
+    auto db = Database::createDefault();
+    const Result<void> saved = db->saveDxf(path);
+    ASSERT_TRUE(saved.ok()) << saved.error().describe();
+    std::vector<std::filesystem::path> left;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) left.push_back(entry.path().filename());
+    EXPECT_EQ(left, std::vector<std::filesystem::path>{"Zeichnung.dxf"});
     std::filesystem::remove_all(dir);
 }
 

@@ -115,8 +115,7 @@ TEST(CadhostProgram, HeadlessScriptOpensLoadsRunsExplodesAndSaves) {
 
     // The first start wrote the installation key where registrars look.
     cad::Registry registry(folder.path() / "registry");
-    cad::RegistryKey key;
-    EXPECT_EQ(registry.openKey(cad::Hive::LocalMachine, cad::InstallationKeyPath(), key), cad::RegistryStatus::Ok);
+    EXPECT_TRUE(registry.openKey(cad::Hive::LocalMachine, cad::InstallationKeyPath())) << registry.message();
 }
 
 TEST(CadhostProgram, FailuresEndNonZeroWithAMessageAndTouchNothing) {

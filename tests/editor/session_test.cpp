@@ -285,23 +285,22 @@ TEST(Installation, KeyIsWrittenOnceWhereInstallationsAreLookedFor) {
     cad::Registry registry(folder.path() / "registry");
     std::string message;
     ASSERT_TRUE(cad::RegisterInstallation(registry, message)) << message;
-    cad::RegistryKey key;
-    ASSERT_EQ(registry.openKey(cad::Hive::LocalMachine, "Software\\Autodesk\\AutoCAD\\R23.1", key),
-              cad::RegistryStatus::Ok);
+    cad::RegistryKey key = registry.openKey(cad::Hive::LocalMachine, "Software\\Autodesk\\AutoCAD\\R23.1");
+    ASSERT_TRUE(key) << registry.message();
     EXPECT_EQ(key.subKeyNames(), std::vector<std::string>{cad::kInstallationProductKey});
-    ASSERT_EQ(registry.openKey(cad::Hive::LocalMachine, cad::InstallationKeyPath(), key), cad::RegistryStatus::Ok);
-    std::string product, language;
-    EXPECT_EQ(key.readString("ProductName", product, 255), cad::RegistryStatus::Ok);
-    EXPECT_EQ(key.readString("Language", language, 255), cad::RegistryStatus::Ok);
+    key = registry.openKey(cad::Hive::LocalMachine, cad::InstallationKeyPath());
+    ASSERT_TRUE(key) << registry.message();
+    EXPECT_TRUE(key.readString("ProductName", 255));
+    EXPECT_TRUE(key.readString("Language", 255));
 
     // A user's own value is kept on a second run.
-    cad::RegistryKey writer;
-    ASSERT_EQ(registry.createKey(cad::Hive::LocalMachine, cad::InstallationKeyPath(), writer), cad::RegistryStatus::Ok);
-    ASSERT_EQ(writer.writeString("Language", "English"), cad::RegistryStatus::Ok);
+    cad::RegistryKey writer = registry.createKey(cad::Hive::LocalMachine, cad::InstallationKeyPath());
+    ASSERT_TRUE(writer) << registry.message();
+    ASSERT_TRUE(writer.writeString("Language", "English"));
     ASSERT_TRUE(cad::RegisterInstallation(registry, message));
-    ASSERT_EQ(registry.openKey(cad::Hive::LocalMachine, cad::InstallationKeyPath(), key), cad::RegistryStatus::Ok);
-    EXPECT_EQ(key.readString("Language", language), cad::RegistryStatus::Ok);
-    EXPECT_EQ(language, "English");
+    key = registry.openKey(cad::Hive::LocalMachine, cad::InstallationKeyPath());
+    ASSERT_TRUE(key) << registry.message();
+    EXPECT_EQ(key.readString("Language"), "English");
 }
 
 }  // namespace

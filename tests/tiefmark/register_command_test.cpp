@@ -24,12 +24,11 @@ TEST_F(RegisterCommandTest, RecordsTheFolderOrSaysWhyNot) {
     const std::string good = installation("Tiefmark 5");
     auto result = run({"register", "--install", good, "--registry", registry()});
     ASSERT_EQ(result.status, 0) << result.err;
-    cad::Registry stored(registry());
-    cad::RegistryKey key;
-    ASSERT_EQ(stored.openKey(cad::Hive::LocalMachine, chvt::kInstallKeyPath, key), cad::RegistryStatus::Ok);
-    std::string value;
-    EXPECT_EQ(key.readString(chvt::kInstallPathValue, value), cad::RegistryStatus::Ok);
-    EXPECT_EQ(value, good);
+    const cad::Registry stored(registry());
+    auto installPath = [&] {
+        return stored.openKey(cad::Hive::LocalMachine, chvt::kInstallKeyPath).readString(chvt::kInstallPathValue);
+    };
+    EXPECT_EQ(installPath(), good);
 
     struct Case {
         std::string folder;
@@ -46,9 +45,7 @@ TEST_F(RegisterCommandTest, RecordsTheFolderOrSaysWhyNot) {
         EXPECT_EQ(result.status, 1);
         EXPECT_NE(result.err.find(c.reason), std::string::npos) << result.err;
     }
-    ASSERT_EQ(stored.openKey(cad::Hive::LocalMachine, chvt::kInstallKeyPath, key), cad::RegistryStatus::Ok);
-    EXPECT_EQ(key.readString(chvt::kInstallPathValue, value), cad::RegistryStatus::Ok);
-    EXPECT_EQ(value, good) << "the registration before stays";
+    EXPECT_EQ(installPath(), good) << "the registration before stays";
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "cadhost/base/strings.h"
 #include "dxf_io.h"
 
 namespace cad::dxf {
@@ -55,13 +56,7 @@ void SetAxis(Vector3d& p, const Tag& t, int baseCode) {
     }
 }
 
-bool SameLinetypeByLayer(std::string_view name) {
-    static constexpr std::string_view lower = "bylayer";
-    if (name.size() != lower.size()) return false;
-    for (std::size_t i = 0; i < lower.size(); ++i)
-        if ((name[i] | 0x20) != lower[i]) return false;
-    return true;
-}
+bool SameLinetypeByLayer(std::string_view name) { return EqualsIgnoringAsciiCase(name, "bylayer"); }
 
 }  // namespace
 

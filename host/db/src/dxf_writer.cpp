@@ -1,16 +1,9 @@
 // Writes a drawing as DXF 2013 (AC1027) in UTF-8.
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-
 #include <algorithm>
 #include <optional>
 
-#include "cadhost/base/system_error.h"
+#include "cadhost/base/save_file.h"
 #include "dxf_io.h"
 #include "names.h"
 
@@ -380,65 +373,25 @@ std::string Database::writeDxfText() const {
     return writer.write();
 }
 
-namespace {
-
-struct FileSink {
-    int fd = -1;
-    int error = 0;
-
-    static void write(void* context, std::string_view piece) {
-        auto& sink = *static_cast<FileSink*>(context);
-        const char* p = piece.data();
-        std::size_t left = piece.size();
-        while (left > 0 && sink.error == 0) {
-            const ssize_t n = ::write(sink.fd, p, left);
-            if (n < 0) {
-                if (errno != EINTR) sink.error = errno;
-                continue;
-            }
-            p += n;
-            left -= static_cast<std::size_t>(n);
-        }
-    }
-};
-
-}  // namespace
-
 Result<void> Database::saveDxf(const std::filesystem::path& path) const {
     const std::string file = path.string();
-    // A temporary file beside the target, renamed over it when complete.
-    std::filesystem::path dir = path.parent_path();
-    if (dir.empty()) dir = ".";
-    std::string temp = (dir / ('.' + path.filename().string() + ".XXXXXX")).string();
-    const int fd = mkstemp(temp.data());
-    if (fd < 0) return Error{file, 0, "kann keine temporäre Datei daneben anlegen: " + SystemErrorText(errno)};
-    FileSink sink{fd, 0};
+    // A temporary file beside the target, renamed over it when complete;
+    // removed on every other way out.
+    SaveFile out(path);
+    if (!out.open()) return Error{file, 0, "kann keine temporäre Datei daneben anlegen: " + out.failure().reason()};
     try {
-        dxf::Writer writer(*this, &FileSink::write, &sink);
+        dxf::Writer writer(
+            *this, [](void* context, std::string_view piece) { static_cast<SaveFile*>(context)->write(piece); }, &out);
         writer.write();
     } catch (const std::bad_alloc&) {
-        ::close(fd);
-        ::unlink(temp.c_str());
         return Error{file, 0, "nicht genug Speicher, um die Zeichnung zu schreiben"};
     }
-    if (sink.error != 0) {
-        ::close(fd);
-        ::unlink(temp.c_str());
-        return Error{file, 0, "kann nicht geschrieben werden: " + SystemErrorText(sink.error)};
-    }
-    // The new file gets the permissions of the one it replaces, else those
-    // of a user's document.
-    struct stat existing {};
-    ::fchmod(fd, ::stat(file.c_str(), &existing) == 0 ? (existing.st_mode & 07777) : 0644);
-    if (::fsync(fd) != 0 || ::close(fd) != 0) {
-        const int err = errno;
-        ::unlink(temp.c_str());
-        return Error{file, 0, "kann nicht geschrieben werden: " + SystemErrorText(err)};
-    }
-    if (std::rename(temp.c_str(), file.c_str()) != 0) {
-        const int err = errno;
-        ::unlink(temp.c_str());
-        return Error{file, 0, "kann nicht ersetzt werden: " + SystemErrorText(err)};
+    if (!out.commit()) {
+        const SaveFailure& failed = out.failure();
+        return Error{
+            file, 0,
+            (failed.step == SaveStep::Replace ? "kann nicht ersetzt werden: " : "kann nicht geschrieben werden: ") +
+                failed.reason()};
     }
     return {};
 }

@@ -5,26 +5,14 @@
 #include <string>
 #include <string_view>
 
+#include "cadhost/base/strings.h"
+
 namespace cad {
 
-// Symbol names compare ignoring ASCII case, as CAD programs compare them.
-inline bool SameName(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
-        if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 'a' + 'A');
-        if (x != y) return false;
-    }
-    return true;
-}
-
-inline std::string UpperName(std::string_view a) {
-    std::string s(a);
-    for (char& c : s)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return s;
-}
+// Symbol names compare ignoring ASCII case, as CAD programs compare them;
+// UpperName is the key of a name in an index.
+inline bool SameName(std::string_view a, std::string_view b) { return EqualsIgnoringAsciiCase(a, b); }
+inline std::string UpperName(std::string_view a) { return ToAsciiUpper(a); }
 
 // Where the first byte lies that is no part of valid UTF-8; the size when
 // there is none.

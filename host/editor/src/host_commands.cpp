@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "cadhost/base/numbers.h"
+#include "cadhost/base/strings.h"
 #include "cadhost/editor/session.h"
 
 namespace cad {
@@ -29,10 +30,8 @@ const FileDialogOptions& DrawingFileOptions(bool save) {
 
 namespace {
 
-bool IsLastSelection(std::string answer) {
-    for (char& c : answer) {
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-    }
+bool IsLastSelection(std::string_view typed) {
+    std::string answer = ToAsciiUpper(typed);
     if (!answer.empty() && answer.front() == '_') answer.erase(0, 1);
     return answer == "L" || answer == "LAST" || answer == "LETZTES";
 }

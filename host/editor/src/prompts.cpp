@@ -2,20 +2,12 @@
 
 #include <filesystem>
 
+#include "cadhost/base/strings.h"
 #include "cadhost/editor/session.h"
 
 namespace cad {
 
-bool IsCancelAnswer(const std::string& answer) {
-    static const std::string cancel = "*cancel*";
-    if (answer.size() != cancel.size()) return false;
-    for (std::size_t i = 0; i < answer.size(); ++i) {
-        char c = answer[i];
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-        if (c != cancel[i]) return false;
-    }
-    return true;
-}
+bool IsCancelAnswer(const std::string& answer) { return EqualsIgnoringAsciiCase(answer, "*cancel*"); }
 
 PromptStatus PromptForFileName(Session& session, const FileDialogOptions& options, std::string& path) {
     std::string prompt = "\n" + options.title;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "cadhost/base/strings.h"
 #include "expression.h"
 #include "host_commands.h"
 #include "prompts.h"
@@ -268,16 +269,8 @@ void Session::evaluateQueuedExpressions() {
 // ---- Menus ---------------------------------------------------------------------------
 
 bool Session::isMenuGroupLoaded(std::string_view group) const {
-    for (const MenuGroup& loaded : menuGroups_) {
-        if (loaded.name.size() != group.size()) continue;
-        bool same = true;
-        for (std::size_t i = 0; i < group.size() && same; ++i) {
-            auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-            same = lower(loaded.name[i]) == lower(group[i]);
-        }
-        if (same) return true;
-    }
-    return false;
+    return std::any_of(menuGroups_.begin(), menuGroups_.end(),
+                       [&](const MenuGroup& loaded) { return EqualsIgnoringAsciiCase(loaded.name, group); });
 }
 
 bool Session::loadMenuFile(const std::filesystem::path& path) {

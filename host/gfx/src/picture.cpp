@@ -1,4 +1,5 @@
 #include "cadhost/gfx/picture.h"
+#include "cadhost/base/strings.h"
 #include "cadhost/gfx/renderer.h"
 
 #include <QBuffer>
@@ -10,7 +11,6 @@
 #include <QSvgGenerator>
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <cmath>
 
@@ -19,11 +19,6 @@
 namespace cad {
 
 namespace {
-
-std::string Lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-    return text;
-}
 
 // World to page units with y up: the extents centred, the margin kept.
 Matrix3d Fit(const Extents3d& extents, double width, double height, double margin) {
@@ -62,7 +57,7 @@ std::string FileErrorText(QFileDevice::FileError error) {
 bool ExportPicture(const BlockRecord& block, const Extents3d& extents, const std::filesystem::path& path,
                    const PictureOptions& options, std::string& error) {
     const std::string name = path.string();
-    const std::string extension = Lower(path.extension().string());
+    const std::string extension = ToAsciiLower(path.extension().string());
     if (extension != ".png" && extension != ".svg" && extension != ".pdf") {
         error = name + ": unbekanntes Bildformat \"" + path.extension().string() + "\" (.png, .svg oder .pdf)";
         return false;
@@ -101,11 +96,18 @@ bool ExportPicture(const BlockRecord& block, const Extents3d& extents, const std
     const Matrix3d toPage = Fit(extents, width, height, options.margin);
 
     // The picture is made in memory and then written whole: a write that
-    // fails (a full disk) is seen, and the target is replaced only by a
-    // complete file.
+    // fails (a full disk) is seen with its reason, and the target is replaced
+    // only by a complete file.
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
+    const auto paint = [&](QPaintDevice& device) {
+        QPainter painter;
+        if (!painter.begin(&device)) return false;
+        painter.fillRect(QRect(0, 0, width, height), background);
+        renderer.draw(painter, block, toPage, height, render);
+        return painter.end();
+    };
     bool painted = false;
     if (extension == ".png") {
         QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
@@ -113,34 +115,20 @@ bool ExportPicture(const BlockRecord& block, const Extents3d& extents, const std
             error = name + ": ein Bild von " + std::to_string(width) + " x " + std::to_string(height) + " ist zu groß";
             return false;
         }
-        image.fill(background);
-        QPainter painter(&image);
-        renderer.draw(painter, block, toPage, height, render);
-        painter.end();
-        painted = image.save(&buffer, "PNG");
+        painted = paint(image) && image.save(&buffer, "PNG");
     } else if (extension == ".svg") {
         QSvgGenerator svg;
         svg.setOutputDevice(&buffer);
         svg.setSize(QSize(width, height));
         svg.setViewBox(QRect(0, 0, width, height));
         svg.setTitle(QString::fromStdString(path.stem().string()));
-        QPainter painter;
-        if (painter.begin(&svg)) {
-            painter.fillRect(QRect(0, 0, width, height), background);
-            renderer.draw(painter, block, toPage, height, render);
-            painted = painter.end();
-        }
+        painted = paint(svg);
     } else {
         QPdfWriter pdf(&buffer);
         pdf.setResolution(72);
         pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
         pdf.setPageSize(QPageSize(QSizeF(width, height), QPageSize::Point));
-        QPainter painter;
-        if (painter.begin(&pdf)) {
-            painter.fillRect(QRect(0, 0, width, height), background);
-            renderer.draw(painter, block, toPage, height, render);
-            painted = painter.end();
-        }
+        painted = paint(pdf);
     }
     buffer.close();
     if (!painted || bytes.isEmpty()) {

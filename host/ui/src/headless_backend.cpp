@@ -1,8 +1,9 @@
 #include "cadhost/ui/headless_backend.h"
+#include "cadhost/base/script_words.h"
+#include "cadhost/base/strings.h"
 #include "cadhost/ui/dialog.h"
 
 #include <algorithm>
-#include <cctype>
 #include <charconv>
 #include <string>
 #include <vector>
@@ -20,19 +21,7 @@ bool IsButton(ControlKind kind) {
 }
 bool IsStatic(ControlKind kind) { return kind == ControlKind::StaticText || kind == ControlKind::StaticImage; }
 
-std::string Quoted(std::string_view text) {
-    std::string out = "\"";
-    for (char c : text) {
-        if (c == '"' || c == '\\') out += '\\';
-        if (c == '\n') {
-            out += "\\n";
-            continue;
-        }
-        out += c;
-    }
-    out += '"';
-    return out;
-}
+std::string Quoted(std::string_view text) { return QuoteScriptText(text, ScriptEscapes::WithLineBreaks); }
 
 class HeadlessDialog;
 
@@ -61,15 +50,11 @@ public:
         std::size_t at = items_.size();
         if (template_.has(StyleSorted)) {
             // A sorted list keeps its items in order, ignoring case.
-            const auto less = [](std::string_view a, std::string_view b) {
-                return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-                    return std::tolower(static_cast<unsigned char>(x)) < std::tolower(static_cast<unsigned char>(y));
-                });
-            };
-            at = static_cast<std::size_t>(
-                std::upper_bound(items_.begin(), items_.end(), text,
-                                 [&](std::string_view t, const std::string& item) { return less(t, item); }) -
-                items_.begin());
+            at = static_cast<std::size_t>(std::upper_bound(items_.begin(), items_.end(), text,
+                                                           [](std::string_view t, const std::string& item) {
+                                                               return LessIgnoringAsciiCase(t, item);
+                                                           }) -
+                                          items_.begin());
             if (selection_ >= static_cast<int>(at)) ++selection_;
         }
         items_.insert(items_.begin() + static_cast<std::ptrdiff_t>(at), std::string(text));
@@ -188,48 +173,20 @@ private:
     int presents_ = 0;
 };
 
-// One action line split into words; quoted words keep their blanks.
-struct Word {
-    std::string text;
-    bool quoted = false;
-};
+// One action line split into words; quoted words keep their blanks and may
+// hold line breaks.
+using Word = ScriptWord;
 
 std::optional<std::vector<Word>> SplitWords(std::string_view line, std::string& error) {
     std::vector<Word> words;
-    std::size_t i = 0;
-    while (i < line.size()) {
-        const char c = line[i];
-        if (c == ' ' || c == '\t' || c == '\r') {
-            ++i;
-            continue;
+    std::size_t pos = 0;
+    while (std::optional<Word> word = ReadScriptWord(line, pos, ScriptEscapes::WithLineBreaks)) {
+        if (!word->quoted && word->text.starts_with(';')) break;  // a comment to the end of the line
+        if (!word->closed) {
+            error = "einem Text fehlt das schließende Anführungszeichen";
+            return std::nullopt;
         }
-        if (c == ';') break;  // a comment to the end of the line
-        Word word;
-        if (c == '"') {
-            word.quoted = true;
-            ++i;
-            bool closed = false;
-            while (i < line.size()) {
-                const char d = line[i++];
-                if (d == '"') {
-                    closed = true;
-                    break;
-                }
-                if (d == '\\' && i < line.size()) {
-                    const char e = line[i++];
-                    word.text += e == 'n' ? '\n' : e;
-                    continue;
-                }
-                word.text += d;
-            }
-            if (!closed) {
-                error = "ein Text in Anführungszeichen ist nicht geschlossen";
-                return std::nullopt;
-            }
-        } else {
-            while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r') word.text += line[i++];
-        }
-        words.push_back(std::move(word));
+        words.push_back(std::move(*word));
     }
     return words;
 }
