@@ -6,6 +6,7 @@
 #include "draw_command.h"
 #include "info_command.h"
 #include "register_command.h"
+#include "sheets_command.h"
 #include "translation.h"
 
 int main(int argc, char** argv) {
@@ -17,5 +18,6 @@ int main(int argc, char** argv) {
     tiefmark::AddInfoCommand(app, status);
     tiefmark::AddDrawCommand(app, status);
     tiefmark::AddRegisterCommand(app, status);
+    tiefmark::AddSheetsCommand(app, status);
     return tiefmark::RunCommandLine(app, argc, argv, status);
 }

@@ -7,9 +7,8 @@
 #include <fstream>
 #include <functional>
 
-#include <unistd.h>
-
 #include "cadhost/db/database.h"
+#include "support/temp_folder.h"
 
 namespace cad {
 namespace {
@@ -854,13 +853,12 @@ TEST(ChangeCount, ReadingAndSavingLeaveItAsItIs) {
         EXPECT_EQ(read.value()->changeCount(), 0u);
     }
     // Saving changes nothing of the drawing.
-    const std::filesystem::path path =
-        std::filesystem::temp_directory_path() / ("change_count_" + std::to_string(::getpid()) + ".dxf");
+    const testing_support::TempFolder folder;
+    const std::filesystem::path path = folder.path() / "change_count.dxf";
     const std::uint64_t before = f.db->changeCount();
     ASSERT_TRUE(f.db->saveDxf(path).ok());
     EXPECT_EQ(f.db->changeCount(), before);
     auto reread = Database::readDxf(path);
-    std::filesystem::remove(path);
     ASSERT_TRUE(reread.ok()) << reread.error().describe();
     EXPECT_EQ(reread.value()->changeCount(), 0u);
 }

@@ -1,7 +1,9 @@
-#include "gui_environment.h"
 
-#include "cadhost/db/database.h"
 #include "cadhost/gfx/picture.h"
+#include "cadhost/db/database.h"
+#include "cadhost/gfx/plot.h"
+#include "support/qt_environment.h"
+#include "support/temp_folder.h"
 
 #include <QImage>
 
@@ -11,7 +13,7 @@
 
 #include <csignal>
 #include <fstream>
-#include <random>
+#include <functional>
 
 namespace cad {
 namespace {
@@ -23,11 +25,7 @@ protected:
         auto line = std::make_unique<Line>(Point3d{0, 0, 0}, Point3d{100, 50, 0});
         line->setColorIndex(1);
         db->modelSpace().append(std::move(line));
-        folder = std::filesystem::temp_directory_path() /
-                 ("picture-test-" + std::to_string(std::random_device{}()) + "-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(folder);
     }
-    void TearDown() override { std::filesystem::remove_all(folder); }
 
     std::string head(const std::filesystem::path& path, std::size_t n) {
         std::ifstream in(path, std::ios::binary);
@@ -37,7 +35,8 @@ protected:
     }
 
     std::unique_ptr<Database> db;
-    std::filesystem::path folder;
+    testing_support::TempFolder temporary;
+    const std::filesystem::path& folder = temporary.path();
 };
 
 TEST_F(PictureTest, MarginIsTheSameOnEveryEdge) {
@@ -93,16 +92,28 @@ TEST_F(PictureTest, FailuresNameTheFileAndLeaveExistingFilesAlone) {
     }
 }
 
-// A disk that fills up while the picture is written (here: a limit of the
-// file size, as a full disk makes a write fail): the failure is reported with
-// its reason, and the picture already there stays as it was, with nothing left
-// beside it.
-TEST_F(PictureTest, FailedWriteIsReportedAndTheOldPictureStays) {
+// A disk that fills up while a picture or plot is written (here: a limit of
+// the file size, as a full disk makes a write fail): the failure is reported
+// with its reason, and the file already there stays as it was, with nothing
+// left beside it.
+TEST_F(PictureTest, FailedWriteIsReportedAndTheOldFileStays) {
     const Extents3d extents = db->extents();
-    for (const char* name : {"voll.png", "voll.svg", "voll.pdf"}) {
+    const PlotSheet sheet = WindowSheet(db->modelSpace(), extents, 297, 210, 0.0);
+    using Writer = std::function<bool(const std::filesystem::path&, std::string&)>;
+    const std::pair<const char*, Writer> writers[] = {
+        {"voll.png",
+         [&](const auto& path, auto& error) { return ExportPicture(db->modelSpace(), extents, path, {}, error); }},
+        {"voll.svg",
+         [&](const auto& path, auto& error) { return ExportPicture(db->modelSpace(), extents, path, {}, error); }},
+        {"voll.pdf",
+         [&](const auto& path, auto& error) { return ExportPicture(db->modelSpace(), extents, path, {}, error); }},
+        {"plot.pdf", [&](const auto& path, auto& error) { return PlotPdf({sheet}, path, {}, error); }},
+        {"plot.png", [&](const auto& path, auto& error) { return PlotPng(sheet, path, 50, {}, error); }},
+    };
+    for (const auto& [name, write] : writers) {
         SCOPED_TRACE(name);
         std::string error;
-        ASSERT_TRUE(ExportPicture(db->modelSpace(), extents, folder / name, {}, error)) << error;
+        ASSERT_TRUE(write(folder / name, error)) << error;
         const std::string before = head(folder / name, 1 << 20);
 
         struct rlimit original {};
@@ -111,7 +122,7 @@ TEST_F(PictureTest, FailedWriteIsReportedAndTheOldPictureStays) {
         small.rlim_cur = 512;
         const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
         ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-        const bool written = ExportPicture(db->modelSpace(), extents, folder / name, {}, error);
+        const bool written = write(folder / name, error);
         ::setrlimit(RLIMIT_FSIZE, &original);
         std::signal(SIGXFSZ, previousHandler);
 

@@ -233,10 +233,16 @@ struct ObjectAccess {
     static const std::vector<RawTag>& rawOf(const Entity& e) { return extras(e).raw; }
     static std::uint64_t& namedObjectsHandle(Database& db) { return db.namedObjectsHandle_; }
     static std::vector<std::vector<RawTag>>& classes(Database& db) { return db.classes_; }
+    static void noteChange(Database& db) { db.noteChange(); }
 };
 
 // The subclass marker of a symbol table record kind ("AcDbLayerTableRecord").
 std::string_view RecordMarker(std::string_view table);
+
+// The groups of a LAYOUT object (after its owner) of the host's default
+// plot settings on A3: model space's, or a paper space layout's.
+std::vector<RawTag> LayoutTags(std::string_view name, bool model, int tabOrder, std::uint64_t blockRecord,
+                               std::uint64_t viewport);
 
 // Completes a drawing with every table, record and object a CAD program
 // expects (layer "0", "Standard", layouts, the named objects dictionary, ...).

@@ -7,14 +7,12 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
 #include <QSvgGenerator>
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 
-#include "cadhost/base/system_error.h"
+#include "whole_file.h"
 
 namespace cad {
 
@@ -31,25 +29,6 @@ Matrix3d Fit(const Extents3d& extents, double width, double height, double margi
     m.preMultiplyBy(Matrix3d::scaling(scale));
     m.preMultiplyBy(Matrix3d::translation({width / 2, height / 2, 0}));
     return m;
-}
-
-// Why a file could not be written, in the host's words (Qt's texts are
-// English).
-std::string FileErrorText(QFileDevice::FileError error) {
-    switch (error) {
-        case QFileDevice::ResourceError:
-            return "kein Platz mehr auf dem Datenträger";
-        case QFileDevice::PermissionsError:
-            return "keine Berechtigung";
-        case QFileDevice::OpenError:
-            return "die Datei kann nicht angelegt werden";
-        case QFileDevice::RenameError:
-            return "die Datei kann nicht ersetzt werden";
-        case QFileDevice::WriteError:
-            return "Schreibfehler (der Datenträger ist voll oder die Datei zu groß)";
-        default:
-            return "Fehler " + std::to_string(static_cast<int>(error));
-    }
 }
 
 }  // namespace
@@ -95,9 +74,7 @@ bool ExportPicture(const BlockRecord& block, const Extents3d& extents, const std
     BlockRenderer renderer;
     const Matrix3d toPage = Fit(extents, width, height, options.margin);
 
-    // The picture is made in memory and then written whole: a write that
-    // fails (a full disk) is seen with its reason, and the target is replaced
-    // only by a complete file.
+    // Made in memory, written whole (whole_file.h).
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
@@ -136,18 +113,7 @@ bool ExportPicture(const BlockRecord& block, const Extents3d& extents, const std
         return false;
     }
 
-    // Written beside the target and moved over it when every byte is written.
-    // Unbuffered, so that the system's reason of a failed write is still at
-    // hand when the write returns.
-    QSaveFile out(QString::fromStdString(name));
-    errno = 0;
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || out.write(bytes) != bytes.size() || !out.commit()) {
-        const int reason = errno;
-        error = name + ": das Bild kann nicht geschrieben werden: " +
-                (reason != 0 ? SystemErrorText(reason) : FileErrorText(out.error()));
-        return false;
-    }
-    return true;
+    return WriteWholeFile(path, bytes, error);
 }
 
 }  // namespace cad
