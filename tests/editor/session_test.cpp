@@ -188,10 +188,11 @@ TEST(Session, QueuedExpressionsRunOnlyTheCommandForm) {
     ASSERT_EQ(session->menuGroups().size(), 1u);
     EXPECT_EQ(session->menuGroups()[0].menus.at(0).items.at(0).macro, "TESTHELLO");
     EXPECT_TRUE(std::filesystem::exists(menu)) << "another function is never run";
-    EXPECT_TRUE(Contains(text, "\nAusdruck wird nicht ausgewertet (only the function command is evaluated): (vl-file"));
-    EXPECT_TRUE(Contains(text, "(only text arguments in double quotes are evaluated)"));
-    EXPECT_TRUE(Contains(text, "(more than one expression)"));
-    EXPECT_TRUE(Contains(text, "(unknown escape \\q)"));
+    EXPECT_TRUE(
+        Contains(text, "\nAusdruck wird nicht ausgewertet (nur die Funktion command wird ausgewertet): (vl-file"));
+    EXPECT_TRUE(Contains(text, "(nur Texte in doppelten Anführungszeichen werden als Argumente ausgewertet)"));
+    EXPECT_TRUE(Contains(text, "(mehr als ein Ausdruck)"));
+    EXPECT_TRUE(Contains(text, "(unbekannte Escape-Folge \\q)"));
     EXPECT_FALSE(session->quitRequested());
     EXPECT_EQ(session->variables().getShort("FILEDIA"), 1);
     EXPECT_EQ(session->variables().getShort("DIMZIN"), 8);
@@ -237,7 +238,7 @@ TEST(Menus, MalformedMenuFileNamesFileAndLine) {
     std::string error;
     EXPECT_TRUE(cad::ReadMenuFile(folder.write("deep.cuix", nested(cad::kMaxMenuDepth)), error)) << error;
     EXPECT_FALSE(cad::ReadMenuFile(folder.path() / "missing.cuix", error));
-    EXPECT_TRUE(Contains(error, "missing.cuix: cannot be read"));
+    EXPECT_TRUE(Contains(error, "missing.cuix: kann nicht gelesen werden: Datei oder Ordner nicht vorhanden"));
 }
 
 TEST(Session, FileChoiceOnTheCommandLine) {

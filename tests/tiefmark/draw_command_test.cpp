@@ -191,6 +191,29 @@ TEST_F(DrawCommandTest, CommandEndingBeforeThePlacementSaysWhyLast) {
     EXPECT_FALSE(fs::exists(out("none.dxf")));
 }
 
+// A disk that fills while a picture is written (a limit of the file size
+// stands in for it: the drawing of about 100 KB fits, the SVG of about 700 KB
+// and the plotted PNG of about 300 KB do not): the picture is reported as not
+// written, with the reason, and nothing of it is left.
+TEST_F(DrawCommandTest, PictureThatCannotBeWrittenWholeIsReported) {
+    if (!TIEFMARK_MAKES_PICTURES) GTEST_SKIP() << "this build makes no pictures";
+    for (const char* picture : {"svg", "png"}) {
+        SCOPED_TRACE(picture);
+        const std::string file = out("voll.") + picture;
+        const std::string command =
+            "trap '' XFSZ; ulimit -f 200; exec " + testing_support::ShellQuoted(TIEFMARK_PROGRAM) + " draw " +
+            testing_support::ShellQuoted(kLauter) + " -o " + testing_support::ShellQuoted(out("voll.dxf")) + " --" +
+            picture + " " + testing_support::ShellQuoted(file);
+        const auto result = testing_support::RunProgram({"/bin/bash", "-c", command}, folder_.path());
+        EXPECT_EQ(result.status, 1) << result.out << result.err;
+        EXPECT_NE(result.err.find(file + ": "), std::string::npos) << result.err;
+        EXPECT_EQ(result.out.find(file), std::string::npos) << "never reported as written: " << result.out;
+        for (const auto& entry : fs::directory_iterator(folder_.path()))
+            EXPECT_EQ(entry.path().filename().string().find("voll." + std::string(picture)), std::string::npos)
+                << entry.path();
+    }
+}
+
 TEST_F(DrawCommandTest, BrokenInputNamesTheFileAndLeavesNoDrawing) {
     const std::string install = copyInstallation();
     fs::remove(fs::path(install) / "System" / "CHVTProfiles.ini");
