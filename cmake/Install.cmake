@@ -46,6 +46,7 @@ endif()
 if(EXISTS ${PROJECT_SOURCE_DIR}/docs/benutzerhandbuch.md)
   install(FILES ${PROJECT_SOURCE_DIR}/docs/benutzerhandbuch.md DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/tiefmark)
   install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/images DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/tiefmark)
+  install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/guide DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/tiefmark)
 endif()
 
 set(packaging ${PROJECT_SOURCE_DIR}/packaging)

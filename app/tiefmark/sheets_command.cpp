@@ -184,8 +184,10 @@ void WriteDrawingTemplate(const std::string& drawing, const fs::path& path) {
             }
             DrawOptions draw = options.draw;
             draw.profile = entry.source.path;
-            // Each profile with its own kilometre, unless one is given for all.
-            if (!draw.kilometer) draw.kilometer = entry.kilometre;
+            // The drawer takes the profile's own kilometre from the profile
+            // data, as draw does, unless one is given for all.
+            if (problem.empty())
+                if (auto unread = LoadProfile(entry.source.path)) problem = unread->message;
             try {
                 if (problem.empty() && !drawer.draw(draw, {0, 0, 0}))
                     problem = entry.source.path + ": " + drawer.whyItEnded();
