@@ -33,6 +33,7 @@
 #include "picture_export.h"
 #include "profile/profile_data.h"
 #include "profile/profile_measures.h"
+#include "profile_input.h"
 #include "resources/resource_ids.h"
 #include "shell/rinnwerk_app.h"
 
@@ -57,6 +58,7 @@ struct DrawOptions {
     std::vector<std::string> show, hide;
     std::optional<int> referencePlane;
     std::optional<std::string> originShift;
+    InputOptions input;  // how a table or model becomes the profile
 };
 
 // The check boxes of the element switches, by their names on the command line.
@@ -251,7 +253,17 @@ int Run(const DrawOptions& options) {
     // What the user named must exist before anything runs.
     const std::string install = options.install.empty() ? DefaultInstallation() : options.install;
     if (auto problem = LoadInstallation(install)) throw UsageError(problem->message);
-    if (auto problem = LoadProfile(options.profile)) throw UsageError(problem->message);
+    // A table or model becomes a profile file first; its one cross-section
+    // (or the one --section names) is drawn.
+    std::optional<ProfileInput> converted;
+    InputProfile profile;
+    try {
+        converted = ProfileInput::Open(options.profile, options.input);
+        profile = converted->single(options.input.section);
+    } catch (const std::exception& problem) {
+        throw UsageError(problem.what());
+    }
+    if (auto problem = LoadProfile(profile.path)) throw UsageError(problem->message);
     for (const auto& [option, path, extension] :
          {std::tuple{"--png", &options.png, ".png"}, std::tuple{"--svg", &options.svg, ".svg"},
           std::tuple{"--pdf", &options.pdf, ".pdf"}}) {
@@ -268,8 +280,7 @@ int Run(const DrawOptions& options) {
     if (!at) throw UsageError("--at " + options.at + ": give the insertion point as X,Y");
 
     std::error_code error;
-    const fs::path output =
-        options.output.empty() ? fs::path(options.profile).stem().string() + ".dxf" : options.output;
+    const fs::path output = options.output.empty() ? profile.name + ".dxf" : options.output;
     if (!options.drawing.empty() && options.output.empty() && fs::equivalent(output, options.drawing, error))
         throw UsageError(output.string() + ": would overwrite the drawing drawn into; name it with -o to do so");
 
@@ -304,7 +315,7 @@ int Run(const DrawOptions& options) {
     chvt::ReadSettingsFromDrawing(session.drawing(), start);
     chvt::ElementDefinitions definitions = chvt::currentElementDefinitions;
     chvt::ReadDefinitionsFromDrawing(session.drawing(), definitions);
-    script.append(Quoted(fs::absolute(options.profile, error).string()));
+    script.append(Quoted(fs::absolute(profile.path, error).string()));
     for (std::string& action : DialogActions(options, start, definitions)) script.append(std::move(action));
     script.append(fmt::format("{},{}", at->x, at->y));
 
@@ -350,7 +361,8 @@ int Run(const DrawOptions& options) {
 void AddDrawCommand(CLI::App& app, int& status) {
     auto options = std::make_shared<DrawOptions>();
     CLI::App* draw = app.add_subcommand("draw", "Draw a profile file into a DXF drawing (and pictures).");
-    draw->add_option("profile", options->profile, "profile file (.txt, .dat)")->required();
+    draw->add_option("profile", options->profile, "profile file (.txt, .dat), table or HEC-RAS geometry file")
+        ->required();
     draw->add_option("-o,--output", options->output, "DXF drawing to write (default: the profile's name with .dxf)");
     draw->add_option("--drawing", options->drawing, "DXF drawing to draw into (a copy is written; it stays as it is)");
     draw->add_option("--install", options->install, "installation folder (default: the bundled example installation)");
@@ -372,6 +384,7 @@ void AddDrawCommand(CLI::App& app, int& status) {
     draw->add_option("--hide", options->hide, "elements not to draw (comma-separated)")->delimiter(',');
     draw->add_option("--reference-plane", options->referencePlane, "height of the reference plane in whole metres");
     draw->add_option("--origin-shift", options->originShift, "station that counts as zero, typed as given");
+    AddInputOptions(*draw, options->input, true, true);
     draw->callback([options, &status] {
         try {
             status = Run(*options);

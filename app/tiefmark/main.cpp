@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 
 #include "draw_command.h"
+#include "import_command.h"
 #include "info_command.h"
 #include "register_command.h"
 
@@ -12,6 +13,7 @@ int main(int argc, char** argv) {
     int status = 0;
     tiefmark::AddInfoCommand(app, status);
     tiefmark::AddDrawCommand(app, status);
+    tiefmark::AddImportCommand(app, status);
     tiefmark::AddRegisterCommand(app, status);
     CLI11_PARSE(app, argc, argv);
     return status;
