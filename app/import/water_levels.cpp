@@ -132,7 +132,9 @@ void ApplyWaterLevels(std::vector<CrossSection>& sections, const WaterLevels& le
     const std::string& path = levels.source;
     // Every mapping must name a profile of the file: a typo would else leave
     // the profile unmapped without a word.
-    for (const auto& [key, entry] : codes.entries()) {
+    for (const auto& mapping : codes.entries()) {
+        const std::string& key = mapping.first;
+        const WaterCodeMap::Entry& entry = mapping.second;
         const bool known = std::any_of(levels.profiles.begin(), levels.profiles.end(),
                                        [&](const std::string& profile) { return ComparableName(profile) == key; });
         if (!known) {
