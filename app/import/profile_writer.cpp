@@ -132,24 +132,29 @@ std::vector<std::string> ProfileFileNames(const std::vector<CrossSection>& secti
     return names;
 }
 
-void WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes) {
+// Not cad::ReplaceFile: it flushes every file to the disk and looks through
+// the folder for stale temporary files on every save, right for a drawing
+// but 14 s instead of 0.2 s for the 2 000 files of a model. Here each file
+// is still written beside its target and renamed over it, so that a
+// profile file is never seen half written.
+void SaveProfileFile(const std::filesystem::path& path, std::string_view bytes) {
     static std::atomic<unsigned> counter{0};
     const std::filesystem::path temporary =
         path.parent_path() /
         ("." + path.filename().string() + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-    std::error_code error;
+    std::error_code ignored;
     {
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
         out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
         out.close();
         if (!out) {
-            std::filesystem::remove(temporary, error);
+            std::filesystem::remove(temporary, ignored);
             throw ImportError(path.string(), 0, "the file cannot be written");
         }
     }
+    std::error_code error;
     std::filesystem::rename(temporary, path, error);
     if (error) {
-        std::error_code ignored;
         std::filesystem::remove(temporary, ignored);
         throw ImportError(path.string(), 0, "the file cannot be written: " + error.message());
     }
@@ -177,7 +182,7 @@ std::vector<std::filesystem::path> WriteProfileFiles(const std::filesystem::path
             }
         }
     }
-    for (std::size_t i = 0; i < paths.size(); ++i) WriteFileAtomically(paths[i], texts[i]);
+    for (std::size_t i = 0; i < paths.size(); ++i) SaveProfileFile(paths[i], texts[i]);
     return paths;
 }
 

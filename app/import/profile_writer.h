@@ -28,10 +28,9 @@ std::string ProfileFileText(const CrossSection& section);
 // cross-sections would get the same name.
 std::vector<std::string> ProfileFileNames(const std::vector<CrossSection>& sections);
 
-// Writes `bytes` to a temporary file beside `path` and renames it to
-// `path`, so that the file is either its old self or complete. Throws
-// ImportError when it cannot.
-void WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes);
+// Writes a profile file whole or not at all (a temporary file beside it,
+// renamed over it). Throws ImportError when it cannot.
+void SaveProfileFile(const std::filesystem::path& path, std::string_view bytes);
 
 // Writes one profile file per cross-section into `folder` (made when
 // missing) and returns their paths. Every file is made in memory first, so

@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -21,11 +20,14 @@
 
 #include "cadhost/base/numbers.h"
 #include "cadhost/base/paths.h"
+#include "cadhost/base/script_words.h"
+#include "cadhost/base/strings.h"
 #include "cadhost/editor/installation.h"
 #include "cadhost/editor/session.h"
 #include "cadhost/registry/registry.h"
 #include "cadhost/ui/backend.h"
 #include "cadhost/ui/headless_backend.h"
+#include "command_line.h"
 #include "config/display_settings.h"
 #include "config/drawing_store.h"
 #include "config/element_definitions.h"
@@ -36,6 +38,7 @@
 #include "profile_input.h"
 #include "resources/resource_ids.h"
 #include "shell/rinnwerk_app.h"
+#include "translation.h"
 
 namespace tiefmark {
 namespace {
@@ -75,30 +78,33 @@ const std::map<std::string, int>& ElementSwitches() {
     return switches;
 }
 
+// The names in the order of the dialog's check boxes.
+std::vector<std::string> ElementNames() {
+    std::vector<std::pair<int, std::string>> byControl;
+    for (const auto& [name, control] : ElementSwitches()) byControl.emplace_back(control, name);
+    std::sort(byControl.begin(), byControl.end());
+    std::vector<std::string> names;
+    for (const auto& [control, name] : byControl) names.push_back(name);
+    return names;
+}
+
 class UsageError : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
-
-// A text as the script language writes it: in double quotes, with \" and \\.
-std::string Quoted(const std::string& text) {
-    std::string quoted = "\"";
-    for (char c : text) {
-        if (c == '"' || c == '\\') quoted += '\\';
-        quoted += c;
-    }
-    return quoted + "\"";
-}
-
-bool ParseSwitch(const std::string& option, const std::string& value) {
-    if (value == "on") return true;
-    if (value == "off") return false;
-    throw UsageError(option + ": \"" + value + "\" is neither on nor off");
-}
 
 fs::path ExecutableFolder() {
     std::error_code error;
     fs::path self = fs::read_symlink("/proc/self/exe", error);
     return error ? fs::current_path() : self.parent_path();
+}
+
+// The plug-in lies next to the program in the build tree; installed, beside
+// the registrar in <prefix>/lib/tiefmark.
+fs::path PluginModuleFile() {
+    std::error_code error;
+    const fs::path beside = ExecutableFolder() / kModuleFileName;
+    if (fs::exists(beside, error)) return beside;
+    return ExecutableFolder().parent_path() / "lib" / "tiefmark" / kModuleFileName;
 }
 
 // A registry of the run's own: a copy of the user's, so that nothing of this
@@ -130,10 +136,9 @@ private:
 };
 
 std::optional<std::string> WriteInstallPath(cad::Registry& registry, const std::string& folder) {
-    cad::RegistryKey key;
-    if (registry.createKey(cad::Hive::LocalMachine, chvt::kInstallKeyPath, key) != cad::RegistryStatus::Ok ||
-        key.writeString(chvt::kInstallPathValue, folder) != cad::RegistryStatus::Ok)
-        return "the run's registry cannot be written: " + registry.message();
+    cad::RegistryKey key = registry.createKey(cad::Hive::LocalMachine, chvt::kInstallKeyPath);
+    if (!key || !key.writeString(chvt::kInstallPathValue, folder))
+        return tr("the run's registry cannot be written: {}", registry.message());
     return std::nullopt;
 }
 
@@ -150,13 +155,13 @@ std::vector<int> OfferedScales(const chvt::DisplaySettings& settings) {
 std::string ScaleList(const std::vector<int>& scales) {
     std::string list;
     for (int scale : scales) list += (list.empty() ? "" : ", ") + fmt::format("1:{}", scale);
-    return list.empty() ? "none" : list;
+    return list.empty() ? _("none") : list;
 }
 
 void CheckScale(const char* option, int scale, const std::vector<int>& offered) {
     if (std::find(offered.begin(), offered.end(), scale) == offered.end())
-        throw UsageError(fmt::format("{} {}: the dialog does not offer 1:{}; offered: {}", option, scale, scale,
-                                     ScaleList(offered)));
+        throw UsageError(
+            tr("{} {}: the dialog does not offer 1:{}; offered: {}", option, scale, scale, ScaleList(offered)));
 }
 
 // The action lines that make the dialog's controls show what the options
@@ -170,14 +175,9 @@ std::vector<std::string> DialogActions(const DrawOptions& options, const chvt::D
     std::map<std::string, bool> shown;
     for (const std::string& name : options.show) shown[name] = true;
     for (const std::string& name : options.hide) {
-        if (shown.count(name)) throw UsageError("--show and --hide both name " + name);
+        if (shown.count(name)) throw UsageError(tr("--show and --hide both name {}", name));
         shown[name] = false;
     }
-    for (const auto& [name, on] : shown)
-        if (!switches.count(name))
-            throw UsageError("unknown element \"" + name +
-                             "\"; elements: reference-plane, stationing, heights, height-bar, vertical-guides, "
-                             "horizontal-guides, title");
 
     for (const auto& [name, on] : shown)
         if (on) actions.push_back(fmt::format("check {} on", switches.at(name)));
@@ -191,25 +191,19 @@ std::vector<std::string> DialogActions(const DrawOptions& options, const chvt::D
         CheckScale("--height-scale", *options.heightScale, offered);
         actions.push_back(fmt::format("select {} \"1:{}\"", chvt::IDC_HEIGHT_SCALE, *options.heightScale));
     }
-    auto decimals = [&](const char* option, const std::optional<int>& value, int control) {
-        if (!value) return;
-        if (!chvt::IsDecimalsCount(*value))
-            throw UsageError(fmt::format("{} {}: the dialog offers 0 to 5 decimals", option, *value));
-        actions.push_back(fmt::format("select {} #{}", control, *value));
+    // Decimals and switches were checked by the options' validators.
+    auto decimals = [&](const std::optional<int>& value, int control) {
+        if (value) actions.push_back(fmt::format("select {} #{}", control, *value));
     };
-    decimals("--station-decimals", options.stationDecimals, chvt::IDC_STATION_DECIMALS);
-    decimals("--height-decimals", options.heightDecimals, chvt::IDC_HEIGHT_DECIMALS);
+    decimals(options.stationDecimals, chvt::IDC_STATION_DECIMALS);
+    decimals(options.heightDecimals, chvt::IDC_HEIGHT_DECIMALS);
     if (options.suppressStationZeros)
-        actions.push_back(
-            fmt::format("check {} {}", chvt::IDC_STATION_SUPPRESS_ZEROS,
-                        ParseSwitch("--suppress-station-zeros", *options.suppressStationZeros) ? "on" : "off"));
+        actions.push_back(fmt::format("check {} {}", chvt::IDC_STATION_SUPPRESS_ZEROS, *options.suppressStationZeros));
     if (options.suppressHeightZeros)
-        actions.push_back(
-            fmt::format("check {} {}", chvt::IDC_HEIGHT_SUPPRESS_ZEROS,
-                        ParseSwitch("--suppress-height-zeros", *options.suppressHeightZeros) ? "on" : "off"));
+        actions.push_back(fmt::format("check {} {}", chvt::IDC_HEIGHT_SUPPRESS_ZEROS, *options.suppressHeightZeros));
 
     auto text = [&](const std::optional<std::string>& value, int control) {
-        if (value) actions.push_back(fmt::format("type {} {}", control, Quoted(*value)));
+        if (value) actions.push_back(fmt::format("type {} {}", control, cad::QuoteScriptText(*value)));
     };
     text(options.title, chvt::IDC_TITLE);
     text(options.kilometer, chvt::IDC_KILOMETER);
@@ -222,22 +216,22 @@ std::vector<std::string> DialogActions(const DrawOptions& options, const chvt::D
 
     if (options.referencePlane) {
         const bool planeShown = shown.count("reference-plane") ? shown.at("reference-plane") : start.showReferencePlane;
-        if (!planeShown) throw UsageError("--reference-plane: the reference plane is hidden, its height cannot be set");
-        if (chvt::profileData.stations.empty()) throw UsageError("--reference-plane: the profile has no points");
+        if (!planeShown)
+            throw UsageError(_("--reference-plane: the reference plane is hidden, its height cannot be set"));
+        if (chvt::profileData.stations.empty()) throw UsageError(_("--reference-plane: the profile has no points"));
         // The height the dialog starts from, for the scale it ends with.
-        chvt::ProfileMeasures measures = chvt::profileMeasures;
-        chvt::ComputeProfileMeasures();
-        const double heightScale = options.heightScale ? *options.heightScale : start.heightScale;
-        const int automatic = static_cast<int>(
-            std::trunc(chvt::profileMeasures.minHeight - heightScale * definitions.layoutDistances[0] / 1000));
-        const double minHeight = chvt::profileMeasures.minHeight;
-        chvt::profileMeasures = measures;
+        chvt::ProfileMeasures measures;
+        chvt::ComputeProfileMeasures(chvt::profileData, measures);
+        const int heightScale = options.heightScale ? *options.heightScale : start.heightScale;
+        const int automatic =
+            chvt::AutoReferencePlaneHeight(measures.minHeight, heightScale, definitions.layoutDistances[0]);
+        const double minHeight = measures.minHeight;
         const int target = *options.referencePlane;
-        if (target > automatic && !(minHeight > target))
+        if (target > automatic && target > chvt::HighestReferencePlane(minHeight))
             throw UsageError(
-                fmt::format("--reference-plane {}: the dialog raises the reference plane only below the "
-                            "lowest point ({:.2f} m); the highest it reaches is {}",
-                            target, minHeight, static_cast<int>(std::ceil(minHeight)) - 1));
+                tr("--reference-plane {}: the dialog raises the reference plane only below the "
+                   "lowest point ({:.2f} m); the highest it reaches is {}",
+                   target, minHeight, chvt::HighestReferencePlane(minHeight)));
         for (int h = automatic; h > target; --h)
             actions.push_back(fmt::format("click {}", chvt::IDC_REFERENCE_PLANE_LOWER));
         for (int h = automatic; h < target; ++h)
@@ -248,6 +242,18 @@ std::vector<std::string> DialogActions(const DrawOptions& options, const chvt::D
 }
 
 bool HasTemporaryBlock(const cad::Database& drawing) { return !drawing.blocks().lookup(kTemporaryBlockName).isNull(); }
+
+// The reason a command run gave for ending early: the failure it reported,
+// else the last line it printed.
+std::string WhyTheCommandEnded(const cad::Session& session, std::size_t printedBefore) {
+    if (session.failure() && !session.failure()->reason.empty()) return session.failure()->reason;
+    const std::string& printed = session.commandLine().text();
+    std::string_view output = std::string_view(printed).substr(std::min(printedBefore, printed.size()));
+    while (!output.empty() && (output.back() == '\n' || output.back() == ' ')) output.remove_suffix(1);
+    const std::size_t lineStart = output.rfind('\n');
+    const std::string_view last = lineStart == std::string_view::npos ? output : output.substr(lineStart + 1);
+    return last.empty() ? std::string(_("it printed nothing")) : tr("its last message was \"{}\"", last);
+}
 
 int Run(const DrawOptions& options) {
     // What the user named must exist before anything runs.
@@ -264,25 +270,19 @@ int Run(const DrawOptions& options) {
         throw UsageError(problem.what());
     }
     if (auto problem = LoadProfile(profile.path)) throw UsageError(problem->message);
-    for (const auto& [option, path, extension] :
-         {std::tuple{"--png", &options.png, ".png"}, std::tuple{"--svg", &options.svg, ".svg"},
-          std::tuple{"--pdf", &options.pdf, ".pdf"}}) {
-        std::string given = fs::path(*path).extension().string();
-        std::transform(given.begin(), given.end(), given.begin(), [](unsigned char c) { return std::tolower(c); });
-        if (path->empty()) continue;
-        if (given != extension)
-            throw UsageError(fmt::format("{} {}: the file name must end in {}", option, *path, extension));
-        if (!PicturesAvailable())
-            throw UsageError(fmt::format("{} {}: this build makes no pictures (configure with TIEFMARK_BUILD_GUI=ON)",
-                                         option, *path));
+    for (const auto& [option, path] :
+         {std::pair{"--png", &options.png}, std::pair{"--svg", &options.svg}, std::pair{"--pdf", &options.pdf}}) {
+        if (!path->empty() && !PicturesAvailable())
+            throw UsageError(
+                tr("{} {}: this build makes no pictures (configure with TIEFMARK_BUILD_GUI=ON)", option, *path));
     }
-    const std::optional<cad::Point3d> at = cad::ParsePoint(options.at);
-    if (!at) throw UsageError("--at " + options.at + ": give the insertion point as X,Y");
+    // Checked by the option's validator.
+    const cad::Point3d at = cad::ParsePoint(options.at).value_or(cad::Point3d{});
 
     std::error_code error;
     const fs::path output = options.output.empty() ? profile.name + ".dxf" : options.output;
     if (!options.drawing.empty() && options.output.empty() && fs::equivalent(output, options.drawing, error))
-        throw UsageError(output.string() + ": would overwrite the drawing drawn into; name it with -o to do so");
+        throw UsageError(tr("{}: would overwrite the drawing drawn into; name it with -o to do so", output.string()));
 
     RunRegistry runRegistry;
     cad::Registry registry(runRegistry.folder());
@@ -291,13 +291,22 @@ int Run(const DrawOptions& options) {
 
     cad::SessionOptions sessionOptions;
     sessionOptions.registryFolder = runRegistry.folder();
+    sessionOptions.stopAtFirstFailure = true;
     // The script is written once the drawing is open: the answers depend on
     // what the drawing stored.
     auto input = std::make_unique<cad::LineQueueInput>("tiefmark");
     cad::LineQueueInput& script = *input;
     sessionOptions.input = std::move(input);
     cad::Session session(std::move(sessionOptions));
-    session.commandLine().setListener([](std::string_view text) {
+    // What the host prints while the plug-in loads (its banner, the menu)
+    // is shown with --verbose, or when the load fails.
+    bool loading = true;
+    std::string loadOutput;
+    session.commandLine().setListener([&loading, &loadOutput](std::string_view text) {
+        if (loading && !Verbose()) {
+            loadOutput += text;
+            return;
+        }
         std::fwrite(text.data(), 1, text.size(), stdout);
         std::fflush(stdout);
     });
@@ -315,15 +324,16 @@ int Run(const DrawOptions& options) {
     chvt::ReadSettingsFromDrawing(session.drawing(), start);
     chvt::ElementDefinitions definitions = chvt::currentElementDefinitions;
     chvt::ReadDefinitionsFromDrawing(session.drawing(), definitions);
-    script.append(Quoted(fs::absolute(profile.path, error).string()));
+    script.append(cad::QuoteScriptText(fs::absolute(profile.path, error).string()));
     for (std::string& action : DialogActions(options, start, definitions)) script.append(std::move(action));
-    script.append(fmt::format("{},{}", at->x, at->y));
+    script.append(fmt::format("{},{}", at.x, at.y));
 
     // Dialogs read their actions from the script; the backend goes with the
     // session.
     cad::SetCurrentDialogBackend(std::make_shared<cad::HeadlessBackend>(
         [&session] { return session.input().nextLine(); }, [&session](std::string_view text) { session.print(text); },
-        [&session] { return session.input().location(); }));
+        [&session] { return session.input().location(); },
+        [&session](std::string_view message) { session.failCommand(std::string(message)); }));
     struct BackendReset {
         ~BackendReset() {
             cad::SetCurrentDialogBackend(std::make_shared<cad::HeadlessBackend>(
@@ -331,27 +341,35 @@ int Run(const DrawOptions& options) {
         }
     } backendReset;
 
-    const fs::path module = ExecutableFolder() / kModuleFileName;
-    if (session.modules().load(module, message) != cad::LoadStatus::Ok) throw UsageError(message);
+    const fs::path module = PluginModuleFile();
+    if (session.modules().load(module, message) != cad::LoadStatus::Ok) {
+        std::fwrite(loadOutput.data(), 1, loadOutput.size(), stdout);
+        throw UsageError(message);
+    }
     session.evaluateQueuedExpressions();
+    // The output of the load ends with a line break; the command's starts
+    // on a fresh line, as without the load's.
+    loading = false;
 
     const std::size_t entitiesBefore = session.drawing().modelSpace().entityIds().size();
+    const std::size_t printedBefore = session.commandLine().text().size();
     session.execute(chvt::kCommandName);
     std::fputc('\n', stdout);
+    std::fflush(stdout);
     const bool placed =
         !HasTemporaryBlock(session.drawing()) && session.drawing().modelSpace().entityIds().size() > entitiesBefore;
     if (!placed) {
-        std::fprintf(stderr,
-                     "tiefmark: the command ended before the profile was placed (see the command line above)\n");
+        const std::string why = WhyTheCommandEnded(session, printedBefore);
+        std::fprintf(stderr, "tiefmark: %s\n", tr("the command ended before the profile was placed: {}", why).c_str());
         return 2;
     }
 
     if (cad::Result<void> saved = session.saveDrawing(output); !saved) throw UsageError(saved.error().describe());
-    std::printf("tiefmark: drawing written to %s\n", output.string().c_str());
+    std::printf("tiefmark: %s\n", tr("drawing written to {}", output.string()).c_str());
     for (const std::string* picture : {&options.png, &options.svg, &options.pdf}) {
         if (picture->empty()) continue;
         if (auto problem = ExportPicture(session.drawing(), *picture)) throw UsageError(*problem);
-        std::printf("tiefmark: picture written to %s\n", picture->c_str());
+        std::printf("tiefmark: %s\n", tr("picture written to {}", *picture).c_str());
     }
     return 0;
 }
@@ -360,30 +378,65 @@ int Run(const DrawOptions& options) {
 
 void AddDrawCommand(CLI::App& app, int& status) {
     auto options = std::make_shared<DrawOptions>();
-    CLI::App* draw = app.add_subcommand("draw", "Draw a profile file into a DXF drawing (and pictures).");
-    draw->add_option("profile", options->profile, "profile file (.txt, .dat), table or HEC-RAS geometry file")
-        ->required();
-    draw->add_option("-o,--output", options->output, "DXF drawing to write (default: the profile's name with .dxf)");
-    draw->add_option("--drawing", options->drawing, "DXF drawing to draw into (a copy is written; it stays as it is)");
-    draw->add_option("--install", options->install, "installation folder (default: the bundled example installation)");
-    draw->add_option("--at", options->at, "insertion point X,Y of the profile's lower left corner (default 0,0)");
-    draw->add_option("--png", options->png, "also write a PNG picture");
-    draw->add_option("--svg", options->svg, "also write an SVG picture");
-    draw->add_option("--pdf", options->pdf, "also write a PDF picture");
-    draw->add_option("--length-scale", options->lengthScale, "length scale denominator, as offered by the settings");
-    draw->add_option("--height-scale", options->heightScale, "height scale denominator, as offered by the settings");
-    draw->add_option("--station-decimals", options->stationDecimals, "decimals of the station labels (0 to 5)");
-    draw->add_option("--height-decimals", options->heightDecimals, "decimals of the height labels (0 to 5)");
-    draw->add_option("--suppress-station-zeros", options->suppressStationZeros, "on|off");
-    draw->add_option("--suppress-height-zeros", options->suppressHeightZeros, "on|off");
-    draw->add_option("--title", options->title, "title of the title block");
-    draw->add_option("--kilometer", options->kilometer, "kilometre text of the title block");
-    draw->add_option("--length-prefix", options->lengthPrefix, "text before the length scale");
-    draw->add_option("--height-prefix", options->heightPrefix, "text before the height scale");
-    draw->add_option("--show", options->show, "elements to draw (comma-separated)")->delimiter(',');
-    draw->add_option("--hide", options->hide, "elements not to draw (comma-separated)")->delimiter(',');
-    draw->add_option("--reference-plane", options->referencePlane, "height of the reference plane in whole metres");
-    draw->add_option("--origin-shift", options->originShift, "station that counts as zero, typed as given");
+    CLI::App* draw = app.add_subcommand("draw", _("Draw a profile file into a DXF drawing (and pictures)."));
+    const std::string file = _("FILE");
+    draw->add_option("profile", options->profile, _("profile file (.txt, .dat), table or HEC-RAS geometry file"))
+        ->required()
+        ->type_name(file);
+    draw->add_option("-o,--output", options->output, _("DXF drawing to write (default: the profile's name with .dxf)"))
+        ->type_name(file);
+    draw->add_option("--drawing", options->drawing,
+                     _("DXF drawing to draw into (a copy is written; it stays as it is)"))
+        ->type_name(file);
+    draw->add_option("--install", options->install, tr("installation folder (default: {})", DefaultInstallation()))
+        ->type_name(_("FOLDER"));
+    draw->add_option("--at", options->at, _("insertion point X,Y of the profile's lower left corner (default 0,0)"))
+        ->check(check::Point())
+        ->type_name("X,Y");
+    for (const auto& [name, path, help] : {std::tuple{"--png", &options->png, N_("also write a PNG picture")},
+                                           std::tuple{"--svg", &options->svg, N_("also write an SVG picture")},
+                                           std::tuple{"--pdf", &options->pdf, N_("also write a PDF picture")}})
+        draw->add_option(name, *path, _(help))->check(check::Extension(std::string(".") + (name + 2)))->type_name(file);
+    const std::string scale = _("SCALE");
+    draw->add_option("--length-scale", options->lengthScale, _("length scale as 100 or 1:100, one the settings offer"))
+        ->transform(check::Scale())
+        ->type_name(scale);
+    draw->add_option("--height-scale", options->heightScale, _("height scale as 100 or 1:100, one the settings offer"))
+        ->transform(check::Scale())
+        ->type_name(scale);
+    const std::string decimals = fmt::format("0..{}", chvt::kMaxLabelDecimals);
+    draw->add_option("--station-decimals", options->stationDecimals, _("decimals of the station labels"))
+        ->check(check::WholeNumber(0, chvt::kMaxLabelDecimals))
+        ->type_name(decimals);
+    draw->add_option("--height-decimals", options->heightDecimals, _("decimals of the height labels"))
+        ->check(check::WholeNumber(0, chvt::kMaxLabelDecimals))
+        ->type_name(decimals);
+    draw->add_option("--suppress-station-zeros", options->suppressStationZeros,
+                     _("leave out the zeros after the decimal point of station labels"))
+        ->check(check::OneOf({"on", "off"}))
+        ->type_name("on|off");
+    draw->add_option("--suppress-height-zeros", options->suppressHeightZeros,
+                     _("leave out the zeros after the decimal point of height labels"))
+        ->check(check::OneOf({"on", "off"}))
+        ->type_name("on|off");
+    const std::string text = _("TEXT");
+    draw->add_option("--title", options->title, _("title of the title block"))->type_name(text);
+    draw->add_option("--kilometer", options->kilometer, _("kilometre text of the title block"))->type_name(text);
+    draw->add_option("--length-prefix", options->lengthPrefix, _("text before the length scale"))->type_name(text);
+    draw->add_option("--height-prefix", options->heightPrefix, _("text before the height scale"))->type_name(text);
+    const std::string elements = JoinNames(ElementNames());
+    draw->add_option("--show", options->show, tr("elements to draw, comma-separated: {}", elements))
+        ->delimiter(',')
+        ->check(check::OneOf(ElementNames()))
+        ->type_name(_("ELEMENTS"));
+    draw->add_option("--hide", options->hide, tr("elements not to draw, comma-separated: {}", elements))
+        ->delimiter(',')
+        ->check(check::OneOf(ElementNames()))
+        ->type_name(_("ELEMENTS"));
+    draw->add_option("--reference-plane", options->referencePlane, _("height of the reference plane in whole metres"))
+        ->type_name(_("METRES"));
+    draw->add_option("--origin-shift", options->originShift, _("station that counts as zero, typed as given"))
+        ->type_name(text);
     AddInputOptions(*draw, options->input, true, true);
     draw->callback([options, &status] {
         try {

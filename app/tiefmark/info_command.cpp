@@ -16,6 +16,7 @@
 #include "profile/profile_measures.h"
 #include "profile_input.h"
 #include "text_table.h"
+#include "translation.h"
 
 namespace tiefmark {
 namespace {
@@ -75,12 +76,12 @@ void PrintSections(const std::vector<InputProfile>& profiles, bool json) {
     }
     TextTable table({TextTable::Align::Left, TextTable::Align::Left, TextTable::Align::Left, TextTable::Align::Right,
                      TextTable::Align::Right});
-    table.addRow({"Name", "River", "Reach", "River station", "Kilometre"});
+    table.addRow({_("Name"), _("River"), _("Reach"), _("River station"), _("Kilometre")});
     for (const InputProfile& profile : profiles) {
         table.addRow({profile.name, profile.river, profile.reach, profile.riverStation, profile.kilometre});
     }
     const std::string out =
-        fmt::format("{} cross-sections; --section NAME shows one of them.\n\n", profiles.size()) + table.render();
+        tr("{} cross-sections; --section NAME shows one of them.", profiles.size()) + "\n\n" + table.render();
     std::fwrite(out.data(), 1, out.size(), stdout);
 }
 
@@ -90,25 +91,25 @@ void PrintText(const InfoOptions& options, const InputProfile& profile, bool mea
     std::string out;
     TextTable head({TextTable::Align::Left, TextTable::Align::Left});
     if (profile.path == options.profile) {
-        head.addRow({"Profile file", options.profile});
+        head.addRow({_("Profile file"), options.profile});
     } else {
-        head.addRow({"Input", options.profile});
-        head.addRow({"Cross-section", profile.name});
+        head.addRow({_("Input"), options.profile});
+        head.addRow({_("Cross-section"), profile.name});
     }
-    head.addRow({"Installation", options.install});
+    head.addRow({_("Installation"), options.install});
     const auto& settings = chvt::currentDisplaySettings;
-    head.addRow({"Scales",
-                 fmt::format("length 1:{}, height 1:{} (exaggeration {:.2f})", settings.lengthScale,
-                             settings.heightScale, static_cast<double>(settings.lengthScale) / settings.heightScale)});
-    head.addRow({"Kilometre", data.kilometre.empty() ? "(none)" : data.kilometre});
-    head.addRow({"Profile lines", std::to_string(data.lineCount)});
-    head.addRow({"Stations", std::to_string(data.stations.size())});
+    head.addRow(
+        {_("Scales"), tr("length 1:{}, height 1:{} (exaggeration {:.2f})", settings.lengthScale, settings.heightScale,
+                         static_cast<double>(settings.lengthScale) / settings.heightScale)});
+    head.addRow({_("Kilometre"), data.kilometre.empty() ? _("(none)") : data.kilometre});
+    head.addRow({_("Profile lines"), std::to_string(data.lineCount)});
+    head.addRow({_("Stations"), std::to_string(data.stations.size())});
     out += head.render("");
 
     if (data.lineCount > 0) {
         TextTable lines({TextTable::Align::Right, TextTable::Align::Left, TextTable::Align::Left,
                          TextTable::Align::Right, TextTable::Align::Right});
-        lines.addRow({"#", "Code", "Label", "Colour", "Points"});
+        lines.addRow({"#", _("Code"), _("Label"), _("Colour"), _("Points")});
         bool unknown = false;
         for (std::int32_t k = 0; k < data.lineCount; ++k) {
             const LineLook look = LookOf(data.lineNames[k]);
@@ -118,29 +119,30 @@ void PrintText(const InfoOptions& options, const InputProfile& profile, bool mea
                           std::to_string(PointCount(static_cast<std::size_t>(k)))});
         }
         out += "\n" + lines.render();
-        if (unknown) out += fmt::format("  * code not in {}\n", chvt::kLineDefinitionsFileName);
+        if (unknown) out += "  " + tr("* code not in {}", chvt::kLineDefinitionsFileName) + "\n";
     }
     // Names read but not drawn: a line without any matching point at the end,
     // or a seventh line, at which reading stopped.
     for (std::size_t k = static_cast<std::size_t>(data.lineCount); k < data.lineNames.size(); ++k) {
-        const char* why = k >= 6 ? "a seventh profile line, not read" : "no point at a station of the reference line";
-        out += fmt::format("  Line \"{}\": {}\n", data.lineNames[k], why);
+        const char* why =
+            k >= 6 ? _("a seventh profile line, not read") : _("no point at a station of the reference line");
+        out += "  " + tr("Line \"{}\": {}", data.lineNames[k], why) + "\n";
     }
 
     if (measured) {
         TextTable numbers({TextTable::Align::Left, TextTable::Align::Right, TextTable::Align::Left});
-        numbers.addRow({"First station", Metres(data.stations.front()), ""});
-        numbers.addRow({"Last station", Metres(data.stations.back()), ""});
-        numbers.addRow({"Lowest height", Metres(measures.minHeight), ""});
-        numbers.addRow({"Highest height", Metres(measures.maxHeight), ""});
-        numbers.addRow({"Length", Metres(measures.profileLength), ""});
-        numbers.addRow({"Height", Metres(measures.profileHeight), ""});
-        numbers.addRow({"Reference plane", fmt::format("{} m", measures.referencePlaneHeight),
-                        fmt::format("at height scale 1:{}, {:g} mm below the lowest point", settings.heightScale,
-                                    chvt::currentElementDefinitions.layoutDistances[0])});
+        numbers.addRow({_("First station"), Metres(data.stations.front()), ""});
+        numbers.addRow({_("Last station"), Metres(data.stations.back()), ""});
+        numbers.addRow({_("Lowest height"), Metres(measures.minHeight), ""});
+        numbers.addRow({_("Highest height"), Metres(measures.maxHeight), ""});
+        numbers.addRow({_("Length"), Metres(measures.profileLength), ""});
+        numbers.addRow({_("Height"), Metres(measures.profileHeight), ""});
+        numbers.addRow({_("Reference plane"), fmt::format("{} m", measures.referencePlaneHeight),
+                        tr("at height scale 1:{}, {:g} mm below the lowest point", settings.heightScale,
+                           chvt::currentElementDefinitions.layoutDistances[0])});
         out += "\n" + numbers.render("");
     } else {
-        out += "\nThe file holds no point: there is nothing to measure.\n";
+        out += "\n" + std::string(_("The file holds no point: there is nothing to measure.")) + "\n";
     }
     std::fwrite(out.data(), 1, out.size(), stdout);
 }
@@ -220,14 +222,16 @@ void AddInfoCommand(CLI::App& app, int& status) {
     auto options = std::make_shared<InfoOptions>();
     options->install = DefaultInstallation();
     CLI::App* info = app.add_subcommand(
-        "info", "Read a profile file with an installation's configuration and show what the system makes of it");
-    info->add_option("PROFILE", options->profile, "Profile file (.txt, .dat), table or HEC-RAS geometry file")
-        ->required();
+        "info", _("Read a profile file with an installation's configuration and show what the system makes of it"));
+    info->add_option("PROFILE", options->profile, _("Profile file (.txt, .dat), table or HEC-RAS geometry file"))
+        ->required()
+        ->type_name(_("FILE"));
     info->add_option("--install", options->install,
-                     "Installation folder whose System folder holds CHVTSettings.ini, CHVTProfiles.ini and "
-                     "CHVTLinedef.ini")
-        ->capture_default_str();
-    info->add_flag("--json", options->json, "Print one JSON object instead of text");
+                     _("Installation folder whose System folder holds CHVTSettings.ini, CHVTProfiles.ini and "
+                       "CHVTLinedef.ini"))
+        ->capture_default_str()
+        ->type_name(_("FOLDER"));
+    info->add_flag("--json", options->json, _("Print one JSON object instead of text"));
     AddInputOptions(*info, options->input, true, true);
     info->callback([options, &status] { status = RunInfo(*options); });
 }

@@ -9,16 +9,12 @@
 #include "config/install_path.h"
 #include "config/line_definitions.h"
 #include "profile/profile_data.h"
+#include "translation.h"
 
 namespace tiefmark {
 namespace {
 
-InputError Describe(const chvt::ReadFailure& failure) {
-    // The readers build paths with '\'; show them as this system writes them.
-    std::string message = cad::ToNativePath(failure.file).string();
-    if (failure.line > 0) message.append(1, ':').append(std::to_string(failure.line));
-    return {message + ": " + failure.reason};
-}
+InputError ToInputError(const chvt::ReadFailure& failure) { return {chvt::Describe(failure)}; }
 
 }  // namespace
 
@@ -38,20 +34,20 @@ std::string DefaultInstallation() {
 std::optional<InputError> LoadInstallation(const std::string& folder) {
     std::error_code error;
     if (!std::filesystem::is_directory(cad::ToNativePath(folder), error)) {
-        return InputError{folder + ": the installation folder does not exist"};
+        return InputError{tr("{}: the installation folder does not exist", folder)};
     }
     chvt::installPath = folder;
     chvt::ReadFailure failure;
-    if (!chvt::ReadSettingsFile(chvt::currentDisplaySettings, &failure)) return Describe(failure);
-    if (!chvt::ReadElementDefinitionsFile(chvt::currentElementDefinitions, &failure)) return Describe(failure);
-    if (!chvt::ReadLineDefinitionsFile(chvt::currentLineDefinitions, &failure)) return Describe(failure);
+    if (!chvt::ReadSettingsFile(chvt::currentDisplaySettings, &failure)) return ToInputError(failure);
+    if (!chvt::ReadElementDefinitionsFile(chvt::currentElementDefinitions, &failure)) return ToInputError(failure);
+    if (!chvt::ReadLineDefinitionsFile(chvt::currentLineDefinitions, &failure)) return ToInputError(failure);
     return std::nullopt;
 }
 
 std::optional<InputError> LoadProfile(const std::string& path, std::vector<chvt::ProfileProblem>& problems) {
     chvt::ClearProfileData();
     chvt::ReadFailure failure;
-    if (!chvt::ReadProfileFile(path, &failure)) return Describe(failure);
+    if (!chvt::ReadProfileFile(path, &failure)) return ToInputError(failure);
     problems = chvt::CheckProfileFile(path);
     return std::nullopt;
 }
@@ -61,15 +57,13 @@ std::optional<InputError> LoadProfile(const std::string& path) {
     if (auto error = LoadProfile(path, problems)) return error;
     if (problems.empty()) return std::nullopt;
     std::string message = DescribeProblem(path, problems.front());
-    if (problems.size() > 1) {
-        const std::size_t more = problems.size() - 1;
-        message += " (and " + std::to_string(more) + (more == 1 ? " more problem)" : " more problems)");
-    }
+    if (problems.size() == 2) message += _(" (and 1 more problem)");
+    if (problems.size() > 2) message += tr(" (and {} more problems)", problems.size() - 1);
     return InputError{message};
 }
 
 std::string DescribeProblem(const std::string& path, const chvt::ProfileProblem& problem) {
-    return Describe({path, problem.line, chvt::DescribeProfileProblem(problem)}).message;
+    return ToInputError({path, problem.line, chvt::DescribeProfileProblem(problem)}).message;
 }
 
 }  // namespace tiefmark

@@ -8,6 +8,7 @@
 
 #include <fmt/format.h>
 
+#include "command_line.h"
 #include "config/line_definitions.h"
 #include "import/delimited_table.h"
 #include "import/hecras_geometry.h"
@@ -18,6 +19,7 @@
 #include "import/table_reader.h"
 #include "import/text_fold.h"
 #include "import/water_levels.h"
+#include "translation.h"
 
 namespace tiefmark {
 namespace {
@@ -36,36 +38,53 @@ std::vector<importer::LineName> CurrentLineNames() {
 std::optional<importer::Delimiter> DelimiterOption(const std::string& text) {
     if (text.empty()) return std::nullopt;
     if (auto delimiter = importer::ParseDelimiter(text)) return delimiter;
-    throw std::invalid_argument("--delimiter " + text + ": give semicolon, comma, tab or blank");
+    throw std::invalid_argument(tr("--delimiter {}: give semicolon, comma, tab or blank", text));
 }
 
 }  // namespace
 
 void AddInputOptions(CLI::App& command, InputOptions& options, bool withFormat, bool withSection) {
+    const std::string file = _("FILE");
     if (withFormat) {
-        command.add_option("--format", options.format,
-                           "format of the input: profile, table or hecras (default: recognised from the content)");
+        command
+            .add_option("--format", options.format,
+                        _("format of the input: profile, table or hecras (default: recognised from the content)"))
+            ->check(check::OneOf({"profile", "table", "hecras"}))
+            ->type_name("profile|table|hecras");
     }
     if (withSection) {
-        command.add_option("--section", options.section,
-                           "the cross-section of a model or table: its name (Lauter_km_12+450), kilometre or river "
-                           "station");
+        command
+            .add_option("--section", options.section,
+                        _("the cross-section of a table or model: its name (Lauter_km_12+450), kilometre or river "
+                          "station"))
+            ->type_name(_("NAME"));
     }
     command
         .add_option("--water", options.water,
-                    "HEC-RAS: water levels, a GIS export file (.sdf) or a table (river station, profile, "
-                    "elevation)")
-        ->expected(1);
-    command.add_option("--water-code", options.waterCodes,
-                       "HEC-RAS: the line code of a water surface profile, PROFILE=CODE (PROFILE= leaves it out)");
-    command.add_option("--water-codes", options.waterCodeFile, "HEC-RAS: a file of PROFILE=CODE lines");
-    command.add_option("--station-unit", options.stationUnit,
-                       "HEC-RAS: the unit of the river stations, m, km, ft or mi (default m)");
-    command.add_option("--terrain-code", options.terrainCode, "HEC-RAS: the line code of the terrain (default GOK)");
-    command.add_option("--delimiter", options.delimiter,
-                       "tables: the cell delimiter, semicolon, comma, tab or blank (default: from the header)");
-    command.add_option("--ignore", options.ignoredColumns, "tables: a column to pass over, by its header");
-    command.add_option("--river", options.river, "tables: the river's name (default: from the file name)");
+                    _("HEC-RAS: the water levels, a GIS export file (.sdf) or a table (river station, profile, "
+                      "elevation)"))
+        ->expected(1)
+        ->type_name(file);
+    command
+        .add_option("--water-code", options.waterCodes,
+                    _("HEC-RAS: the line code of a water surface profile (PROFILE= leaves it out)"))
+        ->type_name("PROFILE=CODE");
+    command.add_option("--water-codes", options.waterCodeFile, _("HEC-RAS: a file of PROFILE=CODE lines"))
+        ->type_name(file);
+    command.add_option("--station-unit", options.stationUnit, _("HEC-RAS: the unit of the river stations (default m)"))
+        ->check(check::OneOf({"m", "km", "ft", "mi"}))
+        ->type_name("m|km|ft|mi");
+    command.add_option("--terrain-code", options.terrainCode, _("HEC-RAS: the line code of the terrain (default GOK)"))
+        ->type_name(_("CODE"));
+    command
+        .add_option("--delimiter", options.delimiter,
+                    _("tables: the cell delimiter (default: found from the header row)"))
+        ->check(check::OneOf({"semicolon", "comma", "tab", "blank"}))
+        ->type_name("semicolon|comma|tab|blank");
+    command.add_option("--ignore", options.ignoredColumns, _("tables: a column to pass over, by its header"))
+        ->type_name(_("COLUMN"));
+    command.add_option("--river", options.river, _("tables: the river's name (default: from the file name)"))
+        ->type_name(_("NAME"));
 }
 
 std::vector<importer::CrossSection> ReadCrossSections(const std::vector<std::string>& inputs,
@@ -73,13 +92,13 @@ std::vector<importer::CrossSection> ReadCrossSections(const std::vector<std::str
     const std::vector<importer::LineName> lineNames = CurrentLineNames();
     const auto delimiter = DelimiterOption(options.delimiter);
     const auto unit = importer::ParseStationUnit(options.stationUnit);
-    if (!unit) throw std::invalid_argument("--station-unit " + options.stationUnit + ": give m, km, ft or mi");
+    if (!unit) throw std::invalid_argument(tr("--station-unit {}: give m, km, ft or mi", options.stationUnit));
     const bool hecras = format == importer::InputFormat::HecRasGeometry;
     if (!hecras && (!options.water.empty() || !options.waterCodes.empty() || !options.waterCodeFile.empty())) {
-        throw std::invalid_argument("--water, --water-code and --water-codes go with HEC-RAS geometry files");
+        throw std::invalid_argument(_("--water, --water-code and --water-codes go with HEC-RAS geometry files"));
     }
     if (options.water.empty() && (!options.waterCodes.empty() || !options.waterCodeFile.empty())) {
-        throw std::invalid_argument("--water-code and --water-codes need --water (the file of the water levels)");
+        throw std::invalid_argument(_("--water-code and --water-codes need --water (the file of the water levels)"));
     }
 
     std::vector<importer::CrossSection> sections;
@@ -111,7 +130,7 @@ ProfileInput ProfileInput::Open(const std::string& input, const InputOptions& op
     ProfileInput opened;
     if (!options.format.empty()) {
         const auto format = importer::ParseInputFormat(options.format);
-        if (!format) throw std::invalid_argument("--format " + options.format + ": give profile, table or hecras");
+        if (!format) throw std::invalid_argument(tr("--format {}: give profile, table or hecras", options.format));
         opened.format_ = *format;
     } else {
         // A file that cannot be read is the profile reader's to report.
@@ -122,7 +141,9 @@ ProfileInput ProfileInput::Open(const std::string& input, const InputOptions& op
         }
     }
     if (opened.format_ == importer::InputFormat::ProfileFile) {
-        if (!options.water.empty()) throw std::invalid_argument("--water goes with HEC-RAS geometry files");
+        if (!options.water.empty()) {
+            throw std::invalid_argument(_("--water, --water-code and --water-codes go with HEC-RAS geometry files"));
+        }
         opened.profiles_.push_back({fs::path(input).stem().string(), input, {}, {}, {}, {}});
         return opened;
     }
@@ -136,11 +157,11 @@ ProfileInput ProfileInput::Open(const std::string& input, const InputOptions& op
     const fs::path folder = fs::temp_directory_path() / fmt::format("tiefmark-input-{}-{:08x}", ::getpid(), random());
     std::error_code error;
     fs::create_directories(folder, error);
-    if (error) throw importer::ImportError(folder.string(), 0, "cannot be made: " + error.message());
+    if (error) throw importer::ImportError(folder.string(), 0, tr("the folder cannot be made: {}", error.message()));
     opened.folder_.reset(new fs::path(folder));
     for (std::size_t i = 0; i < sections.size(); ++i) {
         const fs::path path = folder / names[i];
-        importer::WriteFileAtomically(path, texts[i]);
+        importer::SaveProfileFile(path, texts[i]);
         const auto& section = sections[i];
         opened.profiles_.push_back({path.stem().string(), path.string(), section.river, section.reach,
                                     section.riverStation, section.kilometre});
@@ -167,10 +188,11 @@ std::string NameList(const std::vector<InputProfile>& profiles) {
 InputProfile ProfileInput::single(const std::string& section) const {
     const std::vector<InputProfile> chosen = selected(section);
     if (chosen.size() == 1) return chosen.front();
-    throw std::invalid_argument(
-        (section.empty() ? "the input holds " + std::to_string(chosen.size()) + " cross-sections"
-                         : "--section " + section + " names " + std::to_string(chosen.size()) + " cross-sections") +
-        "; choose one with --section NAME (" + NameList(chosen) + ")");
+    throw std::invalid_argument(section.empty()
+                                    ? tr("the input holds {} cross-sections; choose one with --section NAME ({})",
+                                         chosen.size(), NameList(chosen))
+                                    : tr("--section {} names {} cross-sections; choose one with --section NAME ({})",
+                                         section, chosen.size(), NameList(chosen)));
 }
 
 std::vector<InputProfile> ProfileInput::selected(const std::string& section) const {
@@ -186,13 +208,9 @@ std::vector<InputProfile> ProfileInput::selected(const std::string& section) con
         }
     }
     if (matches.empty()) {
-        std::string list;
-        for (std::size_t i = 0; i < profiles_.size() && i < 10; ++i) list += (i ? ", " : "") + profiles_[i].name;
-        if (profiles_.size() > 10) list += ", ...";
-        throw std::invalid_argument("--section " + section +
-                                    ": no cross-section of that name, kilometre or river "
-                                    "station (there are: " +
-                                    list + ")");
+        throw std::invalid_argument(
+            tr("--section {}: no cross-section of that name, kilometre or river station (there are: {})", section,
+               NameList(profiles_)));
     }
     return matches;
 }

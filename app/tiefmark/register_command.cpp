@@ -10,6 +10,7 @@
 #include "cadhost/editor/installation.h"
 #include "cadhost/registry/registry.h"
 #include "shell/rinnwerk_app.h"
+#include "translation.h"
 
 namespace tiefmark {
 namespace {
@@ -23,8 +24,8 @@ int Register(const RegisterOptions& options) {
     std::error_code error;
     const std::filesystem::path folder = std::filesystem::absolute(cad::ToNativePath(options.install), error);
     if (error || !std::filesystem::is_directory(folder / "System", error)) {
-        std::fprintf(stderr, "tiefmark: %s: not an installation folder (it has no System folder)\n",
-                     options.install.c_str());
+        std::fprintf(stderr, "tiefmark: %s\n",
+                     tr("{}: not an installation folder (it has no System folder)", options.install).c_str());
         return 1;
     }
     cad::Registry registry(options.registry.empty() ? cad::DefaultRegistryFolder()
@@ -34,14 +35,15 @@ int Register(const RegisterOptions& options) {
         std::fprintf(stderr, "tiefmark: %s\n", message.c_str());
         return 1;
     }
-    cad::RegistryKey key;
-    if (registry.createKey(cad::Hive::LocalMachine, chvt::kInstallKeyPath, key) != cad::RegistryStatus::Ok ||
-        key.writeString(chvt::kInstallPathValue, folder.string()) != cad::RegistryStatus::Ok) {
-        std::fprintf(stderr, "tiefmark: the registry in %s cannot be written: %s\n", registry.folder().c_str(),
-                     registry.message().c_str());
+    cad::RegistryKey key = registry.createKey(cad::Hive::LocalMachine, chvt::kInstallKeyPath);
+    if (!key || !key.writeString(chvt::kInstallPathValue, folder.string())) {
+        std::fprintf(
+            stderr, "tiefmark: %s\n",
+            tr("the registry in {} cannot be written: {}", registry.folder().string(), registry.message()).c_str());
         return 1;
     }
-    std::printf("tiefmark: installation %s registered in %s\n", folder.c_str(), registry.folder().c_str());
+    std::printf("tiefmark: %s\n",
+                tr("installation {} registered in {}", folder.string(), registry.folder().string()).c_str());
     return 0;
 }
 
@@ -49,9 +51,12 @@ int Register(const RegisterOptions& options) {
 
 void AddRegisterCommand(CLI::App& app, int& status) {
     auto options = std::make_shared<RegisterOptions>();
-    CLI::App* command = app.add_subcommand("register", "Record an installation folder in the host's registry.");
-    command->add_option("--install", options->install, "installation folder (with System/ and Menu/)")->required();
-    command->add_option("--registry", options->registry, "registry folder (default: the user's)");
+    CLI::App* command = app.add_subcommand("register", _("Record an installation folder in the host's registry."));
+    command->add_option("--install", options->install, _("installation folder (with System/ and Menu/)"))
+        ->required()
+        ->type_name(_("FOLDER"));
+    command->add_option("--registry", options->registry, _("registry folder (default: the user's)"))
+        ->type_name(_("FOLDER"));
     command->callback([options, &status] { status = Register(*options); });
 }
 

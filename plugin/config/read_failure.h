@@ -16,4 +16,7 @@ struct ReadFailure {
 // Fills `failure` when it is given; always returns false, for `return Fail(...)`.
 bool Fail(ReadFailure* failure, std::string file, int line, std::string reason);
 
+// "FILE:LINE: reason" (or "FILE: reason"), the path as this system writes it.
+std::string Describe(const ReadFailure& failure);
+
 }  // namespace chvt

@@ -28,7 +28,7 @@ std::vector<cad::PolylineData> FurtherLineSegments(const std::vector<double>& st
         bool breakHere = false;
         bool restart = false;
         const double h = At(heights, i);
-        if (h > 0) {
+        if (h != 0.0) {
             vertex = {stations[i] - stations[0] + xOffset, exaggeration * h + yOffset};
             open.addVertex(vertex);
             if (i + 1 < n) {

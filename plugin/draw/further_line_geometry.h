@@ -9,7 +9,7 @@ namespace chvt {
 
 // The geometry of a further profile line, before it becomes entities.
 //
-// A further line is broken where it has no point (height 0 or less), where it
+// A further line is broken where it has no point (a height of exactly 0.0), where it
 // dips below the reference line and, later, at its crossings with the
 // reference line. `FurtherLineSegments` gives the unbroken runs of points;
 // `PiecesOnOrAboveReference` cuts one run at its crossings and keeps the

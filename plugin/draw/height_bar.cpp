@@ -1,5 +1,9 @@
 #include "draw/height_bar.h"
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
 #include "cadhost/geom/polyline_index.h"
 #include "config/display_settings.h"
 #include "config/element_definitions.h"
@@ -52,21 +56,32 @@ void DrawHeightBar(const ProfileCanvas& canvas, const cad::Polyline& reference) 
     const int decimals = HeightBarLabelDecimals(step);
     const double tick = canvas.distance(7);
     const double labelGap = canvas.distance(11);
-    // Built once: every guide asks it for its crossings with the reference line.
+    // Built once: every guide asks it for its crossings with the reference line
+    // and, piece by piece, whether the line runs above it.
     const cad::PolylineIndex referenceIndex(reference.data());
-    const bool referenceKnown = reference.numVertices() > 0;
+    double referenceTop = -std::numeric_limits<double>::infinity();
+    for (const auto& vertex : reference.vertices()) referenceTop = std::max(referenceTop, vertex.point.y);
     for (const HeightBarMark& mark : HeightBarMarks(bar, step)) {
         canvas.line({0, mark.y}, {-tick, mark.y}, look::kHeightBarTick);
         canvas.text(canvas.number(mark.value, decimals, false), {-tick - labelGap, mark.y}, look::kHeightBarLabel, 0,
                     kRightMiddle);
         if (!settings.showHorizontalGuides) continue;
+        // Heights equal on paper may differ in the last bits: a point of the
+        // reference line this close to the guide lies on it, not above it.
+        const double onGuide = 1e-9 * std::max(1.0, std::abs(mark.y));
+        auto above = [&](double x) {
+            const double top = std::max(referenceTop, mark.y) + 1.0;
+            for (const auto& crossing : referenceIndex.intersectWithLine({x, mark.y}, {x, top}))
+                if (crossing.point.y > mark.y + onGuide) return true;
+            return false;
+        };
         std::vector<double> crossings;
         for (const auto& crossing : referenceIndex.intersectWithLine({0, mark.y}, {layout.width, mark.y})) {
             crossings.push_back(crossing.point.x);
         }
-        const bool startsAbove = referenceKnown && reference.vertices().front().point.y > mark.y;
+        const bool startsAbove = reference.numVertices() > 0 && reference.vertices().front().point.y > mark.y + onGuide;
         for (const auto& [from, to] :
-             GuideSpansUnderLine(crossings, startsAbove, layout.width, measures.minHeight > mark.value)) {
+             GuideSpansUnderLine(std::move(crossings), layout.width, layout.profileLeft, startsAbove, above)) {
             canvas.line({from, mark.y}, {to, mark.y}, look::kHorizontalGuide);
         }
     }

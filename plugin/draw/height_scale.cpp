@@ -1,5 +1,6 @@
 #include "draw/height_scale.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace chvt {
@@ -58,20 +59,27 @@ std::vector<HeightBarMark> HeightBarMarks(const HeightBarGeometry& bar, double s
     return marks;
 }
 
-std::vector<std::pair<double, double>> GuideSpansUnderLine(const std::vector<double>& crossingX,
-                                                           bool referenceStartsAbove, double width,
-                                                           bool noCrossingUnder) {
+std::vector<std::pair<double, double>> GuideSpansUnderLine(std::vector<double> crossingX, double width, double firstX,
+                                                           bool referenceStartsAbove,
+                                                           const std::function<bool(double x)>& referenceAbove) {
+    std::vector<double> cuts{0.0};
+    std::sort(crossingX.begin(), crossingX.end());
+    for (double x : crossingX)
+        if (x > cuts.back() + kNegligible && x < width - kNegligible) cuts.push_back(x);
+    cuts.push_back(width);
+
     std::vector<std::pair<double, double>> spans;
-    if (crossingX.empty()) {
-        if (noCrossingUnder) spans.emplace_back(0.0, width);
-        return spans;
+    for (std::size_t k = 0; k + 1 < cuts.size(); ++k) {
+        const double from = cuts[k];
+        const double to = cuts[k + 1];
+        const bool under =
+            to <= firstX + kNegligible ? referenceStartsAbove : referenceAbove(0.5 * (std::max(from, firstX) + to));
+        if (!under) continue;
+        if (!spans.empty() && spans.back().second == from)
+            spans.back().second = to;
+        else
+            spans.emplace_back(from, to);
     }
-    std::vector<double> ends;
-    ends.reserve(crossingX.size() + 2);
-    if (referenceStartsAbove) ends.push_back(0.0);
-    ends.insert(ends.end(), crossingX.begin(), crossingX.end());
-    ends.push_back(width);
-    for (std::size_t k = 0; k + 1 < ends.size(); k += 2) spans.emplace_back(ends[k], ends[k + 1]);
     return spans;
 }
 

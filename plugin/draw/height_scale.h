@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -50,12 +51,15 @@ std::vector<HeightBarBlock> HeightBarBlocks(const HeightBarGeometry& bar, double
 std::vector<HeightBarMark> HeightBarMarks(const HeightBarGeometry& bar, double step);
 
 // The parts of a horizontal guide from x = 0 to `width` that lie under the
-// reference line, given the x of its crossings with the reference line in
-// order along it and whether the reference line starts above the guide.
-// `noCrossingUnder` tells what a guide without crossings does: lie entirely
-// under the line (drawn whole) or entirely above it (not drawn).
-std::vector<std::pair<double, double>> GuideSpansUnderLine(const std::vector<double>& crossingX,
-                                                           bool referenceStartsAbove, double width,
-                                                           bool noCrossingUnder);
+// reference line. The guide is cut at `crossingX`, the x of its crossings with
+// the reference line (touching points included, in any order), and each piece
+// is kept when the reference line runs above the guide there: `referenceAbove`
+// is asked at the middle of the piece's part right of `firstX` (the first
+// station); a piece that lies wholly left of it, in the height bar's strip,
+// follows the reference line's start (`referenceStartsAbove`). Kept pieces
+// that meet are one span.
+std::vector<std::pair<double, double>> GuideSpansUnderLine(std::vector<double> crossingX, double width, double firstX,
+                                                           bool referenceStartsAbove,
+                                                           const std::function<bool(double x)>& referenceAbove);
 
 }  // namespace chvt

@@ -81,8 +81,10 @@ std::vector<std::size_t> DrawLabelBand(const ProfileCanvas& canvas) {
     std::vector<double> pointX;
     pointX.reserve(labelStations.size());
     for (std::size_t i : labelStations) pointX.push_back(canvas.pointX(i));
-    const std::vector<double> labelX =
-        LabelPositions(pointX, definitions.avoidLabelOverlap, (definitions.textHeights[0] + 1) * layout.s);
+    // A label that cannot stand near its point is left out with its ticks;
+    // its vertical guide stays.
+    const std::vector<std::optional<double>> labelX = LabelPositions(
+        pointX, definitions.avoidLabelOverlap, (definitions.textHeights[0] + 1) * layout.s, layout.width);
 
     const double tick = canvas.distance(5);
     const double valueGap = canvas.distance(6);
@@ -97,8 +99,9 @@ std::vector<std::size_t> DrawLabelBand(const ProfileCanvas& canvas) {
     };
 
     for (std::size_t k = 0; k < labelStations.size(); ++k) {
+        if (!labelX[k]) continue;
         const std::size_t i = labelStations[k];
-        const double x = labelX[k];
+        const double x = *labelX[k];
         canvas.line({x, bandTop}, {pointX[k], layout.yRef}, look::kBandTick);
         double offset = 0;
         if (settings.showStationing) {
@@ -110,8 +113,9 @@ std::vector<std::size_t> DrawLabelBand(const ProfileCanvas& canvas) {
         if (settings.showHeights) {
             for (std::size_t j = 0; j < lineCount; ++j) {
                 const double h = HeightAt(profile, j, i);
-                // A further line under the reference line here leaves its row empty.
-                if (j == 0 || h >= HeightAt(profile, 0, i)) {
+                // A further line without a point here (0.0) or under the
+                // reference line leaves its row empty.
+                if (j == 0 || (h != 0.0 && h >= HeightAt(profile, 0, i))) {
                     labelRow(x, offset, canvas.number(h, settings.heightDecimals, settings.heightSuppressZeros));
                 }
                 offset += rowH;

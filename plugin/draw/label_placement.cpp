@@ -1,6 +1,7 @@
 #include "draw/label_placement.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace chvt {
 
@@ -32,17 +33,26 @@ std::vector<std::size_t> SelectLabelStations(const std::vector<double>& stations
     return selected;
 }
 
-std::vector<double> LabelPositions(const std::vector<double>& pointX, bool avoidOverlap, double minDistance) {
-    std::vector<double> positions;
+std::vector<std::optional<double>> LabelPositions(const std::vector<double>& pointX, bool avoidOverlap,
+                                                  double minDistance, double bandEnd) {
+    std::vector<std::optional<double>> positions;
     positions.reserve(pointX.size());
-    for (std::size_t k = 0; k < pointX.size(); ++k) {
-        if (k == 0) {
-            positions.push_back(pointX[0]);
+    std::optional<double> previous;
+    for (double x : pointX) {
+        if (!avoidOverlap || !previous || x - *previous >= minDistance) {
+            positions.push_back(x);
+            previous = x;
             continue;
         }
-        double dx = pointX[k] - positions.back();
-        if (avoidOverlap && dx < minDistance) dx = minDistance;
-        positions.push_back(positions.back() + dx);
+        const double pushed = *previous + minDistance;
+        // Equal on paper may differ in the last bits.
+        const double slack = 1e-9 * std::max({1.0, std::abs(pushed), std::abs(bandEnd)});
+        if (pushed - x <= minDistance + slack && pushed <= bandEnd + slack) {
+            positions.push_back(pushed);
+            previous = pushed;
+        } else {
+            positions.push_back(std::nullopt);
+        }
     }
     return positions;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <vector>
 
 namespace chvt {
@@ -13,8 +14,12 @@ std::vector<std::size_t> SelectLabelStations(const std::vector<double>& stations
                                              const std::vector<double>& referenceHeights, double minSpacing);
 
 // Horizontal positions of the labels for the points at `pointX` (in label
-// order). With `avoidOverlap` each label stands at least `minDistance` right
-// of its predecessor; a moved label pushes the following ones.
-std::vector<double> LabelPositions(const std::vector<double>& pointX, bool avoidOverlap, double minDistance);
+// order). Without `avoidOverlap` each label stands at its point. With it a
+// label that would stand nearer than `minDistance` to the previous one is
+// pushed right to that distance, but never farther from its own point than
+// `minDistance` (the push one neighbour needs) nor past `bandEnd`: a label
+// that cannot stand there is left out (nothing) and pushes no other.
+std::vector<std::optional<double>> LabelPositions(const std::vector<double>& pointX, bool avoidOverlap,
+                                                  double minDistance, double bandEnd);
 
 }  // namespace chvt

@@ -123,6 +123,7 @@ void DrawProfile() {
     if (!session) return;
     if (const auto refusal = ProfileDrawingRefusal()) {
         session->print(*refusal);
+        session->failCommand(refusal->substr(refusal->find_first_not_of('\n')));
         return;
     }
     if (auto block = BuildProfileBlock(session->database())) PlaceProfileBlock(std::move(block));

@@ -32,20 +32,25 @@ cad::FileDialogOptions ProfileFileDialog() {
     return options;
 }
 
+// A reader failed: the run ends without a word, but the host learns that the
+// command failed and why (a script run by the host stops there and says so).
+void EndFailed(cad::Session& session, const ReadFailure& failure) { session.failCommand(Describe(failure)); }
+
 }  // namespace
 
 void CHVTTiefmark() {
     cad::Session* session = cad::Session::current();
     if (!session) return;
+    ReadFailure failure;
 
     DisplaySettings settingsFromFile;
-    if (!ReadSettingsFile(settingsFromFile)) return;
+    if (!ReadSettingsFile(settingsFromFile, &failure)) return EndFailed(*session, failure);
     DisplaySettings settings = settingsFromFile;
     ReadSettingsFromDrawing(settings);
     currentDisplaySettings = settings;
 
     ElementDefinitions definitionsFromFile;
-    if (!ReadElementDefinitionsFile(definitionsFromFile)) return;
+    if (!ReadElementDefinitionsFile(definitionsFromFile, &failure)) return EndFailed(*session, failure);
     currentElementDefinitions = definitionsFromFile;
     ReadDefinitionsFromDrawing(currentElementDefinitions);
 
@@ -53,17 +58,19 @@ void CHVTTiefmark() {
     if (!PrepareTextStyles(currentElementDefinitions)) return;
     WriteDefinitionsToDrawing(ElementDefinitions(currentElementDefinitions));
 
-    if (!ReadLineDefinitionsFile(currentLineDefinitions)) return;
+    if (!ReadLineDefinitionsFile(currentLineDefinitions, &failure)) return EndFailed(*session, failure);
 
     std::string profilePath;
     if (session->getFileName(ProfileFileDialog(), profilePath) != cad::PromptStatus::Ok) return;
 
     ClearProfileData();
-    if (!ReadProfileFile(profilePath)) return;
+    if (!ReadProfileFile(profilePath, &failure)) return EndFailed(*session, failure);
     // A file that reads but plainly does not say what it means ends the run
     // there too, with its line and reason, and leaves no profile behind.
     if (const auto problems = CheckProfileFile(profilePath); !problems.empty()) {
-        session->print(ProfileProblemMessage(profilePath, problems));
+        const std::string message = ProfileProblemMessage(profilePath, problems);
+        session->print(message);
+        session->failCommand(message.substr(message.find_first_not_of('\n')));
         ClearProfileData();
         return;
     }

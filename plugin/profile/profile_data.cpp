@@ -156,7 +156,7 @@ void HideLinesBelowReference() {
         std::vector<double>& line = profileData.heights[k];
         const std::size_t n = std::min(stationCount, line.size());
         for (std::size_t j = 0; j + 1 < n; ++j) {
-            if (line[j] > 0.0 && reference[j] > line[j] && reference[j + 1] > line[j + 1] &&
+            if (line[j] != 0.0 && reference[j] > line[j] && reference[j + 1] > line[j + 1] &&
                 (j < 2 || reference[j - 1] > line[j - 1])) {
                 line[j] = 0.0;
             }

@@ -14,11 +14,12 @@ ProfileMeasures profileMeasures;
 
 namespace {
 
-// Truncation toward zero that stays defined for every double.
-std::int32_t TruncateToInt32(double value) {
+// Rounding down that stays defined for every double.
+std::int32_t FloorToInt32(double value) {
     constexpr double low = std::numeric_limits<std::int32_t>::min();
     constexpr double high = std::numeric_limits<std::int32_t>::max();
     if (std::isnan(value)) return 0;
+    value = std::floor(value);
     if (value <= low) return std::numeric_limits<std::int32_t>::min();
     if (value >= high) return std::numeric_limits<std::int32_t>::max();
     return static_cast<std::int32_t>(value);
@@ -26,11 +27,9 @@ std::int32_t TruncateToInt32(double value) {
 
 }  // namespace
 
-bool ComputeProfileMeasures() {
-    const ProfileData& data = profileData;
+bool ComputeProfileMeasures(const ProfileData& data, ProfileMeasures& m) {
     const std::size_t n = std::min(data.stations.size(), data.heights[0].size());
     if (n == 0) return false;
-    ProfileMeasures& m = profileMeasures;
 
     const std::vector<double>& reference = data.heights[0];
     m.minHeight = m.maxHeight = reference[0];
@@ -38,14 +37,15 @@ bool ComputeProfileMeasures() {
         m.minHeight = std::min(m.minHeight, reference[i]);
         m.maxHeight = std::max(m.maxHeight, reference[i]);
     }
-    // On further lines 0.0 means "no point": it cannot lower the minimum, but
-    // it does count for the maximum.
+    // On further lines 0.0 means "no point": it counts neither way, so that a
+    // reach below 0 m is not stretched up to 0.
     const auto lineCount = static_cast<std::size_t>(std::clamp(data.lineCount, 0, 6));
     for (std::size_t k = 1; k < lineCount; ++k) {
         const std::vector<double>& line = data.heights[k];
         for (std::size_t i = 0; i < std::min(n, line.size()); ++i) {
             const double h = line[i];
-            if (h < m.minHeight && h != 0.0) m.minHeight = h;
+            if (h == 0.0) continue;
+            m.minHeight = std::min(m.minHeight, h);
             m.maxHeight = std::max(m.maxHeight, h);
         }
     }
@@ -54,12 +54,25 @@ bool ComputeProfileMeasures() {
     return true;
 }
 
-bool ComputeAutoReferencePlane() {
-    if (profileData.stations.empty()) return false;
+std::int32_t AutoReferencePlaneHeight(double minHeight, std::int32_t heightScale, double distanceMm) {
     // The wanted paper distance below the lowest point, in metres of height.
-    const double below = currentDisplaySettings.heightScale * currentElementDefinitions.layoutDistances[0] / 1000.0;
-    profileMeasures.referencePlaneHeight = TruncateToInt32(profileMeasures.minHeight - below);
+    return FloorToInt32(minHeight - heightScale * distanceMm / 1000.0);
+}
+
+std::int32_t HighestReferencePlane(double minHeight) { return FloorToInt32(std::ceil(minHeight) - 1); }
+
+bool ComputeAutoReferencePlane(const ProfileData& profile, const DisplaySettings& settings,
+                               const ElementDefinitions& definitions, ProfileMeasures& measures) {
+    if (profile.stations.empty()) return false;
+    measures.referencePlaneHeight =
+        AutoReferencePlaneHeight(measures.minHeight, settings.heightScale, definitions.layoutDistances[0]);
     return true;
+}
+
+bool ComputeProfileMeasures() { return ComputeProfileMeasures(profileData, profileMeasures); }
+
+bool ComputeAutoReferencePlane() {
+    return ComputeAutoReferencePlane(profileData, currentDisplaySettings, currentElementDefinitions, profileMeasures);
 }
 
 }  // namespace chvt

@@ -18,13 +18,33 @@ struct ProfileMeasures {
 
 extern ProfileMeasures profileMeasures;
 
-// minHeight, maxHeight, profileHeight and profileLength from profileData.
-// Without stations nothing is read or changed and the result is false.
-bool ComputeProfileMeasures();
+struct DisplaySettings;
+struct ElementDefinitions;
+struct ProfileData;
 
-// referencePlaneHeight from minHeight, the current height scale and
-// layoutDistances[0], truncated toward zero. Without stations nothing is
-// changed and the result is false.
+// minHeight, maxHeight, profileHeight and profileLength of `measures` from
+// `profile`. On further lines a height of exactly 0.0 is a missing point and
+// counts for neither. Without stations nothing is read or changed and the
+// result is false.
+bool ComputeProfileMeasures(const ProfileData& profile, ProfileMeasures& measures);
+
+// The automatic reference plane: `distanceMm` paper millimetres below the
+// lowest point at the height scale 1:`heightScale`, rounded down to whole
+// metres (so that it never lies nearer than that) and clamped to 32 bits.
+std::int32_t AutoReferencePlaneHeight(double minHeight, std::int32_t heightScale, double distanceMm);
+
+// The highest reference plane below the lowest point: the greatest whole
+// metre under `minHeight`, clamped to 32 bits (what the dialog's ">" reaches).
+std::int32_t HighestReferencePlane(double minHeight);
+
+// referencePlaneHeight of `measures` from its minHeight, the height scale and
+// layoutDistances[0]. Without stations nothing is changed and the result is
+// false.
+bool ComputeAutoReferencePlane(const ProfileData& profile, const DisplaySettings& settings,
+                               const ElementDefinitions& definitions, ProfileMeasures& measures);
+
+// The same on the current records.
+bool ComputeProfileMeasures();
 bool ComputeAutoReferencePlane();
 
 }  // namespace chvt

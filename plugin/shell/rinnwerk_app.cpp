@@ -128,14 +128,13 @@ void CRinnwerkApp::RegisterServerComponents() {}
 
 void ReadInstallPath(cad::Session& session) {
     installPath.clear();
-    cad::RegistryKey key;
-    if (session.registry().openKey(cad::Hive::LocalMachine, kInstallKeyPath, key) != cad::RegistryStatus::Ok) {
+    cad::RegistryKey key = session.registry().openKey(cad::Hive::LocalMachine, kInstallKeyPath);
+    if (!key) {
         ShowInstallationError(session, "Fehler beim Öffnen des Registrierungsschlüssels.");
         return;
     }
-    std::string value;
-    if (key.readString(kInstallPathValue, value, kInstallPathChars) == cad::RegistryStatus::Ok) {
-        installPath = value;
+    if (std::optional<std::string> value = key.readString(kInstallPathValue, kInstallPathChars)) {
+        installPath = *value;
         return;
     }
     key.close();

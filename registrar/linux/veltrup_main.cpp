@@ -3,6 +3,8 @@
 // folder of CADHOST_REGISTRY, else the host's default folder).
 //
 //   Veltrup [N|R|D|...]   only the first letter of the one argument counts
+//   Veltrup --version     prints the version; like any argument that does
+//                         not start with N, R or D it registers nothing
 //
 // The platform dialog shows on screen with Qt; with VELTRUP_DIALOG=headless
 // it reads the headless dialog actions from standard input instead. The
@@ -122,6 +124,10 @@ private:
 }  // namespace veltrup::linux_host
 
 int main(int argc, char** argv) {
+    if (argc == 2 && std::string_view(argv[1]) == "--version") {
+        std::cout << "Veltrup " << VELTRUP_VERSION << '\n';
+        return 0;
+    }
     veltrup::linux_host::CVeltrupApp app(argc, argv);
     app.InitInstance();
     return 0;

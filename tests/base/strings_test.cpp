@@ -16,4 +16,26 @@ TEST(Strings, TrimRemovesWhiteSpaceAtBothEndsOnly) {
     for (const auto& [text, trimmed] : cases) EXPECT_EQ(cad::TrimWhiteSpace(text), trimmed) << text;
 }
 
+TEST(Strings, AsciiCaseFoldsOnlyTheAsciiLetters) {
+    EXPECT_EQ(cad::ToAsciiLower("Gel\xC3\x84nde-LAYER_0 @[`{"), "gel\xC3\x84nde-layer_0 @[`{");
+    EXPECT_EQ(cad::ToAsciiUpper("gel\xC3\xA4nde-layer_0 @[`{"), "GEL\xC3\xA4NDE-LAYER_0 @[`{");
+    struct Case {
+        std::string_view a, b;
+        bool equal, less;
+    };
+    const Case cases[] = {
+        {"ByLayer", "BYLAYER", true, false},
+        {"bylayer", "bylayers", false, true},
+        {"", "", true, false},
+        {"\xC3\x84", "\xC3\xA4", false, true},  // Ä and ä are different bytes beyond ASCII
+        {"a_", "aB", false, true},              // folded to lower case: '_' (0x5F) sorts before 'b' but after 'B'
+        {"Zeta", "alpha", false, false},
+        {"alpha", "Zeta", false, true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(cad::EqualsIgnoringAsciiCase(c.a, c.b), c.equal) << c.a << " " << c.b;
+        EXPECT_EQ(cad::LessIgnoringAsciiCase(c.a, c.b), c.less) << c.a << " " << c.b;
+    }
+}
+
 }  // namespace

@@ -43,18 +43,23 @@ protected:
         profile = (fs::path(TIEFMARK_SOURCE_DIR) / "examples" / "profiles" / "Lauter_km_12+450.txt").string();
 
         cad::Registry registry(root / "registry");
-        cad::RegistryKey key;
-        ASSERT_EQ(registry.createKey(cad::Hive::LocalMachine, chvt::kInstallKeyPath, key), cad::RegistryStatus::Ok);
-        ASSERT_EQ(key.writeString(chvt::kInstallPathValue, install.string()), cad::RegistryStatus::Ok);
+        cad::RegistryKey key = registry.createKey(cad::Hive::LocalMachine, chvt::kInstallKeyPath);
+        ASSERT_TRUE(key) << registry.message();
+        ASSERT_TRUE(key.writeString(chvt::kInstallPathValue, install.string()));
 
         auto input = std::make_unique<cad::LineQueueInput>("test-script");
         script = input.get();
         cad::SessionOptions options;
         options.registryFolder = root / "registry";
         options.input = std::move(input);
+        options.stopAtFirstFailure = stopsAtFirstFailure();
         session = std::make_unique<cad::Session>(std::move(options));
+        cad::RefusalFunction refused;
+        if (stopsAtFirstFailure())
+            refused = [this](std::string_view message) { session->failCommand(std::string(message)); };
         cad::SetCurrentDialogBackend(std::make_shared<cad::HeadlessBackend>(
-            [this] { return session->input().nextLine(); }, [this](std::string_view text) { session->print(text); }));
+            [this] { return session->input().nextLine(); }, [this](std::string_view text) { session->print(text); },
+            [this] { return session->input().location(); }, refused));
         std::string message;
         ASSERT_EQ(session->modules().load(TIEFMARK_MODULE_PATH, message), cad::LoadStatus::Ok) << message;
     }
@@ -65,6 +70,10 @@ protected:
                                                                             [](std::string_view) {}));
         fs::remove_all(root);
     }
+
+    // A user typing (the default), or a script that ends at its first failing
+    // step, as cadhost and tiefmark run them.
+    virtual bool stopsAtFirstFailure() const { return false; }
 
     // One run of the command with the given answers after the file choice.
     void run(const std::vector<std::string>& answers) {
@@ -119,6 +128,8 @@ struct StepFailureCase {
     const char* profileText;  // written as the chosen profile file, or null for none
     bool layersAndDefinitions;
     bool dialogShown;
+    const char* failedFile;  // the file the failure the command reports to the host names, or null for none
+    bool failurePrinted;     // the command line shows it (only the profile check's message)
 };
 
 void PrintTo(const StepFailureCase& c, std::ostream* out) { *out << c.what; }
@@ -137,24 +148,36 @@ TEST_P(FailingStep, EndsTheRunWhereItStands) {
     EXPECT_FALSE(hasRecord(chvt::kSettingsRecord));
     EXPECT_EQ(session->commandLine().text().find("control 209 edit") != std::string::npos, c.dialogShown);
     EXPECT_EQ(entityCount(), 0u);
+    // A reader's failure ends the run without a word, but the host learns of it.
+    if (c.failedFile) {
+        ASSERT_TRUE(session->failure().has_value());
+        EXPECT_NE(session->failure()->reason.find(c.failedFile), std::string::npos) << session->failure()->reason;
+        EXPECT_EQ(session->commandLine().text().find(session->failure()->reason) != std::string::npos,
+                  c.failurePrinted);
+    } else {
+        EXPECT_FALSE(session->failure().has_value()) << session->failure()->reason;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     ProfileCommand, FailingStep,
-    ::testing::Values(StepFailureCase{"ElementDefinitionsMissing", "CHVTProfiles.ini", "", false, false},
-                      StepFailureCase{"LineDefinitionsMissing", "CHVTLinedef.ini", "", true, false},
-                      StepFailureCase{"ProfileNotOpenable", nullptr, nullptr, true, false},
-                      // A file that reads but is plainly wrong ends the run there too.
-                      StepFailureCase{"ProfileOfAnotherLayout", nullptr, "Station;Hoehe\n12.5;47.1\n\n", true, false},
-                      // Anything else the reader takes opens the dialog.
-                      StepFailureCase{"ProfileOfOddFields", nullptr, "k,A\t#12,5\t47.1 m\t9\n", true, true}),
+    ::testing::Values(
+        StepFailureCase{"SettingsMissing", "CHVTSettings.ini", "", false, false, "CHVTSettings.ini", false},
+        StepFailureCase{"ElementDefinitionsMissing", "CHVTProfiles.ini", "", false, false, "CHVTProfiles.ini", false},
+        StepFailureCase{"LineDefinitionsMissing", "CHVTLinedef.ini", "", true, false, "CHVTLinedef.ini", false},
+        StepFailureCase{"ProfileNotOpenable", nullptr, nullptr, true, false, "gewaehlt.txt", false},
+        // A file that reads but is plainly wrong ends the run there too, and says so.
+        StepFailureCase{"ProfileOfAnotherLayout", nullptr, "Station;Hoehe\n12.5;47.1\n\n", true, false, "gewaehlt.txt",
+                        true},
+        // Anything else the reader takes opens the dialog.
+        StepFailureCase{"ProfileOfOddFields", nullptr, "k,A\t#12,5\t47.1 m\t9\n", true, true, nullptr, false}),
     [](const ::testing::TestParamInfo<StepFailureCase>& info) { return std::string(info.param.what); });
 
 TEST_F(ProfileCommand, PlainlyWrongProfileIsNamedWithLineAndReason) {
     const fs::path chosen = root / "ohne_leerzeichen.txt";
     std::ofstream(chosen, std::ios::binary) << "12+450,GOK\t 0.00\t248.37\r\n12+450,GOK\t12.50\t248.30\r\n"
                                                "12+450,GOK\t14.00\t248.10\r\n";
-    run({"\"" + chosen.string() + "\"", "dump", "cancel"});
+    run({'"' + chosen.string() + '"', "dump", "cancel"});
     const std::string text = session->commandLine().text();
     EXPECT_NE(text.find("\nFehler in der Profildatei \"" + chosen.string() +
                         "\", Zeile 2: nach dem Tabulator steht \"1\" statt eines Leerzeichens, die Station "
@@ -223,6 +246,39 @@ TEST_F(ProfileCommand, RenamedLayerIsFollowedAndAPurgedOneMadeAgain) {
     ASSERT_TRUE(chvt::ReadDefinitionsFromDrawing(drawing(), stored));
     EXPECT_EQ(stored.layers[1].layerId, madeAgain);
     EXPECT_EQ(stored.layers[2].name, "Band_umbenannt");
+}
+
+// The command as a step of a script that ends at its first failure, as
+// cadhost and tiefmark run it.
+class ProfileCommandInAScript : public ProfileCommand {
+protected:
+    bool stopsAtFirstFailure() const override { return true; }
+};
+
+TEST_F(ProfileCommandInAScript, ChoiceTheDialogDoesNotOfferEndsTheScriptWithWhatItOffers) {
+    run(confirmAt("0,0", {"select 203 \"1:300\""}));
+    ASSERT_TRUE(session->failure().has_value());
+    const std::string expected =
+        "Dialog 201, test-script:3: Steuerelement 203 hat keinen Eintrag \"1:300\"; angeboten: \"1:1\", \"1:2\", "
+        "\"1:5\", \"1:10\", \"1:20\", \"1:25\", \"1:50\", \"1:75\", \"1:100\", \"1:150\", \"1:200\", \"1:250\", "
+        "\"1:500\", \"1:750\", \"1:1000\", \"1:1500\", \"1:2000\", \"1:2500\", \"1:5000\", \"1:10000\"";
+    EXPECT_EQ(session->failure()->reason, expected);
+    EXPECT_NE(session->commandLine().text().find("\n" + session->failure()->reason), std::string::npos);
+    EXPECT_EQ(entityCount(), 0u) << "nothing drawn at the scale the dialog had";
+    EXPECT_FALSE(hasRecord(chvt::kSettingsRecord));
+    EXPECT_TRUE(script->atEnd()) << "the rest of the script is not read";
+}
+
+TEST_F(ProfileCommandInAScript, MissingProfileFileEndsTheScriptNamingIt) {
+    const std::string missing = (root / "fehlt.txt").string();
+    script->append("CHVTTIEFMARK");
+    script->append('"' + missing + '"');
+    script->append("NEW");
+    EXPECT_FALSE(session->run());
+    ASSERT_TRUE(session->failure().has_value());
+    EXPECT_TRUE(session->failure()->reason.starts_with(missing + ": ")) << session->failure()->reason;
+    EXPECT_EQ(session->failure()->location, "test-script:2");
+    EXPECT_EQ(session->commandLine().text().find("Befehl: NEW"), std::string::npos);
 }
 
 }  // namespace

@@ -2,15 +2,19 @@
 // kinds kept group for group, and clear errors for malformed files.
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <cstring>
 #include <fstream>
 #include <random>
 #include <set>
 #include <sstream>
 
+#include "cadhost/base/save_file.h"
 #include "cadhost/db/database.h"
 
 namespace cad {
@@ -226,6 +230,54 @@ TEST(DxfRoundTrip, XrecordItemsAndReferencesExact) {
     const auto* inner = appsBack->getAt<Dictionary>("Nested");
     ASSERT_NE(inner, nullptr);
     EXPECT_EQ(inner->getAt<Xrecord>("Inner")->items().front().text(), "tief");
+}
+
+TEST(DxfRoundTrip, ControlCharactersInTextsTravelInCaretNotation) {
+    // A line break in a title once ended the text's line early: the rest
+    // was taken for a group code and nobody could open the drawing.
+    const std::string awkward = "Querprofil\nNord\r\tA^B ^ \x01\x7F^";
+    auto db = Database::createDefault();
+    auto text = std::make_unique<Text>();
+    text->setTextString(awkward);
+    db->modelSpace().append(std::move(text));
+    const ObjectId layer = db->layers().add(std::make_unique<LayerRecord>("Ebene\r1"));
+    db->modelSpace().entities().front()->setLayer(layer);
+    db->namedObjectsDictionary().setAt("Ein\nTrag", std::make_unique<Xrecord>(TypedValues{{1, awkward}}));
+    db->setHeaderVariable("$PROJECTNAME", {TypedValue(1, awkward)});
+    db->modelSpace().entities().front()->setExtendedData({{1001, "CHVT"}, {1000, "roh\nzeile"}});
+
+    const std::string written = db->writeDxfText();
+    EXPECT_EQ(written.find('\r'), std::string::npos);
+    EXPECT_NE(written.find("\n  1\nQuerprofil^JNord^M^IA^ B ^  ^A^?^ \n"), std::string::npos) << written;
+    EXPECT_NE(written.find("\nEbene^M1\n"), std::string::npos);
+    EXPECT_NE(written.find("\n1000\nroh^Jzeile\n"), std::string::npos);
+    auto back = RoundTrip(*db);
+    ASSERT_TRUE(back);
+    const auto* t = dynamic_cast<const Text*>(back->modelSpace().entities().at(0));
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->textString(), awkward);
+    EXPECT_EQ(back->get<LayerRecord>(t->layerId())->name(), "Ebene\r1");
+    const auto* x = back->namedObjectsDictionary().getAt<Xrecord>("Ein\nTrag");
+    ASSERT_NE(x, nullptr);
+    EXPECT_EQ(x->items().front().text(), awkward);
+    EXPECT_EQ(back->headerVariable("$PROJECTNAME")->front().text(), awkward);
+    // Extended data is kept as the file holds it: the line break set through
+    // the interface now reads as the file has it, and stays so.
+    EXPECT_EQ(t->extendedData().back().value, "roh^Jzeile");
+    EXPECT_EQ(back->writeDxfText(), written);
+
+    // Read from a file: a caret before anything but '@' to '_', '?' and a
+    // blank stands for itself.
+    auto read = Read(DxfLines(R"(
+        0 SECTION
+        2 ENTITIES
+        0 TEXT
+        1 x^2 ^ a^Jb^M^ ^
+        0 ENDSEC
+        0 EOF
+    )"));
+    ASSERT_TRUE(read);
+    EXPECT_EQ(dynamic_cast<const Text*>(read->modelSpace().entities().at(0))->textString(), "x^2 ^a\nb\r^^");
 }
 
 TEST(DxfRoundTrip, RealsComeBackBitForBit) {
@@ -614,6 +666,57 @@ TEST(DxfRead, ModelledKindsWriteBackWhatTheyRead) {
     EXPECT_EQ(again->writeDxfText(), written);
 }
 
+TEST(DxfRead, WhatIsNoColourReadsAsTheDefaultColour) {
+    // Layers: 1 to 255, negative when turned off, else 7. Entities: 0 (by
+    // block) to 256 (by layer), else by layer: what setting them would take.
+    auto db = Read(DxfLines(R"(
+        0 SECTION
+        2 TABLES
+        0 TABLE
+        2 LAYER
+        0 LAYER
+        2 Null
+        62 0
+        0 LAYER
+        2 Aus
+        62 -3
+        0 LAYER
+        2 Weit
+        62 -300
+        0 ENDTAB
+        0 ENDSEC
+        0 SECTION
+        2 ENTITIES
+        0 LINE
+        62 0
+        0 LINE
+        62 255
+        0 LINE
+        62 300
+        0 LINE
+        62 -7
+        0 LINE
+        62 2147483648
+        0 ENDSEC
+        0 EOF
+    )"));
+    ASSERT_TRUE(db);
+    const struct {
+        const char* name;
+        int color;
+        bool off;
+    } layers[] = {{"Null", 7, false}, {"Aus", 3, true}, {"Weit", 7, false}};
+    for (const auto& l : layers) {
+        const LayerRecord* layer = db->layers().find(l.name);
+        ASSERT_NE(layer, nullptr) << l.name;
+        EXPECT_EQ(layer->colorIndex(), l.color) << l.name;
+        EXPECT_EQ(layer->isOff(), l.off) << l.name;
+    }
+    std::vector<int> colors;
+    for (const Entity* e : db->modelSpace().entities()) colors.push_back(e->colorIndex());
+    EXPECT_EQ(colors, (std::vector<int>{0, 255, kColorByLayer, kColorByLayer, kColorByLayer}));
+}
+
 TEST(DxfRead, ApplicationsOfExtendedDataGetTheirRecords) {
     // The file's APPID table lacks "FREMD"; extended data set later names "NEU".
     std::string text = kModernFile;
@@ -778,25 +881,51 @@ struct MalformedCase {
 
 TEST(DxfRead, MalformedFilesGiveFileLineAndWhatWasExpected) {
     const std::string head = Dxf({{0, "SECTION"}, {2, "ENTITIES"}});
+    const std::string block = Dxf({{0, "SECTION"}, {2, "BLOCKS"}, {0, "BLOCK"}, {2, "B"}, {10, "0"}, {20, "0"}});
+    const std::string objects = Dxf({{0, "SECTION"}, {2, "OBJECTS"}});
     const std::vector<MalformedCase> cases = {
-        {"group code not a number", head + "x0\nLINE\n", 5, "expected a group code"},
-        {"value missing at the end", head + "0\nLINE\n8\n", 8, "unexpected end of file"},
-        {"real not a number", head + "0\nLINE\n8\n0\n10\n1,5\n", 10, "expected a real number for group code 10"},
-        {"integer not a number", head + "0\nLINE\n62\nred\n", 8, "expected an integer for group code 62"},
-        {"section not closed", head + "0\nLINE\n8\n0\n", 9, "end of file, expected an entity or ENDSEC"},
-        {"section not closed by EOF", head + "0\nLINE\n8\n0\n0\nEOF\n", 9, "not closed by ENDSEC"},
-        {"no section", Dxf({{0, "LINE"}}), 1, "expected group 0 \"SECTION\""},
-        {"block not closed",
-         Dxf({{0, "SECTION"}, {2, "BLOCKS"}, {0, "BLOCK"}, {2, "B"}, {10, "0"}, {20, "0"}, {0, "ENDSEC"}}), 13,
-         "not closed by ENDBLK"},
+        {"group code not a number", head + "x0\nLINE\n", 5, "Gruppencode (eine ganze Zahl) erwartet, gefunden \"x0\""},
+        {"value missing at the end", head + "0\nLINE\n8\n", 8, "unerwartetes Dateiende: der Wert der Gruppe 8 fehlt"},
+        {"real not a number", head + "0\nLINE\n8\n0\n10\n1,5\n", 10,
+         "Gruppe 10: reelle Zahl erwartet, gefunden \"1,5\""},
+        {"real beyond the range", head + "0\nLINE\n10\n1e999\n", 8,
+         "Gruppe 10: die Zahl \"1e999\" liegt außerhalb des Zahlenbereichs"},
+        {"not a number", head + "0\nLINE\n10\nnan\n", 8, "Gruppe 10: reelle Zahl erwartet, gefunden \"nan\""},
+        {"infinity", head + "0\nLINE\n11\n-inf\n", 8, "Gruppe 11: reelle Zahl erwartet, gefunden \"-inf\""},
+        {"infinity spelt out", Dxf({{0, "SECTION"}, {2, "HEADER"}, {9, "$LTSCALE"}, {40, "Infinity"}}), 8,
+         "Gruppe 40: reelle Zahl erwartet, gefunden \"Infinity\""},
+        {"not a number in an xrecord", objects + "0\nXRECORD\n100\nAcDbXrecord\n40\nNaN\n", 10, "reelle Zahl erwartet"},
+        {"integer not a number", head + "0\nLINE\n62\nred\n", 8, "Gruppe 62: ganze Zahl erwartet, gefunden \"red\""},
+        {"integer beyond the range", head + "0\nLINE\n62\n99999999999999999999\n", 8,
+         "liegt außerhalb des Zahlenbereichs"},
+        {"a huge value is cut and its length said", head + "0\nLINE\n10\n" + std::string(50000, '7') + "x\n", 8,
+         "gefunden \"7777777777777777777777777777777777777777...\" (50001 Zeichen)"},
+        {"control characters are not echoed raw", head + "0\nLINE\n10\n1\x1b[2J\n", 8, "gefunden \"1^[[2J\""},
+        {"section not closed", head + "0\nLINE\n8\n0\n", 9, "unerwartetes Dateiende, erwartet: ein Objekt oder ENDSEC"},
+        {"section not closed by EOF", head + "0\nLINE\n8\n0\n0\nEOF\n", 9,
+         "der Abschnitt ENTITIES wird nicht mit ENDSEC geschlossen"},
+        {"no section", Dxf({{0, "LINE"}}), 1, "Gruppe 0 \"SECTION\" erwartet, gefunden Gruppe 0 \"LINE\""},
+        {"block not closed", block + Dxf({{0, "ENDSEC"}}), 13, "der Block \"B\" wird nicht mit ENDBLK geschlossen"},
+        {"a section begun inside a block", block + Dxf({{0, "SECTION"}, {2, "ENTITIES"}}), 13,
+         "der Block \"B\" wird nicht mit ENDBLK geschlossen"},
         {"application group not closed", head + "0\nLINE\n5\n1A\n102\n{ACAD_REACTORS\n330\n1\n0\nENDSEC\n", 9,
-         "not closed"},
-        {"bad handle", head + "0\nLINE\n5\nXYZ\n", 8, "hexadecimal handle"},
-        {"handle without room above it", head + "0\nLINE\n5\nFFFFFFFFFFFFFFFE\n", 8, "no room for the handles"},
+         "die Anwendungsgruppe \"{ACAD_REACTORS\" wird nicht mit 102 \"}\" geschlossen"},
+        {"bad handle", head + "0\nLINE\n5\nXYZ\n", 8, "Gruppe 5: hexadezimales Handle erwartet, gefunden \"XYZ\""},
+        {"handle without room above it", head + "0\nLINE\n5\nFFFFFFFFFFFFFFFE\n", 8,
+         "es lässt keinen Platz für die Handles neuer Objekte"},
         {"seed without room above it", Dxf({{0, "SECTION"}, {2, "HEADER"}, {9, "$HANDSEED"}, {5, "FFFFFFFF00000001"}}),
-         8, "too large"},
-        {"vertex y before x", head + "0\nLWPOLYLINE\n20\n1.0\n", 7, "without its group 10"},
-        {"binary", std::string("AutoCAD Binary DXF\r\n\x1a") + std::string(8, '\0'), 1, "binary DXF"},
+         8, "ist zu groß"},
+        {"vertex y before x", head + "0\nLWPOLYLINE\n20\n1.0\n", 7,
+         "Gruppe 20 eines Polylinienscheitelpunkts ohne seine Gruppe 10"},
+        {"text where an xrecord without its marker holds a number", objects + "0\nXRECORD\n5\n20\n1071\nabc\n", 10,
+         "Gruppe 1071: ganze Zahl erwartet, gefunden \"abc\""},
+        {"unknown table", Dxf({{0, "SECTION"}, {2, "TABLES"}, {0, "TABLE"}, {2, "FARBEN"}}), 7,
+         "unbekannte Tabelle \"FARBEN\""},
+        {"not UTF-8 in a drawing of 2007 or later",
+         Dxf({{0, "SECTION"}, {2, "HEADER"}, {9, "$ACADVER"}, {1, "AC1021"}, {9, "$PROJECTNAME"}, {1, "Gel\xE4nde"}}),
+         12, "kein gültiges UTF-8, wie es eine Zeichnung der Version AC1021 sein muss"},
+        {"binary", std::string("AutoCAD Binary DXF\r\n\x1a") + std::string(8, '\0'), 1,
+         "binäres DXF wird nicht unterstützt"},
     };
     for (const MalformedCase& c : cases) {
         auto result = Database::readDxfText(c.text, "kaputt.dxf");
@@ -847,11 +976,45 @@ TEST(DxfFile, SaveReplacesTheFileWholeAndReportsFailures) {
 
     const Result<void> failed = db->saveDxf(dir / "no_such_folder" / "x.dxf");
     ASSERT_FALSE(failed.ok());
-    EXPECT_NE(failed.error().describe().find("x.dxf"), std::string::npos);
+    EXPECT_EQ(failed.error().describe(), (dir / "no_such_folder" / "x.dxf").string() +
+                                             ": kann keine temporäre Datei daneben anlegen: Datei oder Ordner nicht "
+                                             "vorhanden");
 
     auto missing = Database::readDxf(dir / "missing.dxf");
     ASSERT_FALSE(missing.ok());
-    EXPECT_NE(missing.error().describe().find("missing.dxf"), std::string::npos);
+    EXPECT_EQ(
+        missing.error().describe(),
+        (dir / "missing.dxf").string() + ": kann nicht zum Lesen geöffnet werden: Datei oder Ordner nicht vorhanden");
+    auto folder = Database::readDxf(dir);
+    ASSERT_FALSE(folder.ok());
+    EXPECT_EQ(folder.error().describe(), dir.string() + ": ist ein Ordner, keine Zeichnung");
+    std::filesystem::remove_all(dir);
+}
+
+TEST(DxfFile, SaveClearsTheHalfFileOfAWriterKilledWhileSaving) {
+    const std::filesystem::path dir =
+        std::filesystem::path(TIEFMARK_BINARY_DIR) / ("db_dxf_test_killed_" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    const std::filesystem::path path = dir / "Zeichnung.dxf";
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        SaveFile file(path);  // what saveDxf writes through
+        if (file.open() && file.write("  0\nSECTION\n")) ::raise(SIGKILL);
+        std::_Exit(1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    ASSERT_EQ(std::distance(std::filesystem::directory_iterator(dir), std::filesystem::directory_iterator()), 1);
+
+    auto db = Database::createDefault();
+    const Result<void> saved = db->saveDxf(path);
+    ASSERT_TRUE(saved.ok()) << saved.error().describe();
+    std::vector<std::filesystem::path> left;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) left.push_back(entry.path().filename());
+    EXPECT_EQ(left, std::vector<std::filesystem::path>{"Zeichnung.dxf"});
     std::filesystem::remove_all(dir);
 }
 

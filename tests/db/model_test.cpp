@@ -360,6 +360,39 @@ TEST(BlockReference, ExtentsOfBlocksReachedAlongManyPathsComeBackAtOnce) {
     }
 }
 
+TEST(Entity, ColoursAreSixteenBitIndicesAsOnThePlatform) {
+    // Only the low 16 bits count; what is then no colour is refused and the
+    // colour stays. An entity's colours are 0 (by block) to 256 (by layer),
+    // a layer's 1 to 255.
+    const struct {
+        int index;
+        bool entity;
+        bool layer;
+        int taken;
+    } cases[] = {
+        {0, true, false, 0},
+        {1, true, true, 1},
+        {255, true, true, 255},
+        {256, true, false, 256},
+        {257, false, false, 0},
+        {-7, false, false, 0},
+        {65536 + 3, true, true, 3},
+        {2147483647, false, false, 0},
+        {-2147483647 - 1, true, false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.index);
+        Line line;
+        line.setColorIndex(2);
+        EXPECT_EQ(line.setColorIndex(c.index), c.entity);
+        EXPECT_EQ(line.colorIndex(), c.entity ? c.taken : 2);
+        LayerRecord layer("L");
+        layer.setColorIndex(2);
+        EXPECT_EQ(layer.setColorIndex(c.index), c.layer);
+        EXPECT_EQ(layer.colorIndex(), c.layer ? c.taken : 2);
+    }
+}
+
 TEST(Entity, ExtentsOfEntitiesAndDrawing) {
     auto db = Database::createDefault();
     EXPECT_TRUE(db->extents().isEmpty());

@@ -20,6 +20,7 @@
 #include <memory>
 #include <string>
 
+#include "cadhost/base/script_words.h"
 #include "cadhost/desktop/command_line_widget.h"
 #include "cadhost/desktop/desktop_front_end.h"
 #include "cadhost/desktop/desktop_host.h"
@@ -137,7 +138,7 @@ public:
         QMetaObject::invokeMethod(input, "returnPressed");
     }
     void loadTestModule() {
-        window().runCommandLine(std::string("APPLOAD ") + cad::QuotedAnswer(TEST_MODULE));
+        window().runCommandLine(std::string("APPLOAD ") + cad::QuoteScriptText(TEST_MODULE));
         ASSERT_NE(session().commands().find("TESTPLACE"), nullptr) << history();
     }
 

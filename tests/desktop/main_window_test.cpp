@@ -19,6 +19,7 @@
 
 #include <stdexcept>
 
+#include "cadhost/base/script_words.h"
 #include "cadhost/db/database.h"
 #include "desktop_test_support.h"
 
@@ -157,7 +158,7 @@ TEST_F(DesktopTest, TypedCommandRunsAndItsOutputShowsInTheHistory) {
 
 TEST_F(DesktopTest, OpenedDrawingIsShownAndTheViewZoomsAndPans) {
     const auto path = WriteDrawing(folder, "plan.dxf");
-    window().runCommandLine("OPEN " + cad::QuotedAnswer(path.string()));
+    window().runCommandLine("OPEN " + cad::QuoteScriptText(path.string()));
     EXPECT_EQ(session().drawingPath(), path) << history();
     EXPECT_TRUE(window().windowTitle().startsWith("plan.dxf")) << window().windowTitle().toStdString();
     EXPECT_FALSE(window().isModified());
@@ -218,7 +219,7 @@ TEST_F(DesktopTest, OpenedDrawingIsShownAndTheViewZoomsAndPans) {
 
     // A broken drawing is refused with its file and line; the shown one stays.
     const auto broken = folder.write("kaputt.dxf", "0\nSECTION\n2\nENTITIES\n0\nLINE\n10\nkeine Zahl\n");
-    window().runCommandLine("OPEN " + cad::QuotedAnswer(broken.string()));
+    window().runCommandLine("OPEN " + cad::QuoteScriptText(broken.string()));
     EXPECT_TRUE(Contains(history(), "Zeichnung nicht geöffnet: ")) << history();
     EXPECT_TRUE(Contains(history(), "kaputt.dxf")) << history();
     EXPECT_EQ(session().drawingPath(), path);
@@ -397,7 +398,7 @@ TEST_F(DesktopTest, PartialMenuRunsItsCommand) {
                                        "cadhost-menu 1\ngroup TEST_MENU\nmenu \"Test\"\n  item \"Hallo sagen\" "
                                        "\"^C^CTESTHELLO\"\n  separator\n  menu \"Mehr\"\n    item \"Platzieren\" "
                                        "\"TESTPLACE\"\n  end\nend\n");
-    window().runCommandLine("CUILOAD " + cad::QuotedAnswer(menuFile.string()));
+    window().runCommandLine("CUILOAD " + cad::QuoteScriptText(menuFile.string()));
     ASSERT_EQ(window().partialMenus().size(), 1u) << history();
     QMenu* menu = window().partialMenus().front();
     EXPECT_EQ(menu->title(), "Test");
@@ -452,7 +453,7 @@ TEST_F(DesktopTest, UnsavedChangesAreAskedForBeforeTheyAreLost) {
     // When saving fails, nothing is lost: the message names the file, the window stays.
     const auto gone = folder.path() / "weg";
     std::filesystem::create_directories(gone);
-    window().runCommandLine("SAVEAS " + cad::QuotedAnswer((gone / "plan.dxf").string()));
+    window().runCommandLine("SAVEAS " + cad::QuoteScriptText((gone / "plan.dxf").string()));
     window().runCommandLine("TESTPLACE 3,3");
     std::filesystem::remove_all(gone);
     dialogAnswers.push_back(AnswerBox("Ja"));
@@ -497,7 +498,7 @@ TEST_F(DesktopTest, UnsavedChangesFollowTheDrawingNotTheCommandsRun) {
     window().runCommandLine("TESTPLACE 1,1");
     expectModified(true, "TESTPLACE");
     const auto path = folder.path() / "plan.dxf";
-    window().runCommandLine("SAVEAS " + cad::QuotedAnswer(path.string()));
+    window().runCommandLine("SAVEAS " + cad::QuoteScriptText(path.string()));
     ASSERT_TRUE(std::filesystem::exists(path)) << history();
     expectModified(false, "SAVEAS");
 
@@ -549,7 +550,7 @@ TEST_F(DesktopTest, FileDialogAndMessageBoxesShowWhatTheCommandAsks) {
 
     // A typed-ahead answer is taken without a dialog.
     chosen.reset();
-    window().runCommandLine("WAEHLEN " + cad::QuotedAnswer((folder.path() / "anderes").string()));
+    window().runCommandLine("WAEHLEN " + cad::QuoteScriptText((folder.path() / "anderes").string()));
     EXPECT_EQ(chosen, (folder.path() / "anderes.txt").string());
 
     struct BoxCase {

@@ -14,6 +14,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
+#include "cadhost/base/script_words.h"
 #include "cadhost/registry/registry.h"
 #include "cadhost/ui/qt_backend.h"
 #include "desktop_test_support.h"
@@ -44,11 +45,9 @@ protected:
     void SetUp() override {
         // The plug-in finds its installation through the registry.
         cad::Registry registry(folder.path() / "registry");
-        cad::RegistryKey key;
-        ASSERT_EQ(registry.createKey(cad::Hive::LocalMachine, "Software\\Lumar_Software\\Tiefmark_V5.0", key),
-                  cad::RegistryStatus::Ok);
-        ASSERT_EQ(key.writeString("InstallPath", (kSource / "examples" / "installation").string()),
-                  cad::RegistryStatus::Ok);
+        cad::RegistryKey key = registry.createKey(cad::Hive::LocalMachine, "Software\\Lumar_Software\\Tiefmark_V5.0");
+        ASSERT_TRUE(key) << registry.message();
+        ASSERT_TRUE(key.writeString("InstallPath", (kSource / "examples" / "installation").string()));
         DesktopTest::SetUp();
         window().resize(1200, 800);
         backend = std::make_shared<cad::QtDialogBackend>();
@@ -84,7 +83,7 @@ protected:
 };
 
 TEST_F(PluginCommand, WholeCommandThroughTheWindow) {
-    window().runCommandLine("APPLOAD " + cad::QuotedAnswer(CHVT_MODULE));
+    window().runCommandLine("APPLOAD " + cad::QuoteScriptText(CHVT_MODULE));
     EXPECT_TRUE(Contains(history(), "** CHVT Tiefmark 5.0 wurde erfolgreich geladen")) << history();
     QAction* draw = menuAction("Wasserbau Profildatei zeichnen...");
     if (draw == nullptr) draw = menuAction("Wasserbauprofil zeichnen...");
@@ -161,7 +160,7 @@ TEST_F(PluginCommand, WholeCommandThroughTheWindow) {
 
     // Saved, the drawing reads back with the profile in it.
     const auto out = folder.path() / "profil.dxf";
-    window().runCommandLine("SAVEAS " + cad::QuotedAnswer(out.string()));
+    window().runCommandLine("SAVEAS " + cad::QuoteScriptText(out.string()));
     EXPECT_FALSE(window().isModified()) << history();
     auto back = cad::Database::readDxf(out);
     ASSERT_TRUE(back) << back.error().describe();

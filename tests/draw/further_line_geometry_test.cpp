@@ -41,7 +41,6 @@ TEST(FurtherLineSegments, BreaksAtMissingPointsAndDropsLonePoints) {
         {"above everywhere: one run", {2, 2, 3, 2, 2}, {{{0, 2}, {1, 2}, {2, 3}, {3, 2}, {4, 2}}}},
         {"gap not bridged", {2, 2, 0, 2, 2}, {{{0, 2}, {1, 2}}, {{3, 2}, {4, 2}}}},
         {"isolated point dropped", {0, 2, 0, 2, 2}, {{{3, 2}, {4, 2}}}},
-        {"negative height is no point", {2, -1, 2, 2, 0}, {{{2, 2}, {3, 2}}}},
         {"no point at all", {0, 0, 0, 0, 0}, {}},
         // Below the reference line at 12 and above at 13: the run ends at the
         // low point and the next one starts from it.
@@ -55,6 +54,14 @@ TEST(FurtherLineSegments, BreaksAtMissingPointsAndDropsLonePoints) {
         ASSERT_EQ(runs.size(), c.runs.size());
         for (std::size_t r = 0; r < runs.size(); ++r) ExpectPoints(runs[r], c.runs[r]);
     }
+}
+
+TEST(FurtherLineSegments, OnlyExactlyZeroIsAMissingPoint) {
+    // A water level below 0 m over a terrain lower still.
+    const auto runs = FurtherLineSegments(kStations, {-3, -3, -3, -3, -3}, {-1, -1, 0, -1, -1.5}, 1, 0, 0);
+    ASSERT_EQ(runs.size(), 2u);
+    ExpectPoints(runs[0], {{0, -1}, {1, -1}});
+    ExpectPoints(runs[1], {{3, -1}, {4, -1.5}});
 }
 
 TEST(FurtherLineSegments, AppliesExaggerationAndOffsets) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace chvt {
 namespace {
 
@@ -93,16 +95,39 @@ TEST(HeightBarMarks, CountUpFromTheAnchorAboveTheBase) {
     EXPECT_TRUE(HeightBarMarks({0, 10, 0, 43, 2}, 1e-9).empty());
 }
 
-TEST(GuideSpansUnderLine, PairsTheCrossingsWithTheGuideEnds) {
+TEST(GuideSpansUnderLine, KeepsThePiecesUnderTheReferenceLine) {
     using Spans = std::vector<std::pair<double, double>>;
-    // Starts and ends above the guide, dips under it in between.
-    EXPECT_EQ(GuideSpansUnderLine({4, 7}, true, 10, false), (Spans{{0, 4}, {7, 10}}));
-    // Starts under the guide and rises above it once.
-    EXPECT_EQ(GuideSpansUnderLine({4}, false, 10, false), (Spans{{4, 10}}));
-    // A last unpaired end is ignored.
-    EXPECT_EQ(GuideSpansUnderLine({4}, true, 10, false), (Spans{{0, 4}}));
-    EXPECT_EQ(GuideSpansUnderLine({}, false, 10, true), (Spans{{0, 10}}));
-    EXPECT_EQ(GuideSpansUnderLine({}, false, 10, false), Spans{});
+    // The reference line begins at x = 2 (right of the height bar's strip);
+    // `above` tells where it runs above the guide.
+    struct Case {
+        const char* what;
+        std::vector<double> crossings;
+        bool startsAbove;
+        std::function<bool(double)> above;
+        Spans spans;
+    };
+    const Case cases[] = {
+        {"starts and ends above, dips under in between",
+         {6, 9},
+         true,
+         [](double x) { return x < 6 || x > 9; },
+         {{0, 6}, {9, 12}}},
+        {"starts under the guide and rises above it once", {6}, false, [](double x) { return x > 6; }, {{6, 12}}},
+        {"crossings in any order", {9, 6}, true, [](double x) { return x < 6 || x > 9; }, {{0, 6}, {9, 12}}},
+        {"no crossing, wholly under", {}, true, [](double) { return true; }, {{0, 12}}},
+        {"no crossing, wholly above", {}, false, [](double) { return false; }, {}},
+        // Touching points cut the guide but do not change the side.
+        {"touching from above at 5 and 8: one guide", {5, 8}, true, [](double) { return true; }, {{0, 12}}},
+        {"touching from below at 5 and 8: nothing", {5, 8}, false, [](double) { return false; }, {}},
+        // A start point on the guide: the strip follows the start, the rest
+        // goes by the pieces.
+        {"start on the guide, dip, rise", {2, 7}, false, [](double x) { return x > 7; }, {{7, 12}}},
+        {"start on the guide, bank at the end", {2, 12}, false, [](double) { return false; }, {}},
+        {"crossing inside the strip's first piece", {3}, true, [](double x) { return x < 3; }, {{0, 3}}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(GuideSpansUnderLine(c.crossings, 12, 2, c.startsAbove, c.above), c.spans) << c.what;
+    }
 }
 
 }  // namespace

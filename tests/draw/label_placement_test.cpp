@@ -31,17 +31,31 @@ TEST(SelectLabelStations, ThinsClosePointsKeepingTheHigherOne) {
     }
 }
 
-TEST(LabelPositions, PushesOverlappingLabelsApart) {
+TEST(LabelPositions, PushesOverlappingLabelsApartButNotAway) {
+    using Positions = std::vector<std::optional<double>>;
+    constexpr auto out = std::nullopt;
+    struct Case {
+        const char* what;
+        std::vector<double> x;
+        double m;  // 0.35: a 2.5 mm text and 1 mm at 1:100
+        double bandEnd;
+        Positions positions;
+    };
+    const Case cases[] = {
+        {"far enough apart: each at its point", {0, 0.5, 2}, 0.35, 10, {0, 0.5, 2}},
+        {"a close neighbour is pushed", {0, 0.1, 2.0}, 0.35, 10, {0, 0.35, 2.0}},
+        // Pushed by a pushed one it would stand 0.5 from its point.
+        {"a third in a crowd is left out", {0, 0.1, 0.2, 2.0}, 0.35, 10, {0, 0.35, out, 2.0}},
+        {"the next after a left-out one goes by the last shown", {0, 0.1, 0.2, 0.5}, 0.35, 10, {0, 0.35, out, 0.7}},
+        {"never past the band's end", {9.5, 9.8, 10}, 0.35, 10, {9.5, 9.85, out}},
+        {"crowded at 1:1000: none runs away", {0, 1, 2, 3, 4, 5, 6, 7}, 3.5, 7, {0, 3.5, out, out, 7, out, out, out}},
+        {"nothing to place", {}, 0.35, 10, {}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(LabelPositions(c.x, true, c.m, c.bandEnd), c.positions) << c.what;
+    }
     const std::vector<double> x = {0, 0.1, 0.2, 2.0};
-    const auto moved = LabelPositions(x, true, 0.35);
-    ASSERT_EQ(moved.size(), 4u);
-    EXPECT_DOUBLE_EQ(moved[0], 0);
-    EXPECT_DOUBLE_EQ(moved[1], 0.35);
-    EXPECT_DOUBLE_EQ(moved[2], 0.70);
-    EXPECT_DOUBLE_EQ(moved[3], 2.0);  // far enough: back at its own x
-
-    EXPECT_EQ(LabelPositions(x, false, 0.35), x);
-    EXPECT_TRUE(LabelPositions({}, true, 0.35).empty());
+    EXPECT_EQ(LabelPositions(x, false, 0.35, 10), (Positions{0, 0.1, 0.2, 2.0})) << "without the push: overlapping";
 }
 
 }  // namespace

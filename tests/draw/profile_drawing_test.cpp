@@ -282,7 +282,10 @@ TEST_F(ProfileDrawing, LabelBandRowsValuesAndTicks) {
 }
 
 TEST_F(ProfileDrawing, OverlappingLabelsArePushedApartWithSlantedConnectors) {
+    // m = 0.35: the third point of the crowd would stand 0.5 from its own
+    // tick and is left out with its ticks; its vertical guide stays.
     profileData.stations = {0, 0.1, 0.2, 30};
+    std::map<bool, std::size_t> bandValues;
     for (bool avoid : {true, false}) {
         currentElementDefinitions.avoidLabelOverlap = avoid;
         const auto block = build();
@@ -291,12 +294,48 @@ TEST_F(ProfileDrawing, OverlappingLabelsArePushedApartWithSlantedConnectors) {
         for (const auto* line : lines) {
             if (std::abs(line->endPoint().y - 3.5) < kEps) connectors.push_back(line);
         }
-        ASSERT_EQ(connectors.size(), 4u);
-        const double expected[] = {0, 0.35, 0.70};
-        for (std::size_t k = 0; k < 3; ++k) {
-            EXPECT_NEAR(connectors[k]->startPoint().x, 2 + (avoid ? expected[k] : 0.1 * k), kEps);
-            EXPECT_NEAR(connectors[k]->endPoint().x, 2 + 0.1 * k, kEps);
+        ASSERT_EQ(connectors.size(), avoid ? 3u : 4u);
+        const double expected[] = {0, 0.35, 30};
+        for (std::size_t k = 0; k < connectors.size(); ++k) {
+            const double point = avoid ? (k == 2 ? 30 : 0.1 * k) : profileData.stations[k];
+            EXPECT_NEAR(connectors[k]->startPoint().x, 2 + (avoid ? expected[k] : point), kEps);
+            EXPECT_NEAR(connectors[k]->endPoint().x, 2 + point, kEps);
         }
+        for (const auto* value : EntitiesOf<cad::Text>(*block, ColorOf(8)))
+            bandValues[avoid] += value->layerId() == layer(2);
+        EXPECT_EQ(EntitiesOf<cad::Line>(*block, ColorOf(6)).size(), 4u) << "every vertical guide";
+    }
+    // The left-out label's station, terrain and water level values.
+    EXPECT_EQ(bandValues[true] + 3, bandValues[false]);
+}
+
+// At 1:1000 the push is 3.5 units: points a metre apart would push every
+// following label along (the band's texts ran far past its end).
+TEST_F(ProfileDrawing, CrowdedLabelsStayNearTheirTicksAndInsideTheBand) {
+    currentDisplaySettings.lengthScale = 1000;
+    currentDisplaySettings.heightScale = 100;
+    profileData.stations.clear();
+    profileData.heights[0].clear();
+    profileData.heights[1].clear();
+    for (int i = 0; i <= 30; ++i) {
+        profileData.stations.push_back(i);
+        profileData.heights[0].push_back(46 + 0.1 * (i % 3));
+        profileData.heights[1].push_back(47);
+    }
+    const auto block = build();
+    const ProfileLayout layout = ComputeProfileLayout();
+    const double m = (2.5 + 1) * 1.0;
+    std::size_t labelled = 0;
+    for (const auto* connector : EntitiesOf<cad::Line>(*block, ColorOf(3))) {
+        if (std::abs(connector->endPoint().y - layout.yRef) > kEps) continue;  // a tick
+        ++labelled;
+        EXPECT_LE(connector->startPoint().x, layout.width + kEps);
+        EXPECT_LE(connector->startPoint().x - connector->endPoint().x, m + kEps);
+    }
+    EXPECT_GT(labelled, 5u);
+    EXPECT_LT(labelled, 31u);
+    for (const auto* value : EntitiesOf<cad::Text>(*block, ColorOf(8))) {
+        EXPECT_LE(value->alignmentPoint().x, layout.width + kEps) << value->textString();
     }
 }
 
@@ -346,6 +385,28 @@ TEST_F(ProfileDrawing, StationLabelsCountFromTheOriginShift) {
         profileMeasures.originShift = shift;
         EXPECT_TRUE(EntitiesOf<cad::Line>(*build(), ColorOf(14)).empty()) << shift;
     }
+}
+
+TEST_F(ProfileDrawing, NegativeHeightsAreDrawnAndLabelledAlike) {
+    // Terrain below 0 m; the water level at -1 m stands above it except at
+    // 20 m, where it has no point (0.0).
+    profileData.heights[0] = {-2, -3, -2.5, -1.5};
+    profileData.heights[1] = {-1, -1, 0, -1};
+    profileMeasures.minHeight = -3;
+    profileMeasures.maxHeight = -1;
+    profileMeasures.profileHeight = 2;
+    profileMeasures.referencePlaneHeight = -5;
+    const auto block = build();
+    const auto water = EntitiesOf<cad::Polyline>(*block, 5);
+    ASSERT_EQ(water.size(), 1u) << "the run up to the gap; the last point stands alone";
+    EXPECT_EQ(water[0]->numVertices(), 2u);
+    // Band (before the height bar's labels): the station row, then terrain and
+    // water level; the gap stays empty.
+    const auto texts = TextsOf(*block, ColorOf(8));
+    ASSERT_GE(texts.size(), 11u);
+    EXPECT_EQ(std::vector<std::string>(texts.begin(), texts.begin() + 11),
+              (std::vector<std::string>{"0.00", "-2.00", "-1.00", "10.00", "-3.00", "-1.00", "20.00", "-2.50", "30.00",
+                                        "-1.50", "-1.00"}));
 }
 
 TEST_F(ProfileDrawing, HeightRowsWithoutStationing) {
@@ -441,6 +502,50 @@ TEST_F(ProfileDrawing, HorizontalGuidesOnlyUnderTheReferenceLine) {
 
     currentDisplaySettings.showHorizontalGuides = false;
     EXPECT_TRUE(EntitiesOf<cad::Line>(*build(), ColorOf(7)).empty());
+}
+
+// Terrains with points exactly at a guide's height: the guide is drawn just
+// where it lies under the terrain, never where it runs through the air or
+// along a flat stretch at its own height.
+TEST_F(ProfileDrawing, HorizontalGuidesThroughPointsAtTheirHeight) {
+    using Spans = std::vector<std::pair<double, double>>;  // stations
+    struct Case {
+        const char* what;
+        std::vector<double> stations, heights;
+        double guide;
+        Spans spans;
+    };
+    const Case cases[] = {
+        {"start point at the guide's height", {0, 2, 4, 6}, {98, 97, 99, 100}, 98, {{3, 6}}},
+        {"both bank tops at it", {0, 3, 6}, {100, 97, 100}, 100, {}},
+        {"a low point touching it from above", {0, 3, 6}, {101, 100, 101}, 100, {{-2, 6}}},
+        {"a zigzag touching it from below", {0, 1, 2, 3, 4}, {99, 100, 99, 100, 99}, 100, {}},
+        {"a zigzag touching it from above", {0, 1, 2, 3, 4}, {101, 100, 101, 100, 101}, 100, {{-2, 4}}},
+        {"a flat stretch at its height", {0, 2, 4, 6}, {101, 100, 100, 101}, 100, {{-2, 2}, {4, 6}}},
+    };
+    for (const Case& c : cases) {
+        profileData.stations = c.stations;
+        profileData.heights[0] = c.heights;
+        profileData.lineCount = 1;
+        profileMeasures.minHeight = *std::min_element(c.heights.begin(), c.heights.end());
+        profileMeasures.maxHeight = *std::max_element(c.heights.begin(), c.heights.end());
+        profileMeasures.profileHeight = profileMeasures.maxHeight - profileMeasures.minHeight;
+        profileMeasures.profileLength = c.stations.back() - c.stations.front();
+        profileMeasures.referencePlaneHeight = 95;
+        const ProfileLayout layout = ComputeProfileLayout();
+        const double y = layout.profileBase + (c.guide - profileMeasures.minHeight) * layout.e;
+        Spans spans;
+        const auto block = build();
+        for (const auto* guide : EntitiesOf<cad::Line>(*block, ColorOf(7))) {
+            if (std::abs(guide->startPoint().y - y) > 1e-9) continue;
+            spans.emplace_back(guide->startPoint().x - layout.profileLeft, guide->endPoint().x - layout.profileLeft);
+        }
+        ASSERT_EQ(spans.size(), c.spans.size()) << c.what;
+        for (std::size_t k = 0; k < spans.size(); ++k) {
+            EXPECT_NEAR(spans[k].first, c.spans[k].first, 1e-9) << c.what;
+            EXPECT_NEAR(spans[k].second, c.spans[k].second, 1e-9) << c.what;
+        }
+    }
 }
 
 TEST_F(ProfileDrawing, HeightBarAgreesWithTheProfileWhenPlaneOrBandIsHidden) {

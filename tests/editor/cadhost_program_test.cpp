@@ -84,7 +84,7 @@ TEST(CadhostProgram, HeadlessScriptOpensLoadsRunsExplodesAndSaves) {
     std::filesystem::path script =
         folder.write("run.scr", std::string("; load the module, greet, explode the block reference\n"
                                             "APPLOAD \"") +
-                                    TEST_MODULE + "\"\nTESTHELLO Welt\n_.EXPLODE _L\nNOSUCHCOMMAND\n");
+                                    TEST_MODULE + "\"\nTESTHELLO Welt\n_.EXPLODE _L\n");
     std::filesystem::path output = folder.path() / "output.dxf";
     std::string before = ReadAll(input);
 
@@ -94,7 +94,6 @@ TEST(CadhostProgram, HeadlessScriptOpensLoadsRunsExplodesAndSaves) {
     EXPECT_TRUE(Contains(run.out, "** Testmodul geladen")) << run.out;
     EXPECT_TRUE(Contains(run.out, "Hallo Welt, CMDECHO=1"));
     EXPECT_TRUE(Contains(run.out, "Objekte wählen: _L"));
-    EXPECT_TRUE(Contains(run.out, "Unbekannter Befehl \"NOSUCHCOMMAND\""));
     EXPECT_TRUE(Contains(run.out, "** Testmodul entladen **")) << "modules are unloaded at the end";
     EXPECT_EQ(ReadAll(input), before) << "the opened drawing is not written";
 
@@ -116,26 +115,39 @@ TEST(CadhostProgram, HeadlessScriptOpensLoadsRunsExplodesAndSaves) {
 
     // The first start wrote the installation key where registrars look.
     cad::Registry registry(folder.path() / "registry");
-    cad::RegistryKey key;
-    EXPECT_EQ(registry.openKey(cad::Hive::LocalMachine, cad::InstallationKeyPath(), key), cad::RegistryStatus::Ok);
+    EXPECT_TRUE(registry.openKey(cad::Hive::LocalMachine, cad::InstallationKeyPath())) << registry.message();
 }
 
 TEST(CadhostProgram, FailuresEndNonZeroWithAMessageAndTouchNothing) {
     TempFolder folder;
     std::filesystem::path bad = folder.write("bad.dxf", "  0\nSECTION\n  2\nENTITIES\n  0\nLINE\n 10\nnot a number\n");
     std::filesystem::path script = folder.write("ok.scr", "SETVAR FILEDIA 0\n");
-    std::filesystem::path loadsMissing = folder.write("missing.scr", "APPLOAD missing/None.arx\n");
     std::filesystem::path output = folder.path() / "never.dxf";
+    // A failing step, then a save that must never run.
+    auto scriptWith = [&](const char* name, const std::string& steps) {
+        const std::string thenSave = "\nSAVEAS \"" + output.string() + "\"\n";
+        return "--headless --script " + Quote(folder.write(name, steps + thenSave).string());
+    };
+    const std::string loadTestModule = std::string("APPLOAD \"") + TEST_MODULE + "\"\n";
     struct Case {
         std::string arguments;
         int status;
         std::string message;
     };
     const Case cases[] = {
-        {Quote(bad.string()) + " --headless --script " + Quote(script.string()), 1, bad.string() + ":"},
-        {"--headless --script " + Quote((folder.path() / "none.scr").string()), 1, "none.scr: cannot be read"},
-        {"--headless --script " + Quote(loadsMissing.string()) + " --save " + Quote(output.string()), 1,
-         "could not be loaded; the drawing was not saved"},
+        {Quote(bad.string()) + " --headless --script " + Quote(script.string()), 1,
+         "cadhost: Die Zeichnung kann nicht geöffnet werden: " + bad.string() + ":"},
+        {"--headless --script " + Quote((folder.path() / "none.scr").string()), 1,
+         "none.scr: Datei oder Ordner nicht vorhanden"},
+        {scriptWith("load.scr", "APPLOAD missing/None.arx") + " --save " + Quote(output.string()), 1,
+         "load.scr:1: Anwendung nicht geladen: missing/None.arx: "},
+        {scriptWith("load.scr", "APPLOAD missing/None.arx") + " --save " + Quote(output.string()), 1,
+         "; das Skript endet hier; die Zeichnung wurde nicht gespeichert"},
+        {scriptWith("save.scr", "SAVEAS \"" + (folder.path() / "nonexist" / "x.dxf").string() + "\""), 1,
+         "save.scr:1: Pfad nicht gefunden: \"" + (folder.path() / "nonexist").string() + "\"; das Skript endet hier"},
+        {scriptWith("unknown.scr", "FROBNICATE"), 1, "unknown.scr:1: Unbekannter Befehl \"FROBNICATE\"."},
+        {scriptWith("point.scr", loadTestModule + "TESTPLACE eins,zwei"), 1,
+         "point.scr:2: Punkt erforderlich (x,y oder x,y,z): \"eins,zwei\" in "},
         {"--script " + Quote(script.string()), 2, "--script and --save need --headless"},
     };
     for (const Case& c : cases) {
@@ -156,6 +168,7 @@ TEST(CadhostProgram, BadRegistryFileIsReportedAndKept) {
     ProgramRun run = RunCadhost(folder, "--headless --script " + Quote(script.string()));
     EXPECT_EQ(run.status, 1);
     EXPECT_TRUE(Contains(run.out, hive.string() + ":4: ")) << run.out;
+    EXPECT_TRUE(Contains(run.err, hive.string() + ":4: ")) << "the reason, where the exit is told: " << run.err;
     EXPECT_EQ(ReadAll(hive), text);
 }
 

@@ -15,9 +15,9 @@ using cadtest::TempFolder;
 void InstallTestModuleFolder(const TempFolder& folder) {
     folder.write("test.cuix", "cadhost-menu 1\ngroup TEST_MENU\nmenu \"Test\"\nitem \"Hallo\" \"TESTHELLO\"\nend\n");
     cad::Registry registry(folder.path() / "registry");
-    cad::RegistryKey key;
-    ASSERT_EQ(registry.createKey(cad::Hive::LocalMachine, "Software\\Testmodule", key), cad::RegistryStatus::Ok);
-    ASSERT_EQ(key.writeString("InstallPath", folder.path().string()), cad::RegistryStatus::Ok);
+    cad::RegistryKey key = registry.createKey(cad::Hive::LocalMachine, "Software\\Testmodule");
+    ASSERT_TRUE(key) << registry.message();
+    ASSERT_TRUE(key.writeString("InstallPath", folder.path().string()));
 }
 
 TEST(Modules, LoadRunAndUnloadThroughTheHostCommands) {
@@ -25,7 +25,7 @@ TEST(Modules, LoadRunAndUnloadThroughTheHostCommands) {
     InstallTestModuleFolder(folder);
     auto session = MakeSession(folder, std::string("APPLOAD \"") + TEST_MODULE +
                                            "\"\nTESTHELLO Welt\nTESTUNLOADSELF\nAPPUNLOAD TestModule.arx\nTESTHELLO\n");
-    ASSERT_TRUE(session->run());
+    EXPECT_FALSE(session->run()) << "the last TESTHELLO is unknown";
     const std::string& text = session->commandLine().text();
     EXPECT_TRUE(Contains(text, "\n** Testmodul geladen (" + folder.path().string() + ") **")) << text;
     EXPECT_TRUE(Contains(text, "\n[testmodule] Nachricht 3")) << "the drawing-load message follows initialisation";
@@ -160,8 +160,8 @@ TEST(Modules, DemandLoadingAtStartFromTheRegistrarsKeys) {
         {"Gone", 2, (folder.path() / "Gone.arx").string()},
     };
     for (const Entry& entry : entries) {
-        cad::RegistryKey key;
-        ASSERT_EQ(registry.createKey(cad::Hive::CurrentUser, applications + entry.name, key), cad::RegistryStatus::Ok);
+        cad::RegistryKey key = registry.createKey(cad::Hive::CurrentUser, applications + entry.name);
+        ASSERT_TRUE(key) << registry.message();
         key.writeString("DESCRIPTION", entry.name);
         key.writeDword("LOADCTRLS", entry.flags);
         key.writeString("LOADER", entry.loader);
@@ -182,11 +182,12 @@ TEST(Modules, DemandLoadingOnTheFirstUseOfACommand) {
     TempFolder folder;
     cad::Registry registry(folder.path() / "registry");
     const std::string key = cad::InstallationKeyPath() + "\\Applications\\Lazy";
-    cad::RegistryKey writer;
-    ASSERT_EQ(registry.createKey(cad::Hive::CurrentUser, key, writer), cad::RegistryStatus::Ok);
+    cad::RegistryKey writer = registry.createKey(cad::Hive::CurrentUser, key);
+    ASSERT_TRUE(writer) << registry.message();
     writer.writeDword("LOADCTRLS", 4);
     writer.writeString("LOADER", TEST_MODULE);
-    ASSERT_EQ(registry.createKey(cad::Hive::CurrentUser, key + "\\Commands", writer), cad::RegistryStatus::Ok);
+    writer = registry.createKey(cad::Hive::CurrentUser, key + "\\Commands");
+    ASSERT_TRUE(writer) << registry.message();
     writer.writeString("TESTHELLO", "HALLO");
 
     auto session = MakeSession(folder, "HALLO Welt\nTESTHELLO again\n");

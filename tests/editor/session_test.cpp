@@ -25,11 +25,50 @@ TEST(Session, IsTheOneCurrentSessionOfTheProcess) {
 TEST(Session, UnknownCommandIsAnsweredAndTheScriptGoesOn) {
     TempFolder folder;
     auto session = MakeSession(folder, "FROBNICATE with answers\n_.setvar FILEDIA 0\n");
-    EXPECT_TRUE(session->run());
+    EXPECT_FALSE(session->run()) << "a step failed";
     EXPECT_TRUE(
         Contains(session->commandLine().text(), "\nUnbekannter Befehl \"FROBNICATE\".  Drücken Sie F1 für Hilfe."));
     EXPECT_FALSE(Contains(session->commandLine().text(), "\"with\"")) << "the rest of the line is dropped";
     EXPECT_EQ(session->variables().getShort("FILEDIA"), 0);
+}
+
+// Each step that fails, as the first line of a script: the second line never
+// runs, and the failure names the step's line.
+TEST(Session, ScriptStopsAtItsFirstFailingStep) {
+    TempFolder folder;
+    const std::string missingFolder = (folder.path() / "nonexist" / "x.dxf").string();
+    const std::filesystem::path taken = folder.path() / "taken.dxf";
+    std::filesystem::create_directory(taken);
+    struct Case {
+        std::string step;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"FROBNICATE 1 2", "Unbekannter Befehl \"FROBNICATE\".  Drücken Sie F1 für Hilfe."},
+        {"SAVEAS \"" + missingFolder + "\"", "Pfad nicht gefunden: \""},
+        {"SAVEAS \"" + taken.string() + "\"", "Zeichnung nicht gespeichert: " + taken.string() + ": "},
+        {"OPEN \"" + (folder.path() / "none.dxf").string() + "\"", "Datei nicht gefunden: \""},
+        {"APPLOAD \"" + (folder.path() / "None.arx").string() + "\"", "Anwendung nicht geladen: "},
+        {"APPUNLOAD None.arx", "Anwendung nicht entladen: "},
+        {"CUILOAD none.cuix", "Anpassungsdatei kann nicht geladen werden: "},
+        {"SETVAR NOSUCHVAR 1", "Unbekannte Variable \"NOSUCHVAR\"."},
+        {"SETVAR LTSCALE zwei", "Wert \"zwei\" für LTSCALE ungültig."},
+        {"EXPLODE X", "*Ungültige Auswahl*"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.step);
+        cad::SessionOptions options;
+        options.registryFolder = folder.path() / "registry";
+        options.input = std::make_unique<cad::TextInput>(c.step + "\nNEW\n", "run.scr");
+        options.stopAtFirstFailure = true;
+        cad::Session session(std::move(options));
+        EXPECT_FALSE(session.run());
+        ASSERT_TRUE(session.failure().has_value()) << session.commandLine().text();
+        EXPECT_TRUE(session.failure()->reason.starts_with(c.reason)) << session.failure()->reason;
+        EXPECT_EQ(session.failure()->location, "run.scr:1");
+        EXPECT_TRUE(Contains(session.commandLine().text(), "\n" + c.reason)) << "the command line shows it";
+        EXPECT_FALSE(Contains(session.commandLine().text(), "Befehl: NEW")) << session.commandLine().text();
+    }
 }
 
 TEST(Session, SystemVariablesHaveTypesRangesAndHomes) {
@@ -245,23 +284,22 @@ TEST(Installation, KeyIsWrittenOnceWhereInstallationsAreLookedFor) {
     cad::Registry registry(folder.path() / "registry");
     std::string message;
     ASSERT_TRUE(cad::RegisterInstallation(registry, message)) << message;
-    cad::RegistryKey key;
-    ASSERT_EQ(registry.openKey(cad::Hive::LocalMachine, "Software\\Autodesk\\AutoCAD\\R23.1", key),
-              cad::RegistryStatus::Ok);
+    cad::RegistryKey key = registry.openKey(cad::Hive::LocalMachine, "Software\\Autodesk\\AutoCAD\\R23.1");
+    ASSERT_TRUE(key) << registry.message();
     EXPECT_EQ(key.subKeyNames(), std::vector<std::string>{cad::kInstallationProductKey});
-    ASSERT_EQ(registry.openKey(cad::Hive::LocalMachine, cad::InstallationKeyPath(), key), cad::RegistryStatus::Ok);
-    std::string product, language;
-    EXPECT_EQ(key.readString("ProductName", product, 255), cad::RegistryStatus::Ok);
-    EXPECT_EQ(key.readString("Language", language, 255), cad::RegistryStatus::Ok);
+    key = registry.openKey(cad::Hive::LocalMachine, cad::InstallationKeyPath());
+    ASSERT_TRUE(key) << registry.message();
+    EXPECT_TRUE(key.readString("ProductName", 255));
+    EXPECT_TRUE(key.readString("Language", 255));
 
     // A user's own value is kept on a second run.
-    cad::RegistryKey writer;
-    ASSERT_EQ(registry.createKey(cad::Hive::LocalMachine, cad::InstallationKeyPath(), writer), cad::RegistryStatus::Ok);
-    ASSERT_EQ(writer.writeString("Language", "English"), cad::RegistryStatus::Ok);
+    cad::RegistryKey writer = registry.createKey(cad::Hive::LocalMachine, cad::InstallationKeyPath());
+    ASSERT_TRUE(writer) << registry.message();
+    ASSERT_TRUE(writer.writeString("Language", "English"));
     ASSERT_TRUE(cad::RegisterInstallation(registry, message));
-    ASSERT_EQ(registry.openKey(cad::Hive::LocalMachine, cad::InstallationKeyPath(), key), cad::RegistryStatus::Ok);
-    EXPECT_EQ(key.readString("Language", language), cad::RegistryStatus::Ok);
-    EXPECT_EQ(language, "English");
+    key = registry.openKey(cad::Hive::LocalMachine, cad::InstallationKeyPath());
+    ASSERT_TRUE(key) << registry.message();
+    EXPECT_EQ(key.readString("Language"), "English");
 }
 
 }  // namespace

@@ -224,6 +224,16 @@ TEST_F(ProfileFileTest, LinesBelowTheReferenceAreHidden) {
     EXPECT_EQ(data.heights[0], (Heights{12, 12, 12, 12, 10, 13}));
 }
 
+TEST_F(ProfileFileTest, NegativeHeightsArePointsAndHideLikeAnyOther) {
+    // A coastal reach below 0 m: the water level lies under the terrain at
+    // stations 0 to 2 and above it from 3 on; only 0.0 marks a missing point.
+    const auto& data =
+        read(Point("GOK", "0", "-1") + Point("GOK", "1", "-1") + Point("GOK", "2", "-1") + Point("GOK", "3", "-4") +
+             Point("GOK", "4", "-4") + Point("MW", "0", "-2") + Point("MW", "1", "-2") + Point("MW", "2", "-2") +
+             Point("MW", "3", "-2") + Point("MW", "4", "-2"));
+    EXPECT_EQ(data.heights[1], (Heights{0, 0, -2, -2, -2}));
+}
+
 TEST_F(ProfileFileTest, EmptyFileGivesEmptyData) {
     for (const std::string& bytes : {std::string(), std::string("\n\n  \r\n\t\n")}) {
         const auto& data = read(bytes);

@@ -36,7 +36,9 @@ TEST_F(ProfileMeasuresTest, MeasuresSpanAllLinesButIgnoreMissingPoints) {
         {"reference only", {2, 5, 12.5}, {{245.3, 244.1, 246}}, 244.1, 246, 10.5},
         {"zeros of further lines do not lower the minimum", {0, 10}, {{45.3, 46}, {0, 47.5}}, 45.3, 47.5, 10},
         {"a further line may lower the minimum", {0, 10}, {{45.3, 46}, {0, 45.1}}, 45.1, 46, 10},
-        {"a zero raises the maximum when all heights are negative", {0, 1}, {{-5.3, -4}, {0, -4.5}}, -5.3, 0, 1},
+        // A reach below 0 m: the missing point (0.0) raises nothing.
+        {"a zero does not raise the maximum of negative heights", {0, 1}, {{-5.3, -4}, {0, -4.5}}, -5.3, -4, 1},
+        {"negative further heights count", {0, 1}, {{-2, -1.5}, {-6.5, -0.5}}, -6.5, -0.5, 1},
         {"a single station has no length", {7}, {{50}}, 50, 50, 0},
         {"lines beyond lineCount are not read", {0, 1}, {{10, 11}}, 10, 11, 1},
     };
@@ -52,7 +54,7 @@ TEST_F(ProfileMeasuresTest, MeasuresSpanAllLinesButIgnoreMissingPoints) {
     }
 }
 
-TEST_F(ProfileMeasuresTest, ReferencePlaneIsTruncatedTowardZero) {
+TEST_F(ProfileMeasuresTest, ReferencePlaneIsRoundedDown) {
     SetProfile({0, 1}, {{45.3, 46}});
     struct Case {
         double minHeight;
@@ -61,7 +63,9 @@ TEST_F(ProfileMeasuresTest, ReferencePlaneIsTruncatedTowardZero) {
     };
     const Case cases[] = {
         {45.3, 100, 43},  // 45.3 - 2 = 43.3
-        {-5.3, 100, -7},  // -7.3, toward zero
+        {-5.3, 100, -8},  // -7.3: below, never nearer than the wanted distance
+        {-0.3, 25, -1},   // -0.8, not 0 above the band
+        {-2.0, 100, -4},  // a whole number stays
         {45.3, 50, 44},   // a new height scale moves it at the next computation
         {1.0, 50, 0},
         {1e300, 100, std::numeric_limits<std::int32_t>::max()},

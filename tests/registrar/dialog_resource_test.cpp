@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <cstdint>
 #include <fstream>
 #include <iterator>
@@ -11,6 +10,7 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
+#include "cadhost/base/strings.h"
 
 namespace {
 
@@ -27,7 +27,7 @@ constexpr std::uint16_t kDialogType = 5;
 std::string ClassName(std::string windowClass) {
     if (windowClass == "#128") return "BUTTON";
     if (windowClass == "#131") return "LISTBOX";
-    for (char& c : windowClass) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    windowClass = cad::ToAsciiUpper(windowClass);
     return windowClass;
 }
 

@@ -1,17 +1,9 @@
 #include "memory_registry.h"
 
-#include <algorithm>
-#include <cctype>
+#include "cadhost/base/strings.h"
 
 namespace veltrup::testing {
 namespace {
-
-std::string Lower(std::string_view text) {
-    std::string lower(text);
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return lower;
-}
 
 // UTF-16 units of a UTF-8 text: a four-byte sequence takes two.
 std::size_t Utf16Length(std::string_view utf8) {
@@ -42,7 +34,7 @@ public:
 
     std::optional<std::string> QueryText(std::string_view name, std::size_t maxChars) override {
         const KeyData& data = registry_.hives_[hive_].at(path_);
-        const auto found = data.values.find(Lower(name));
+        const auto found = data.values.find(cad::ToAsciiLower(name));
         if (found == data.values.end()) return std::nullopt;
         const auto* text = std::get_if<std::string>(&found->second);
         if (!text || Utf16Length(*text) > maxChars) return std::nullopt;
@@ -51,13 +43,13 @@ public:
 
     bool SetText(std::string_view name, std::string_view value) override {
         if (!writable_) return false;
-        registry_.hives_[hive_].at(path_).values[Lower(name)] = std::string(value);
+        registry_.hives_[hive_].at(path_).values[cad::ToAsciiLower(name)] = std::string(value);
         return true;
     }
 
     bool SetDword(std::string_view name, std::uint32_t value) override {
         if (!writable_) return false;
-        registry_.hives_[hive_].at(path_).values[Lower(name)] = value;
+        registry_.hives_[hive_].at(path_).values[cad::ToAsciiLower(name)] = value;
         return true;
     }
 
@@ -72,7 +64,7 @@ RegistryResult MemoryRegistry::OpenForRead(RegistryHive hive, std::string_view p
                                            std::unique_ptr<RegistryKey>& key) {
     if (Fails(hive, path)) return RegistryResult::Failed;
     if (!HasKey(hive, path)) return RegistryResult::NotFound;
-    key = std::make_unique<Key>(*this, Index(hive), Lower(path), false);
+    key = std::make_unique<Key>(*this, Index(hive), cad::ToAsciiLower(path), false);
     return RegistryResult::Ok;
 }
 
@@ -80,7 +72,7 @@ RegistryResult MemoryRegistry::Create(RegistryHive hive, std::string_view path, 
     ++createCalls;
     if (Fails(hive, path)) return RegistryResult::Failed;
     AddKey(hive, path);
-    key = std::make_unique<Key>(*this, Index(hive), Lower(path), true);
+    key = std::make_unique<Key>(*this, Index(hive), cad::ToAsciiLower(path), true);
     return RegistryResult::Ok;
 }
 
@@ -88,31 +80,33 @@ void MemoryRegistry::AddKey(RegistryHive hive, std::string_view path) {
     // Parents first, as the platform's registry has them.
     for (std::size_t end = path.find('\\');; end = path.find('\\', end + 1)) {
         const std::string_view part = path.substr(0, end);
-        hives_[Index(hive)].try_emplace(Lower(part), KeyData{std::string(part), {}});
+        hives_[Index(hive)].try_emplace(cad::ToAsciiLower(part), KeyData{std::string(part), {}});
         if (end == std::string_view::npos) break;
     }
 }
 
 void MemoryRegistry::SetValue(RegistryHive hive, std::string_view path, std::string_view name, RegistryValue value) {
     AddKey(hive, path);
-    hives_[Index(hive)].at(Lower(path)).values[Lower(name)] = std::move(value);
+    hives_[Index(hive)].at(cad::ToAsciiLower(path)).values[cad::ToAsciiLower(name)] = std::move(value);
 }
 
 bool MemoryRegistry::HasKey(RegistryHive hive, std::string_view path) const {
-    return hives_[Index(hive)].contains(Lower(path));
+    return hives_[Index(hive)].contains(cad::ToAsciiLower(path));
 }
 
 const RegistryValue* MemoryRegistry::Value(RegistryHive hive, std::string_view path, std::string_view name) const {
-    const auto key = hives_[Index(hive)].find(Lower(path));
+    const auto key = hives_[Index(hive)].find(cad::ToAsciiLower(path));
     if (key == hives_[Index(hive)].end()) return nullptr;
-    const auto value = key->second.values.find(Lower(name));
+    const auto value = key->second.values.find(cad::ToAsciiLower(name));
     return value == key->second.values.end() ? nullptr : &value->second;
 }
 
-void MemoryRegistry::FailKey(RegistryHive hive, std::string_view path) { failing_.emplace(Index(hive), Lower(path)); }
+void MemoryRegistry::FailKey(RegistryHive hive, std::string_view path) {
+    failing_.emplace(Index(hive), cad::ToAsciiLower(path));
+}
 
 bool MemoryRegistry::Fails(RegistryHive hive, std::string_view path) const {
-    return failing_.contains({Index(hive), Lower(path)});
+    return failing_.contains({Index(hive), cad::ToAsciiLower(path)});
 }
 
 }  // namespace veltrup::testing

@@ -34,8 +34,8 @@ protected:
                                    app() / "Kaltor.ini");
         // As the host's installation records itself.
         cad::Registry registry(folder.path() / "registry");
-        cad::RegistryKey key;
-        EXPECT_EQ(registry.createKey(cad::Hive::LocalMachine, kInstallation, key), cad::RegistryStatus::Ok);
+        cad::RegistryKey key = registry.createKey(cad::Hive::LocalMachine, kInstallation);
+        EXPECT_TRUE(key) << registry.message();
         key.writeString("ProductName", "AutoCAD 2020");
         key.writeString("Language", "Deutsch");
     }
@@ -55,25 +55,13 @@ protected:
     }
 
     std::optional<std::string> Text(const std::string& path, const char* name) const {
-        cad::Registry registry(folder.path() / "registry");
-        cad::RegistryKey key;
-        std::string value;
-        if (registry.openKey(cad::Hive::CurrentUser, path, key) != cad::RegistryStatus::Ok ||
-            key.readString(name, value) != cad::RegistryStatus::Ok) {
-            return std::nullopt;
-        }
-        return value;
+        const cad::RegistryKey key = cad::Registry(folder.path() / "registry").openKey(cad::Hive::CurrentUser, path);
+        return key ? key.readString(name) : std::nullopt;
     }
 
     std::optional<std::uint32_t> Dword(const std::string& path, const char* name) const {
-        cad::Registry registry(folder.path() / "registry");
-        cad::RegistryKey key;
-        std::uint32_t value = 0;
-        if (registry.openKey(cad::Hive::CurrentUser, path, key) != cad::RegistryStatus::Ok ||
-            key.readDword(name, value) != cad::RegistryStatus::Ok) {
-            return std::nullopt;
-        }
-        return value;
+        const cad::RegistryKey key = cad::Registry(folder.path() / "registry").openKey(cad::Hive::CurrentUser, path);
+        return key ? key.readDword(name) : std::nullopt;
     }
 
     bool UserHiveExists() const {
@@ -116,6 +104,17 @@ TEST_F(VeltrupProgramTest, CancelAndOtherArgumentsWriteNothing) {
     EXPECT_EQ(Run("/R"), 0);
     EXPECT_EQ(Run("X"), 0);
     EXPECT_EQ(output, "");
+    EXPECT_FALSE(UserHiveExists());
+}
+
+TEST_F(VeltrupProgramTest, VersionIsPrintedAndRegistersNothing) {
+    EXPECT_EQ(Run("--version"), 0);
+    EXPECT_EQ(output, "Veltrup 5.0.0\n");
+    // Anything else starting with a dash is no mode: silent, nothing written.
+    for (const char* argument : {"--versions", "-version", "--version D"}) {
+        EXPECT_EQ(Run(argument), 0) << argument;
+        EXPECT_EQ(output, "") << argument;
+    }
     EXPECT_FALSE(UserHiveExists());
 }
 

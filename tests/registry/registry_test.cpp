@@ -44,12 +44,9 @@ TEST_F(RegistryTest, ValuesWrittenByOneProcessAreReadByTheNext) {
     ASSERT_GE(child, 0);
     if (child == 0) {
         Registry registry(folder_);
-        RegistryKey key;
-        bool ok = registry.createKey(Hive::CurrentUser, "Software\\Host\\R23.1\\Applications\\Mod", key) ==
-                      RegistryStatus::Ok &&
-                  key.writeString("DESCRIPTION", "Quote \" and back\\slash, Umlaut \xC3\xA4") == RegistryStatus::Ok &&
-                  key.writeDword("LOADCTRLS", 10) == RegistryStatus::Ok &&
-                  key.writeString("LOADER", "C:\\Programme\\Mod.arx") == RegistryStatus::Ok;
+        RegistryKey key = registry.createKey(Hive::CurrentUser, "Software\\Host\\R23.1\\Applications\\Mod");
+        bool ok = key && key.writeString("DESCRIPTION", "Quote \" and back\\slash, Umlaut \xC3\xA4") &&
+                  key.writeDword("LOADCTRLS", 10) && key.writeString("LOADER", "C:\\Programme\\Mod.arx");
         std::_Exit(ok ? 0 : 1);
     }
     int status = 0;
@@ -57,17 +54,12 @@ TEST_F(RegistryTest, ValuesWrittenByOneProcessAreReadByTheNext) {
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 
     Registry registry(folder_);
-    RegistryKey key;
-    ASSERT_EQ(registry.openKey(Hive::CurrentUser, "software\\HOST\\r23.1\\applications\\mod", key), RegistryStatus::Ok);
+    RegistryKey key = registry.openKey(Hive::CurrentUser, "software\\HOST\\r23.1\\applications\\mod");
+    ASSERT_TRUE(key) << registry.message();
     EXPECT_EQ(key.path(), "Software\\Host\\R23.1\\Applications\\Mod");
-    std::string text;
-    std::uint32_t number = 0;
-    EXPECT_EQ(key.readString("description", text), RegistryStatus::Ok);
-    EXPECT_EQ(text, "Quote \" and back\\slash, Umlaut \xC3\xA4");
-    EXPECT_EQ(key.readDword("LOADCTRLS", number), RegistryStatus::Ok);
-    EXPECT_EQ(number, 10u);
-    EXPECT_EQ(key.readString("LOADER", text), RegistryStatus::Ok);
-    EXPECT_EQ(text, "C:\\Programme\\Mod.arx");
+    EXPECT_EQ(key.readString("description"), "Quote \" and back\\slash, Umlaut \xC3\xA4");
+    EXPECT_EQ(key.readDword("LOADCTRLS"), 10u);
+    EXPECT_EQ(key.readString("LOADER"), "C:\\Programme\\Mod.arx");
 
     std::string file = ReadAll(registry.hiveFile(Hive::CurrentUser));
     EXPECT_EQ(file.rfind("Windows Registry Editor Version 5.00\r\n", 0), 0u);
@@ -79,50 +71,62 @@ TEST_F(RegistryTest, ValuesWrittenByOneProcessAreReadByTheNext) {
 
 TEST_F(RegistryTest, ReadingTellsMissingKeyValueTypeAndSizeApart) {
     Registry registry(folder_);
-    RegistryKey key;
-    EXPECT_EQ(registry.openKey(Hive::LocalMachine, "Software\\Nothing", key), RegistryStatus::NotFound)
-        << "no hive file at all";
+    RegistryKey key = registry.openKey(Hive::LocalMachine, "Software\\Nothing");
+    EXPECT_EQ(registry.status(), RegistryStatus::NotFound) << "no hive file at all";
     EXPECT_FALSE(key.isOpen());
 
-    ASSERT_EQ(registry.createKey(Hive::LocalMachine, "Software\\Vendor\\Product", key), RegistryStatus::Ok);
-    ASSERT_EQ(key.writeString("InstallPath", std::string(260, 'x')), RegistryStatus::Ok);
-    ASSERT_EQ(key.writeString("Long", std::string(261, 'x')), RegistryStatus::Ok);
-    ASSERT_EQ(key.writeString("Wide", std::string(130, 'x') + "\xF0\x9F\x98\x80"), RegistryStatus::Ok);
-    ASSERT_EQ(key.writeDword("Number", 7), RegistryStatus::Ok);
+    key = registry.createKey(Hive::LocalMachine, "Software\\Vendor\\Product");
+    ASSERT_TRUE(key) << registry.message();
+    ASSERT_TRUE(key.writeString("InstallPath", std::string(260, 'x')));
+    ASSERT_TRUE(key.writeString("Long", std::string(261, 'x')));
+    ASSERT_TRUE(key.writeString("Wide", std::string(130, 'x') + "\xF0\x9F\x98\x80"));
+    ASSERT_TRUE(key.writeDword("Number", 7));
 
-    RegistryKey reader;
-    EXPECT_EQ(registry.openKey(Hive::LocalMachine, "Software\\Vendor\\Other", reader), RegistryStatus::NotFound);
-    ASSERT_EQ(registry.openKey(Hive::LocalMachine, "Software\\Vendor\\Product", reader), RegistryStatus::Ok);
-    std::string value = "untouched";
-    EXPECT_EQ(reader.readString("Missing", value, 260), RegistryStatus::NotFound);
-    EXPECT_EQ(reader.readString("Long", value, 260), RegistryStatus::TooLarge);
-    EXPECT_EQ(reader.readString("Number", value, 260), RegistryStatus::WrongType);
-    EXPECT_EQ(value, "untouched");
-    EXPECT_EQ(reader.readString("Wide", value, 131), RegistryStatus::TooLarge) << "a surrogate pair counts twice";
-    EXPECT_EQ(reader.readString("Wide", value, 132), RegistryStatus::Ok);
-    EXPECT_EQ(reader.readString("InstallPath", value, 260), RegistryStatus::Ok);
-    EXPECT_EQ(value.size(), 260u);
-    EXPECT_EQ(reader.writeString("X", "y"), RegistryStatus::AccessDenied) << "opened for reading";
+    RegistryKey reader = registry.openKey(Hive::LocalMachine, "Software\\Vendor\\Other");
+    EXPECT_FALSE(reader);
+    EXPECT_EQ(registry.status(), RegistryStatus::NotFound);
+    reader = registry.openKey(Hive::LocalMachine, "Software\\Vendor\\Product");
+    ASSERT_TRUE(reader) << registry.message();
+    EXPECT_EQ(registry.status(), RegistryStatus::Ok);
+    const std::pair<std::string_view, RegistryStatus> absent[] = {{"Missing", RegistryStatus::NotFound},
+                                                                  {"Long", RegistryStatus::TooLarge},
+                                                                  {"Number", RegistryStatus::WrongType}};
+    for (const auto& [name, status] : absent) {
+        EXPECT_EQ(reader.readString(name, 260), std::nullopt) << name;
+        EXPECT_EQ(reader.status(), status) << name;
+    }
+    EXPECT_EQ(reader.readDword("InstallPath"), std::nullopt);
+    EXPECT_EQ(reader.status(), RegistryStatus::WrongType);
+    EXPECT_EQ(reader.readString("Wide", 131), std::nullopt) << "a surrogate pair counts twice";
+    EXPECT_EQ(reader.status(), RegistryStatus::TooLarge);
+    EXPECT_TRUE(reader.readString("Wide", 132));
+    EXPECT_EQ(reader.status(), RegistryStatus::Ok);
+    EXPECT_EQ(reader.readString("InstallPath", 260).value_or("").size(), 260u);
+    EXPECT_FALSE(reader.writeString("X", "y"));
+    EXPECT_EQ(reader.status(), RegistryStatus::AccessDenied) << "opened for reading";
 }
 
 TEST_F(RegistryTest, SubKeysEnumerateInRegistryOrderUntilTheListEnds) {
     Registry registry(folder_);
-    RegistryKey key;
     for (const char* name : {"R23.1\\ACAD-7101:409", "r22.0", "R24.0", "R23.1\\ACAD-7101:407"}) {
-        ASSERT_EQ(registry.createKey(Hive::LocalMachine, std::string("Software\\Host\\") + name, key),
-                  RegistryStatus::Ok);
+        ASSERT_TRUE(registry.createKey(Hive::LocalMachine, std::string("Software\\Host\\") + name)) << name;
     }
-    ASSERT_EQ(registry.createKey(Hive::LocalMachine, "SOFTWARE\\HOST\\R23.1", key), RegistryStatus::Ok);
+    RegistryKey key = registry.createKey(Hive::LocalMachine, "SOFTWARE\\HOST\\R23.1");
+    ASSERT_TRUE(key) << registry.message();
     EXPECT_EQ(key.path(), "Software\\Host\\R23.1") << "the case of the first creation stays";
 
-    ASSERT_EQ(registry.openKey(Hive::LocalMachine, "Software\\Host", key), RegistryStatus::Ok);
+    key = registry.openKey(Hive::LocalMachine, "Software\\Host");
+    ASSERT_TRUE(key) << registry.message();
     std::vector<std::string> names;
-    std::string name;
-    for (std::size_t i = 0; key.subKeyName(i, name) == RegistryStatus::Ok; ++i) names.push_back(name);
+    std::size_t index = 0;
+    while (std::optional<std::string> name = key.subKeyName(index++)) names.push_back(*name);
     EXPECT_EQ(names, (std::vector<std::string>{"r22.0", "R23.1", "R24.0"}));
-    ASSERT_EQ(registry.openKey(Hive::LocalMachine, "Software\\Host\\R23.1", key), RegistryStatus::Ok);
+    EXPECT_EQ(key.status(), RegistryStatus::NotFound) << "the end of the list";
+    key = registry.openKey(Hive::LocalMachine, "Software\\Host\\R23.1");
+    ASSERT_TRUE(key) << registry.message();
     EXPECT_EQ(key.subKeyNames(), (std::vector<std::string>{"ACAD-7101:407", "ACAD-7101:409"}));
-    ASSERT_EQ(registry.openKey(Hive::LocalMachine, "", key), RegistryStatus::Ok);
+    key = registry.openKey(Hive::LocalMachine, "");
+    ASSERT_TRUE(key) << registry.message();
     EXPECT_EQ(key.subKeyNames(), (std::vector<std::string>{"Software"}));
 }
 
@@ -135,16 +139,14 @@ TEST_F(RegistryTest, ConcurrentWritersLoseNothing) {
         ASSERT_GE(child, 0);
         if (child == 0) {
             Registry registry(folder_);
-            RegistryKey key;
             bool ok = true;
             for (int v = 0; v < kValues && ok; ++v) {
                 // Each writer also writes into its own key to change the file's shape.
-                ok = registry.createKey(Hive::CurrentUser, "Software\\Shared", key) == RegistryStatus::Ok &&
-                     key.writeDword('w' + std::to_string(w) + 'v' + std::to_string(v), static_cast<std::uint32_t>(v)) ==
-                         RegistryStatus::Ok &&
-                     registry.createKey(Hive::CurrentUser, "Software\\Own" + std::to_string(w), key) ==
-                         RegistryStatus::Ok &&
-                     key.writeString('v' + std::to_string(v), "x") == RegistryStatus::Ok;
+                RegistryKey shared = registry.createKey(Hive::CurrentUser, "Software\\Shared");
+                ok = shared && shared.writeDword('w' + std::to_string(w) + 'v' + std::to_string(v),
+                                                 static_cast<std::uint32_t>(v));
+                RegistryKey own = registry.createKey(Hive::CurrentUser, "Software\\Own" + std::to_string(w));
+                ok = ok && own && own.writeString('v' + std::to_string(v), "x");
             }
             std::_Exit(ok ? 0 : 1);
         }
@@ -156,16 +158,15 @@ TEST_F(RegistryTest, ConcurrentWritersLoseNothing) {
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     }
     Registry registry(folder_);
-    RegistryKey key;
-    ASSERT_EQ(registry.openKey(Hive::CurrentUser, "Software\\Shared", key), RegistryStatus::Ok);
+    RegistryKey key = registry.openKey(Hive::CurrentUser, "Software\\Shared");
+    ASSERT_TRUE(key) << registry.message();
     for (int w = 0; w < kWriters; ++w) {
         for (int v = 0; v < kValues; ++v) {
-            std::uint32_t value = 99;
-            EXPECT_EQ(key.readDword('w' + std::to_string(w) + 'v' + std::to_string(v), value), RegistryStatus::Ok);
-            EXPECT_EQ(value, static_cast<std::uint32_t>(v));
+            EXPECT_EQ(key.readDword('w' + std::to_string(w) + 'v' + std::to_string(v)), static_cast<std::uint32_t>(v));
         }
     }
-    ASSERT_EQ(registry.openKey(Hive::CurrentUser, "Software", key), RegistryStatus::Ok);
+    key = registry.openKey(Hive::CurrentUser, "Software");
+    ASSERT_TRUE(key) << registry.message();
     EXPECT_EQ(key.subKeyNames().size(), kWriters + 1u);
     for (const auto& entry : fs::directory_iterator(folder_)) {
         EXPECT_EQ(entry.path().string().find(".tmp"), std::string::npos) << "left behind: " << entry.path();
@@ -199,11 +200,12 @@ TEST_F(RegistryTest, MalformedHiveFileNamesFileAndLineAndIsNeverOverwritten) {
         WriteHiveText(Hive::CurrentUser, c.text);
         Registry registry(folder_);
         std::string file = registry.hiveFile(Hive::CurrentUser).string();
-        RegistryKey key;
-        EXPECT_EQ(registry.openKey(Hive::CurrentUser, "A", key), RegistryStatus::Error);
+        EXPECT_FALSE(registry.openKey(Hive::CurrentUser, "A"));
+        EXPECT_EQ(registry.status(), RegistryStatus::Error);
         EXPECT_EQ(registry.message().rfind(file + ":" + std::to_string(c.line) + ": ", 0), 0u) << registry.message();
         EXPECT_NE(registry.message().find(c.what), std::string::npos) << registry.message();
-        EXPECT_EQ(registry.createKey(Hive::CurrentUser, "B", key), RegistryStatus::Error);
+        EXPECT_FALSE(registry.createKey(Hive::CurrentUser, "B"));
+        EXPECT_EQ(registry.status(), RegistryStatus::Error);
         EXPECT_EQ(ReadAll(file), c.text) << "a malformed file stays as it was";
     }
 }
@@ -215,15 +217,15 @@ TEST_F(RegistryTest, KeysGoAsDeepAsTheHiveFileCanHoldAndNoDeeper) {
         return text;
     };
     Registry registry(folder_);
-    RegistryKey key;
-    ASSERT_EQ(registry.createKey(Hive::CurrentUser, path(512), key), RegistryStatus::Ok);
-    ASSERT_EQ(key.writeDword("Tief", 512), RegistryStatus::Ok);
-    EXPECT_EQ(registry.createKey(Hive::CurrentUser, path(513), key), RegistryStatus::Error);
+    RegistryKey key = registry.createKey(Hive::CurrentUser, path(512));
+    ASSERT_TRUE(key) << registry.message();
+    ASSERT_TRUE(key.writeDword("Tief", 512));
+    EXPECT_FALSE(registry.createKey(Hive::CurrentUser, path(513)));
+    EXPECT_EQ(registry.status(), RegistryStatus::Error);
     EXPECT_NE(registry.message().find("deeper than 512 levels"), std::string::npos) << registry.message();
-    ASSERT_EQ(registry.openKey(Hive::CurrentUser, path(512), key), RegistryStatus::Ok) << registry.message();
-    std::uint32_t value = 0;
-    EXPECT_EQ(key.readDword("Tief", value), RegistryStatus::Ok);
-    EXPECT_EQ(value, 512u);
+    key = registry.openKey(Hive::CurrentUser, path(512));
+    ASSERT_TRUE(key) << registry.message();
+    EXPECT_EQ(key.readDword("Tief"), 512u);
 }
 
 TEST_F(RegistryTest, ALaterLineOfAValueNameReplacesTheValueInItsPlace) {
@@ -233,12 +235,10 @@ TEST_F(RegistryTest, ALaterLineOfAValueNameReplacesTheValueInItsPlace) {
                   "[HKEY_CURRENT_USER\\B]\r\n\"x\"=\"other key\"\r\n"
                   "[HKEY_CURRENT_USER\\a]\r\n\"X\"=dword:00000003\r\n\"z\"=\"4\"\r\n");
     Registry registry(folder_);
-    RegistryKey key;
-    ASSERT_EQ(registry.openKey(Hive::CurrentUser, "A", key), RegistryStatus::Ok) << registry.message();
+    RegistryKey key = registry.openKey(Hive::CurrentUser, "A");
+    ASSERT_TRUE(key) << registry.message();
     EXPECT_EQ(key.valueNames(), (std::vector<std::string>{"X", "y", "z"}));  // spelt as the later line
-    std::uint32_t value = 0;
-    EXPECT_EQ(key.readDword("x", value), RegistryStatus::Ok);
-    EXPECT_EQ(value, 3u);
+    EXPECT_EQ(key.readDword("x"), 3u);
 }
 
 TEST_F(RegistryTest, WritingKeepsWhatItDoesNotUnderstand) {
@@ -251,20 +251,19 @@ TEST_F(RegistryTest, WritingKeepsWhatItDoesNotUnderstand) {
                   "  03,04\r\n"
                   "\"Expand\"=hex(2):25,00,00,00\r\n");
     Registry registry(folder_);
-    RegistryKey key;
-    ASSERT_EQ(registry.createKey(Hive::CurrentUser, "Software\\Keep", key), RegistryStatus::Ok);
-    ASSERT_EQ(key.writeString("New", "value"), RegistryStatus::Ok);
-    std::string value;
-    EXPECT_EQ(key.readString("", value), RegistryStatus::Ok);
-    EXPECT_EQ(value, "default");
+    RegistryKey key = registry.createKey(Hive::CurrentUser, "Software\\Keep");
+    ASSERT_TRUE(key) << registry.message();
+    ASSERT_TRUE(key.writeString("New", "value"));
+    EXPECT_EQ(key.readString(""), "default");
     EXPECT_EQ(key.valueNames(), (std::vector<std::string>{"", "Binary", "Expand", "New"}));
-    EXPECT_EQ(key.readString("New", value), RegistryStatus::Ok);
+    EXPECT_EQ(key.readString("New"), "value");
     std::string file = ReadAll(registry.hiveFile(Hive::CurrentUser));
     EXPECT_NE(file.find("@=\"default\"\r\n\"Binary\"=hex:01,02,\\\r\n  03,04\r\n\"Expand\"=hex(2):25,00,00,00\r\n"
                         "\"New\"=\"value\"\r\n"),
               std::string::npos)
         << file;
-    EXPECT_EQ(key.writeString("Bad", "two\nlines"), RegistryStatus::Error);
+    EXPECT_FALSE(key.writeString("Bad", "two\nlines"));
+    EXPECT_EQ(key.status(), RegistryStatus::Error);
     EXPECT_EQ(ReadAll(registry.hiveFile(Hive::CurrentUser)), file);
 }
 

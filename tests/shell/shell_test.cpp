@@ -32,9 +32,9 @@ protected:
 
     void writeInstallPath(const std::string& path) {
         cad::Registry registry(registryFolder);
-        cad::RegistryKey key;
-        ASSERT_EQ(registry.createKey(cad::Hive::LocalMachine, chvt::kInstallKeyPath, key), cad::RegistryStatus::Ok);
-        ASSERT_EQ(key.writeString(chvt::kInstallPathValue, path), cad::RegistryStatus::Ok);
+        cad::RegistryKey key = registry.createKey(cad::Hive::LocalMachine, chvt::kInstallKeyPath);
+        ASSERT_TRUE(key) << registry.message();
+        ASSERT_TRUE(key.writeString(chvt::kInstallPathValue, path));
     }
 
     void startSession() {

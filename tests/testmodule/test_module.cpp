@@ -146,9 +146,8 @@ int Initialise(cad::AppPacket* packet) {
 
     // The installation folder from the registry, as a real module finds it.
     std::string folder;
-    cad::RegistryKey key;
-    if (host.registry().openKey(cad::Hive::LocalMachine, "Software\\Testmodule", key) == cad::RegistryStatus::Ok) {
-        key.readString("InstallPath", folder, 260);
+    if (const cad::RegistryKey key = host.registry().openKey(cad::Hive::LocalMachine, "Software\\Testmodule")) {
+        folder = key.readString("InstallPath", 260).value_or("");
     }
     host.print("\n** Testmodul geladen (" + (folder.empty() ? std::string("ohne Ordner") : folder) + ") **");
     if (!folder.empty() && !host.isMenuGroupLoaded(kMenuGroup)) {

@@ -36,7 +36,6 @@ TEST_F(DrawCommandTest, DrawsIntoACopyOfTheSitePlanAndKeepsEverythingItHad) {
         arguments.insert(arguments.end(), {"--png", out("plan.png"), "--svg", out("plan.svg")});
     const auto result = run(arguments);
     ASSERT_EQ(result.status, 0) << result.out << result.err;
-    EXPECT_NE(result.out.find("wurde erfolgreich geladen"), std::string::npos) << result.out;
     EXPECT_NE(result.out.find("Profil zeichnen ..."), std::string::npos) << result.out;
     if (TIEFMARK_MAKES_PICTURES) {
         EXPECT_GT(fs::file_size(out("plan.png")), 10000u);
@@ -86,7 +85,7 @@ TEST_F(DrawCommandTest, DrawsIntoACopyOfTheSitePlanAndKeepsEverythingItHad) {
 }
 
 TEST_F(DrawCommandTest, DialogChoicesReachTheDrawing) {
-    const auto result = run({"draw", kLauter, "-o", out("choices.dxf"), "--length-scale", "200", "--height-scale",
+    const auto result = run({"draw", kLauter, "-o", out("choices.dxf"), "--length-scale", "1:200", "--height-scale",
                              "100", "--title", "Querprofil \"Nord\"", "--hide", "height-bar,vertical-guides",
                              "--reference-plane", "241", "--station-decimals", "1", "--origin-shift", "12,5"});
     ASSERT_EQ(result.status, 0) << result.out << result.err;
@@ -113,15 +112,18 @@ TEST_F(DrawCommandTest, RefusesWhatTheDialogDoesNotOfferAndSaysWhy) {
     std::vector<Case> cases = {
         {{"--length-scale", "333"},
          "--length-scale 333: the dialog does not offer 1:333; offered: 1:1, 1:2, 1:5, 1:10, "},
-        {{"--station-decimals", "7"}, "--station-decimals 7: the dialog offers 0 to 5 decimals"},
-        {{"--show", "legend"}, "unknown element \"legend\""},
+        {{"--length-scale", "1:0"}, "--length-scale: \"1:0\" is not a scale; give it as 100 or 1:100"},
+        {{"--station-decimals", "7"}, "--station-decimals: \"7\" is not a whole number from 0 to 5"},
+        {{"--show", "legend"}, "--show: \"legend\" is not one of "},
+        {{"--hide", "title,hights"}, "--hide: \"hights\" is not one of "},
+        {{"--show", "title", "--hide", "title"}, "--show and --hide both name title"},
         {{"--reference-plane", "250"},
          "--reference-plane 250: the dialog raises the reference plane only below the lowest point (244.07 m); the "
          "highest it reaches is 244"},
         {{"--hide", "reference-plane", "--reference-plane", "240"}, "the reference plane is hidden"},
-        {{"--suppress-height-zeros", "yes"}, "\"yes\" is neither on nor off"},
-        {{"--at", "here"}, "--at here: give the insertion point as X,Y"},
-        {{"--png", "bild.jpg"}, "--png bild.jpg: the file name must end in .png"},
+        {{"--suppress-height-zeros", "yes"}, "--suppress-height-zeros: \"yes\" is not one of on, off"},
+        {{"--at", "here"}, "--at: \"here\" is not a point; give it as X,Y"},
+        {{"--png", "bild.jpg"}, "--png: the file name must end in .png"},
     };
     if (!TIEFMARK_MAKES_PICTURES)
         cases.push_back({{"--pdf", "bild.pdf"}, "--pdf bild.pdf: this build makes no pictures"});
@@ -133,6 +135,22 @@ TEST_F(DrawCommandTest, RefusesWhatTheDialogDoesNotOfferAndSaysWhy) {
         EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
         EXPECT_FALSE(fs::exists(out("refused.dxf"))) << c.message;
     }
+}
+
+// A step of the command that fails ends the run there; the last line says why.
+TEST_F(DrawCommandTest, CommandEndingBeforeThePlacementSaysWhyLast) {
+    ASSERT_EQ(run({"draw", kLauter, "-o", out("ohne-titel.dxf"), "--hide", "title"}).status, 0);
+    // The drawing keeps the title hidden, so the dialog's title field is locked.
+    const auto result =
+        run({"draw", kLauter, "--drawing", out("ohne-titel.dxf"), "-o", out("none.dxf"), "--title", "Neu"});
+    EXPECT_EQ(result.status, 2);
+    std::string err = result.err;
+    while (!err.empty() && err.back() == '\n') err.pop_back();
+    const std::string lastLine = err.substr(err.rfind('\n') + 1);
+    EXPECT_TRUE(lastLine.starts_with("tiefmark: the command ended before the profile was placed: Dialog 201, "))
+        << lastLine;
+    EXPECT_TRUE(lastLine.ends_with(": Steuerelement 209 ist gesperrt: nichts getan")) << lastLine;
+    EXPECT_FALSE(fs::exists(out("none.dxf")));
 }
 
 TEST_F(DrawCommandTest, BrokenInputNamesTheFileAndLeavesNoDrawing) {

@@ -54,12 +54,16 @@ TEST_F(ImportCommandTest, BadInputAndOptionsWriteNothing) {
     };
     const std::vector<Case> cases = {
         {{"import", "table", table}, "tiefmark: " + table + ":3: the height \"x\" of GOK is not a number\n"},
-        {{"import", "hecras", kModel, "--station-unit", "yd"}, "tiefmark: --station-unit yd: give m, km, ft or mi\n"},
+        {{"import", "hecras", kModel, "--station-unit", "yd"},
+         "tiefmark: --station-unit: \"yd\" is not one of m, km, ft, mi\nRun \"tiefmark import --help\" for more "
+         "information.\n"},
         {{"import", "table", table, "--water", kGisExport},
          "tiefmark: --water, --water-code and --water-codes go with HEC-RAS geometry files\n"},
         {{"import", "hecras", kModel, "--water-code", "PF 1=MW"},
          "tiefmark: --water-code and --water-codes need --water (the file of the water levels)\n"},
-        {{"import", "profile", table}, "tiefmark: FORMAT profile: give table or hecras\n"},
+        {{"import", "profile", table},
+         "tiefmark: FORMAT: \"profile\" is not one of table, hecras\nRun \"tiefmark import --help\" for more "
+         "information.\n"},
         {{"import", "hecras", kModel, "--water", kGisExport},
          "tiefmark: " + kGisExport +
              ": the water surface profile \"PF 1\" has no line code: give one with "

@@ -13,6 +13,12 @@ class HeadlessDialogTest : public ::testing::Test {
 protected:
     void SetUp() override {
         RegisterTestResources();
+        useBackend({});
+    }
+
+    // The backend on `script` and `output`; with a refusal function, as a
+    // script that stops at its first failing step uses it.
+    void useBackend(RefusalFunction refused) {
         SetCurrentDialogBackend(std::make_shared<HeadlessBackend>(
             [this]() -> std::optional<std::string> {
                 if (script.empty()) return std::nullopt;
@@ -20,7 +26,7 @@ protected:
                 script.pop_front();
                 return line;
             },
-            [this](std::string_view text) { output += text; }));
+            [this](std::string_view text) { output += text; }, std::function<std::string()>{}, std::move(refused)));
     }
 
     int run(RecordingDialog& dialog, std::deque<std::string> lines) {
@@ -83,34 +89,50 @@ TEST_F(HeadlessDialogTest, DumpShowsEveryControlInTemplateOrder) {
               "\ncontrol 20 push-button \"<\" disabled visible");
 }
 
-TEST_F(HeadlessDialogTest, BadActionsAreReportedWithTheirLineAndSkipped) {
+// Every refused action, once as a user's line that is skipped, once as a
+// script's step that ends the dialog as cancelled before the next line.
+TEST_F(HeadlessDialogTest, BadActionsAreReportedWithTheirLineAndSkippedOrEndTheScript) {
     struct Case {
         std::string line;
         std::string message;
     };
     const Case cases[] = {
-        {"jump 1", "unknown action \"jump\""},
-        {"select 10 \"1:1\"", "control 10 has no item \"1:1\""},
-        {"select 10 #3", "control 10 has no item at position #3 (it has 3)"},
-        {"select 10", "expected: select ID \"text\" or select ID #N"},
-        {"select 99 #0", "there is no control 99"},
-        {"select x #0", "\"x\" is not a control id"},
-        {"click 20", "control 20 is disabled: nothing done"},
-        {"click 18", "control 18 is hidden: nothing done"},
-        {"click 16", "control 16 is not a button"},
-        {"check 15 yes", "a check box is set \"on\" or \"off\", not \"yes\""},
-        {"type 10 \"x\"", "control 10 has no edit field"},
-        {"type 14 \"open", "a quoted text is not closed"},
-        {"deselect 10 #0", "only a multiple-selection list box can deselect an item"},
-        {"preview wheel 1", "no control hosts a graphics view"},
-        {"\"click\" 1", "an action must start with its name, not with a text"},
+        {"jump 1", "unbekannte Aktion \"jump\""},
+        {"select 10 \"1:1\"",
+         "Steuerelement 10 hat keinen Eintrag \"1:1\"; angeboten: \"1:100\", \"1:1000\", \"1:50\""},
+        {"select 10 #3", "Steuerelement 10 hat keinen Eintrag an Position #3 (es hat 3)"},
+        {"select 10", "erwartet: select ID \"text\" oder select ID #N"},
+        {"select 99 #0", "es gibt kein Steuerelement 99"},
+        {"select x #0", "\"x\" ist keine Nummer eines Steuerelements"},
+        {"click 20", "Steuerelement 20 ist gesperrt: nichts getan"},
+        {"click 18", "Steuerelement 18 ist ausgeblendet: nichts getan"},
+        {"click 16", "Steuerelement 16 ist keine Schaltfläche"},
+        {"check 15 yes", "ein Kontrollkästchen wird \"on\" oder \"off\" gesetzt, nicht \"yes\""},
+        {"type 10 \"x\"", "Steuerelement 10 hat kein Eingabefeld"},
+        {"type 14 \"open", "ein Text in Anführungszeichen ist nicht geschlossen"},
+        {"deselect 10 #0", "nur ein Listenfeld mit Mehrfachauswahl kann einen Eintrag abwählen"},
+        {"preview wheel 1", "kein Steuerelement zeigt eine Grafikansicht"},
+        {"\"click\" 1", "eine Aktion beginnt mit ihrem Namen, nicht mit einem Text"},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        const std::string expected = "Dialog 900, Aktionszeile 4: " + c.message;
         output.clear();
         RecordingDialog dialog;
-        EXPECT_EQ(run(dialog, {"# comment", "; comment", "", c.line, "click 1"}), IDOK) << c.line;
-        EXPECT_EQ(output, "\ndialog 900, action line 4: " + c.message) << c.line;
-        EXPECT_EQ(dialog.events, std::vector<std::string>{"ok"}) << c.line;
+        EXPECT_EQ(run(dialog, {"# comment", "; comment", "", c.line, "click 1"}), IDOK);
+        EXPECT_EQ(output, "\n" + expected);
+        EXPECT_EQ(dialog.events, std::vector<std::string>{"ok"});
+
+        output.clear();
+        std::vector<std::string> refusals;
+        useBackend([&](std::string_view message) { refusals.emplace_back(message); });
+        RecordingDialog stopped;
+        EXPECT_EQ(run(stopped, {"# comment", "; comment", "", c.line, "click 1"}), IDCANCEL);
+        EXPECT_EQ(output, "\n" + expected);
+        EXPECT_EQ(refusals, std::vector<std::string>{expected});
+        EXPECT_TRUE(stopped.events.empty()) << stopped.events.front();
+        EXPECT_EQ(script.size(), 1u) << "the line after the refused one is not read";
+        useBackend({});
     }
 }
 
@@ -125,7 +147,7 @@ TEST_F(HeadlessDialogTest, MessagesNameTheScriptLineWhenTheSourceKnowsIt) {
         [this](std::string_view text) { output += text; }, [] { return std::string("run.scr:12"); }));
     RecordingDialog dialog;
     run(dialog, {"frobnicate"});
-    EXPECT_EQ(output, "\ndialog 900, run.scr:12: unknown action \"frobnicate\"");
+    EXPECT_EQ(output, "\nDialog 900, run.scr:12: unbekannte Aktion \"frobnicate\"");
 }
 
 TEST_F(HeadlessDialogTest, KeepFocusQueryIsAnsweredByTheDialog) {
@@ -266,8 +288,8 @@ TEST_F(HeadlessDialogTest, PreviewEventsReachTheAttachedHandler) {
     EXPECT_NE(output.find("\ncontrol 19 static \"GS Preview\" enabled visible focus view=90x81 cursor=5000 capture"),
               std::string::npos)
         << output;
-    EXPECT_NE(output.find("action line 11: unknown preview event \"bogus\""), std::string::npos) << output;
-    EXPECT_NE(output.find("action line 12: expected: preview move X Y"), std::string::npos) << output;
+    EXPECT_NE(output.find("Aktionszeile 11: unbekanntes Vorschauereignis \"bogus\""), std::string::npos) << output;
+    EXPECT_NE(output.find("Aktionszeile 12: erwartet: preview move X Y"), std::string::npos) << output;
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "headless.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <iostream>
 #include <memory>
@@ -24,7 +26,8 @@ void Complain(const std::string& message) { std::fprintf(stderr, "cadhost: %s\n"
 void ConnectDialogs(cad::Session& session) {
     cad::SetCurrentDialogBackend(std::make_shared<cad::HeadlessBackend>(
         [&session] { return session.input().nextLine(); }, [&session](std::string_view text) { session.print(text); },
-        [&session] { return session.input().location(); }));
+        [&session] { return session.input().location(); },
+        [&session](std::string_view message) { session.failCommand(std::string(message)); }));
     session.modules().addUnloadListener([](const cad::Module& module) {
         cad::ResourceRegistry::instance().removeModule(cad::ModuleHandle{module.id()});
     });
@@ -40,12 +43,15 @@ int RunHeadless(const HeadlessOptions& options) {
         std::string error;
         sessionOptions.input = cad::FileInput::open(*options.script, error);
         if (!sessionOptions.input) {
-            Complain("the script cannot be read: " + error);
+            Complain("Das Skript kann nicht gelesen werden: " + error);
             return 1;
         }
     } else {
-        sessionOptions.input = std::make_unique<cad::StreamInput>(std::cin, "stdin");
+        sessionOptions.input = std::make_unique<cad::StreamInput>(std::cin, "Standardeingabe");
     }
+    // A script ends at its first failing step, as a user at a terminal would
+    // not want it to: typed commands are answered and the session goes on.
+    sessionOptions.stopAtFirstFailure = options.script.has_value() || ::isatty(STDIN_FILENO) == 0;
 
     cad::Session session(std::move(sessionOptions));
     session.commandLine().setListener([](std::string_view text) {
@@ -59,30 +65,40 @@ int RunHeadless(const HeadlessOptions& options) {
     // The first start installs the host: registrars look for this key.
     std::string message;
     if (!cad::RegisterInstallation(session.registry(), message)) {
-        Complain("the installation key cannot be written: " + message);
+        Complain("Der Installationsschlüssel kann nicht geschrieben werden: " + message);
     }
 
     if (options.drawing) {
         if (cad::Result<void> opened = session.openDrawing(*options.drawing); !opened) {
-            Complain("the drawing cannot be opened: " + opened.error().describe());
+            Complain("Die Zeichnung kann nicht geöffnet werden: " + opened.error().describe());
             return 1;
         }
     }
-    if (int failed = cad::LoadStartupModules(session); failed > 0) {
-        Complain(std::to_string(failed) + " registered module(s) could not be loaded; nothing was run");
+    std::string firstFailure;
+    if (const int failed = cad::LoadStartupModules(session, &firstFailure); failed > 0) {
+        const std::string others = failed > 1 ? " (und " + std::to_string(failed - 1) + " weitere)" : "";
+        Complain(firstFailure + others + "; nichts wurde ausgeführt");
         return 1;
     }
-    int loadFailuresBefore = session.modules().failedLoadCount();
-    session.run();
+    const int loadFailuresBefore = session.modules().failedLoadCount();
+    const bool ranClean = session.run();
+    const char* notSaved = options.saveAs ? "; die Zeichnung wurde nicht gespeichert" : "";
+    if (!ranClean && session.failure()) {
+        const cad::StepFailure& failure = *session.failure();
+        const std::string reason = failure.reason.empty() ? "ein Schritt ist fehlgeschlagen" : failure.reason;
+        Complain(failure.location + ": " + reason + (session.stopsAtFirstFailure() ? "; das Skript endet hier" : "") +
+                 notSaved);
+        session.modules().unloadAll();
+        return 1;
+    }
     if (session.modules().failedLoadCount() > loadFailuresBefore) {
-        Complain("a module of the script could not be loaded" +
-                 std::string(options.saveAs ? "; the drawing was not saved" : ""));
+        Complain(std::string("Eine Anwendung des Skripts konnte nicht geladen werden") + notSaved);
         return 1;
     }
     int status = 0;
     if (options.saveAs) {
         if (cad::Result<void> saved = session.saveDrawing(*options.saveAs); !saved) {
-            Complain("the drawing cannot be saved: " + saved.error().describe());
+            Complain("Die Zeichnung kann nicht gespeichert werden: " + saved.error().describe());
             status = 1;
         }
     }

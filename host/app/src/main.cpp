@@ -30,6 +30,7 @@ int main(int argc, char** argv) {
     app.add_option("--save", save, "save the drawing as DXF to this file when the script has ended");
     app.add_flag("--register-installation", registerInstallation,
                  "write the host's installation key into the registry and end");
+    app.set_version_flag("--version", std::string("cadhost ") + CADHOST_VERSION, "print the version and end");
     CLI11_PARSE(app, argc, argv);
 
     std::filesystem::path registryFolder =

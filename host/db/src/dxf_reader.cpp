@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "cadhost/base/cp1252.h"
+#include "cadhost/base/system_error.h"
 #include "dxf_io.h"
 #include "names.h"
 
@@ -31,6 +32,11 @@ ObjectId ReadContext::idOf(int kind, SymbolRecord* record, DbObject& user) {
 }
 
 ObjectId ReadContext::find(int kind, std::string_view name, DbObject& user) {
+    std::string decoded;
+    if (name.find('^') != std::string_view::npos) {
+        decoded = DecodeCaret(name);
+        name = decoded;
+    }
     std::vector<Known>& known = known_[static_cast<std::size_t>(kind)];
     for (const Known& k : known)
         if (k.name == name) return idOf(kind, k.record, user);
@@ -77,6 +83,28 @@ ObjectId ReadContext::block(std::string_view name, DbObject& user) { return find
 namespace {
 
 RawTag ToRaw(const Tag& t) { return RawTag{t.code, std::string(t.value)}; }
+
+// Where the groups an object begins with end: its handle, application
+// groups ("102 {NAME" ... "102 }") and owner.
+std::size_t LeadingGroupsEnd(const std::vector<Tag>& tags) {
+    std::size_t i = 0;
+    bool owner = false;
+    while (i < tags.size()) {
+        const Tag& t = tags[i];
+        if (t.code == 5) {
+            ++i;
+        } else if (t.code == 102 && !t.value.empty() && t.value.front() == '{') {
+            while (i < tags.size() && !(tags[i].code == 102 && tags[i].value == "}")) ++i;
+            if (i < tags.size()) ++i;
+        } else if (t.code == 330 && !owner) {
+            owner = true;
+            ++i;
+        } else {
+            break;
+        }
+    }
+    return i;
+}
 
 bool IsFollower(std::string_view type) { return type == "ATTRIB" || type == "VERTEX" || type == "SEQEND"; }
 
@@ -220,7 +248,8 @@ private:
     template <class T>
     std::unique_ptr<Entity> readModelled(const Schema<T>& schema);
     std::unique_ptr<DbObject> readObject(std::string_view type);
-    void parseItems(std::size_t from, TypedValues& out);
+    // Typed items of the groups from `from` up to `end` of the object read.
+    void parseItems(std::size_t from, std::size_t end, TypedValues& out);
     TypedValue typed(const Tag& t) const;
     void keep(DbObject& o);
 
@@ -243,15 +272,16 @@ private:
 Tag Reader::expectZero(std::string_view what) {
     Tag t = tagger_.take(std::string(what).c_str());
     if (t.code != 0)
-        throw ParseError{
-            t.line, "expected group code 0 (" + std::string(what) + "), found group code " + std::to_string(t.code)};
+        throw ParseError{t.line, "Gruppe 0 (" + std::string(what) + ") erwartet, gefunden Gruppe " +
+                                     std::to_string(t.code) + " " + QuoteValue(t.value)};
     return t;
 }
 
 void Reader::expect(const Tag& t, int code, std::string_view value) {
     if (t.code != code || (!value.empty() && t.value != value))
-        throw ParseError{t.line, "expected group " + std::to_string(code) + " \"" + std::string(value) +
-                                     "\", found group " + std::to_string(t.code) + " \"" + std::string(t.value) + "\""};
+        throw ParseError{t.line, "Gruppe " + std::to_string(code) + (value.empty() ? "" : " " + QuoteValue(value)) +
+                                     " erwartet, gefunden Gruppe " + std::to_string(t.code) + " " +
+                                     QuoteValue(t.value)};
 }
 
 void Reader::collect() {
@@ -278,15 +308,17 @@ TypedValue Reader::typed(const Tag& t) const {
             return TypedValue(t.code, ObjectId(&db_, t.handle()));
         case ValueKind::Point:
             return TypedValue(t.code, t.real());
-        default:
+        case ValueKind::Binary:
             return TypedValue(t.code, std::string(t.value));
+        default:
+            return TypedValue(t.code, DecodeCaret(t.value));
     }
 }
 
-void Reader::parseItems(std::size_t i, TypedValues& out) {
-    for (; i < tags_.size(); ++i) {
+void Reader::parseItems(std::size_t i, std::size_t end, TypedValues& out) {
+    for (; i < end; ++i) {
         const Tag& t = tags_[i];
-        if (KindOfCode(t.code) == ValueKind::Point && i + 2 < tags_.size() && tags_[i + 1].code == t.code + 10 &&
+        if (KindOfCode(t.code) == ValueKind::Point && i + 2 < end && tags_[i + 1].code == t.code + 10 &&
             tags_[i + 2].code == t.code + 20) {
             out.emplace_back(t.code, Point3d(t.real(), tags_[i + 1].real(), tags_[i + 2].real()));
             i += 2;
@@ -323,8 +355,8 @@ void Reader::decode(DbObject& o, int handleCode, Groups&& groups, Markers&& mark
                     if (tags_[i].code == 102 && tags_[i].value == "}") break;
                 }
                 if (i == tags_.size())
-                    throw ParseError{t.line,
-                                     "application group \"" + std::string(t.value) + "\" is not closed by 102 \"}\""};
+                    throw ParseError{t.line, "die Anwendungsgruppe " + QuoteValue(t.value) +
+                                                 " wird nicht mit 102 \"}\" geschlossen"};
                 continue;
             }
             if (t.code == 330 && !ownerSet) {
@@ -428,11 +460,11 @@ void Reader::read() {
         // been cut short, and saving what it holds would lose the rest.
         if (!tagger_.next(t))
             throw ParseError{tagger_.line() + 1,
-                             "unexpected end of file, expected 0 SECTION or 0 EOF "
-                             "(the file may be cut short)"};
+                             "unerwartetes Dateiende, erwartet: 0 SECTION oder 0 EOF "
+                             "(die Datei ist vielleicht abgeschnitten)"};
         if (t.code == 0 && t.value == "EOF") break;
         expect(t, 0, "SECTION");
-        const Tag name = tagger_.take("the section name (group 2)");
+        const Tag name = tagger_.take("der Name des Abschnitts (Gruppe 2)");
         expect(name, 2, "");
         if (name.value == "HEADER")
             readHeader();
@@ -452,36 +484,36 @@ void Reader::read() {
 }
 
 void Reader::readHeader() {
-    Tag t = tagger_.take("a header variable (group 9) or 0 ENDSEC");
+    Tag t = tagger_.take("eine Kopfvariable (Gruppe 9) oder 0 ENDSEC");
     while (!(t.code == 0 && t.value == "ENDSEC")) {
         expect(t, 9, "");
         const std::string name(t.value);
         tags_.clear();
         tagger_.collect(tags_, 9);
         TypedValues values;
-        parseItems(0, values);
+        parseItems(0, tags_.size(), values);
         db_.header_.push_back({name, std::move(values)});
-        t = tagger_.take("a header variable (group 9) or 0 ENDSEC");
+        t = tagger_.take("eine Kopfvariable (Gruppe 9) oder 0 ENDSEC");
     }
 }
 
 void Reader::readClasses() {
-    Tag t = expectZero("CLASS or ENDSEC");
+    Tag t = expectZero("CLASS oder ENDSEC");
     while (t.value != "ENDSEC") {
         expect(t, 0, "CLASS");
         collect();
         std::vector<RawTag> raw;
         for (const Tag& g : tags_) raw.push_back(ToRaw(g));
         db_.classes_.push_back(std::move(raw));
-        t = expectZero("CLASS or ENDSEC");
+        t = expectZero("CLASS oder ENDSEC");
     }
 }
 
 void Reader::readTables() {
-    Tag t = expectZero("TABLE or ENDSEC");
+    Tag t = expectZero("TABLE oder ENDSEC");
     while (t.value != "ENDSEC") {
         expect(t, 0, "TABLE");
-        const Tag name = tagger_.take("the table name (group 2)");
+        const Tag name = tagger_.take("der Name der Tabelle (Gruppe 2)");
         expect(name, 2, "");
         // The table's own groups: handle, owner, count and the rest.
         collect();
@@ -505,7 +537,7 @@ void Reader::readTables() {
             table = db_.dimStyles_.get();
         else if (n == "BLOCK_RECORD")
             table = db_.blocks_.get();
-        if (!table) throw ParseError{name.line, "unknown table \"" + std::string(n) + "\""};
+        if (!table) throw ParseError{name.line, "unbekannte Tabelle " + QuoteValue(n)};
         auto& raw = A::raw(*table);
         raw.clear();
         decode(
@@ -518,17 +550,17 @@ void Reader::readTables() {
             });
         keep(*table);
         readTable(n, *table);
-        t = expectZero("TABLE or ENDSEC");
+        t = expectZero("TABLE oder ENDSEC");
     }
 }
 
 void Reader::readTable(std::string_view name, SymbolTableBase& table) {
     while (true) {
-        const Tag t = expectZero("a table record or ENDTAB");
+        const Tag t = expectZero("ein Tabelleneintrag oder ENDTAB");
         if (t.value == "ENDTAB") return;
         if (t.value != name)
-            throw ParseError{t.line, "expected a " + std::string(name) + " record or ENDTAB in the " +
-                                         std::string(name) + " table, found \"" + std::string(t.value) + "\""};
+            throw ParseError{t.line, "Tabelle " + std::string(name) + ": Eintrag " + std::string(name) +
+                                         " oder ENDTAB erwartet, gefunden " + QuoteValue(t.value)};
         std::unique_ptr<SymbolRecord> record;
         if (name == "LAYER")
             record = std::make_unique<LayerRecord>();
@@ -543,7 +575,7 @@ void Reader::readTable(std::string_view name, SymbolTableBase& table) {
         collect();
         decodeRecord(*record, name);
         if (record->name().empty() && name != "DIMSTYLE")
-            throw ParseError{t.line, "the " + std::string(name) + " record has no name (group 2)"};
+            throw ParseError{t.line, "Tabelle " + std::string(name) + ": Eintrag ohne Namen (Gruppe 2)"};
         // Two records of one name: the first stands, as CAD programs do; a
         // later one is kept under a name of its own so that nothing is lost.
         SymbolRecord& kept = *record;
@@ -563,7 +595,7 @@ void Reader::readTable(std::string_view name, SymbolTableBase& table) {
 }
 
 void Reader::readBlocks() {
-    Tag t = expectZero("BLOCK or ENDSEC");
+    Tag t = expectZero("BLOCK oder ENDSEC");
     while (t.value != "ENDSEC") {
         expect(t, 0, "BLOCK");
         collect();
@@ -585,7 +617,7 @@ void Reader::readBlocks() {
                     raw.push_back(ToRaw(g));
                     break;
                 case 2:
-                    name = std::string(g.value);
+                    name = DecodeCaret(g.value);
                     break;
                 case 3:
                     break;
@@ -605,7 +637,7 @@ void Reader::readBlocks() {
                     raw.push_back(ToRaw(g));
             }
         }
-        if (name.empty()) throw ParseError{t.line, "the BLOCK has no name (group 2)"};
+        if (name.empty()) throw ParseError{t.line, "BLOCK ohne Namen (Gruppe 2)"};
         if (SameName(name, "$MODEL_SPACE"))
             name = "*Model_Space";
         else if (SameName(name, "$PAPER_SPACE"))
@@ -632,10 +664,12 @@ void Reader::readBlocks() {
         // The block's entities, up to ENDBLK.
         Entity* previous = nullptr;
         while (true) {
-            const Tag e = expectZero("an entity or ENDBLK");
+            const Tag e = expectZero("ein Objekt oder ENDBLK");
             if (e.value == "ENDBLK") break;
-            if (e.value == "ENDSEC" || e.value == "EOF" || e.value == "BLOCK")
-                throw ParseError{e.line, "block \"" + name + "\" is not closed by ENDBLK"};
+            // What ends a block, a section or the file is no entity: read as
+            // one it would be written back as the end of something.
+            if (e.value == "ENDSEC" || e.value == "EOF" || e.value == "BLOCK" || e.value == "SECTION")
+                throw ParseError{e.line, "der Block " + QuoteValue(name) + " wird nicht mit ENDBLK geschlossen"};
             std::unique_ptr<Entity> entity = readEntity(e.value);
             keep(*entity);
             if (previous && IsFollower(e.value)) {
@@ -654,7 +688,7 @@ void Reader::readBlocks() {
                 endRaw.push_back(ToRaw(g));
         }
         A::endRaw(*block) = std::move(endRaw);
-        t = expectZero("BLOCK or ENDSEC");
+        t = expectZero("BLOCK oder ENDSEC");
     }
 }
 
@@ -669,10 +703,10 @@ void Reader::readEntities(BlockRecord* model, BlockRecord* paper) {
     Entity* previous = nullptr;
     A::entities(*model).reserve(1024);
     while (true) {
-        const Tag e = expectZero("an entity or ENDSEC");
+        const Tag e = expectZero("ein Objekt oder ENDSEC");
         if (e.value == "ENDSEC") return;
         if (e.value == "EOF" || e.value == "SECTION")
-            throw ParseError{e.line, "the ENTITIES section is not closed by ENDSEC"};
+            throw ParseError{e.line, "der Abschnitt ENTITIES wird nicht mit ENDSEC geschlossen"};
         std::unique_ptr<Entity> entity = readEntity(e.value);
         keep(*entity);
         if (previous && IsFollower(e.value)) {
@@ -724,7 +758,7 @@ std::unique_ptr<DbObject> Reader::readObject(std::string_view type) {
                             A::mergeStyle(dict) = g.int32();
                             break;
                         case 3:
-                            pendingName = std::string(g.value);
+                            pendingName = DecodeCaret(g.value);
                             havePending = true;
                             break;
                         case 350:
@@ -748,40 +782,49 @@ std::unique_ptr<DbObject> Reader::readObject(std::string_view type) {
         }
     }
     if (type == "XRECORD") {
+        // Items follow the subclass marker and its cloning flag; without the
+        // marker they follow the handle, application groups and owner. They
+        // are read as strictly either way: the writer adds the marker, and
+        // what was read must read again.
         auto x = std::make_unique<Xrecord>();
         Xrecord& xr = *x;
-        bool simple = true;
         std::size_t itemsFrom = tags_.size();
-        // Items begin after the subclass marker (and its cloning flag).
+        int mergeStyle = 1;
         for (std::size_t i = 0; i < tags_.size(); ++i)
             if (tags_[i].code == 100 && tags_[i].value == "AcDbXrecord") {
                 itemsFrom = i + 1;
                 if (itemsFrom < tags_.size() && tags_[itemsFrom].code == 280) {
-                    A::mergeStyle(xr) = tags_[itemsFrom].int32();
+                    mergeStyle = tags_[itemsFrom].int32();
                     ++itemsFrom;
                 }
                 break;
             }
-        if (itemsFrom <= tags_.size()) {
-            std::vector<Tag> all = std::move(tags_);
-            tags_.assign(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(std::min(itemsFrom, all.size())));
-            decode(
-                xr, 5,
-                [&](const Tag& g, std::string_view) {
-                    if (g.code != 280) simple = false;
-                },
-                [&](const Tag&) {});
-            tags_ = std::move(all);
-            // Extended data (from a 1001 group on) follows the items.
-            std::size_t xdataFrom = itemsFrom;
-            while (xdataFrom < tags_.size() && tags_[xdataFrom].code != 1001) ++xdataFrom;
+        if (itemsFrom == tags_.size()) itemsFrom = LeadingGroupsEnd(tags_);
+        // Extended data (from a 1001 group on) follows the items.
+        std::size_t xdataFrom = itemsFrom;
+        while (xdataFrom < tags_.size() && tags_[xdataFrom].code != 1001) ++xdataFrom;
+        TypedValues items;
+        parseItems(itemsFrom, xdataFrom, items);
+        // Groups before the items other than handle, owner, application
+        // groups, marker and flag keep the object raw.
+        bool simple = true;
+        std::vector<Tag> all = std::move(tags_);
+        tags_.assign(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(itemsFrom));
+        decode(
+            xr, 5,
+            [&](const Tag& g, std::string_view) {
+                if (g.code != 280) simple = false;
+            },
+            [&](const Tag&) {});
+        tags_ = std::move(all);
+        if (simple) {
+            A::items(xr) = std::move(items);
+            A::mergeStyle(xr) = mergeStyle;
             for (std::size_t i = xdataFrom; i < tags_.size(); ++i) {
                 A::xdata(xr).push_back(ToRaw(tags_[i]));
                 if (tags_[i].code == 1001) applications_.insert(std::string(tags_[i].value));
             }
-            tags_.resize(xdataFrom);
-            parseItems(itemsFrom, A::items(xr));
-            if (simple) return x;
+            return x;
         }
     }
     auto o = std::make_unique<RawObject>(std::string(type), std::vector<RawTag>());
@@ -796,10 +839,10 @@ std::unique_ptr<DbObject> Reader::readObject(std::string_view type) {
 void Reader::readObjects() {
     sawObjects_ = true;
     while (true) {
-        const Tag t = expectZero("an object or ENDSEC");
+        const Tag t = expectZero("ein Objekt oder ENDSEC");
         if (t.value == "ENDSEC") return;
         if (t.value == "EOF" || t.value == "SECTION")
-            throw ParseError{t.line, "the OBJECTS section is not closed by ENDSEC"};
+            throw ParseError{t.line, "der Abschnitt OBJECTS wird nicht mit ENDSEC geschlossen"};
         std::unique_ptr<DbObject> object = readObject(t.value);
         keep(*object);
         if (db_.namedObjectsHandle_ == 0 && dynamic_cast<Dictionary*>(object.get()))
@@ -813,7 +856,8 @@ void Reader::readOtherSection(std::string name) {
     while (true) {
         const Tag t = tagger_.take("0 ENDSEC");
         if (t.code == 0 && t.value == "ENDSEC") break;
-        if (t.code == 0 && t.value == "EOF") throw ParseError{t.line, "section " + name + " is not closed by ENDSEC"};
+        if (t.code == 0 && t.value == "EOF")
+            throw ParseError{t.line, "der Abschnitt " + QuoteValue(name) + " wird nicht mit ENDSEC geschlossen"};
         raw.push_back(ToRaw(t));
     }
     db_.otherSections_.emplace_back(std::move(name), std::move(raw));
@@ -956,7 +1000,7 @@ std::string_view VersionOf(std::string_view text) {
 Result<std::unique_ptr<Database>> Database::readDxfText(std::string_view input, std::string_view name) {
     const std::string file(name);
     if (input.substr(0, 18) == "AutoCAD Binary DXF")
-        return Error{file, 1, "binary DXF is not supported; save the drawing as ASCII DXF"};
+        return Error{file, 1, "binäres DXF wird nicht unterstützt; speichern Sie die Zeichnung als ASCII-DXF"};
     // A byte order mark is no part of the text.
     if (input.substr(0, 3) == "\xEF\xBB\xBF") input.remove_prefix(3);
     // Files before 2007 are 8-bit text of their code page (taken as 1252);
@@ -967,8 +1011,9 @@ Result<std::unique_ptr<Database>> Database::readDxfText(std::string_view input, 
         decoded = DecodeCp1252(input);
         input = decoded;
     } else if (!IsValidUtf8(input)) {
-        return Error{file, 0,
-                     "the text is not valid UTF-8, as a drawing of version " + std::string(version) + " must be"};
+        const std::string_view before = input.substr(0, InvalidUtf8At(input));
+        return Error{file, static_cast<int>(std::count(before.begin(), before.end(), '\n')) + 1,
+                     "kein gültiges UTF-8, wie es eine Zeichnung der Version " + std::string(version) + " sein muss"};
     }
     std::unique_ptr<Database> db(new Database());
     // Handles come from the file; tables it lacks get theirs at the end.
@@ -990,7 +1035,7 @@ Result<std::unique_ptr<Database>> Database::readDxfText(std::string_view input, 
     } catch (const dxf::ParseError& e) {
         return Error{file, e.line, e.message};
     } catch (const std::bad_alloc&) {
-        return Error{file, 0, "not enough memory to read the drawing"};
+        return Error{file, 0, "nicht genug Speicher, um die Zeichnung zu lesen"};
     }
     return db;
 }
@@ -998,16 +1043,17 @@ Result<std::unique_ptr<Database>> Database::readDxfText(std::string_view input, 
 Result<std::unique_ptr<Database>> Database::readDxf(const std::filesystem::path& path) {
     const std::string file = path.string();
     const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return Error{file, 0, std::string("cannot open the file for reading: ") + std::strerror(errno)};
+    if (fd < 0) return Error{file, 0, "kann nicht zum Lesen geöffnet werden: " + SystemErrorText(errno)};
     struct stat info {};
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         ::close(fd);
-        return Error{file, 0, "not a file that can be read"};
+        return Error{file, 0,
+                     S_ISDIR(info.st_mode) ? "ist ein Ordner, keine Zeichnung" : "ist keine gewöhnliche Datei"};
     }
     const auto size = static_cast<std::size_t>(info.st_size);
     if (size == 0) {
         ::close(fd);
-        return Error{file, 1, "the file is empty"};
+        return Error{file, 1, "die Datei ist leer"};
     }
     // The whole file read at once (not mapped: a file cut short by another
     // program while being read must give an error, not a bus error).
@@ -1016,7 +1062,7 @@ Result<std::unique_ptr<Database>> Database::readDxf(const std::filesystem::path&
         text = std::make_unique_for_overwrite<char[]>(size);
     } catch (const std::bad_alloc&) {
         ::close(fd);
-        return Error{file, 0, "not enough memory to read the file"};
+        return Error{file, 0, "nicht genug Speicher, um die Datei zu lesen"};
     }
     std::size_t done = 0;
     while (done < size) {
@@ -1025,7 +1071,7 @@ Result<std::unique_ptr<Database>> Database::readDxf(const std::filesystem::path&
         if (n <= 0) {
             const int err = n < 0 ? errno : EIO;
             ::close(fd);
-            return Error{file, 0, std::string("cannot read the file: ") + std::strerror(err)};
+            return Error{file, 0, "kann nicht gelesen werden: " + SystemErrorText(err)};
         }
         done += static_cast<std::size_t>(n);
     }

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "cadhost/base/strings.h"
 #include "dxf_io.h"
 
 namespace cad::dxf {
@@ -55,13 +56,7 @@ void SetAxis(Vector3d& p, const Tag& t, int baseCode) {
     }
 }
 
-bool SameLinetypeByLayer(std::string_view name) {
-    static constexpr std::string_view lower = "bylayer";
-    if (name.size() != lower.size()) return false;
-    for (std::size_t i = 0; i < lower.size(); ++i)
-        if ((name[i] | 0x20) != lower[i]) return false;
-    return true;
-}
+bool SameLinetypeByLayer(std::string_view name) { return EqualsIgnoringAsciiCase(name, "bylayer"); }
 
 }  // namespace
 
@@ -69,7 +64,7 @@ bool SameLinetypeByLayer(std::string_view name) {
 // friend of every modelled kind.
 #define DXF_TEXT(c, m)                                                              \
     Field<T> {                                                                      \
-        c, 1, [](T& o, const Tag& t, ReadContext&) { o.m = std::string(t.value); }, \
+        c, 1, [](T& o, const Tag& t, ReadContext&) { o.m = DecodeCaret(t.value); }, \
             [](const T& o, TagWriter& w, const WriteContext&) { w.text(c, o.m); }   \
     }
 #define DXF_REAL(c, m)                                                            \
@@ -132,7 +127,16 @@ const Schema<Entity>& ObjectAccess::entitySchema() {
                 [](const T& o, TagWriter& w, const WriteContext& ctx) {
                     if (!o.linetypeId_.isNull()) w.text(6, ctx.nameOf(o.linetypeId_, "ByLayer"));
                 }},
-               DXF_INT_UNLESS(62, colorIndex_, kColorByLayer),
+               {62, 1,
+                [](T& o, const Tag& t, ReadContext&) {
+                    // What is no colour of an entity reads as by layer, as
+                    // setting it would refuse it.
+                    const std::int64_t c = t.integer();
+                    o.colorIndex_ = c >= kColorByBlock && c <= kColorByLayer ? static_cast<int>(c) : kColorByLayer;
+                },
+                [](const T& o, TagWriter& w, const WriteContext&) {
+                    if (o.colorIndex_ != kColorByLayer) w.integer(62, o.colorIndex_);
+                }},
                DXF_INT_UNLESS(370, lineweight_, kLineweightByLayer),
                DXF_REAL_UNLESS(48, linetypeScale_, 1.0),
                {60, 1, [](T& o, const Tag& t, ReadContext&) { o.invisible_ = t.integer() != 0; },
@@ -155,8 +159,8 @@ const Schema<Polyline>& ObjectAccess::polylineSchema() {
     using T = Polyline;
     static const auto LastVertex = [](T& o, const Tag& t) -> PolylineVertex& {
         if (o.data_.vertices.empty())
-            throw ParseError{t.line,
-                             "group code " + std::to_string(t.code) + " of a polyline vertex before its group 10"};
+            throw ParseError{
+                t.line, "Gruppe " + std::to_string(t.code) + " eines Polylinienscheitelpunkts vor seiner Gruppe 10"};
         return o.data_.vertices.back();
     };
     static const Schema<T> schema(
@@ -189,7 +193,7 @@ const Schema<Polyline>& ObjectAccess::polylineSchema() {
                 else if (!o.data_.vertices.empty())
                     o.data_.vertices.back().point.y = t.real();
                 else
-                    throw ParseError{t.line, "group code 20 of a polyline vertex without its group 10"};
+                    throw ParseError{t.line, "Gruppe 20 eines Polylinienscheitelpunkts ohne seine Gruppe 10"};
             },
             [](const T& o, TagWriter& w, const WriteContext&) {
                 const double cw = o.data_.constantWidth;
@@ -276,9 +280,12 @@ const Schema<LayerRecord>& ObjectAccess::layerSchema() {
                     DXF_INT(70, flags_),
                     {62, 1,
                      [](T& o, const Tag& t, ReadContext&) {
-                         const int c = t.int32();
-                         o.off_ = c < 0;
-                         o.colorIndex_ = c < 0 ? -c : c;
+                         // A negative colour is that of a layer turned off;
+                         // what is no colour of a layer reads as 7.
+                         const std::int64_t c = t.integer();
+                         const bool valid = c != 0 && c >= -255 && c <= 255;
+                         o.off_ = valid && c < 0;
+                         o.colorIndex_ = valid ? static_cast<int>(c < 0 ? -c : c) : 7;
                      },
                      [](const T& o, TagWriter& w, const WriteContext&) {
                          w.integer(62, o.off_ ? -o.colorIndex_ : o.colorIndex_);
@@ -301,7 +308,7 @@ const Schema<LinetypeRecord>& ObjectAccess::linetypeSchema() {
     static const auto last = [](T& o, const Tag& t) -> E& {
         if (o.elements_.empty())
             throw ParseError{
-                t.line, "group code " + std::to_string(t.code) + " of a linetype element before its length (group 49)"};
+                t.line, "Gruppe " + std::to_string(t.code) + " eines Linientyp-Elements vor seiner Länge (Gruppe 49)"};
         return o.elements_.back();
     };
     static const Schema<T> schema(
@@ -356,7 +363,7 @@ const Schema<LinetypeRecord>& ObjectAccess::linetypeSchema() {
            {50, 1, [](T& o, const Tag& t, ReadContext&) { last(o, t).rotation = t.real() * kDegree; }, nullptr, true},
            {44, 1, [](T& o, const Tag& t, ReadContext&) { last(o, t).offsetX = t.real(); }, nullptr, true},
            {45, 1, [](T& o, const Tag& t, ReadContext&) { last(o, t).offsetY = t.real(); }, nullptr, true},
-           {9, 1, [](T& o, const Tag& t, ReadContext&) { last(o, t).text = std::string(t.value); }, nullptr, true}}}});
+           {9, 1, [](T& o, const Tag& t, ReadContext&) { last(o, t).text = DecodeCaret(t.value); }, nullptr, true}}}});
     return schema;
 }
 

@@ -15,12 +15,58 @@ std::string_view TrimSpaces(std::string_view v) {
     return v;
 }
 
-std::string Quote(std::string_view v) {
-    if (v.size() > 40) return "\"" + std::string(v.substr(0, 40)) + "...\"";
-    return "\"" + std::string(v) + "\"";
+}  // namespace
+
+std::string DecodeCaret(std::string_view value) {
+    std::size_t at = value.find('^');
+    if (at == std::string_view::npos) return std::string(value);
+    std::string decoded(value.substr(0, at));
+    decoded.reserve(value.size());
+    for (; at < value.size(); ++at) {
+        const char c = value[at];
+        const char next = at + 1 < value.size() ? value[at + 1] : '\0';
+        if (c == '^' && next == ' ') {
+            decoded += '^';
+            ++at;
+        } else if (c == '^' && ((next >= '@' && next <= '_') || next == '?')) {
+            decoded += static_cast<char>(next ^ 0x40);
+            ++at;
+        } else {
+            decoded += c;
+        }
+    }
+    return decoded;
 }
 
-}  // namespace
+std::string QuoteValue(std::string_view value) {
+    // The first characters only, cut where a character of UTF-8 begins.
+    constexpr std::size_t kShown = 40;
+    std::size_t shown = value.size();
+    if (shown > kShown) {
+        shown = kShown;
+        while (shown > 0 && (static_cast<unsigned char>(value[shown]) & 0xC0) == 0x80) --shown;
+    }
+    std::string quoted = "\"";
+    for (const char c : value.substr(0, shown)) {
+        // Control characters as in caret notation, so that none reaches a
+        // terminal or log raw.
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u == 0x7F) {
+            quoted += '^';
+            quoted += static_cast<char>(u ^ 0x40);
+        } else {
+            quoted += c;
+        }
+    }
+    quoted += '"';
+    if (shown < value.size()) {
+        std::size_t characters = 0;
+        for (const char c : value) characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+        quoted.insert(quoted.size() - 1, "...");
+        quoted += " (" + std::to_string(characters) + " Zeichen)";
+    }
+    return quoted;
+}
 
 namespace {
 
@@ -68,12 +114,15 @@ double Tag::real() const {
     const char* last = v.data() + v.size();
     if (first != last && *first == '+') ++first;
     const auto [end, ec] = std::from_chars(first, last, result);
-    if (ec != std::errc() || end != last || v.empty()) {
-        // Out-of-range values such as 1e999 read as infinity elsewhere; a
-        // drawing must not carry them.
+    // Values beyond the range (1e999) read as infinity elsewhere, and the
+    // words nan, inf and infinity are no numbers of the format: a drawing
+    // must carry neither.
+    if (ec == std::errc::result_out_of_range && end == last)
+        throw ParseError{line + 1, "Gruppe " + std::to_string(code) + ": die Zahl " + QuoteValue(value) +
+                                       " liegt außerhalb des Zahlenbereichs"};
+    if (ec != std::errc() || end != last || v.empty() || !std::isfinite(result))
         throw ParseError{line + 1,
-                         "expected a real number for group code " + std::to_string(code) + ", found " + Quote(value)};
-    }
+                         "Gruppe " + std::to_string(code) + ": reelle Zahl erwartet, gefunden " + QuoteValue(value)};
     return result;
 }
 
@@ -90,9 +139,12 @@ std::int64_t Tag::integer() const {
         while (p != last && *p == '0') ++p;
         if (p == last) end = last;
     }
+    if (ec == std::errc::result_out_of_range)
+        throw ParseError{line + 1, "Gruppe " + std::to_string(code) + ": die Zahl " + QuoteValue(value) +
+                                       " liegt außerhalb des Zahlenbereichs"};
     if (ec != std::errc() || end != last || v.empty())
         throw ParseError{line + 1,
-                         "expected an integer for group code " + std::to_string(code) + ", found " + Quote(value)};
+                         "Gruppe " + std::to_string(code) + ": ganze Zahl erwartet, gefunden " + QuoteValue(value)};
     return result;
 }
 
@@ -102,11 +154,11 @@ std::uint64_t Tag::handle() const {
     std::uint64_t result = 0;
     const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), result, 16);
     if (ec != std::errc() || end != v.data() + v.size())
-        throw ParseError{line + 1, "expected a hexadecimal handle for group code " + std::to_string(code) + ", found " +
-                                       Quote(value)};
+        throw ParseError{line + 1, "Gruppe " + std::to_string(code) + ": hexadezimales Handle erwartet, gefunden " +
+                                       QuoteValue(value)};
     if (result > kLargestHandle)
-        throw ParseError{line + 1, "handle " + Quote(value) + " of group code " + std::to_string(code) +
-                                       " is too large: it leaves no room for the handles of new objects"};
+        throw ParseError{line + 1, "Gruppe " + std::to_string(code) + ": das Handle " + QuoteValue(value) +
+                                       " ist zu groß, es lässt keinen Platz für die Handles neuer Objekte"};
     return result;
 }
 
@@ -178,13 +230,10 @@ bool Tagger::parseCarefully(Tag& tag) {
     int code = 0;
     const auto [end, ec] = std::from_chars(codeText.data(), codeText.data() + codeText.size(), code);
     if (ec != std::errc() || end != codeText.data() + codeText.size() || codeText.empty() || code < 0)
-        throw ParseError{line_, "expected a group code (an integer), found " + Quote(codeText)};
-    if (pos_ >= text_.size() && (text_.empty() || text_.back() != '\n'))
-        throw ParseError{line_,
-                         "unexpected end of file: the value of group code " + std::to_string(code) + " is missing"};
+        throw ParseError{line_, "Gruppencode (eine ganze Zahl) erwartet, gefunden " + QuoteValue(codeText)};
     if (pos_ >= text_.size())
-        throw ParseError{line_ + 1,
-                         "unexpected end of file: the value of group code " + std::to_string(code) + " is missing"};
+        throw ParseError{pos_ > 0 && text_[pos_ - 1] == '\n' ? line_ + 1 : line_,
+                         "unerwartetes Dateiende: der Wert der Gruppe " + std::to_string(code) + " fehlt"};
     tag.code = code;
     tag.value = readLine();
     return true;
@@ -227,7 +276,7 @@ void Tagger::collect(std::vector<Tag>& out, int stop) {
 
 Tag Tagger::take(const char* expected) {
     Tag tag;
-    if (!next(tag)) throw ParseError{line_ + 1, std::string("unexpected end of file, expected ") + expected};
+    if (!next(tag)) throw ParseError{line_ + 1, std::string("unerwartetes Dateiende, erwartet: ") + expected};
     return tag;
 }
 

@@ -85,14 +85,12 @@ public:
         }
     }
 
-    void text(int code, std::string_view value) {
-        char* p = room(8 + value.size());
-        p = writeCode(p, code);
-        std::memcpy(p, value.data(), value.size());
-        p += value.size();
-        *p++ = '\n';
-        done(p);
-    }
+    // A text of the model, in caret notation (see DecodeCaret).
+    void text(int code, std::string_view value) { write(code, value, true); }
+    // A group kept as the file held it, already in caret notation: only a
+    // control character it holds (one set through the interface) is
+    // written in caret notation, so that no value breaks the line.
+    void raw(int code, std::string_view value) { write(code, value, false); }
     void real(int code, double value);
     void integer(int code, std::int64_t value);
     void handle(int code, std::uint64_t value);
@@ -125,12 +123,51 @@ private:
         if (sink_ && size_ >= kPiece) flush();
     }
     static char* writeCode(char* p, int code);
+    void write(int code, std::string_view value, bool caret) {
+        std::size_t special = 0;
+        for (const char c : value) special += NeedsCaret(c, caret);
+        char* p = room(8 + value.size() + special);
+        p = writeCode(p, code);
+        if (special == 0) {
+            std::memcpy(p, value.data(), value.size());
+            p += value.size();
+        } else {
+            for (const char c : value) {
+                if (!NeedsCaret(c, caret)) {
+                    *p++ = c;
+                } else if (c == '^') {
+                    *p++ = '^';
+                    *p++ = ' ';
+                } else {
+                    *p++ = '^';
+                    *p++ = static_cast<char>(c ^ 0x40);
+                }
+            }
+        }
+        *p++ = '\n';
+        done(p);
+    }
+    static bool NeedsCaret(char c, bool caret) {
+        const auto u = static_cast<unsigned char>(c);
+        return u < 0x20 || u == 0x7F || (caret && c == '^');
+    }
 
     std::string out_;  // its size is the room; size_ what is written
     std::size_t size_ = 0;
     Sink sink_ = nullptr;
     void* context_ = nullptr;
 };
+
+// Texts in caret notation, as the format keeps control characters out of its
+// lines: a control character as '^' and the character 64 above it (^J line
+// feed, ^M carriage return, ^I tab, ^? delete), a caret itself as "^ ". A
+// caret followed by anything else stands for itself. The model holds texts
+// decoded; groups kept raw hold them as the file does.
+std::string DecodeCaret(std::string_view value);
+
+// A value for a message: in quotes, control characters in caret notation, a
+// long one cut after its first characters with its length said.
+std::string QuoteValue(std::string_view value);
 
 // Formats a real as DXF readers expect it: shortest form that reads back to
 // the same value, always with a decimal point or an exponent.

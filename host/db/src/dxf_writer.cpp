@@ -1,15 +1,9 @@
 // Writes a drawing as DXF 2013 (AC1027) in UTF-8.
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-
 #include <algorithm>
 #include <optional>
 
+#include "cadhost/base/save_file.h"
 #include "dxf_io.h"
 #include "names.h"
 
@@ -57,11 +51,11 @@ private:
 };
 
 void Writer::raw(const std::vector<RawTag>& tags) {
-    for (const RawTag& t : tags) w_.text(t.code, t.value);
+    for (const RawTag& t : tags) w_.raw(t.code, t.value);
 }
 
 void Writer::start(const DbObject& o, std::string_view type, int handleCode) {
-    w_.text(0, type);
+    w_.raw(0, type);
     w_.handle(handleCode, A::handle(o));
     raw(A::appData(o));
     w_.handle(330, A::owner(o));
@@ -130,7 +124,7 @@ std::string Writer::write() {
     objects();
     for (const auto& [name, tags] : db_.otherSections_) {
         w_.text(0, "SECTION");
-        w_.text(2, name);
+        w_.raw(2, name);
         raw(tags);
         w_.text(0, "ENDSEC");
     }
@@ -148,7 +142,7 @@ void Writer::header() {
     w_.text(3, "ANSI_1252");
     for (const auto& v : db_.header_) {
         if (SameName(v.name, "$ACADVER") || SameName(v.name, "$DWGCODEPAGE") || SameName(v.name, "$HANDSEED")) continue;
-        w_.text(9, v.name);
+        w_.raw(9, v.name);
         for (const TypedValue& value : v.values) typedValue(value);
     }
     w_.text(9, "$HANDSEED");
@@ -248,15 +242,15 @@ void Writer::blocks() {
         w_.handle(330, A::handle(*block));
         w_.text(100, "AcDbEntity");
         if (paper) w_.integer(67, 1);
-        w_.text(8, rawValue(8, "0"));
+        w_.raw(8, rawValue(8, "0"));
         w_.text(100, "AcDbBlockBegin");
         w_.text(2, block->name());
-        w_.text(70, rawValue(70, "0"));
+        w_.raw(70, rawValue(70, "0"));
         w_.point(10, block->origin());
         w_.text(3, block->name());
-        w_.text(1, rawValue(1, ""));
+        w_.raw(1, rawValue(1, ""));
         for (const RawTag& t : braw)
-            if (t.code != 8 && t.code != 70 && t.code != 1 && t.code != 67) w_.text(t.code, t.value);
+            if (t.code != 8 && t.code != 70 && t.code != 1 && t.code != 67) w_.raw(t.code, t.value);
         // Model space and the current paper space hold their entities in
         // the ENTITIES section; other layouts' blocks hold them here.
         if (!SameName(block->name(), "*Model_Space") && !paper) {
@@ -273,13 +267,13 @@ void Writer::blocks() {
         bool layerWritten = false;
         for (const RawTag& t : A::endRaw(*block))
             if (t.code == 8) {
-                w_.text(8, t.value);
+                w_.raw(8, t.value);
                 layerWritten = true;
             }
         if (!layerWritten) w_.text(8, "0");
         w_.text(100, "AcDbBlockEnd");
         for (const RawTag& t : A::endRaw(*block))
-            if (t.code != 8 && t.code != 67) w_.text(t.code, t.value);
+            if (t.code != 8 && t.code != 67) w_.raw(t.code, t.value);
     }
     w_.text(0, "ENDSEC");
 }
@@ -379,65 +373,25 @@ std::string Database::writeDxfText() const {
     return writer.write();
 }
 
-namespace {
-
-struct FileSink {
-    int fd = -1;
-    int error = 0;
-
-    static void write(void* context, std::string_view piece) {
-        auto& sink = *static_cast<FileSink*>(context);
-        const char* p = piece.data();
-        std::size_t left = piece.size();
-        while (left > 0 && sink.error == 0) {
-            const ssize_t n = ::write(sink.fd, p, left);
-            if (n < 0) {
-                if (errno != EINTR) sink.error = errno;
-                continue;
-            }
-            p += n;
-            left -= static_cast<std::size_t>(n);
-        }
-    }
-};
-
-}  // namespace
-
 Result<void> Database::saveDxf(const std::filesystem::path& path) const {
     const std::string file = path.string();
-    // A temporary file beside the target, renamed over it when complete.
-    std::filesystem::path dir = path.parent_path();
-    if (dir.empty()) dir = ".";
-    std::string temp = (dir / ('.' + path.filename().string() + ".XXXXXX")).string();
-    const int fd = mkstemp(temp.data());
-    if (fd < 0) return Error{file, 0, std::string("cannot create a temporary file beside it: ") + std::strerror(errno)};
-    FileSink sink{fd, 0};
+    // A temporary file beside the target, renamed over it when complete;
+    // removed on every other way out.
+    SaveFile out(path);
+    if (!out.open()) return Error{file, 0, "kann keine temporäre Datei daneben anlegen: " + out.failure().reason()};
     try {
-        dxf::Writer writer(*this, &FileSink::write, &sink);
+        dxf::Writer writer(
+            *this, [](void* context, std::string_view piece) { static_cast<SaveFile*>(context)->write(piece); }, &out);
         writer.write();
     } catch (const std::bad_alloc&) {
-        ::close(fd);
-        ::unlink(temp.c_str());
-        return Error{file, 0, "not enough memory to write the drawing"};
+        return Error{file, 0, "nicht genug Speicher, um die Zeichnung zu schreiben"};
     }
-    if (sink.error != 0) {
-        ::close(fd);
-        ::unlink(temp.c_str());
-        return Error{file, 0, std::string("cannot write the drawing: ") + std::strerror(sink.error)};
-    }
-    // The new file gets the permissions of the one it replaces, else those
-    // of a user's document.
-    struct stat existing {};
-    ::fchmod(fd, ::stat(file.c_str(), &existing) == 0 ? (existing.st_mode & 07777) : 0644);
-    if (::fsync(fd) != 0 || ::close(fd) != 0) {
-        const int err = errno;
-        ::unlink(temp.c_str());
-        return Error{file, 0, std::string("cannot write the drawing: ") + std::strerror(err)};
-    }
-    if (std::rename(temp.c_str(), file.c_str()) != 0) {
-        const int err = errno;
-        ::unlink(temp.c_str());
-        return Error{file, 0, std::string("cannot replace the file: ") + std::strerror(err)};
+    if (!out.commit()) {
+        const SaveFailure& failed = out.failure();
+        return Error{
+            file, 0,
+            (failed.step == SaveStep::Replace ? "kann nicht ersetzt werden: " : "kann nicht geschrieben werden: ") +
+                failed.reason()};
     }
     return {};
 }

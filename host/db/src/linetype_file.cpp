@@ -10,6 +10,7 @@
 
 #include "cadhost/base/cp1252.h"
 #include "cadhost/base/numbers.h"
+#include "cadhost/base/strings.h"
 #include "cadhost/db/database.h"
 #include "names.h"
 
@@ -73,7 +74,7 @@ bool ParseComplex(std::string inner, LinetypeRecord::Element& element, Database&
         if (p.size() < 3 || p[1] != '=') continue;
         double v = 0.0;
         if (!ParseNumber(p.substr(2), v)) continue;
-        switch (p[0] | 0x20) {
+        switch (AsciiLower(p[0])) {
             case 's':
                 element.scale = v;
                 break;

@@ -7,6 +7,7 @@
 
 #include <clocale>
 
+#include "cadhost/base/script_words.h"
 #include "cadhost/desktop/desktop_front_end.h"
 #include "cadhost/desktop/interactive_input.h"
 #include "cadhost/desktop/main_window.h"
@@ -70,7 +71,7 @@ int RunDesktop(int argc, char** argv, const DesktopRunOptions& options) {
     DesktopHost host(DesktopOptions{options.registryFolder});
     host.start();
     if (options.drawing) {
-        host.window().runCommandLine("OPEN " + QuotedAnswer(options.drawing->string()));
+        host.window().runCommandLine("OPEN " + QuoteScriptText(options.drawing->string()));
     }
     host.window().show();
     return application.exec();

@@ -2,34 +2,26 @@
 
 #include <QEventLoop>
 
+#include "cadhost/base/script_words.h"
+
 namespace cad {
 
 InteractiveInput::InteractiveInput() : InputSource("Befehlszeile") {}
 
 InteractiveInput::~InteractiveInput() { close(); }
 
-std::string QuotedAnswer(std::string_view answer) {
-    std::string quoted = "\"";
-    for (char c : answer) {
-        if (c == '"' || c == '\\') quoted += '\\';
-        quoted += c;
-    }
-    quoted += '"';
-    return quoted;
-}
-
 std::optional<std::string> InteractiveInput::submitCommandLine(std::string_view line) {
     // The script rules decide what a token is (quotes, comments).
     TextInput tokens{std::string(line)};
     std::optional<std::string> name = tokens.nextToken();
     if (!name) return std::nullopt;
-    while (std::optional<std::string> token = tokens.nextToken()) pending_.push_back(QuotedAnswer(*token));
+    while (std::optional<std::string> token = tokens.nextToken()) pending_.push_back(QuoteScriptText(*token));
     wake();
     return name;
 }
 
 void InteractiveInput::submitAnswer(std::string_view answer) {
-    pending_.push_back(QuotedAnswer(answer));
+    pending_.push_back(QuoteScriptText(answer));
     wake();
 }
 

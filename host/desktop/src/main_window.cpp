@@ -17,6 +17,7 @@
 
 #include <algorithm>
 
+#include "cadhost/base/script_words.h"
 #include "cadhost/desktop/command_line_widget.h"
 #include "cadhost/desktop/desktop_front_end.h"
 #include "cadhost/desktop/drawing_view.h"
@@ -186,7 +187,7 @@ void MainWindow::rebuildRecentFilesMenu() {
     for (const std::filesystem::path& file : files) {
         const std::string path = file.string();
         recentMenu_->addAction(QStringLiteral("&%1 %2").arg(number++).arg(QString::fromStdString(path)), this,
-                               [this, path] { runCommandLine("OPEN " + QuotedAnswer(path)); });
+                               [this, path] { runCommandLine("OPEN " + QuoteScriptText(path)); });
     }
     recentMenu_->setEnabled(!files.empty());
 }
@@ -320,7 +321,7 @@ void MainWindow::openCommand() {
     }
     std::string path;
     if (session_.getFileName(DrawingFileOptions(false), path) != PromptStatus::Ok) return;
-    if (!openPath(path)) session_.cancelCommand();
+    if (!openPath(path)) session_.failCommand();
 }
 
 bool MainWindow::openPath(const std::filesystem::path& path) {
@@ -340,7 +341,7 @@ void MainWindow::saveCommand(bool askForName) {
         if (session_.getFileName(DrawingFileOptions(true), chosen) != PromptStatus::Ok) return;
         path = chosen;
     }
-    if (!saveTo(path)) session_.cancelCommand();
+    if (!saveTo(path)) session_.failCommand();
 }
 
 bool MainWindow::saveTo(const std::filesystem::path& path) {
@@ -370,13 +371,11 @@ void MainWindow::drawingReplaced() {
 
 std::vector<std::filesystem::path> MainWindow::recentFiles() const {
     std::vector<std::filesystem::path> files;
-    RegistryKey key;
-    if (session_.registry().openKey(Hive::CurrentUser, kRecentFilesKey, key) != RegistryStatus::Ok) return files;
+    const RegistryKey key = session_.registry().openKey(Hive::CurrentUser, kRecentFilesKey);
+    if (!key) return files;
     for (int i = 1; i <= kRecentFileCount; ++i) {
-        std::string path;
-        if (key.readString("File" + std::to_string(i), path) == RegistryStatus::Ok && !path.empty()) {
-            files.emplace_back(path);
-        }
+        const std::string path = key.readString("File" + std::to_string(i)).value_or("");
+        if (!path.empty()) files.emplace_back(path);
     }
     return files;
 }
@@ -389,8 +388,7 @@ void MainWindow::rememberRecentFile(const std::filesystem::path& path) {
     files.erase(std::remove(files.begin(), files.end(), absolute), files.end());
     files.insert(files.begin(), absolute);
     if (files.size() > static_cast<std::size_t>(kRecentFileCount)) files.resize(kRecentFileCount);
-    RegistryKey key;
-    if (session_.registry().createKey(Hive::CurrentUser, kRecentFilesKey, key) == RegistryStatus::Ok) {
+    if (RegistryKey key = session_.registry().createKey(Hive::CurrentUser, kRecentFilesKey)) {
         for (int i = 1; i <= kRecentFileCount; ++i) {
             const std::size_t index = static_cast<std::size_t>(i - 1);
             key.writeString("File" + std::to_string(i), index < files.size() ? files[index].string() : std::string());
@@ -434,7 +432,7 @@ void MainWindow::dropEvent(QDropEvent* event) {
     event->acceptProposedAction();
     // Opened once the drop has ended: the question before unsaved changes
     // must not run inside the drag and drop of another program.
-    const std::string line = "OPEN " + QuotedAnswer(drawing->string());
+    const std::string line = "OPEN " + QuoteScriptText(drawing->string());
     QTimer::singleShot(0, this, [this, line] { runCommandLine(line); });
 }
 

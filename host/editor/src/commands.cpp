@@ -2,16 +2,11 @@
 
 #include <algorithm>
 
+#include "cadhost/base/strings.h"
+
 namespace cad {
 
 namespace {
-
-bool SameName(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-               return lower(x) == lower(y);
-           });
-}
 
 bool ValidName(std::string_view name) {
     return !name.empty() && name.find_first_of(" \t\r\n\"") == std::string_view::npos && name.front() != '_' &&
@@ -37,8 +32,9 @@ CommandStackStatus CommandStack::add(std::string group, std::string globalName, 
         return CommandStackStatus::InvalidName;
     }
     for (const auto& command : commands_) {
-        if (!SameName(command->group, group)) continue;
-        if (SameName(command->globalName, globalName) || SameName(command->localName, localName)) {
+        if (!EqualsIgnoringAsciiCase(command->group, group)) continue;
+        if (EqualsIgnoringAsciiCase(command->globalName, globalName) ||
+            EqualsIgnoringAsciiCase(command->localName, localName)) {
             return CommandStackStatus::DuplicateName;
         }
     }
@@ -49,7 +45,8 @@ CommandStackStatus CommandStack::add(std::string group, std::string globalName, 
 
 CommandStackStatus CommandStack::remove(std::string_view group, std::string_view globalName) {
     auto it = std::find_if(commands_.begin(), commands_.end(), [&](const auto& command) {
-        return SameName(command->group, group) && SameName(command->globalName, globalName);
+        return EqualsIgnoringAsciiCase(command->group, group) &&
+               EqualsIgnoringAsciiCase(command->globalName, globalName);
     });
     if (it == commands_.end()) return CommandStackStatus::NotFound;
     commands_.erase(it);
@@ -57,7 +54,8 @@ CommandStackStatus CommandStack::remove(std::string_view group, std::string_view
 }
 
 CommandStackStatus CommandStack::removeGroup(std::string_view group) {
-    auto removed = std::erase_if(commands_, [&](const auto& command) { return SameName(command->group, group); });
+    auto removed =
+        std::erase_if(commands_, [&](const auto& command) { return EqualsIgnoringAsciiCase(command->group, group); });
     return removed > 0 ? CommandStackStatus::Ok : CommandStackStatus::NotFound;
 }
 
@@ -68,7 +66,7 @@ void CommandStack::removeModule(const Module* module) {
 
 bool CommandStack::hasGroup(std::string_view group) const {
     return std::any_of(commands_.begin(), commands_.end(),
-                       [&](const auto& command) { return SameName(command->group, group); });
+                       [&](const auto& command) { return EqualsIgnoringAsciiCase(command->group, group); });
 }
 
 std::vector<const Command*> CommandStack::commands() const {
@@ -76,14 +74,14 @@ std::vector<const Command*> CommandStack::commands() const {
     // group the order added.
     std::vector<std::string> groups;
     for (auto it = commands_.rbegin(); it != commands_.rend(); ++it) {
-        bool known =
-            std::any_of(groups.begin(), groups.end(), [&](const auto& g) { return SameName(g, (*it)->group); });
+        bool known = std::any_of(groups.begin(), groups.end(),
+                                 [&](const auto& g) { return EqualsIgnoringAsciiCase(g, (*it)->group); });
         if (!known) groups.push_back((*it)->group);
     }
     std::vector<const Command*> ordered;
     for (const std::string& group : groups) {
         for (const auto& command : commands_) {
-            if (SameName(command->group, group)) ordered.push_back(command.get());
+            if (EqualsIgnoringAsciiCase(command->group, group)) ordered.push_back(command.get());
         }
     }
     return ordered;
@@ -96,11 +94,11 @@ const Command* CommandStack::find(std::string_view typedName) const {
     std::vector<const Command*> ordered = commands();
     if (!global) {
         for (const Command* command : ordered) {
-            if (SameName(command->localName, name)) return command;
+            if (EqualsIgnoringAsciiCase(command->localName, name)) return command;
         }
     }
     for (const Command* command : ordered) {
-        if (SameName(command->globalName, name)) return command;
+        if (EqualsIgnoringAsciiCase(command->globalName, name)) return command;
     }
     return nullptr;
 }

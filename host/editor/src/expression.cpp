@@ -1,12 +1,11 @@
 #include "expression.h"
+#include "cadhost/base/strings.h"
 
 namespace cad {
 
 namespace {
 
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
 
 }  // namespace
 
@@ -25,7 +24,7 @@ std::optional<std::vector<std::string>> ParseCommandExpression(std::string_view 
     std::size_t start = pos;
     while (pos < text.size() && !IsSpace(text[pos]) && text[pos] != '(' && text[pos] != ')' && text[pos] != '"') ++pos;
     std::string function;
-    for (char c : text.substr(start, pos - start)) function += Lower(c);
+    for (char c : text.substr(start, pos - start)) function += AsciiLower(c);
     if (function != "command") {
         why = "only the function command is evaluated";
         return std::nullopt;

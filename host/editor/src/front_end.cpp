@@ -79,31 +79,37 @@ PromptStatus HeadlessFrontEnd::getPoint(Session& session, Point3d& point) {
             point = *p;
             return PromptStatus::Ok;
         }
-        session.print("\nPunkt erforderlich (x,y oder x,y,z): \"" + *answer + "\" in " + session.input().location());
+        if (!session.refuseAnswer("Punkt erforderlich (x,y oder x,y,z): \"" + *answer + "\" in " +
+                                  session.input().location()))
+            return PromptStatus::Cancel;
     }
 }
 
 DragStatus HeadlessFrontEnd::drag(Session& session, Jig& jig) {
+    auto cancel = [&jig] {
+        jig.setCurrentSample(DragStatus::Cancel, {});
+        jig.sample();
+        return DragStatus::Cancel;
+    };
     while (true) {
         std::optional<std::string> answer = session.input().nextToken();
-        if (!answer || IsCancelAnswer(*answer)) {
-            jig.setCurrentSample(DragStatus::Cancel, {});
-            jig.sample();
-            return DragStatus::Cancel;
-        }
+        if (!answer || IsCancelAnswer(*answer)) return cancel();
         session.commandLine().printPrompt(*answer);
         if (answer->empty()) {
             if ((jig.userInputControls() & JigInput::kNullResponseAccepted) != 0) {
                 jig.setCurrentSample(DragStatus::Null, {});
                 return jig.sample();
             }
-            session.print("\nPunkt erforderlich." + jig.prompt());
+            if (!session.refuseAnswer("Punkt erforderlich.")) return cancel();
+            session.print(jig.prompt());
             continue;
         }
         std::optional<Point3d> point = ParsePoint(*answer);
         if (!point) {
-            session.print("\nPunkt erforderlich (x,y oder x,y,z): \"" + *answer + "\" in " +
-                          session.input().location() + jig.prompt());
+            if (!session.refuseAnswer("Punkt erforderlich (x,y oder x,y,z): \"" + *answer + "\" in " +
+                                      session.input().location()))
+                return cancel();
+            session.print(jig.prompt());
             continue;
         }
         jig.setCurrentSample(DragStatus::Normal, *point);

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "cadhost/base/numbers.h"
+#include "cadhost/base/strings.h"
 #include "cadhost/editor/session.h"
 
 namespace cad {
@@ -29,10 +30,8 @@ const FileDialogOptions& DrawingFileOptions(bool save) {
 
 namespace {
 
-bool IsLastSelection(std::string answer) {
-    for (char& c : answer) {
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-    }
+bool IsLastSelection(std::string_view typed) {
+    std::string answer = ToAsciiUpper(typed);
     if (!answer.empty() && answer.front() == '_') answer.erase(0, 1);
     return answer == "L" || answer == "LAST" || answer == "LETZTES";
 }
@@ -41,8 +40,7 @@ void SaveAs(Session& session) {
     std::string path;
     if (session.getFileName(DrawingFileOptions(true), path) != PromptStatus::Ok) return;
     if (Result<void> saved = session.saveDrawing(path); !saved) {
-        session.print("\nZeichnung nicht gespeichert: " + saved.error().describe());
-        session.cancelCommand();
+        session.printFailure("Zeichnung nicht gespeichert: " + saved.error().describe());
     }
 }
 
@@ -50,8 +48,7 @@ void Open(Session& session) {
     std::string path;
     if (session.getFileName(DrawingFileOptions(false), path) != PromptStatus::Ok) return;
     if (Result<void> opened = session.openDrawing(path); !opened) {
-        session.print("\nZeichnung nicht geöffnet: " + opened.error().describe());
-        session.cancelCommand();
+        session.printFailure("Zeichnung nicht geöffnet: " + opened.error().describe());
     }
 }
 
@@ -61,8 +58,7 @@ void Save(Session& session) {
         return;
     }
     if (Result<void> saved = session.saveDrawing(session.drawingPath()); !saved) {
-        session.print("\nZeichnung nicht gespeichert: " + saved.error().describe());
-        session.cancelCommand();
+        session.printFailure("Zeichnung nicht gespeichert: " + saved.error().describe());
     }
 }
 
@@ -74,7 +70,7 @@ void Explode(Session& session) {
         PromptStatus status = session.getString("\nObjekte wählen: ", answer);
         if (status != PromptStatus::Ok) return;
         if (IsLastSelection(answer)) break;
-        session.print("\n*Ungültige Auswahl* Erwartet wird L (das zuletzt erstellte Objekt).");
+        if (!session.refuseAnswer("*Ungültige Auswahl* Erwartet wird L (das zuletzt erstellte Objekt).")) return;
     }
     Database& db = session.database();
     BlockRecord& modelSpace = db.modelSpace();
@@ -86,7 +82,7 @@ void Explode(Session& session) {
     session.commandLine().printPrompt("\n1 gefunden");
     auto* reference = dynamic_cast<BlockReference*>(entities.back());
     if (reference == nullptr) {
-        session.print("\n1 Objekt konnte nicht aufgelöst werden.");
+        session.printFailure("1 Objekt konnte nicht aufgelöst werden.");
         return;
     }
     // A reference is only replaced when every entity of its block comes out:
@@ -94,7 +90,7 @@ void Explode(Session& session) {
     const auto* block = db.get<BlockRecord>(reference->blockId());
     std::vector<std::unique_ptr<Entity>> parts = reference->explode();
     if (block == nullptr || parts.size() != block->entities().size()) {
-        session.print("\n1 Objekt konnte nicht aufgelöst werden.");
+        session.printFailure("1 Objekt konnte nicht aufgelöst werden.");
         return;
     }
     for (auto& part : parts) modelSpace.append(std::move(part));
@@ -104,7 +100,7 @@ void Explode(Session& session) {
 void CuiLoad(Session& session) {
     std::string path;
     if (session.getString("\nName der Anpassungsdatei: ", path) != PromptStatus::Ok) return;
-    if (!session.loadMenuFile(path)) session.cancelCommand();
+    session.loadMenuFile(path);
 }
 
 void AppLoad(Session& session) {
@@ -113,8 +109,7 @@ void AppLoad(Session& session) {
     std::string message;
     LoadStatus status = session.modules().load(path, message);
     if (status == LoadStatus::Ok) return;
-    session.print("\nAnwendung nicht geladen: " + message);
-    session.cancelCommand();
+    session.printFailure("Anwendung nicht geladen: " + message);
 }
 
 void AppUnload(Session& session) {
@@ -122,8 +117,7 @@ void AppUnload(Session& session) {
     if (session.getString("\nName der Anwendung: ", name) != PromptStatus::Ok) return;
     std::string message;
     if (session.modules().unload(name, message) == UnloadStatus::Ok) return;
-    session.print("\nAnwendung nicht entladen: " + message);
-    session.cancelCommand();
+    session.printFailure("Anwendung nicht entladen: " + message);
 }
 
 // SETVAR NAME VALUE: the value is read in the variable's own type.
@@ -132,8 +126,7 @@ void SetVar(Session& session) {
     if (session.getString("\nName der Variablen: ", name) != PromptStatus::Ok) return;
     std::optional<HostValue> current = session.variables().get(name);
     if (!current) {
-        session.print("\nUnbekannte Variable \"" + name + "\".");
-        session.cancelCommand();
+        session.printFailure("Unbekannte Variable \"" + name + "\".");
         return;
     }
     std::string text;
@@ -159,8 +152,7 @@ void SetVar(Session& session) {
     }
     VariableStatus status = ok ? session.variables().set(name, value) : VariableStatus::WrongType;
     if (status != VariableStatus::Ok) {
-        session.print("\nWert \"" + text + "\" für " + name + " ungültig.");
-        session.cancelCommand();
+        session.printFailure("Wert \"" + text + "\" für " + name + " ungültig.");
     }
 }
 

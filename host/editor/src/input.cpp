@@ -1,13 +1,15 @@
 #include "cadhost/editor/input.h"
 
+#include <cerrno>
 #include <fstream>
 #include <sstream>
+
+#include "cadhost/base/script_words.h"
+#include "cadhost/base/system_error.h"
 
 namespace cad {
 
 namespace {
-
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
 std::optional<std::string> NextLineOf(const std::string& text, std::size_t& pos) {
     if (pos >= text.size()) return std::nullopt;
@@ -24,9 +26,10 @@ std::optional<std::string> NextLineOf(const std::string& text, std::size_t& pos)
 InputSource::~InputSource() = default;
 
 bool InputSource::fillLine() {
+    if (closed_) return false;
     while (true) {
         if (haveLine_) {
-            while (pos_ < line_.size() && IsBlank(line_[pos_])) ++pos_;
+            while (pos_ < line_.size() && IsScriptBlank(line_[pos_])) ++pos_;
             if (pos_ < line_.size()) return true;
             haveLine_ = false;
         }
@@ -36,36 +39,23 @@ bool InputSource::fillLine() {
         line_ = std::move(*line);
         pos_ = 0;
         haveLine_ = true;
-        std::size_t first = line_.find_first_not_of(" \t");
+        std::size_t first = line_.find_first_not_of(" \t\r");
         if (first == std::string::npos || line_[first] == ';') haveLine_ = false;
     }
 }
 
 std::optional<std::string> InputSource::nextToken() {
     if (!fillLine()) return std::nullopt;
-    std::string token;
-    if (line_[pos_] == '"') {
-        ++pos_;
-        while (pos_ < line_.size() && line_[pos_] != '"') {
-            if (line_[pos_] == '\\' && pos_ + 1 < line_.size() && (line_[pos_ + 1] == '"' || line_[pos_ + 1] == '\\')) {
-                ++pos_;
-            }
-            token += line_[pos_++];
-        }
-        if (pos_ < line_.size()) ++pos_;  // the closing quote
-        return token;
-    }
-    std::size_t start = pos_;
-    while (pos_ < line_.size() && !IsBlank(line_[pos_])) ++pos_;
-    return line_.substr(start, pos_ - start);
+    return ReadScriptWord(line_, pos_)->text;  // fillLine left a word to read
 }
 
 std::optional<std::string> InputSource::nextLine() {
+    if (closed_) return std::nullopt;
     if (haveLine_) {
-        while (pos_ < line_.size() && IsBlank(line_[pos_])) ++pos_;
+        while (pos_ < line_.size() && IsScriptBlank(line_[pos_])) ++pos_;
         if (pos_ < line_.size()) {
             std::string rest = line_.substr(pos_);
-            while (!rest.empty() && IsBlank(rest.back())) rest.pop_back();
+            while (!rest.empty() && IsScriptBlank(rest.back())) rest.pop_back();
             haveLine_ = false;
             return rest;
         }
@@ -77,6 +67,11 @@ std::optional<std::string> InputSource::nextLine() {
 }
 
 void InputSource::discardLine() { haveLine_ = false; }
+
+void InputSource::close() {
+    closed_ = true;
+    haveLine_ = false;
+}
 
 bool InputSource::atEnd() { return !fillLine(); }
 
@@ -94,18 +89,19 @@ std::optional<std::string> StreamInput::readLine() {
 std::unique_ptr<FileInput> FileInput::open(const std::filesystem::path& path, std::string& error) {
     std::error_code code;
     if (std::filesystem::is_directory(path, code)) {
-        error = path.string() + ": is a folder, not a script file";
+        error = path.string() + ": ist ein Ordner, keine Skriptdatei";
         return nullptr;
     }
+    errno = 0;
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-        error = path.string() + ": cannot be read";
+        error = path.string() + ": " + SystemErrorText(errno);
         return nullptr;
     }
     std::ostringstream text;
     text << in.rdbuf();
     if (in.bad()) {
-        error = path.string() + ": cannot be read";
+        error = path.string() + ": " + SystemErrorText(errno);
         return nullptr;
     }
     std::string content = text.str();
@@ -126,7 +122,7 @@ AnswerInput::AnswerInput(std::deque<std::string> answers, std::string name)
 
 std::optional<std::string> AnswerInput::readLine() {
     if (answers_.empty()) return std::nullopt;
-    std::string answer = QuoteToken(answers_.front());
+    std::string answer = QuoteScriptWord(answers_.front());
     answers_.pop_front();
     return answer;
 }
@@ -136,18 +132,6 @@ std::optional<std::string> LineQueueInput::readLine() {
     std::string line = std::move(lines_.front());
     lines_.pop_front();
     return line;
-}
-
-std::string QuoteToken(std::string_view token) {
-    bool plain = !token.empty() && token.front() != ';' && token.find_first_of(" \t\"") == std::string_view::npos;
-    if (plain) return std::string(token);
-    std::string quoted = "\"";
-    for (char c : token) {
-        if (c == '"' || c == '\\') quoted += '\\';
-        quoted += c;
-    }
-    quoted += '"';
-    return quoted;
 }
 
 }  // namespace cad

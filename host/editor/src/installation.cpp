@@ -7,22 +7,19 @@ namespace cad {
 std::string InstallationKeyPath() { return std::string(kInstallationVersionKey) + "\\" + kInstallationProductKey; }
 
 bool RegisterInstallation(Registry& registry, std::string& message) {
-    RegistryKey key;
-    std::string value;
-    if (registry.openKey(Hive::LocalMachine, InstallationKeyPath(), key) == RegistryStatus::Ok &&
-        key.readString("ProductName", value) == RegistryStatus::Ok &&
-        key.readString("Language", value) == RegistryStatus::Ok) {
+    if (RegistryKey key = registry.openKey(Hive::LocalMachine, InstallationKeyPath());
+        key && key.readString("ProductName") && key.readString("Language")) {
         return true;
     }
-    RegistryStatus status = registry.createKey(Hive::LocalMachine, InstallationKeyPath(), key);
-    if (status != RegistryStatus::Ok) {
+    RegistryKey key = registry.createKey(Hive::LocalMachine, InstallationKeyPath());
+    if (!key) {
         message = registry.message();
         return false;
     }
     for (auto [name, text] :
          {std::pair{"ProductName", kInstallationProductName}, std::pair{"Language", kInstallationLanguage}}) {
-        if (key.readString(name, value) == RegistryStatus::Ok) continue;
-        if (key.writeString(name, text) != RegistryStatus::Ok) {
+        if (key.readString(name)) continue;
+        if (!key.writeString(name, text)) {
             message = key.message();
             return false;
         }
@@ -38,26 +35,27 @@ namespace {
 // module's command of that name.
 bool AddDemandLoadCommands(Session& session, const std::string& keyPath, const std::string& name,
                            const std::string& loader) {
-    RegistryKey commands;
-    if (session.registry().openKey(Hive::CurrentUser, keyPath + "\\Commands", commands) != RegistryStatus::Ok) {
-        return false;
-    }
+    const RegistryKey commands = session.registry().openKey(Hive::CurrentUser, keyPath + "\\Commands");
+    if (!commands) return false;
     const std::string group = "DEMANDLOAD " + name;
     bool added = false;
     for (const std::string& globalName : commands.valueNames()) {
-        std::string localName;
-        if (commands.readString(globalName, localName) != RegistryStatus::Ok) localName = globalName;
+        const std::string localName = commands.readString(globalName).value_or(globalName);
         auto run = [&session, group, loader, globalName] {
             session.commands().removeGroup(group);
             std::string message;
             LoadStatus status = session.modules().load(loader, message);
             if (status != LoadStatus::Ok && status != LoadStatus::AlreadyLoaded) {
-                session.print("\nAnwendung nicht geladen: " + message);
-                session.cancelCommand();
+                session.printFailure("Anwendung nicht geladen: " + message);
                 return;
             }
             session.evaluateQueuedExpressions();
-            if (session.execute("_" + globalName) != CommandCallStatus::Ok) session.cancelCommand();
+            // The module's command reports its own failure; a cancel is passed on.
+            const CommandCallStatus ran = session.execute("_" + globalName);
+            if (ran == CommandCallStatus::Failed)
+                session.failCommand();
+            else if (ran != CommandCallStatus::Ok)
+                session.cancelCommand();
         };
         added =
             session.commands().add(group, globalName, localName, CommandFlags::kModal, run) == CommandStackStatus::Ok ||
@@ -68,30 +66,32 @@ bool AddDemandLoadCommands(Session& session, const std::string& keyPath, const s
 
 }  // namespace
 
-int LoadStartupModules(Session& session) {
-    const std::string applications = InstallationKeyPath() + "\\Applications";
-    RegistryKey key;
-    RegistryStatus status = session.registry().openKey(Hive::CurrentUser, applications, key);
-    if (status == RegistryStatus::NotFound) return 0;
-    if (status != RegistryStatus::Ok) {
-        session.print("\nAnwendungen können nicht aus der Registrierung gelesen werden: " +
-                      session.registry().message());
-        return 1;
-    }
+int LoadStartupModules(Session& session, std::string* firstFailure) {
     int failures = 0;
-    std::string name;
-    for (std::size_t index = 0; key.subKeyName(index, name) == RegistryStatus::Ok; ++index) {
-        RegistryKey entry;
-        if (session.registry().openKey(Hive::CurrentUser, applications + "\\" + name, entry) != RegistryStatus::Ok) {
-            session.print("\nAnwendung \"" + name + "\": " + session.registry().message());
-            ++failures;
+    auto fail = [&](const std::string& message) {
+        session.print("\n" + message);
+        if (firstFailure && failures == 0) *firstFailure = message;
+        ++failures;
+    };
+    const std::string applications = InstallationKeyPath() + "\\Applications";
+    const RegistryKey key = session.registry().openKey(Hive::CurrentUser, applications);
+    if (!key && session.registry().status() == RegistryStatus::NotFound) return 0;
+    if (!key) {
+        fail("Anwendungen können nicht aus der Registrierung gelesen werden: " + session.registry().message());
+        return failures;
+    }
+    for (const std::string& name : key.subKeyNames()) {
+        const RegistryKey entry = session.registry().openKey(Hive::CurrentUser, applications + "\\" + name);
+        if (!entry) {
+            fail("Anwendung \"" + name + "\": " + session.registry().message());
             continue;
         }
-        std::uint32_t flags = 0;
-        if (entry.readDword("LOADCTRLS", flags) != RegistryStatus::Ok) {
+        const std::optional<std::uint32_t> loadControls = entry.readDword("LOADCTRLS");
+        if (!loadControls) {
             session.print("\nAnwendung \"" + name + "\": LOADCTRLS fehlt oder ist keine Zahl; nicht geladen.");
             continue;
         }
+        const std::uint32_t flags = *loadControls;
         if ((flags & LoadCtrls::kDisabled) != 0) continue;
         const bool atStart = (flags & LoadCtrls::kOnStartup) != 0;
         const bool onCommand = !atStart && (flags & LoadCtrls::kOnCommand) != 0;
@@ -102,10 +102,9 @@ int LoadStartupModules(Session& session) {
             }
             continue;
         }
-        std::string loader;
-        if (entry.readString("LOADER", loader) != RegistryStatus::Ok || loader.empty()) {
-            session.print("\nAnwendung \"" + name + "\": LOADER fehlt; nicht geladen.");
-            ++failures;
+        const std::string loader = entry.readString("LOADER").value_or("");
+        if (loader.empty()) {
+            fail("Anwendung \"" + name + "\": LOADER fehlt; nicht geladen.");
             continue;
         }
         if (onCommand) {
@@ -116,10 +115,8 @@ int LoadStartupModules(Session& session) {
             continue;
         }
         std::string message;
-        if (session.modules().load(loader, message) != LoadStatus::Ok) {
-            session.print("\nAnwendung \"" + name + "\" nicht geladen: " + message);
-            ++failures;
-        }
+        if (session.modules().load(loader, message) != LoadStatus::Ok)
+            fail("Anwendung \"" + name + "\" nicht geladen: " + message);
     }
     session.evaluateQueuedExpressions();
     return failures;

@@ -2,42 +2,9 @@
 
 #include <fstream>
 
+#include "cadhost/base/script_words.h"
+
 namespace cad {
-
-namespace {
-
-// Splits a line into words; texts in double quotes are one word.
-bool SplitWords(const std::string& line, std::vector<std::string>& words, std::string& why) {
-    words.clear();
-    std::size_t pos = 0;
-    while (true) {
-        while (pos < line.size() && (line[pos] == ' ' || line[pos] == '\t')) ++pos;
-        if (pos >= line.size()) return true;
-        std::string word;
-        if (line[pos] == '"') {
-            ++pos;
-            bool closed = false;
-            while (pos < line.size()) {
-                char c = line[pos++];
-                if (c == '"') {
-                    closed = true;
-                    break;
-                }
-                if (c == '\\' && pos < line.size() && (line[pos] == '"' || line[pos] == '\\')) c = line[pos++];
-                word += c;
-            }
-            if (!closed) {
-                why = "text without its closing quote";
-                return false;
-            }
-        } else {
-            while (pos < line.size() && line[pos] != ' ' && line[pos] != '\t') word += line[pos++];
-        }
-        words.push_back(std::move(word));
-    }
-}
-
-}  // namespace
 
 std::optional<MenuGroup> ReadMenuFile(const std::filesystem::path& path, std::string& error) {
     std::ifstream in(path, std::ios::binary);
@@ -61,7 +28,9 @@ std::optional<MenuGroup> ReadMenuFile(const std::filesystem::path& path, std::st
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (number == 1 && line.rfind("\xEF\xBB\xBF", 0) == 0) line.erase(0, 3);
         std::string why;
-        if (!SplitWords(line, words, why)) return fail(why);
+        std::optional<std::vector<std::string>> split = SplitScriptLine(line, why);
+        if (!split) return fail(why);
+        words = std::move(*split);
         if (words.empty() || words[0].front() == '#' || words[0].front() == ';') continue;
         const std::string& word = words[0];
         if (!headerSeen) {

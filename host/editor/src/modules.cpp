@@ -5,18 +5,12 @@
 #include <algorithm>
 #include <atomic>
 
+#include "cadhost/base/strings.h"
 #include "cadhost/editor/session.h"
 
 namespace cad {
 
 namespace {
-
-bool SameName(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-               return lower(x) == lower(y);
-           });
-}
 
 std::uintptr_t NextModuleId() {
     static std::atomic<std::uintptr_t> next{1};
@@ -212,7 +206,7 @@ bool ModuleLoader::isApplicationLocked(std::string_view name) const {
 Module* ModuleLoader::find(std::string_view nameOrPath) const {
     std::string name = std::filesystem::path(nameOrPath).filename().string();
     for (const auto& module : modules_) {
-        if (SameName(module->name(), name)) return module.get();
+        if (EqualsIgnoringAsciiCase(module->name(), name)) return module.get();
     }
     return nullptr;
 }

@@ -2,20 +2,12 @@
 
 #include <filesystem>
 
+#include "cadhost/base/strings.h"
 #include "cadhost/editor/session.h"
 
 namespace cad {
 
-bool IsCancelAnswer(const std::string& answer) {
-    static const std::string cancel = "*cancel*";
-    if (answer.size() != cancel.size()) return false;
-    for (std::size_t i = 0; i < answer.size(); ++i) {
-        char c = answer[i];
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-        if (c != cancel[i]) return false;
-    }
-    return true;
-}
+bool IsCancelAnswer(const std::string& answer) { return EqualsIgnoringAsciiCase(answer, "*cancel*"); }
 
 PromptStatus PromptForFileName(Session& session, const FileDialogOptions& options, std::string& path) {
     std::string prompt = "\n" + options.title;
@@ -32,13 +24,14 @@ PromptStatus PromptForFileName(Session& session, const FileDialogOptions& option
         if (!chosen.has_extension() && !extension.empty()) chosen += "." + extension;
         std::error_code error;
         std::filesystem::path folder = chosen.has_parent_path() ? chosen.parent_path() : std::filesystem::path(".");
-        if (options.pathMustExist && !std::filesystem::is_directory(folder, error)) {
-            session.print("\nPfad nicht gefunden: \"" + folder.string() + "\"");
-            continue;
-        }
-        if (options.fileMustExist && !std::filesystem::is_regular_file(chosen, error)) {
-            session.print("\nDatei nicht gefunden: \"" + chosen.string() + "\"");
-            continue;
+        std::string refusal;
+        if (options.pathMustExist && !std::filesystem::is_directory(folder, error))
+            refusal = "Pfad nicht gefunden: \"" + folder.string() + "\"";
+        else if (options.fileMustExist && !std::filesystem::is_regular_file(chosen, error))
+            refusal = "Datei nicht gefunden: \"" + chosen.string() + "\"";
+        if (!refusal.empty()) {
+            if (session.refuseAnswer(refusal)) continue;
+            return PromptStatus::Cancel;
         }
         path = chosen.string();
         return PromptStatus::Ok;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "cadhost/base/strings.h"
 #include "expression.h"
 #include "host_commands.h"
 #include "prompts.h"
@@ -15,6 +16,12 @@ Session* g_current = nullptr;
 
 std::unique_ptr<InputSource> NoInput() { return std::make_unique<TextInput>("", "keine Eingabe"); }
 
+// A message as a line of its own on the command line.
+std::string OnNewLine(std::string_view message) {
+    std::string line(1, '\n');
+    return line.append(message);
+}
+
 }  // namespace
 
 Session::Session(SessionOptions options)
@@ -22,7 +29,8 @@ Session::Session(SessionOptions options)
       input_(options.input ? std::move(options.input) : NoInput()),
       drawing_(Database::createDefault()),
       variables_(*this),
-      registry_(options.registryFolder.empty() ? DefaultRegistryFolder() : options.registryFolder) {
+      registry_(options.registryFolder.empty() ? DefaultRegistryFolder() : options.registryFolder),
+      stopAtFirstFailure_(options.stopAtFirstFailure) {
     if (g_current != nullptr) throw std::logic_error("a host session is already running in this process");
     working_ = drawing_.get();
     savedChangeCount_ = drawing_->changeCount();
@@ -137,22 +145,54 @@ bool Session::isRunningCommandOf(const Module* module) const {
            std::find(runningModules_.begin(), runningModules_.end(), module) != runningModules_.end();
 }
 
+void Session::recordFailure(std::string reason) {
+    ++failureCount_;
+    if (!failure_) failure_ = StepFailure{input().location(), std::move(reason)};
+    if (!stopAtFirstFailure_) return;
+    // Nothing more of the script is read: every prompt still waiting is
+    // cancelled, and the command loop ends.
+    input_->close();
+    for (InputSource* answers : callInputs_) answers->close();
+}
+
+void Session::failCommand(std::string reason) {
+    failed_ = true;
+    recordFailure(std::move(reason));
+}
+
+void Session::printFailure(std::string_view message) {
+    print(OnNewLine(message));
+    failCommand(std::string(message));
+}
+
+bool Session::refuseAnswer(std::string_view message) {
+    if (!stopAtFirstFailure_) {
+        print(OnNewLine(message));
+        return true;
+    }
+    printFailure(message);
+    return false;
+}
+
 CommandCallStatus Session::runCommand(const Command& command) {
     ++commandDepth_;
     runningModules_.push_back(command.module);
-    bool outerCancelled = cancelled_;
+    const bool outerCancelled = cancelled_;
+    const bool outerFailed = failed_;
     cancelled_ = false;
+    failed_ = false;
     try {
         command.function();
     } catch (const std::exception& error) {
-        print("\nFehler im Befehl " + command.globalName + ": " + error.what());
-        cancelled_ = true;
+        printFailure("Fehler im Befehl " + command.globalName + ": " + error.what());
     } catch (...) {
-        print("\nFehler im Befehl " + command.globalName);
-        cancelled_ = true;
+        printFailure("Fehler im Befehl " + command.globalName);
     }
-    CommandCallStatus status = cancelled_ ? CommandCallStatus::Cancelled : CommandCallStatus::Ok;
+    const CommandCallStatus status = failed_      ? CommandCallStatus::Failed
+                                     : cancelled_ ? CommandCallStatus::Cancelled
+                                                  : CommandCallStatus::Ok;
     cancelled_ = outerCancelled;
+    failed_ = outerFailed;
     runningModules_.pop_back();
     --commandDepth_;
     return status;
@@ -161,8 +201,10 @@ CommandCallStatus Session::runCommand(const Command& command) {
 CommandCallStatus Session::execute(std::string_view typedName) {
     const Command* command = commands_.find(typedName);
     if (command == nullptr) {
-        print("\nUnbekannter Befehl \"" + std::string(StripCommandPrefixes(typedName)) +
-              "\".  Drücken Sie F1 für Hilfe.");
+        const std::string message =
+            "Unbekannter Befehl \"" + std::string(StripCommandPrefixes(typedName)) + "\".  Drücken Sie F1 für Hilfe.";
+        print("\n" + message);
+        recordFailure(message);
         return CommandCallStatus::UnknownCommand;
     }
     // The function may remove its own command (an unload): keep it alive.
@@ -173,6 +215,7 @@ CommandCallStatus Session::execute(std::string_view typedName) {
 CommandCallStatus Session::command(const HostValues& arguments) {
     if (arguments.empty() || !std::holds_alternative<std::string>(arguments.front())) {
         print("\nBefehlsaufruf ohne Befehlsnamen.");
+        recordFailure("Befehlsaufruf ohne Befehlsnamen.");
         return CommandCallStatus::Refused;
     }
     std::deque<std::string> answers;
@@ -191,6 +234,7 @@ CommandCallStatus Session::command(const HostValues& arguments) {
 }
 
 bool Session::run() {
+    const int failuresBefore = failureCount_;
     evaluateQueuedExpressions();
     while (!quitRequested_) {
         std::optional<std::string> name = input_->nextToken();
@@ -200,7 +244,7 @@ bool Session::run() {
         if (execute(*name) == CommandCallStatus::UnknownCommand) input_->discardLine();
         evaluateQueuedExpressions();
     }
-    return true;
+    return failureCount_ == failuresBefore;
 }
 
 // ---- Expressions -------------------------------------------------------------------
@@ -225,23 +269,15 @@ void Session::evaluateQueuedExpressions() {
 // ---- Menus ---------------------------------------------------------------------------
 
 bool Session::isMenuGroupLoaded(std::string_view group) const {
-    for (const MenuGroup& loaded : menuGroups_) {
-        if (loaded.name.size() != group.size()) continue;
-        bool same = true;
-        for (std::size_t i = 0; i < group.size() && same; ++i) {
-            auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-            same = lower(loaded.name[i]) == lower(group[i]);
-        }
-        if (same) return true;
-    }
-    return false;
+    return std::any_of(menuGroups_.begin(), menuGroups_.end(),
+                       [&](const MenuGroup& loaded) { return EqualsIgnoringAsciiCase(loaded.name, group); });
 }
 
 bool Session::loadMenuFile(const std::filesystem::path& path) {
     std::string error;
     std::optional<MenuGroup> group = ReadMenuFile(path, error);
     if (!group) {
-        print("\nAnpassungsdatei kann nicht geladen werden: " + error);
+        printFailure("Anpassungsdatei kann nicht geladen werden: " + error);
         return false;
     }
     if (isMenuGroupLoaded(group->name)) {

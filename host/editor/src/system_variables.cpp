@@ -2,19 +2,12 @@
 
 #include <algorithm>
 
+#include "cadhost/base/strings.h"
 #include "cadhost/editor/session.h"
 
 namespace cad {
 
 namespace {
-
-std::string Upper(std::string_view name) {
-    std::string upper(name);
-    for (char& c : upper) {
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-    }
-    return upper;
-}
 
 const std::vector<std::string>& Names() {
     static const std::vector<std::string> names = {"CLAYER",  "CMDACTIVE", "CMDECHO", "DBMOD",     "DIMZIN",
@@ -31,7 +24,7 @@ SystemVariables::SystemVariables(Session& session) : session_(session) {}
 std::vector<std::string> SystemVariables::names() const { return Names(); }
 
 std::optional<HostValue> SystemVariables::get(std::string_view name) const {
-    const std::string key = Upper(name);
+    const std::string key = ToAsciiUpper(name);
     Database& db = session_.database();
     if (key == "CMDECHO") return HostValue(cmdecho_);
     if (key == "FILEDIA") return HostValue(filedia_);
@@ -57,7 +50,7 @@ std::optional<HostValue> SystemVariables::get(std::string_view name) const {
 }
 
 VariableStatus SystemVariables::set(std::string_view name, const HostValue& value) {
-    const std::string key = Upper(name);
+    const std::string key = ToAsciiUpper(name);
     if (std::find(Names().begin(), Names().end(), key) == Names().end()) return VariableStatus::Unknown;
     if (key == "CMDACTIVE" || key == "DBMOD" || key == "DWGNAME" || key == "DWGPREFIX") return VariableStatus::ReadOnly;
     Database& db = session_.database();

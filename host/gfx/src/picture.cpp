@@ -1,7 +1,7 @@
 #include "cadhost/gfx/picture.h"
+#include "cadhost/base/strings.h"
 #include "cadhost/gfx/renderer.h"
 
-#include <QFile>
 #include <QImage>
 #include <QPageSize>
 #include <QPainter>
@@ -10,17 +10,11 @@
 #include <QSvgGenerator>
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 
 namespace cad {
 
 namespace {
-
-std::string Lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-    return text;
-}
 
 // World to page units with y up: the extents centred, the margin kept.
 Matrix3d Fit(const Extents3d& extents, double width, double height, double margin) {
@@ -40,7 +34,7 @@ Matrix3d Fit(const Extents3d& extents, double width, double height, double margi
 bool ExportPicture(const BlockRecord& block, const Extents3d& extents, const std::filesystem::path& path,
                    const PictureOptions& options, std::string& error) {
     const std::string name = path.string();
-    const std::string extension = Lower(path.extension().string());
+    const std::string extension = ToAsciiLower(path.extension().string());
     if (extension != ".png" && extension != ".svg" && extension != ".pdf") {
         error = name + ": unknown picture format \"" + path.extension().string() + "\" (use .png, .svg or .pdf)";
         return false;
@@ -79,8 +73,9 @@ bool ExportPicture(const BlockRecord& block, const Extents3d& extents, const std
     const Matrix3d toPage = Fit(extents, width, height, options.margin);
     const QString file = QString::fromStdString(name);
 
+    QImage image;
     if (extension == ".png") {
-        QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+        image = QImage(width, height, QImage::Format_ARGB32_Premultiplied);
         if (image.isNull()) {
             error = name + ": a picture of " + std::to_string(width) + " x " + std::to_string(height) + " is too large";
             return false;
@@ -88,53 +83,42 @@ bool ExportPicture(const BlockRecord& block, const Extents3d& extents, const std
         image.fill(background);
         QPainter painter(&image);
         renderer.draw(painter, block, toPage, height, render);
-        painter.end();
-        // Written beside the target and moved over it: never half a file.
-        QSaveFile out(file);
-        if (!out.open(QIODevice::WriteOnly) || !image.save(&out, "PNG") || !out.commit()) {
-            error = name + ": cannot write the picture";
-            return false;
-        }
-        return true;
     }
 
-    // The vector formats are written to a temporary file that then replaces
-    // the target.
-    const QString temporary = file + ".part";
-    bool painted = false;
-    if (extension == ".svg") {
-        QSvgGenerator svg;
-        svg.setFileName(temporary);
-        svg.setSize(QSize(width, height));
-        svg.setViewBox(QRect(0, 0, width, height));
-        svg.setTitle(QString::fromStdString(path.stem().string()));
-        QPainter painter;
-        if (painter.begin(&svg)) {
-            painter.fillRect(QRect(0, 0, width, height), background);
-            renderer.draw(painter, block, toPage, height, render);
-            painted = painter.end();
-        }
-    } else {
-        QPdfWriter pdf(temporary);
-        pdf.setResolution(72);
-        pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
-        pdf.setPageSize(QPageSize(QSizeF(width, height), QPageSize::Point));
-        QPainter painter;
-        if (painter.begin(&pdf)) {
-            painter.fillRect(QRect(0, 0, width, height), background);
-            renderer.draw(painter, block, toPage, height, render);
-            painted = painter.end();
-        }
-    }
-    if (!painted || !QFile::exists(temporary)) {
-        QFile::remove(temporary);
+    // Written beside the target and moved over it when complete: never half
+    // a file, and the old one stays when anything fails.
+    QSaveFile out(file);
+    if (!out.open(QIODevice::WriteOnly)) {
         error = name + ": cannot write the picture";
         return false;
     }
-    std::filesystem::rename(temporary.toStdString(), path, ec);
-    if (ec) {
-        QFile::remove(temporary);
-        error = name + ": cannot write the picture (" + ec.message() + ")";
+    // The vector formats are painted straight into the file.
+    const auto paint = [&](QPaintDevice& device) {
+        QPainter painter;
+        if (!painter.begin(&device)) return false;
+        painter.fillRect(QRect(0, 0, width, height), background);
+        renderer.draw(painter, block, toPage, height, render);
+        return painter.end();
+    };
+    bool painted = false;
+    if (extension == ".png") {
+        painted = image.save(&out, "PNG");
+    } else if (extension == ".svg") {
+        QSvgGenerator svg;
+        svg.setOutputDevice(&out);
+        svg.setSize(QSize(width, height));
+        svg.setViewBox(QRect(0, 0, width, height));
+        svg.setTitle(QString::fromStdString(path.stem().string()));
+        painted = paint(svg);
+    } else {
+        QPdfWriter pdf(&out);
+        pdf.setResolution(72);
+        pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
+        pdf.setPageSize(QPageSize(QSizeF(width, height), QPageSize::Point));
+        painted = paint(pdf);
+    }
+    if (!painted || !out.commit()) {
+        error = name + ": cannot write the picture";
         return false;
     }
     return true;

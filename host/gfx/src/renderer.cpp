@@ -1,5 +1,6 @@
 #include "cadhost/gfx/renderer.h"
 
+#include "cadhost/base/strings.h"
 #include "cadhost/db/database.h"
 #include "cadhost/db/entities.h"
 #include "cadhost/db/tables.h"
@@ -31,12 +32,6 @@ namespace {
 
 constexpr int kMaxNesting = 16;      // deeper references (or a block inserting itself) are not drawn
 constexpr double kTolerance = 0.25;  // device pixels between a curve and its chords
-
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-           });
-}
 
 QColor ToQColor(std::uint32_t rgb) { return QColor::fromRgb((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF); }
 
@@ -491,11 +486,12 @@ private:
         style.color = ToQColor(AciColor(color, options_.background));
 
         const LinetypeRecord* linetype = linetypeOf(entity.linetypeId());
-        if (!linetype || EqualsNoCase(linetype->name(), "ByLayer"))
+        if (!linetype || EqualsIgnoringAsciiCase(linetype->name(), "ByLayer"))
             linetype = style.layer ? linetypeOf(style.layer->linetypeId()) : nullptr;
-        else if (EqualsNoCase(linetype->name(), "ByBlock"))
+        else if (EqualsIgnoringAsciiCase(linetype->name(), "ByBlock"))
             linetype = inherited.linetype;
-        if (linetype && (EqualsNoCase(linetype->name(), "ByLayer") || EqualsNoCase(linetype->name(), "ByBlock")))
+        if (linetype && (EqualsIgnoringAsciiCase(linetype->name(), "ByLayer") ||
+                         EqualsIgnoringAsciiCase(linetype->name(), "ByBlock")))
             linetype = nullptr;
         style.linetype = linetype;
         style.linetypeScale = entity.linetypeScale() * ltscale_;

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstdio>
 #include <unordered_map>
+#include "cadhost/base/strings.h"
 
 namespace cad::detail {
 
@@ -91,8 +92,8 @@ std::string FoldName(std::string_view name) {
     std::string folded(name);
     for (std::size_t i = 0; i < folded.size(); ++i) {
         unsigned char c = static_cast<unsigned char>(folded[i]);
-        if (c >= 'A' && c <= 'Z') {
-            folded[i] = static_cast<char>(c + 32);
+        if (c < 0x80) {
+            folded[i] = AsciiLower(folded[i]);
         } else if (c == 0xC3 && i + 1 < folded.size()) {
             // U+00C0..U+00DE without U+00D7 (multiplication sign).
             unsigned char d = static_cast<unsigned char>(folded[i + 1]);
@@ -241,10 +242,9 @@ bool ParseHive(std::string_view text, HiveData& hive, ParseError& error) {
             std::uint32_t number = 0;
             for (char c : digits) {
                 if (!IsHex(c)) return fail("a dword value needs 1 to 8 hex digits");
-                number = number * 16 +
-                         static_cast<std::uint32_t>(std::isdigit(static_cast<unsigned char>(c))
-                                                        ? c - '0'
-                                                        : (std::tolower(static_cast<unsigned char>(c)) - 'a' + 10));
+                number = number * 16 + static_cast<std::uint32_t>(std::isdigit(static_cast<unsigned char>(c))
+                                                                      ? c - '0'
+                                                                      : (AsciiLower(c) - 'a' + 10));
             }
             value.kind = HiveValue::Kind::Dword;
             value.dword = number;

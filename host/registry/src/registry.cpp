@@ -10,29 +10,12 @@
 #include <fstream>
 #include <sstream>
 
+#include "cadhost/base/save_file.h"
 #include "hive_file.h"
 
 namespace cad {
 
 std::string_view HiveName(Hive hive) { return hive == Hive::LocalMachine ? "HKEY_LOCAL_MACHINE" : "HKEY_CURRENT_USER"; }
-
-std::string_view StatusName(RegistryStatus status) {
-    switch (status) {
-        case RegistryStatus::Ok:
-            return "Ok";
-        case RegistryStatus::NotFound:
-            return "NotFound";
-        case RegistryStatus::AccessDenied:
-            return "AccessDenied";
-        case RegistryStatus::TooLarge:
-            return "TooLarge";
-        case RegistryStatus::WrongType:
-            return "WrongType";
-        case RegistryStatus::Error:
-            return "Error";
-    }
-    return "Error";
-}
 
 namespace detail {
 
@@ -85,39 +68,17 @@ Failure LoadHive(const std::filesystem::path& file, cad::Hive which, detail::Hiv
     return {};
 }
 
-// Writes the text to a temporary file next to `file` and renames it over.
-Failure ReplaceFile(const std::filesystem::path& file, const std::string& text) {
-    std::filesystem::path temporary = file;
-    temporary += ".tmp" + std::to_string(::getpid());
-    int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        int error = errno;
-        return {StatusOfErrno(error) == RegistryStatus::NotFound ? RegistryStatus::Error : StatusOfErrno(error),
-                temporary.string() + ": cannot be written: " + std::strerror(error)};
-    }
-    std::size_t done = 0;
-    while (done < text.size()) {
-        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            int error = errno;
-            ::close(fd);
-            ::unlink(temporary.c_str());
-            return {RegistryStatus::Error, temporary.string() + ": cannot be written: " + std::strerror(error)};
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    if (::fsync(fd) != 0 || ::close(fd) != 0) {
-        int error = errno;
-        ::unlink(temporary.c_str());
-        return {RegistryStatus::Error, temporary.string() + ": cannot be written: " + std::strerror(error)};
-    }
-    if (::rename(temporary.c_str(), file.c_str()) != 0) {
-        int error = errno;
-        ::unlink(temporary.c_str());
-        return {StatusOfErrno(error), file.string() + ": cannot be replaced: " + std::strerror(error)};
-    }
-    return {};
+// Replaces the hive file with the text: whole or not at all.
+Failure WriteHiveFile(const std::filesystem::path& file, const std::string& text) {
+    const std::optional<SaveFailure> failed = ReplaceFile(file, text);
+    if (!failed) return {};
+    const std::string why = failed->file.string() +
+                            (failed->step == SaveStep::Replace ? ": cannot be replaced: " : ": cannot be written: ") +
+                            std::strerror(failed->code);
+    if (failed->step == SaveStep::Write) return {RegistryStatus::Error, why};
+    const RegistryStatus status = StatusOfErrno(failed->code);
+    return {failed->step == SaveStep::Create && status == RegistryStatus::NotFound ? RegistryStatus::Error : status,
+            why};
 }
 
 // Holds the advisory lock of one hive file for a read-modify-write.
@@ -190,13 +151,26 @@ RegistryStatus Modify(detail::RegistryKeyState& state, Change change) {
         return loaded.status;
     }
     change(hive.findOrCreate(state.names));
-    Failure written = ReplaceFile(state.hiveFile, detail::WriteHive(hive));
+    Failure written = WriteHiveFile(state.hiveFile, detail::WriteHive(hive));
     if (written.status != RegistryStatus::Ok) {
         state.message = written.message;
         return written.status;
     }
     TakeSnapshot(hive, state);
     return RegistryStatus::Ok;
+}
+
+// The value of that name and kind in the key's snapshot, or nothing and why.
+const detail::HiveValue* FindValue(const detail::RegistryKeyState& state, std::string_view name,
+                                   detail::HiveValue::Kind kind, RegistryStatus& status) {
+    const std::string folded = detail::FoldName(name);
+    for (const detail::HiveValue& stored : state.values) {
+        if (detail::FoldName(stored.name) != folded) continue;
+        status = stored.kind == kind ? RegistryStatus::Ok : RegistryStatus::WrongType;
+        return status == RegistryStatus::Ok ? &stored : nullptr;
+    }
+    status = RegistryStatus::NotFound;
+    return nullptr;
 }
 
 bool HasLineBreak(std::string_view text) { return text.find_first_of("\r\n") != std::string_view::npos; }
@@ -217,11 +191,17 @@ Hive RegistryKey::hive() const { return state_ ? state_->hive : Hive::CurrentUse
 const std::string& RegistryKey::path() const { return state_ ? state_->path : kEmpty; }
 const std::string& RegistryKey::message() const { return state_ ? state_->message : kEmpty; }
 
-RegistryStatus RegistryKey::subKeyName(std::size_t index, std::string& name) const {
-    if (!state_) return RegistryStatus::Error;
-    if (index >= state_->subKeys.size()) return RegistryStatus::NotFound;
-    name = state_->subKeys[index];
-    return RegistryStatus::Ok;
+bool RegistryKey::done(RegistryStatus status) const {
+    status_ = status;
+    return status == RegistryStatus::Ok;
+}
+
+std::optional<std::string> RegistryKey::subKeyName(std::size_t index) const {
+    const RegistryStatus found = !state_                           ? RegistryStatus::Error
+                                 : index >= state_->subKeys.size() ? RegistryStatus::NotFound
+                                                                   : RegistryStatus::Ok;
+    if (!done(found)) return std::nullopt;
+    return state_->subKeys[index];
 }
 
 std::vector<std::string> RegistryKey::subKeyNames() const {
@@ -236,101 +216,91 @@ std::vector<std::string> RegistryKey::valueNames() const {
     return names;
 }
 
-RegistryStatus RegistryKey::readString(std::string_view name, std::string& value, std::size_t maxChars) const {
-    if (!state_) return RegistryStatus::Error;
-    std::string folded = detail::FoldName(name);
-    for (const detail::HiveValue& stored : state_->values) {
-        if (detail::FoldName(stored.name) != folded) continue;
-        if (stored.kind != detail::HiveValue::Kind::Text) return RegistryStatus::WrongType;
-        if (detail::Utf16Length(stored.text) > maxChars) return RegistryStatus::TooLarge;
-        value = stored.text;
-        return RegistryStatus::Ok;
-    }
-    return RegistryStatus::NotFound;
+std::optional<std::string> RegistryKey::readString(std::string_view name, std::size_t maxChars) const {
+    RegistryStatus found = RegistryStatus::Error;
+    const detail::HiveValue* stored = state_ ? FindValue(*state_, name, detail::HiveValue::Kind::Text, found) : nullptr;
+    if (stored && detail::Utf16Length(stored->text) > maxChars) found = RegistryStatus::TooLarge;
+    if (!done(found)) return std::nullopt;
+    return stored->text;
 }
 
-RegistryStatus RegistryKey::readDword(std::string_view name, std::uint32_t& value) const {
-    if (!state_) return RegistryStatus::Error;
-    std::string folded = detail::FoldName(name);
-    for (const detail::HiveValue& stored : state_->values) {
-        if (detail::FoldName(stored.name) != folded) continue;
-        if (stored.kind != detail::HiveValue::Kind::Dword) return RegistryStatus::WrongType;
-        value = stored.dword;
-        return RegistryStatus::Ok;
-    }
-    return RegistryStatus::NotFound;
+std::optional<std::uint32_t> RegistryKey::readDword(std::string_view name) const {
+    RegistryStatus found = RegistryStatus::Error;
+    const detail::HiveValue* stored =
+        state_ ? FindValue(*state_, name, detail::HiveValue::Kind::Dword, found) : nullptr;
+    if (!done(found)) return std::nullopt;
+    return stored->dword;
 }
 
-RegistryStatus RegistryKey::writeString(std::string_view name, std::string_view value) {
-    if (!state_) return RegistryStatus::Error;
+bool RegistryKey::writable() {
+    if (!state_) return done(RegistryStatus::Error);
     if (!state_->writable) {
         state_->message = "key \"" + state_->path + "\" was opened for reading only";
-        return RegistryStatus::AccessDenied;
+        return done(RegistryStatus::AccessDenied);
     }
+    return true;
+}
+
+bool RegistryKey::writeString(std::string_view name, std::string_view value) {
+    if (!writable()) return false;
     if (HasLineBreak(name) || HasLineBreak(value)) {
         state_->message = "value \"" + std::string(name) + "\": line breaks cannot be stored in a text value";
-        return RegistryStatus::Error;
+        return done(RegistryStatus::Error);
     }
-    return Modify(*state_, [&](detail::HiveKey& key) {
+    return done(Modify(*state_, [&](detail::HiveKey& key) {
         detail::HiveValue& slot = key.valueForWriting(name);
         slot.kind = detail::HiveValue::Kind::Text;
         slot.text = std::string(value);
-    });
+    }));
 }
 
-RegistryStatus RegistryKey::writeDword(std::string_view name, std::uint32_t value) {
-    if (!state_) return RegistryStatus::Error;
-    if (!state_->writable) {
-        state_->message = "key \"" + state_->path + "\" was opened for reading only";
-        return RegistryStatus::AccessDenied;
-    }
+bool RegistryKey::writeDword(std::string_view name, std::uint32_t value) {
+    if (!writable()) return false;
     if (HasLineBreak(name)) {
         state_->message = "value name with a line break";
-        return RegistryStatus::Error;
+        return done(RegistryStatus::Error);
     }
-    return Modify(*state_, [&](detail::HiveKey& key) {
+    return done(Modify(*state_, [&](detail::HiveKey& key) {
         detail::HiveValue& slot = key.valueForWriting(name);
         slot.kind = detail::HiveValue::Kind::Dword;
         slot.dword = value;
-    });
+    }));
 }
 
 Registry::Registry(std::filesystem::path folder) : folder_(std::move(folder)) {}
 
 std::filesystem::path Registry::hiveFile(Hive hive) const { return folder_ / (std::string(HiveName(hive)) + ".reg"); }
 
-RegistryStatus Registry::openKey(Hive which, std::string_view path, RegistryKey& key) const {
-    key.close();
+RegistryKey Registry::fail(RegistryStatus status, std::string message) const {
+    status_ = status;
+    message_ = std::move(message);
+    return {};
+}
+
+RegistryKey Registry::openKey(Hive which, std::string_view path) const {
     detail::HiveData hive;
     Failure loaded = LoadHive(hiveFile(which), which, hive);
-    if (loaded.status != RegistryStatus::Ok) {
-        message_ = loaded.message;
-        return loaded.status;
-    }
+    if (loaded.status != RegistryStatus::Ok) return fail(loaded.status, loaded.message);
     auto state = std::make_unique<detail::RegistryKeyState>();
     state->hiveFile = hiveFile(which);
     state->hive = which;
     state->names = detail::HiveData::splitPath(path);
     if (hive.find(state->names) == nullptr) {
-        message_ = std::string(HiveName(which)) + "\\" + std::string(path) + ": no such key";
-        return RegistryStatus::NotFound;
+        return fail(RegistryStatus::NotFound,
+                    std::string(HiveName(which)) + "\\" + std::string(path) + ": no such key");
     }
     TakeSnapshot(hive, *state);
-    key = RegistryKey(std::move(state));
-    return RegistryStatus::Ok;
+    status_ = RegistryStatus::Ok;
+    return RegistryKey(std::move(state));
 }
 
-RegistryStatus Registry::createKey(Hive which, std::string_view path, RegistryKey& key) {
-    key.close();
-    if (HasLineBreak(path)) {
-        message_ = "key path with a line break";
-        return RegistryStatus::Error;
-    }
+RegistryKey Registry::createKey(Hive which, std::string_view path) {
+    if (HasLineBreak(path)) return fail(RegistryStatus::Error, "key path with a line break");
     std::error_code error;
     std::filesystem::create_directories(folder_, error);
     if (error) {
-        message_ = folder_.string() + ": cannot be created: " + error.message();
-        return error == std::errc::permission_denied ? RegistryStatus::AccessDenied : RegistryStatus::Error;
+        return fail(error == std::errc::permission_denied ? RegistryStatus::AccessDenied : RegistryStatus::Error,
+                    folder_.string() + ": cannot be created: " + error.message());
     }
     auto state = std::make_unique<detail::RegistryKeyState>();
     state->hiveFile = hiveFile(which);
@@ -338,32 +308,22 @@ RegistryStatus Registry::createKey(Hive which, std::string_view path, RegistryKe
     state->names = detail::HiveData::splitPath(path);
     state->writable = true;
     if (state->names.size() > detail::kMaxKeyDepth) {
-        message_ = "key path deeper than " + std::to_string(detail::kMaxKeyDepth) + " levels";
-        return RegistryStatus::Error;
+        return fail(RegistryStatus::Error, "key path deeper than " + std::to_string(detail::kMaxKeyDepth) + " levels");
     }
 
     HiveLock lock(state->hiveFile);
-    if (lock.failure().status != RegistryStatus::Ok) {
-        message_ = lock.failure().message;
-        return lock.failure().status;
-    }
+    if (lock.failure().status != RegistryStatus::Ok) return fail(lock.failure().status, lock.failure().message);
     detail::HiveData hive;
     Failure loaded = LoadHive(state->hiveFile, which, hive);
-    if (loaded.status != RegistryStatus::Ok) {
-        message_ = loaded.message;
-        return loaded.status;
-    }
+    if (loaded.status != RegistryStatus::Ok) return fail(loaded.status, loaded.message);
     if (hive.find(state->names) == nullptr) {
         hive.findOrCreate(state->names);
-        Failure written = ReplaceFile(state->hiveFile, detail::WriteHive(hive));
-        if (written.status != RegistryStatus::Ok) {
-            message_ = written.message;
-            return written.status;
-        }
+        Failure written = WriteHiveFile(state->hiveFile, detail::WriteHive(hive));
+        if (written.status != RegistryStatus::Ok) return fail(written.status, written.message);
     }
     TakeSnapshot(hive, *state);
-    key = RegistryKey(std::move(state));
-    return RegistryStatus::Ok;
+    status_ = RegistryStatus::Ok;
+    return RegistryKey(std::move(state));
 }
 
 std::filesystem::path DefaultRegistryFolder() {

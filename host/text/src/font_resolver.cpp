@@ -2,26 +2,18 @@
 
 #include <fontconfig/fontconfig.h>
 
-#include <algorithm>
 #include <array>
-#include <cctype>
+
+#include "cadhost/base/strings.h"
 
 namespace cad {
 
 namespace {
 
-std::string Lower(std::string_view s) {
-    std::string out(s);
-    std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return std::tolower(c); });
-    return out;
-}
-
 std::string_view BaseName(std::string_view path) {
     const std::size_t slash = path.find_last_of("/\\:");
     if (slash != std::string_view::npos) path.remove_prefix(slash + 1);
-    while (!path.empty() && std::isspace(static_cast<unsigned char>(path.front()))) path.remove_prefix(1);
-    while (!path.empty() && std::isspace(static_cast<unsigned char>(path.back()))) path.remove_suffix(1);
-    return path;
+    return TrimWhiteSpace(path);
 }
 
 struct CoreFont {
@@ -80,7 +72,7 @@ void FontResolver::listInstalledFonts() {
         FcChar8* file = nullptr;
         if (FcPatternGetString(fonts->fonts[i], FC_FILE, 0, &file) != FcResultMatch || !file) continue;
         const std::string path(reinterpret_cast<const char*>(file));
-        filesByName_.emplace(Lower(BaseName(path)), path);  // the first of equal names wins
+        filesByName_.emplace(ToAsciiLower(BaseName(path)), path);  // the first of equal names wins
     }
     FcFontSetDestroy(fonts);
 }
@@ -97,11 +89,11 @@ std::string FontResolver::lookUpFamily(const std::string& family, bool bold, boo
     Pattern match(FcFontMatch(nullptr, pattern.p, &result));
     if (!match.p || result != FcResultMatch) return {};
     // fontconfig always offers some font; only one of the asked family counts.
-    const std::string wanted = Lower(family);
+    const std::string wanted = ToAsciiLower(family);
     bool sameFamily = family == "sans-serif";
     FcChar8* name = nullptr;
     for (int i = 0; !sameFamily && FcPatternGetString(match.p, FC_FAMILY, i, &name) == FcResultMatch; ++i)
-        sameFamily = Lower(reinterpret_cast<const char*>(name)) == wanted;
+        sameFamily = ToAsciiLower(reinterpret_cast<const char*>(name)) == wanted;
     FcChar8* file = nullptr;
     if (!sameFamily || FcPatternGetString(match.p, FC_FILE, 0, &file) != FcResultMatch || !file) return {};
     return reinterpret_cast<const char*>(file);
@@ -117,7 +109,7 @@ std::string FontResolver::fallbackFontFile() {
 }
 
 std::string FontResolver::resolve(std::string_view styleFontFile) {
-    const std::string name = Lower(BaseName(styleFontFile));
+    const std::string name = ToAsciiLower(BaseName(styleFontFile));
     if (const auto it = resolved_.find(name); it != resolved_.end()) return it->second;
 
     std::string path;

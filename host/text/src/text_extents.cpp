@@ -10,6 +10,8 @@
 #include <cmath>
 #include <unordered_map>
 
+#include "cadhost/base/strings.h"
+
 namespace cad {
 
 namespace {
@@ -48,7 +50,7 @@ char32_t NextCodePoint(std::string_view s, std::size_t& i) {
 
 int HexValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';
-    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    c = AsciiLower(c);
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
     return -1;
 }
@@ -60,7 +62,7 @@ std::u32string DecodeTextString(std::string_view text) {
     std::size_t i = 0;
     while (i < text.size()) {
         if (text.compare(i, 2, "%%") == 0 && i + 2 < text.size()) {
-            const char code = static_cast<char>(std::tolower(static_cast<unsigned char>(text[i + 2])));
+            const char code = AsciiLower(text[i + 2]);
             if (code == 'd') {
                 out.push_back(U'\u00B0');
                 i += 3;

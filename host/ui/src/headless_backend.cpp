@@ -1,8 +1,9 @@
 #include "cadhost/ui/headless_backend.h"
+#include "cadhost/base/script_words.h"
+#include "cadhost/base/strings.h"
 #include "cadhost/ui/dialog.h"
 
 #include <algorithm>
-#include <cctype>
 #include <charconv>
 #include <string>
 #include <vector>
@@ -20,19 +21,7 @@ bool IsButton(ControlKind kind) {
 }
 bool IsStatic(ControlKind kind) { return kind == ControlKind::StaticText || kind == ControlKind::StaticImage; }
 
-std::string Quoted(std::string_view text) {
-    std::string out = "\"";
-    for (char c : text) {
-        if (c == '"' || c == '\\') out += '\\';
-        if (c == '\n') {
-            out += "\\n";
-            continue;
-        }
-        out += c;
-    }
-    out += '"';
-    return out;
-}
+std::string Quoted(std::string_view text) { return QuoteScriptText(text, ScriptEscapes::WithLineBreaks); }
 
 class HeadlessDialog;
 
@@ -61,15 +50,11 @@ public:
         std::size_t at = items_.size();
         if (template_.has(StyleSorted)) {
             // A sorted list keeps its items in order, ignoring case.
-            const auto less = [](std::string_view a, std::string_view b) {
-                return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-                    return std::tolower(static_cast<unsigned char>(x)) < std::tolower(static_cast<unsigned char>(y));
-                });
-            };
-            at = static_cast<std::size_t>(
-                std::upper_bound(items_.begin(), items_.end(), text,
-                                 [&](std::string_view t, const std::string& item) { return less(t, item); }) -
-                items_.begin());
+            at = static_cast<std::size_t>(std::upper_bound(items_.begin(), items_.end(), text,
+                                                           [](std::string_view t, const std::string& item) {
+                                                               return LessIgnoringAsciiCase(t, item);
+                                                           }) -
+                                          items_.begin());
             if (selection_ >= static_cast<int>(at)) ++selection_;
         }
         items_.insert(items_.begin() + static_cast<std::ptrdiff_t>(at), std::string(text));
@@ -188,48 +173,20 @@ private:
     int presents_ = 0;
 };
 
-// One action line split into words; quoted words keep their blanks.
-struct Word {
-    std::string text;
-    bool quoted = false;
-};
+// One action line split into words; quoted words keep their blanks and may
+// hold line breaks.
+using Word = ScriptWord;
 
 std::optional<std::vector<Word>> SplitWords(std::string_view line, std::string& error) {
     std::vector<Word> words;
-    std::size_t i = 0;
-    while (i < line.size()) {
-        const char c = line[i];
-        if (c == ' ' || c == '\t' || c == '\r') {
-            ++i;
-            continue;
+    std::size_t pos = 0;
+    while (std::optional<Word> word = ReadScriptWord(line, pos, ScriptEscapes::WithLineBreaks)) {
+        if (!word->quoted && word->text.starts_with(';')) break;  // a comment to the end of the line
+        if (!word->closed) {
+            error = "ein Text in Anführungszeichen ist nicht geschlossen";
+            return std::nullopt;
         }
-        if (c == ';') break;  // a comment to the end of the line
-        Word word;
-        if (c == '"') {
-            word.quoted = true;
-            ++i;
-            bool closed = false;
-            while (i < line.size()) {
-                const char d = line[i++];
-                if (d == '"') {
-                    closed = true;
-                    break;
-                }
-                if (d == '\\' && i < line.size()) {
-                    const char e = line[i++];
-                    word.text += e == 'n' ? '\n' : e;
-                    continue;
-                }
-                word.text += d;
-            }
-            if (!closed) {
-                error = "a quoted text is not closed";
-                return std::nullopt;
-            }
-        } else {
-            while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r') word.text += line[i++];
-        }
-        words.push_back(std::move(word));
+        words.push_back(std::move(*word));
     }
     return words;
 }
@@ -262,15 +219,27 @@ std::vector<std::string> Characters(std::string_view text) {
     return out;
 }
 
+// What a list offers, for the message that refuses another choice.
+std::string OfferedItems(const ControlPeer& list) {
+    if (list.count() == 0) return "die Liste ist leer";
+    std::string offered = "angeboten: ";
+    for (int i = 0; i < list.count(); ++i) {
+        if (i > 0) offered += ", ";
+        offered += Quoted(list.itemText(i));
+    }
+    return offered;
+}
+
 class HeadlessDialog : public DialogPeer {
 public:
     HeadlessDialog(Dialog& dialog, const DialogTemplate& dialogTemplate, LineSource lines, PrintFunction print,
-                   std::function<std::string()> location)
+                   std::function<std::string()> location, RefusalFunction refused)
         : dialog_(dialog),
           template_(dialogTemplate),
           lines_(std::move(lines)),
           print_(std::move(print)),
-          location_(std::move(location)) {
+          location_(std::move(location)),
+          refused_(std::move(refused)) {
         controls_.reserve(dialogTemplate.controls.size());
         for (const auto& control : dialogTemplate.controls)
             controls_.push_back(std::make_unique<HeadlessControl>(*this, control));
@@ -330,31 +299,38 @@ private:
         for (auto& control : controls_) control->paintIfInvalid();
     }
 
+    // An action refused: said on the command line; with a refusal function
+    // the dialog then ends as cancelled, before another line is read.
     void message(std::string_view text) {
         std::string where = location_ ? location_() : std::string();
-        if (where.empty()) where = "action line " + std::to_string(lineNumber_);
-        print_("\ndialog " + std::to_string(template_.id) + ", " + where + ": " + std::string(text));
+        if (where.empty()) where = "Aktionszeile " + std::to_string(lineNumber_);
+        const std::string line = "Dialog " + std::to_string(template_.id) + ", " + where + ": " + std::string(text);
+        print_("\n" + line);
+        if (!refused_) return;
+        refused_(line);
+        dialog_.closeRequested();
+        if (!ended_) endModal(IDCANCEL);
     }
 
     // The control an action is aimed at, when the user could reach it.
     HeadlessControl* target(const std::vector<Word>& words, std::size_t index) {
         if (index >= words.size()) {
-            message("the control id is missing");
+            message("die Nummer des Steuerelements fehlt");
             return nullptr;
         }
         const auto id = ParseInt(words[index]);
         if (!id) {
-            message("\"" + words[index].text + "\" is not a control id");
+            message("\"" + words[index].text + "\" ist keine Nummer eines Steuerelements");
             return nullptr;
         }
         HeadlessControl* control = find(*id);
         if (!control) {
-            message("there is no control " + std::to_string(*id));
+            message("es gibt kein Steuerelement " + std::to_string(*id));
             return nullptr;
         }
         if (!control->isVisible() || !control->isEnabled()) {
-            message("control " + std::to_string(*id) + " is " + (control->isVisible() ? "disabled" : "hidden") +
-                    ": nothing done");
+            message("Steuerelement " + std::to_string(*id) + " ist " +
+                    (control->isVisible() ? "gesperrt" : "ausgeblendet") + ": nichts getan");
             return nullptr;
         }
         return control;
@@ -362,7 +338,7 @@ private:
 
     bool expectCount(const std::vector<Word>& words, std::size_t count, std::string_view usage) {
         if (words.size() == count) return true;
-        message("expected: " + std::string(usage));
+        message("erwartet: " + std::string(usage));
         return false;
     }
 
@@ -377,7 +353,7 @@ private:
         if (words.empty() || (!words[0].quoted && words[0].text.starts_with('#'))) return;
         const std::string& action = words[0].text;
         if (words[0].quoted) {
-            message("an action must start with its name, not with a text");
+            message("eine Aktion beginnt mit ihrem Namen, nicht mit einem Text");
         } else if (action == "select" || action == "deselect") {
             select(words, action == "select");
         } else if (action == "check") {
@@ -399,26 +375,26 @@ private:
         } else if (action == "cancel") {
             dialog_.closeRequested();
         } else {
-            message("unknown action \"" + action + "\"");
+            message("unbekannte Aktion \"" + action + "\"");
         }
     }
 
     void select(const std::vector<Word>& words, bool on) {
         if (!expectCount(words, 3,
-                         on ? "select ID \"text\" or select ID #N" : "deselect ID \"text\" or deselect ID #N"))
+                         on ? "select ID \"text\" oder select ID #N" : "deselect ID \"text\" oder deselect ID #N"))
             return;
         HeadlessControl* control = target(words, 1);
         if (!control) return;
         if (!IsList(control->kind())) {
-            message("control " + words[1].text + " has no items to select");
+            message("Steuerelement " + words[1].text + " hat keine Einträge zur Auswahl");
             return;
         }
         int index = -1;
         if (!words[2].quoted && words[2].text.starts_with('#')) {
             const auto position = ParseInt(Word{words[2].text.substr(1), false});
             if (!position || !control->valid(*position)) {
-                message("control " + words[1].text + " has no item at position " + words[2].text + " (it has " +
-                        std::to_string(control->count()) + ")");
+                message("Steuerelement " + words[1].text + " hat keinen Eintrag an Position " + words[2].text +
+                        " (es hat " + std::to_string(control->count()) + ")");
                 return;
             }
             index = *position;
@@ -430,12 +406,13 @@ private:
                 }
             }
             if (index < 0) {
-                message("control " + words[1].text + " has no item " + Quoted(words[2].text));
+                message("Steuerelement " + words[1].text + " hat keinen Eintrag " + Quoted(words[2].text) + "; " +
+                        OfferedItems(*control));
                 return;
             }
         }
         if (!on && !control->multiple()) {
-            message("only a multiple-selection list box can deselect an item");
+            message("nur ein Listenfeld mit Mehrfachauswahl kann einen Eintrag abwählen");
             return;
         }
         if (control->multiple())
@@ -451,11 +428,11 @@ private:
         HeadlessControl* control = target(words, 1);
         if (!control) return;
         if (control->kind() != ControlKind::AutoCheckBox) {
-            message("control " + words[1].text + " is not a check box");
+            message("Steuerelement " + words[1].text + " ist kein Kontrollkästchen");
             return;
         }
         if (words[2].text != "on" && words[2].text != "off") {
-            message("a check box is set \"on\" or \"off\", not " + Quoted(words[2].text));
+            message("ein Kontrollkästchen wird \"on\" oder \"off\" gesetzt, nicht " + Quoted(words[2].text));
             return;
         }
         const bool wanted = words[2].text == "on";
@@ -464,7 +441,7 @@ private:
 
     void click(HeadlessControl& control) {
         if (!IsButton(control.kind())) {
-            message("control " + std::to_string(control.controlTemplate().id) + " is not a button");
+            message("Steuerelement " + std::to_string(control.controlTemplate().id) + " ist keine Schaltfläche");
             return;
         }
         if (control.kind() == ControlKind::AutoCheckBox) control.setChecked(!control.isChecked());
@@ -477,7 +454,7 @@ private:
         HeadlessControl* control = target(words, 1);
         if (!control) return;
         if (control->kind() != ControlKind::Edit && control->kind() != ControlKind::ComboDropDown) {
-            message("control " + words[1].text + " has no edit field");
+            message("Steuerelement " + words[1].text + " hat kein Eingabefeld");
             return;
         }
         moveFocus(control);
@@ -503,13 +480,13 @@ private:
     void preview(const std::vector<Word>& words) {
         HeadlessControl* control = previewControl();
         if (!control) {
-            message("no control hosts a graphics view");
+            message("kein Steuerelement zeigt eine Grafikansicht");
             return;
         }
         if (words.size() < 2) {
             message(
-                "expected: preview wheel N, lbutton-down X Y, mbutton-down X Y, mbutton-up X Y, "
-                "mbutton-dblclk X Y, move X Y, resize W H or paint");
+                "erwartet: preview wheel N, lbutton-down X Y, mbutton-down X Y, mbutton-up X Y, "
+                "mbutton-dblclk X Y, move X Y, resize W H oder paint");
             return;
         }
         const std::string& event = words[1].text;
@@ -517,14 +494,14 @@ private:
         for (std::size_t i = 2; i < words.size(); ++i) {
             const auto value = ParseInt(words[i]);
             if (!value) {
-                message("\"" + words[i].text + "\" is not a whole number");
+                message("\"" + words[i].text + "\" ist keine ganze Zahl");
                 return;
             }
             numbers.push_back(*value);
         }
         auto needs = [&](std::size_t count, std::string_view usage) {
             if (numbers.size() == count) return true;
-            message("expected: preview " + std::string(usage));
+            message("erwartet: preview " + std::string(usage));
             return false;
         };
         PreviewEventHandler& handler = *control->handler();
@@ -540,7 +517,7 @@ private:
             const bool point = numbers.size() == 2;
             const PreviewMouse at = point ? PreviewMouse{numbers[0], numbers[1]} : PreviewMouse{};
             if (!point) {
-                message("expected: preview " + event + " X Y");
+                message("erwartet: preview " + event + " X Y");
                 return;
             }
             if (event == "move") {
@@ -556,7 +533,7 @@ private:
             } else if (event == "mbutton-dblclk") {
                 handler.onMButtonDoubleClick(at);
             } else {
-                message("unknown preview event \"" + event + "\"");
+                message("unbekanntes Vorschauereignis \"" + event + "\"");
             }
         }
     }
@@ -595,6 +572,7 @@ private:
     LineSource lines_;
     PrintFunction print_;
     std::function<std::string()> location_;
+    RefusalFunction refused_;
     std::vector<std::unique_ptr<HeadlessControl>> controls_;
     HeadlessControl* focus_ = nullptr;
     CursorHandle cursor_ = nullptr;
@@ -608,14 +586,15 @@ void HeadlessControl::setFocus() { dialog_.moveFocus(this); }
 
 }  // namespace
 
-HeadlessBackend::HeadlessBackend(LineSource lines, PrintFunction print, std::function<std::string()> location)
-    : lines_(std::move(lines)), print_(std::move(print)), location_(std::move(location)) {
+HeadlessBackend::HeadlessBackend(LineSource lines, PrintFunction print, std::function<std::string()> location,
+                                 RefusalFunction refused)
+    : lines_(std::move(lines)), print_(std::move(print)), location_(std::move(location)), refused_(std::move(refused)) {
     if (!print_) print_ = [](std::string_view) {};
 }
 
 std::unique_ptr<DialogPeer> HeadlessBackend::createDialog(Dialog& dialog, const DialogTemplate& dialogTemplate,
                                                           ModuleHandle, const NativeWindow*) {
-    return std::make_unique<HeadlessDialog>(dialog, dialogTemplate, lines_, print_, location_);
+    return std::make_unique<HeadlessDialog>(dialog, dialogTemplate, lines_, print_, location_, refused_);
 }
 
 PixelSize HeadlessBackend::pixelSizeOf(const DialogRect& rect) {

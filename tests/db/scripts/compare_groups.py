@@ -5,7 +5,8 @@ differ only where a writer of a modern file rightly differs:
 
 - numbers compare by value ("1" and "1.0", "  7" and "7"), handles ignoring
   case, and the names of records an entity uses (groups 6, 7, 8) ignoring
-  case, as CAD programs compare names;
+  case, as CAD programs compare names; texts compare as the format's caret
+  notation reads ("x^2" and "x^ 2" are both x, caret, 2);
 - the header's version, code page and handle seed are the writer's;
 - a VERTEX, ATTRIB or SEQEND is owned by the entity it follows;
 - a group the first leaves out at its default may be written (DEFAULTS).
@@ -14,6 +15,7 @@ Objects the second holds besides are allowed. Prints the differences; exit
 code 1 when there are any. Usage: compare_groups.py A B"""
 
 import difflib
+import re
 import sys
 
 from ezdxf.lldxf.types import HEX_HANDLE_CODES, TYPE_TABLE
@@ -40,6 +42,14 @@ def read_groups(path):
     return [(int(lines[i]), lines[i + 1]) for i in range(0, len(lines) - 1, 2)]
 
 
+def caret_decoded(text):
+    """A text in the DXF's caret notation read: ^J a line feed, "^ " a caret."""
+    def control(match):
+        c = match.group(1)
+        return "^" if c == " " else chr(ord(c) ^ 0x40)
+    return re.sub(r"\^([@-_? ])", control, text)
+
+
 def value_of(code, value):
     if code in HEX_HANDLE_CODES:
         return int(value, 16) if value.strip() else 0
@@ -47,8 +57,8 @@ def value_of(code, value):
     if kind in (int, float):
         return kind(float(value)) if kind is int else float(value)
     if code in NAME_CODES:
-        return value.upper()
-    return value
+        return caret_decoded(value).upper()
+    return caret_decoded(value)
 
 
 def sections(groups):

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace cad {
@@ -12,5 +13,23 @@ constexpr bool IsWhiteSpace(char c) {
 
 // The text without white space at both ends.
 std::string_view TrimWhiteSpace(std::string_view text);
+
+// ASCII case: only 'A' to 'Z' and 'a' to 'z' change, every other byte (UTF-8
+// included) stays as it is, whatever the C library's locale. Names of
+// commands, symbols, variables and file extensions compare this way.
+constexpr char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+constexpr char AsciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+std::string ToAsciiLower(std::string_view text);
+std::string ToAsciiUpper(std::string_view text);
+
+// Equality and order of texts with ASCII letters folded to one case.
+constexpr bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
+    }
+    return true;
+}
+bool LessIgnoringAsciiCase(std::string_view a, std::string_view b);
 
 }  // namespace cad

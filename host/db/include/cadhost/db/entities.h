@@ -33,9 +33,15 @@ public:
     }
     // 0 by block, 1..255 the colour index, 256 by layer (the default).
     int colorIndex() const { return colorIndex_; }
-    void setColorIndex(int index) {
-        colorIndex_ = index;
+    // As on the platform, whose colour index is 16 bits wide, only the low
+    // 16 bits of `index` count; what is then no colour index (above 256) is
+    // refused: false, and the colour stays as it was.
+    bool setColorIndex(int index) {
+        const int color = static_cast<std::uint16_t>(index);
+        if (color > kColorByLayer) return false;
+        colorIndex_ = color;
         noteChange();
+        return true;
     }
     // Null means by layer.
     ObjectId linetypeId() const { return linetypeId_; }

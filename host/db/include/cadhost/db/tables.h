@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -52,9 +53,14 @@ public:
     explicit LayerRecord(std::string name = {}) : SymbolRecord("LAYER", std::move(name)) {}
 
     int colorIndex() const { return colorIndex_; }
-    void setColorIndex(int index) {
-        colorIndex_ = index;
+    // Only the low 16 bits count, as for an entity; a layer's colour is 1 to
+    // 255, anything else is refused (false, the colour stays).
+    bool setColorIndex(int index) {
+        const int color = static_cast<std::uint16_t>(index);
+        if (color < 1 || color > 255) return false;
+        colorIndex_ = color;
         noteChange();
+        return true;
     }
     bool isOff() const { return off_; }
     void setOff(bool off) {

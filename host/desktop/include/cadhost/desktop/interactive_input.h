@@ -56,7 +56,4 @@ private:
     std::function<void(bool)> waitListener_;
 };
 
-// An answer written as one quoted token of the input.
-std::string QuotedAnswer(std::string_view answer);
-
 }  // namespace cad

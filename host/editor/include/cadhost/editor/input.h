@@ -7,7 +7,8 @@
 // separated by blanks; prompts that find the line used up read on in the next
 // lines, so a script may also put one answer per line. An answer containing
 // blanks is written in double quotes ("C:/My Drawings/a.dxf"), with \" and
-// \\ inside. A line whose first non-blank character is ';' is a comment and
+// \\ inside (the words of cadhost/base/script_words.h; QuoteScriptWord
+// writes one). A line whose first non-blank character is ';' is a comment and
 // is skipped, as are blank lines when a token is wanted. An empty answer (the
 // Enter key) is written "".
 //
@@ -41,6 +42,10 @@ public:
     // Drops what is left of the current line (after an error in a command).
     void discardLine();
     bool atEnd();
+    // Ends the input here: from now on there is nothing to read (a script
+    // stopped at a failing step).
+    void close();
+    bool isClosed() const { return closed_; }
 
     // "name:line" of the line read last, for messages.
     std::string location() const;
@@ -59,6 +64,7 @@ private:
     std::string line_;
     std::size_t pos_ = 0;
     bool haveLine_ = false;
+    bool closed_ = false;
 };
 
 // Lines from a stream (standard input or an opened file).
@@ -127,8 +133,5 @@ protected:
 private:
     std::deque<std::string> lines_;
 };
-
-// Quotes a token for the input when it needs it (blanks, quotes, empty).
-std::string QuoteToken(std::string_view token);
 
 }  // namespace cad

@@ -52,7 +52,8 @@ bool RegisterInstallation(Registry& registry, std::string& message);
 // Loads the modules registered for loading at start-up, in the registry's
 // order, adds the stand-in commands of those loaded on command, and reports
 // what it cannot do on the session's command line. Gives the number of
-// modules that failed to load.
-int LoadStartupModules(Session& session);
+// modules that failed to load; `firstFailure`, when given, gets the message
+// of the first (for a program that ends on it, to say why).
+int LoadStartupModules(Session& session, std::string* firstFailure = nullptr);
 
 }  // namespace cad

@@ -41,9 +41,22 @@ struct SessionOptions {
     std::unique_ptr<EditorFrontEnd> frontEnd;
     // Where commands and answers come from; null: no input at all.
     std::unique_ptr<InputSource> input;
+    // The input is a script that ends at its first failing step (a command
+    // that failed, an unknown command name, a refused answer): nothing of it
+    // is read after that, so later steps never run on a wrong state. Without
+    // it a failure is reported and the input goes on (a user typing).
+    bool stopAtFirstFailure = false;
 };
 
-enum class CommandCallStatus { Ok, UnknownCommand, Cancelled, Refused };
+// Failed: the command ran but could not do what was asked (a file not read,
+// a drawing not saved); Cancelled: a prompt was cancelled.
+enum class CommandCallStatus { Ok, UnknownCommand, Cancelled, Refused, Failed };
+
+// A step that failed, and where the input stood.
+struct StepFailure {
+    std::string location;  // "script.scr:12": the line read last
+    std::string reason;    // the message, as the command line shows it (without "\n")
+};
 
 class Session {
 public:
@@ -94,6 +107,7 @@ public:
 
     // ---- Command line and input ------------------------------------------
     CommandLine& commandLine() { return commandLine_; }
+    const CommandLine& commandLine() const { return commandLine_; }
     // Prints on the command line as given ("\n" starts a new line).
     void print(std::string_view text) { commandLine_.print(text); }
     // The input prompts read from: during a command call the call's answers,
@@ -125,7 +139,8 @@ public:
     CommandCallStatus command(const HostValues& arguments);
     // The command loop: evaluates queued expressions, then reads and runs
     // commands from the input until it ends or QUIT. A failing command or an
-    // unknown name is reported and the loop goes on; true when it ended.
+    // unknown name is reported and the loop goes on, unless the session stops
+    // at the first failure. True when no step failed.
     bool run();
     void requestQuit() { quitRequested_ = true; }
     bool quitRequested() const { return quitRequested_; }
@@ -134,6 +149,23 @@ public:
     bool isRunningCommandOf(const Module* module) const;
     // Marks the running command as cancelled (a prompt was cancelled).
     void cancelCommand() { cancelled_ = true; }
+    // Marks the running command as failed: it could not do what was asked.
+    // Prints nothing (a module whose command ends silently stays silent);
+    // `reason` is kept for whoever runs the command, e.g. a script that
+    // names why it stopped. With stopAtFirstFailure the input ends here.
+    void failCommand(std::string reason = {});
+    // Prints the message as a line of the command line and fails the running
+    // command with it.
+    void printFailure(std::string_view message);
+    // For a prompt whose answer is refused: prints the message; true when the
+    // prompt asks again, false when the script ends here (the command has
+    // failed with the message and the prompt is to give Cancel).
+    bool refuseAnswer(std::string_view message);
+    // The first failure of the session (commands, unknown names, refused
+    // answers), until clearFailure().
+    const std::optional<StepFailure>& failure() const { return failure_; }
+    void clearFailure() { failure_.reset(); }
+    bool stopsAtFirstFailure() const { return stopAtFirstFailure_; }
 
     // ---- System variables --------------------------------------------------
     SystemVariables& variables() { return variables_; }
@@ -150,7 +182,9 @@ public:
 
     // ---- Menus -------------------------------------------------------------
     bool isMenuGroupLoaded(std::string_view group) const;
-    // Loads a partial menu file; false with a message on the command line.
+    // Loads a partial menu file; false with a message on the command line
+    // (a file that cannot be read fails the running command; a group loaded
+    // already is only said).
     bool loadMenuFile(const std::filesystem::path& path);
     const std::vector<MenuGroup>& menuGroups() const { return menuGroups_; }
 
@@ -163,6 +197,7 @@ private:
     void registerHostCommands();
     bool readAnswer(std::string_view prompt, std::string& answer);
     CommandCallStatus runCommand(const Command& command);
+    void recordFailure(std::string reason);
 
     CommandLine commandLine_;
     std::unique_ptr<EditorFrontEnd> frontEnd_;
@@ -181,6 +216,10 @@ private:
     int commandDepth_ = 0;
     std::vector<const Module*> runningModules_;  // owners of the running commands
     bool cancelled_ = false;
+    bool failed_ = false;  // the running command failed
+    bool stopAtFirstFailure_ = false;
+    std::optional<StepFailure> failure_;
+    int failureCount_ = 0;
     bool quitRequested_ = false;
 };
 

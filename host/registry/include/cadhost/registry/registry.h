@@ -19,6 +19,9 @@
 // writing at the same time loses nothing and a reader never sees half a file.
 // A hive file that cannot be parsed is never overwritten; the operation fails
 // with a message naming the file and the line.
+//
+// Calls give what they read (nothing when they could not) or whether they
+// succeeded; status() and message() of the object then tell why not.
 
 #include <cstddef>
 #include <cstdint>
@@ -45,9 +48,6 @@ enum class RegistryStatus {
     Error,         // anything else, e.g. a malformed hive file (see message())
 };
 
-// "Ok", "NotFound", ... for messages and test output.
-std::string_view StatusName(RegistryStatus status);
-
 namespace detail {
 struct RegistryKeyState;
 }
@@ -72,32 +72,38 @@ public:
     const std::string& path() const;
 
     // Sub-key names in the registry's order (ascending, case-insensitive).
-    // Asking past the last one gives NotFound, as the end of the list.
-    RegistryStatus subKeyName(std::size_t index, std::string& name) const;
+    // Nothing past the last one (status NotFound, the end of the list).
+    std::optional<std::string> subKeyName(std::size_t index) const;
     std::vector<std::string> subKeyNames() const;
 
     // Names of the key's values in the order stored ("" is the default value).
     std::vector<std::string> valueNames() const;
 
-    // Reads a text value (REG_SZ). The value fits when it has at most
-    // maxChars characters (counted in UTF-16 units, as a platform buffer of
-    // maxChars characters plus terminator holds them); otherwise TooLarge and
-    // `value` is left unchanged.
-    RegistryStatus readString(std::string_view name, std::string& value, std::size_t maxChars = 16383) const;
-    RegistryStatus readDword(std::string_view name, std::uint32_t& value) const;
+    // A text value (REG_SZ). It fits when it has at most maxChars characters
+    // (counted in UTF-16 units, as a platform buffer of maxChars characters
+    // plus terminator holds them); otherwise nothing, status TooLarge.
+    // Nothing with NotFound for a missing value, WrongType for another type.
+    std::optional<std::string> readString(std::string_view name, std::size_t maxChars = 16383) const;
+    std::optional<std::uint32_t> readDword(std::string_view name) const;
 
-    // Writing; the key must have been opened with Registry::createKey.
-    RegistryStatus writeString(std::string_view name, std::string_view value);
-    RegistryStatus writeDword(std::string_view name, std::uint32_t value);
+    // Writing; the key must have been opened with Registry::createKey
+    // (otherwise false, status AccessDenied).
+    bool writeString(std::string_view name, std::string_view value);
+    bool writeDword(std::string_view name, std::uint32_t value);
 
-    // Message of the last failed operation on this key (file and line for a
-    // malformed hive file).
+    // What the last call on this key found, and the message of the last
+    // failed one (file and line for a malformed hive file).
+    RegistryStatus status() const { return status_; }
     const std::string& message() const;
 
 private:
     friend class Registry;
     explicit RegistryKey(std::unique_ptr<detail::RegistryKeyState> state);
+    bool done(RegistryStatus status) const;
+    bool writable();
+
     std::unique_ptr<detail::RegistryKeyState> state_;
+    mutable RegistryStatus status_ = RegistryStatus::Ok;
 };
 
 // One registry folder. Cheap to construct; opens no file until asked.
@@ -108,19 +114,25 @@ public:
     const std::filesystem::path& folder() const { return folder_; }
     std::filesystem::path hiveFile(Hive hive) const;
 
-    // Opens an existing key for reading. NotFound when the key (or the hive
-    // file) does not exist; Error with message() for a malformed file.
-    RegistryStatus openKey(Hive hive, std::string_view path, RegistryKey& key) const;
+    // Opens an existing key for reading; a closed key when that fails,
+    // status NotFound when the key (or the hive file) does not exist, Error
+    // with message() for a malformed file.
+    RegistryKey openKey(Hive hive, std::string_view path) const;
 
     // Opens a key for writing, creating it and its missing parents (and the
-    // folder and hive file) when needed.
-    RegistryStatus createKey(Hive hive, std::string_view path, RegistryKey& key);
+    // folder and hive file) when needed; a closed key when that fails.
+    RegistryKey createKey(Hive hive, std::string_view path);
 
-    // Message of the last failed operation of this object.
+    // What the last openKey or createKey found, and the message of the last
+    // failed one.
+    RegistryStatus status() const { return status_; }
     const std::string& message() const { return message_; }
 
 private:
+    RegistryKey fail(RegistryStatus status, std::string message) const;
+
     std::filesystem::path folder_;
+    mutable RegistryStatus status_ = RegistryStatus::Ok;
     mutable std::string message_;
 };
 

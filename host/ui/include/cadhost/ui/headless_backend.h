@@ -25,8 +25,11 @@
 //                         as in host scripts
 //
 // An unknown or malformed action, or one aimed at a missing, hidden or
-// disabled control, prints a message that names the line and is otherwise
-// skipped: the dialog goes on with the next line.
+// disabled control, or a choice a list does not offer (the message lists what
+// it offers), prints a message that names the line. Then, for a script that
+// stops at its first failing step (a refusal function given), the dialog ends
+// as cancelled without reading another line; otherwise the line is skipped
+// and the dialog goes on with the next one.
 //
 // Dump format, one line per control in template order:
 //   control ID KIND "text" enabled|disabled visible|hidden [checked|unchecked]
@@ -44,14 +47,18 @@ namespace cad {
 
 using LineSource = std::function<std::optional<std::string>()>;
 using PrintFunction = std::function<void(std::string_view)>;
+using RefusalFunction = std::function<void(std::string_view message)>;
 
 class HeadlessBackend : public DialogBackend {
 public:
     // lines: where the actions come from (the session's input); print: where
     // messages and dumps go (the command line). location, when given, names
     // the line read last (e.g. "script.scr:12") for messages; otherwise
-    // messages count the action lines of the dialog.
-    HeadlessBackend(LineSource lines, PrintFunction print, std::function<std::string()> location = {});
+    // messages count the action lines of the dialog. refused, when given, is
+    // told of every refused action (with the message as printed, without its
+    // "\n"), and the dialog then ends as cancelled.
+    HeadlessBackend(LineSource lines, PrintFunction print, std::function<std::string()> location = {},
+                    RefusalFunction refused = {});
 
     std::string_view name() const override { return "headless"; }
     std::unique_ptr<DialogPeer> createDialog(Dialog& dialog, const DialogTemplate& dialogTemplate,
@@ -65,6 +72,7 @@ private:
     LineSource lines_;
     PrintFunction print_;
     std::function<std::string()> location_;
+    RefusalFunction refused_;
 };
 
 }  // namespace cad

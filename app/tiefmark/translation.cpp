@@ -1,0 +1,32 @@
+#include "translation.h"
+
+#include <clocale>
+#include <filesystem>
+#include <system_error>
+
+namespace tiefmark {
+
+std::string LocaleFolder() {
+    std::error_code error;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error) return "/usr/share/locale";
+    return (self.parent_path().parent_path() / "share" / "locale").string();
+}
+
+void SetUpTranslation() {
+    std::setlocale(LC_ALL, "");
+    // Numbers in C notation, as every file and label of the system writes them.
+    std::setlocale(LC_NUMERIC, "C");
+    ::bindtextdomain("tiefmark", LocaleFolder().c_str());
+    ::bind_textdomain_codeset("tiefmark", "UTF-8");
+}
+
+std::string FormatTranslated(const char* english, const char* translated, fmt::format_args arguments) {
+    try {
+        return fmt::vformat(translated, arguments);
+    } catch (const fmt::format_error&) {
+        return fmt::vformat(english, arguments);
+    }
+}
+
+}  // namespace tiefmark

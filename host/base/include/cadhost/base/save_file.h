@@ -1,0 +1,75 @@
+#pragma once
+
+// Files written whole or not at all. The bytes go to a hidden temporary file
+// beside the target (".NAME.PID-HOST.XXXXXX": the writer's process and
+// machine), which is flushed to the disk and then renamed over the target,
+// so that the target is always either the old file or the whole new one.
+//
+// The temporary file is removed on every way out that does not commit (an
+// error, an exception, the object destroyed). One left behind by a process
+// that died while writing (killed, a power cut) is removed by the next save
+// of the same file, once no process of that number runs on this machine;
+// temporary files of other machines sharing the folder are left alone.
+//
+// POSIX: not part of the Windows registrar's build of these helpers.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace cad {
+
+enum class SaveStep {
+    Create,   // the temporary file could not be made
+    Write,    // writing, flushing or closing it failed
+    Replace,  // renaming it over the target failed
+};
+
+struct SaveFailure {
+    SaveStep step = SaveStep::Create;
+    int code = 0;                // the system's error number
+    std::filesystem::path file;  // the temporary file (Create, Write) or the target (Replace)
+
+    std::string reason() const;  // SystemErrorText(code): why, for the user
+};
+
+class SaveFile {
+public:
+    explicit SaveFile(std::filesystem::path target);
+    ~SaveFile();  // removes the temporary file unless committed
+    SaveFile(const SaveFile&) = delete;
+    SaveFile& operator=(const SaveFile&) = delete;
+
+    // Clears stale temporary files of the target and makes this one. The new
+    // file gets the permissions of the one it replaces, else the user's
+    // default (0644 less the umask).
+    bool open();
+    // Appends bytes; false (and nothing more is written) once a write failed.
+    bool write(std::string_view bytes);
+    // Flushes, closes and renames over the target. False when anything
+    // failed since open(); the temporary file is gone then.
+    bool commit();
+    // Drops what was written; the target stays as it was.
+    void cancel();
+
+    const std::filesystem::path& target() const { return target_; }
+    const std::filesystem::path& temporaryFile() const { return temporary_; }
+    // The first failure; meaningful after a call gave false.
+    const SaveFailure& failure() const { return failure_; }
+
+private:
+    bool fail(SaveStep step, int code, const std::filesystem::path& file);
+
+    std::filesystem::path target_;
+    std::filesystem::path temporary_;
+    int fd_ = -1;
+    bool failed_ = false;
+    SaveFailure failure_;
+};
+
+// The whole new content of `target`, written through a SaveFile; nothing on
+// success, else what failed.
+std::optional<SaveFailure> ReplaceFile(const std::filesystem::path& target, std::string_view content);
+
+}  // namespace cad
