@@ -6,6 +6,8 @@
 #include <regex>
 #include <string_view>
 
+#include <fmt/core.h>
+
 #include "cadhost/base/numbers.h"
 #include "cadhost/base/strings.h"
 #include "cadhost/editor/front_end.h"
@@ -61,10 +63,9 @@ const CLI::App& InnermostCommand(const CLI::App& app) {
 }
 
 int ReportUsageError(const CLI::App& command, const std::string& message, int status) {
-    std::fprintf(stderr, "%s: %s\n",
-                 command.get_parent() ? command.get_parent()->get_name().c_str() : command.get_name().c_str(),
-                 message.c_str());
-    std::fprintf(stderr, "%s\n", tr("Run \"{} --help\" for more information.", CommandPath(command)).c_str());
+    fmt::print(stderr, "{}: {}\n", command.get_parent() ? command.get_parent()->get_name() : command.get_name(),
+               message);
+    fmt::print(stderr, "{}\n", tr("Run \"{} --help\" for more information.", CommandPath(command)));
     return status;
 }
 
@@ -164,13 +165,13 @@ int RunCommandLine(CLI::App& app, int argc, char** argv, const int& status) {
     } catch (const CLI::CallForHelp&) {
         const CLI::App& command = InnermostCommand(app);
         const std::string parents = command.get_parent() ? CommandPath(*command.get_parent()) : "";
-        std::fputs(command.help(parents).c_str(), stdout);
+        fmt::print("{}", command.help(parents));
         return 0;
     } catch (const CLI::CallForAllHelp&) {
-        std::fputs(app.help("", CLI::AppFormatMode::All).c_str(), stdout);
+        fmt::print("{}", app.help("", CLI::AppFormatMode::All));
         return 0;
     } catch (const CLI::CallForVersion& version) {
-        std::printf("%s\n", version.what());
+        fmt::print("{}\n", version.what());
         return 0;
     } catch (const CLI::ParseError& error) {
         // A value an option's check refused ends the run as a refused input does.

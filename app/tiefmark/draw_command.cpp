@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <iostream>
 #include <map>
 #include <memory>
 #include <optional>
@@ -22,6 +21,8 @@
 #include "cadhost/base/paths.h"
 #include "cadhost/base/script_words.h"
 #include "cadhost/base/strings.h"
+#include "cadhost/db/layouts.h"
+#include "cadhost/editor/input.h"
 #include "cadhost/editor/installation.h"
 #include "cadhost/editor/session.h"
 #include "cadhost/registry/registry.h"
@@ -35,7 +36,6 @@
 #include "picture_export.h"
 #include "profile/profile_data.h"
 #include "profile/profile_measures.h"
-#include "profile_input.h"
 #include "resources/resource_ids.h"
 #include "shell/rinnwerk_app.h"
 #include "translation.h"
@@ -47,22 +47,6 @@ namespace fs = std::filesystem;
 
 constexpr const char* kModuleFileName = "CHVTRinnwerk.arx";
 constexpr const char* kTemporaryBlockName = "CHVT_TEMP_PROFILE_BLOCK";
-
-struct DrawOptions {
-    std::string profile;
-    std::string output;
-    std::string drawing;
-    std::string install;
-    std::string at = "0,0";
-    std::string png, svg, pdf;
-    std::optional<int> lengthScale, heightScale, stationDecimals, heightDecimals;
-    std::optional<std::string> suppressStationZeros, suppressHeightZeros;
-    std::optional<std::string> title, kilometer, lengthPrefix, heightPrefix;
-    std::vector<std::string> show, hide;
-    std::optional<int> referencePlane;
-    std::optional<std::string> originShift;
-    InputOptions input;  // how a table or model becomes the profile
-};
 
 // The check boxes of the element switches, by their names on the command line.
 const std::map<std::string, int>& ElementSwitches() {
@@ -87,10 +71,6 @@ std::vector<std::string> ElementNames() {
     for (const auto& [control, name] : byControl) names.push_back(name);
     return names;
 }
-
-class UsageError : public std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
 
 fs::path ExecutableFolder() {
     std::error_code error;
@@ -255,6 +235,101 @@ std::string WhyTheCommandEnded(const cad::Session& session, std::size_t printedB
     return last.empty() ? std::string(_("it printed nothing")) : tr("its last message was \"{}\"", last);
 }
 
+}  // namespace
+
+struct ProfileDrawer::State {
+    RunRegistry runRegistry;
+    cad::LineQueueInput* script = nullptr;
+    std::unique_ptr<cad::Session> session;
+    std::string output;  // the command line's text, when not shown
+    bool loading = true;
+    std::size_t printedBefore = 0;  // of the command line's text, when the last command started
+};
+
+ProfileDrawer::ProfileDrawer(const std::string& install, bool echo) : state_(std::make_unique<State>()) {
+    cad::Registry registry(state_->runRegistry.folder());
+    std::error_code error;
+    const std::string installFolder = fs::absolute(cad::ToNativePath(install), error).string();
+    if (auto problem = WriteInstallPath(registry, installFolder)) throw UsageError(*problem);
+
+    cad::SessionOptions sessionOptions;
+    sessionOptions.registryFolder = state_->runRegistry.folder();
+    sessionOptions.stopAtFirstFailure = true;
+    // The script is written for each profile once the drawing is open: the
+    // answers depend on what the drawing stored.
+    auto input = std::make_unique<cad::LineQueueInput>("tiefmark");
+    state_->script = input.get();
+    sessionOptions.input = std::move(input);
+    state_->session = std::make_unique<cad::Session>(std::move(sessionOptions));
+    cad::Session& session = *state_->session;
+    // What the host prints while the plug-in loads (its banner, the menu)
+    // is shown with --verbose, or when the load fails.
+    session.commandLine().setListener([echo, state = state_.get()](std::string_view text) {
+        if (!echo || (state->loading && !Verbose())) {
+            state->output += text;
+            return;
+        }
+        fmt::print("{}", text);
+        std::fflush(stdout);
+    });
+    std::string message;
+    cad::RegisterInstallation(session.registry(), message);
+
+    // Dialogs read their actions from the script; the backend goes with the
+    // drawer.
+    cad::SetCurrentDialogBackend(std::make_shared<cad::HeadlessBackend>(
+        [&session] { return session.input().nextLine(); }, [&session](std::string_view text) { session.print(text); },
+        [&session] { return session.input().location(); },
+        [&session](std::string_view message) { session.failCommand(std::string(message)); }));
+    const fs::path module = PluginModuleFile();
+    if (session.modules().load(module, message) != cad::LoadStatus::Ok) {
+        if (echo) fmt::print("{}", state_->output);
+        throw UsageError(message);
+    }
+    session.evaluateQueuedExpressions();
+    state_->loading = false;
+    state_->output.clear();
+}
+
+ProfileDrawer::~ProfileDrawer() {
+    cad::SetCurrentDialogBackend(
+        std::make_shared<cad::HeadlessBackend>([] { return std::optional<std::string>(); }, [](std::string_view) {}));
+}
+
+cad::Session& ProfileDrawer::session() { return *state_->session; }
+
+std::string ProfileDrawer::whyItEnded() const { return WhyTheCommandEnded(*state_->session, state_->printedBefore); }
+
+std::string ProfileDrawer::takeOutput() {
+    std::string output = std::string(cad::TrimWhiteSpace(state_->output));
+    state_->output.clear();
+    return output;
+}
+
+bool ProfileDrawer::draw(const DrawOptions& options, const cad::Point3d& at) {
+    cad::Session& session = *state_->session;
+    // The dialog starts from the settings file overlaid with what the
+    // drawing stored; the options are checked against that.
+    chvt::DisplaySettings start = chvt::currentDisplaySettings;
+    chvt::ReadSettingsFromDrawing(session.drawing(), start);
+    chvt::ElementDefinitions definitions = chvt::currentElementDefinitions;
+    chvt::ReadDefinitionsFromDrawing(session.drawing(), definitions);
+    std::error_code error;
+    cad::LineQueueInput& script = *state_->script;
+    script.append(cad::QuoteScriptText(fs::absolute(options.profile, error).string()));
+    for (std::string& action : DialogActions(options, start, definitions)) script.append(std::move(action));
+    script.append(fmt::format("{},{}", at.x, at.y));
+
+    const std::size_t entitiesBefore = session.drawing().modelSpace().entityIds().size();
+    state_->printedBefore = session.commandLine().text().size();
+    session.execute(chvt::kCommandName);
+    // Whatever the command left unread belongs to no later profile.
+    while (script.nextLine()) {}
+    return !HasTemporaryBlock(session.drawing()) && session.drawing().modelSpace().entityIds().size() > entitiesBefore;
+}
+
+namespace {
+
 int Run(const DrawOptions& options) {
     // What the user named must exist before anything runs.
     const std::string install = options.install.empty() ? DefaultInstallation() : options.install;
@@ -269,6 +344,8 @@ int Run(const DrawOptions& options) {
     } catch (const std::exception& problem) {
         throw UsageError(problem.what());
     }
+    DrawOptions drawn = options;
+    drawn.profile = profile.path;
     if (auto problem = LoadProfile(profile.path)) throw UsageError(problem->message);
     for (const auto& [option, path] :
          {std::pair{"--png", &options.png}, std::pair{"--svg", &options.svg}, std::pair{"--pdf", &options.pdf}}) {
@@ -278,98 +355,71 @@ int Run(const DrawOptions& options) {
     }
     // Checked by the option's validator.
     const cad::Point3d at = cad::ParsePoint(options.at).value_or(cad::Point3d{});
+    if (options.landscape && options.portrait) throw UsageError(_("--landscape and --portrait exclude each other"));
+    std::optional<cad::PaperSize> paper;
+    if (!options.paper.empty()) {
+        paper = cad::PaperSizeByName(options.paper);
+        if (!paper) throw UsageError(tr("--paper {}: give A4, A3, A2, A1, A0 or WIDTHxHEIGHT in mm", options.paper));
+        // Profiles are wide: a paper named by its format lies in landscape
+        // unless portrait is asked for; WIDTHxHEIGHT stands as given.
+        const bool named = options.paper.find_first_of("xX") == std::string::npos;
+        const bool turn = options.portrait ? paper->width > paper->height
+                                           : (options.landscape || named) && paper->width < paper->height;
+        if (turn) std::swap(paper->width, paper->height);
+    }
 
     std::error_code error;
     const fs::path output = options.output.empty() ? profile.name + ".dxf" : options.output;
     if (!options.drawing.empty() && options.output.empty() && fs::equivalent(output, options.drawing, error))
         throw UsageError(tr("{}: would overwrite the drawing drawn into; name it with -o to do so", output.string()));
 
-    RunRegistry runRegistry;
-    cad::Registry registry(runRegistry.folder());
-    const std::string installFolder = fs::absolute(cad::ToNativePath(install), error).string();
-    if (auto problem = WriteInstallPath(registry, installFolder)) throw UsageError(*problem);
-
-    cad::SessionOptions sessionOptions;
-    sessionOptions.registryFolder = runRegistry.folder();
-    sessionOptions.stopAtFirstFailure = true;
-    // The script is written once the drawing is open: the answers depend on
-    // what the drawing stored.
-    auto input = std::make_unique<cad::LineQueueInput>("tiefmark");
-    cad::LineQueueInput& script = *input;
-    sessionOptions.input = std::move(input);
-    cad::Session session(std::move(sessionOptions));
-    // What the host prints while the plug-in loads (its banner, the menu)
-    // is shown with --verbose, or when the load fails.
-    bool loading = true;
-    std::string loadOutput;
-    session.commandLine().setListener([&loading, &loadOutput](std::string_view text) {
-        if (loading && !Verbose()) {
-            loadOutput += text;
-            return;
-        }
-        std::fwrite(text.data(), 1, text.size(), stdout);
-        std::fflush(stdout);
-    });
-    std::string message;
-    cad::RegisterInstallation(session.registry(), message);
-
+    ProfileDrawer drawer(install, true);
+    cad::Session& session = drawer.session();
     if (!options.drawing.empty()) {
         if (cad::Result<void> opened = session.openDrawing(options.drawing); !opened)
             throw UsageError(opened.error().describe());
     }
-
-    // The dialog starts from the settings file overlaid with what the
-    // drawing stored; the options are checked against that.
-    chvt::DisplaySettings start = chvt::currentDisplaySettings;
-    chvt::ReadSettingsFromDrawing(session.drawing(), start);
-    chvt::ElementDefinitions definitions = chvt::currentElementDefinitions;
-    chvt::ReadDefinitionsFromDrawing(session.drawing(), definitions);
-    script.append(cad::QuoteScriptText(fs::absolute(profile.path, error).string()));
-    for (std::string& action : DialogActions(options, start, definitions)) script.append(std::move(action));
-    script.append(fmt::format("{},{}", at.x, at.y));
-
-    // Dialogs read their actions from the script; the backend goes with the
-    // session.
-    cad::SetCurrentDialogBackend(std::make_shared<cad::HeadlessBackend>(
-        [&session] { return session.input().nextLine(); }, [&session](std::string_view text) { session.print(text); },
-        [&session] { return session.input().location(); },
-        [&session](std::string_view message) { session.failCommand(std::string(message)); }));
-    struct BackendReset {
-        ~BackendReset() {
-            cad::SetCurrentDialogBackend(std::make_shared<cad::HeadlessBackend>(
-                [] { return std::optional<std::string>(); }, [](std::string_view) {}));
-        }
-    } backendReset;
-
-    const fs::path module = PluginModuleFile();
-    if (session.modules().load(module, message) != cad::LoadStatus::Ok) {
-        std::fwrite(loadOutput.data(), 1, loadOutput.size(), stdout);
-        throw UsageError(message);
-    }
-    session.evaluateQueuedExpressions();
-    // The output of the load ends with a line break; the command's starts
-    // on a fresh line, as without the load's.
-    loading = false;
-
     const std::size_t entitiesBefore = session.drawing().modelSpace().entityIds().size();
-    const std::size_t printedBefore = session.commandLine().text().size();
-    session.execute(chvt::kCommandName);
-    std::fputc('\n', stdout);
+    const bool placed = drawer.draw(drawn, at);
+    fmt::print("\n");
     std::fflush(stdout);
-    const bool placed =
-        !HasTemporaryBlock(session.drawing()) && session.drawing().modelSpace().entityIds().size() > entitiesBefore;
     if (!placed) {
-        const std::string why = WhyTheCommandEnded(session, printedBefore);
-        std::fprintf(stderr, "tiefmark: %s\n", tr("the command ended before the profile was placed: {}", why).c_str());
+        const std::string why = drawer.whyItEnded();
+        fmt::print(stderr, "tiefmark: {}\n", tr("the command ended before the profile was placed: {}", why));
         return 2;
     }
 
     if (cad::Result<void> saved = session.saveDrawing(output); !saved) throw UsageError(saved.error().describe());
-    std::printf("tiefmark: %s\n", tr("drawing written to {}", output.string()).c_str());
-    for (const std::string* picture : {&options.png, &options.svg, &options.pdf}) {
-        if (picture->empty()) continue;
-        if (auto problem = ExportPicture(session.drawing(), *picture)) throw UsageError(*problem);
-        std::printf("tiefmark: %s\n", tr("picture written to {}", *picture).c_str());
+    fmt::print("tiefmark: {}\n", tr("drawing written to {}", output.string()));
+    if (!options.svg.empty()) {
+        if (auto problem = ExportPicture(session.drawing(), options.svg)) throw UsageError(*problem);
+        fmt::print("tiefmark: {}\n", tr("picture written to {}", options.svg));
+    }
+    if (!options.pdf.empty() || !options.png.empty()) {
+        // The profile at its length scale: one drawing unit is a metre.
+        const auto& placedEntities = session.drawing().modelSpace().entities();
+        cad::Extents3d window;
+        for (std::size_t i = entitiesBefore; i < placedEntities.size(); ++i)
+            window.addExtents(placedEntities[i]->geomExtents());
+        chvt::DisplaySettings used = chvt::currentDisplaySettings;
+        chvt::ReadSettingsFromDrawing(session.drawing(), used);
+        const double scale = 1000.0 / used.lengthScale;
+        constexpr double kMargin = 10.0;  // millimetres around a page fitted to the profile
+        const double width = paper ? paper->width : window.width() * scale + 2 * kMargin;
+        const double height = paper ? paper->height : window.height() * scale + 2 * kMargin;
+        if (paper && (window.width() * scale > width || window.height() * scale > height))
+            fmt::print(stderr, "tiefmark: {}\n",
+                       tr("the profile ({:.0f} x {:.0f} mm at 1:{}) is larger than the paper ({:.0f} x {:.0f} mm); "
+                          "the plot shows its middle",
+                          window.width() * scale, window.height() * scale, used.lengthScale, width, height));
+        PlotRequest request;
+        request.monochrome = options.monochrome;
+        request.dpi = options.dpi;
+        if (auto problem =
+                PlotWindow(session.drawing(), window, scale, width, height, options.pdf, options.png, request))
+            throw UsageError(*problem);
+        for (const std::string* picture : {&options.png, &options.pdf})
+            if (!picture->empty()) fmt::print("tiefmark: {}\n", tr("picture written to {}", *picture));
     }
     return 0;
 }
@@ -393,10 +443,20 @@ void AddDrawCommand(CLI::App& app, int& status) {
     draw->add_option("--at", options->at, _("insertion point X,Y of the profile's lower left corner (default 0,0)"))
         ->check(check::Point())
         ->type_name("X,Y");
-    for (const auto& [name, path, help] : {std::tuple{"--png", &options->png, N_("also write a PNG picture")},
-                                           std::tuple{"--svg", &options->svg, N_("also write an SVG picture")},
-                                           std::tuple{"--pdf", &options->pdf, N_("also write a PDF picture")}})
+    for (const auto& [name, path, help] :
+         {std::tuple{"--png", &options->png, N_("also write a PNG picture of the plot")},
+          std::tuple{"--svg", &options->svg, N_("also write an SVG picture")},
+          std::tuple{"--pdf", &options->pdf, N_("also plot the profile to scale into a PDF file")}})
         draw->add_option(name, *path, _(help))->check(check::Extension(std::string(".") + (name + 2)))->type_name(file);
+    draw->add_option("--paper", options->paper,
+                     _("paper of the plot: A4, A3, A2, A1, A0 or WIDTHxHEIGHT in mm (default: a page fitted to the "
+                       "profile)"))
+        ->type_name(_("PAPER"));
+    draw->add_flag("--landscape", options->landscape, _("paper in landscape (the default)"));
+    draw->add_flag("--portrait", options->portrait, _("paper in portrait"));
+    draw->add_flag("--monochrome", options->monochrome, _("plot black lines and texts"));
+    draw->add_option("--dpi", options->dpi, _("pixels per inch of the PNG picture (default 150)"))
+        ->check(CLI::Range(1.0, 2400.0));
     const std::string scale = _("SCALE");
     draw->add_option("--length-scale", options->lengthScale, _("length scale as 100 or 1:100, one the settings offer"))
         ->transform(check::Scale())
@@ -442,7 +502,7 @@ void AddDrawCommand(CLI::App& app, int& status) {
         try {
             status = Run(*options);
         } catch (const UsageError& problem) {
-            std::fprintf(stderr, "tiefmark: %s\n", problem.what());
+            fmt::print(stderr, "tiefmark: {}\n", problem.what());
             status = 1;
         }
     });

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <iostream>
 #include <memory>
 
 #include <fmt/format.h>
@@ -144,7 +143,7 @@ void PrintText(const InfoOptions& options, const InputProfile& profile, bool mea
     } else {
         out += "\n" + std::string(_("The file holds no point: there is nothing to measure.")) + "\n";
     }
-    std::fwrite(out.data(), 1, out.size(), stdout);
+    fmt::print("{}", out);
 }
 
 void PrintJson(bool measured, const std::vector<chvt::ProfileProblem>& problems) {
@@ -175,12 +174,12 @@ void PrintJson(bool measured, const std::vector<chvt::ProfileProblem>& problems)
         entry["reason"] = chvt::DescribeProfileProblem(problem);
         json["problems"].push_back(std::move(entry));
     }
-    std::cout << json.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << '\n';
+    fmt::print("{}\n", json.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
 }
 
 int RunInfo(const InfoOptions& options) {
     auto fail = [](const InputError& error) {
-        std::cerr << "tiefmark: " << error.message << '\n';
+        fmt::print(stderr, "tiefmark: {}\n", error.message);
         return 1;
     };
     if (auto error = LoadInstallation(options.install)) return fail(*error);

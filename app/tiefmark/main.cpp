@@ -7,6 +7,7 @@
 #include "import_command.h"
 #include "info_command.h"
 #include "register_command.h"
+#include "sheets_command.h"
 #include "translation.h"
 
 int main(int argc, char** argv) {
@@ -19,5 +20,6 @@ int main(int argc, char** argv) {
     tiefmark::AddDrawCommand(app, status);
     tiefmark::AddImportCommand(app, status);
     tiefmark::AddRegisterCommand(app, status);
+    tiefmark::AddSheetsCommand(app, status);
     return tiefmark::RunCommandLine(app, argc, argv, status);
 }

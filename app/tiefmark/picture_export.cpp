@@ -8,9 +8,11 @@
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "cadhost/db/database.h"
 #include "cadhost/gfx/picture.h"
+#include "cadhost/gfx/plot.h"
 
 namespace tiefmark {
 namespace {
@@ -49,6 +51,46 @@ std::optional<std::string> ExportPicture(cad::Database& drawing, const std::file
     options.penWidth = 1.5;
     std::string error;
     if (!cad::ExportPicture(drawing.modelSpace(), drawing.extents(), path, options, error)) return error;
+    return std::nullopt;
+}
+
+namespace {
+
+cad::PlotStyle StyleOf(const PlotRequest& request) {
+    cad::PlotStyle style;
+    style.monochrome = request.monochrome;
+    return style;
+}
+
+}  // namespace
+
+std::optional<std::string> PlotWindow(cad::Database& drawing, const cad::Extents3d& window, double scale,
+                                      double paperWidth, double paperHeight, const std::filesystem::path& pdf,
+                                      const std::filesystem::path& png, const PlotRequest& request) {
+    EnsureGuiApplication();
+    const cad::PlotSheet sheet = cad::WindowSheet(drawing.modelSpace(), window, paperWidth, paperHeight, scale);
+    std::string error;
+    if (!pdf.empty() && !cad::PlotPdf({sheet}, pdf, StyleOf(request), error)) return error;
+    if (!png.empty() && !cad::PlotPng(sheet, png, request.dpi, StyleOf(request), error)) return error;
+    return std::nullopt;
+}
+
+std::optional<std::string> PlotLayouts(cad::Database& drawing, const std::vector<std::string>& layouts,
+                                       const std::filesystem::path& pdf, const std::filesystem::path& pngFolder,
+                                       const PlotRequest& request) {
+    EnsureGuiApplication();
+    std::vector<cad::PlotSheet> sheets;
+    std::string error;
+    for (const std::string& name : layouts) {
+        std::optional<cad::PlotSheet> sheet = cad::LayoutSheet(drawing, name, error);
+        if (!sheet) return error;
+        sheets.push_back(std::move(*sheet));
+    }
+    if (!pdf.empty() && !cad::PlotPdf(sheets, pdf, StyleOf(request), error)) return error;
+    if (!pngFolder.empty())
+        for (std::size_t i = 0; i < sheets.size(); ++i)
+            if (!cad::PlotPng(sheets[i], pngFolder / (layouts[i] + ".png"), request.dpi, StyleOf(request), error))
+                return error;
     return std::nullopt;
 }
 

@@ -6,6 +6,8 @@
 #include <string>
 #include <system_error>
 
+#include <fmt/core.h>
+
 #include "cadhost/base/paths.h"
 #include "cadhost/editor/installation.h"
 #include "cadhost/registry/registry.h"
@@ -24,26 +26,24 @@ int Register(const RegisterOptions& options) {
     std::error_code error;
     const std::filesystem::path folder = std::filesystem::absolute(cad::ToNativePath(options.install), error);
     if (error || !std::filesystem::is_directory(folder / "System", error)) {
-        std::fprintf(stderr, "tiefmark: %s\n",
-                     tr("{}: not an installation folder (it has no System folder)", options.install).c_str());
+        fmt::print(stderr, "tiefmark: {}\n",
+                   tr("{}: not an installation folder (it has no System folder)", options.install));
         return 1;
     }
     cad::Registry registry(options.registry.empty() ? cad::DefaultRegistryFolder()
                                                     : std::filesystem::path(options.registry));
     std::string message;
     if (!cad::RegisterInstallation(registry, message)) {
-        std::fprintf(stderr, "tiefmark: %s\n", message.c_str());
+        fmt::print(stderr, "tiefmark: {}\n", message);
         return 1;
     }
     cad::RegistryKey key = registry.createKey(cad::Hive::LocalMachine, chvt::kInstallKeyPath);
     if (!key || !key.writeString(chvt::kInstallPathValue, folder.string())) {
-        std::fprintf(
-            stderr, "tiefmark: %s\n",
-            tr("the registry in {} cannot be written: {}", registry.folder().string(), registry.message()).c_str());
+        fmt::print(stderr, "tiefmark: {}\n",
+                   tr("the registry in {} cannot be written: {}", registry.folder().string(), registry.message()));
         return 1;
     }
-    std::printf("tiefmark: %s\n",
-                tr("installation {} registered in {}", folder.string(), registry.folder().string()).c_str());
+    fmt::print("tiefmark: {}\n", tr("installation {} registered in {}", folder.string(), registry.folder().string()));
     return 0;
 }
 

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/temp_folder.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -13,25 +15,15 @@ namespace fs = std::filesystem;
 // A folder of its own for each test, removed afterwards.
 class TextFileTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        folder_ = fs::temp_directory_path() / (std::string("cadhost_base_") + info->name());
-        fs::remove_all(folder_);
-        fs::create_directories(folder_);
-    }
-    void TearDown() override { fs::remove_all(folder_); }
-
-    std::string write(const std::string& name, const std::string& bytes) {
-        std::ofstream(folder_ / name, std::ios::binary) << bytes;
-        return (folder_ / name).string();
-    }
+    std::string write(const std::string& name, const std::string& bytes) { return folder.write(name, bytes).string(); }
     cad::TextFileReader open(const std::string& bytes) {
         auto reader = cad::TextFileReader::open(write("file.txt", bytes));
         EXPECT_TRUE(reader.has_value());
         return std::move(*reader);
     }
 
-    fs::path folder_;
+    testing_support::TempFolder folder;
+    const fs::path& folder_ = folder.path();
 };
 
 TEST_F(TextFileTest, PiecesStopAfterTheLineFeedOrAtTheLimit) {

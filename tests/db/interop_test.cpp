@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "cadhost/db/database.h"
+#include "cadhost/db/layouts.h"
 
 namespace cad {
 namespace {
@@ -237,6 +238,59 @@ TEST_F(Interop, LibreCadRendersAWrittenDrawing) {
     RunCommand("QT_QPA_PLATFORM=offscreen " + std::string(DB_LIBRECAD) + " dxf2pdf -a " + Quote(emptyDxf), out);
     ASSERT_TRUE(std::filesystem::exists(emptyPdf)) << out;
     EXPECT_GT(std::filesystem::file_size(pdf), std::filesystem::file_size(emptyPdf));
+}
+
+// Sheets: paper space layouts at their paper sizes with a viewport onto
+// model space each; ezdxf reads them back with their scales and centres, and
+// the host reads what it wrote.
+TEST_F(Interop, LayoutsAndViewportsReadBackAsWritten) {
+    auto db = Database::createDefault();
+    db->modelSpace().append(std::make_unique<Line>(Point3d{0, 0, 0}, Point3d{50, 10, 0}));
+    struct Sheet {
+        const char* name;
+        double width, height, scale;
+    } sheets[] = {{"Blatt 1", 420, 297, 10.0}, {"Blatt 2", 594, 420, 5.0}, {"Blatt 3", 297, 1500, 2.0}};
+    for (const Sheet& sheet : sheets) {
+        auto layout = AddLayout(*db, sheet.name, sheet.width, sheet.height);
+        ASSERT_TRUE(layout) << layout.error().describe();
+        auto* block = db->get<BlockRecord>(layout.value().blockId);
+        block->append(std::make_unique<Line>(Point3d{20, 5, 0}, Point3d{sheet.width - 5, 5, 0}));
+        ViewportData view;
+        view.centre = {sheet.width / 2, sheet.height / 2, 0};
+        view.width = sheet.width - 40;
+        view.height = sheet.height - 40;
+        view.viewCentre = {25, 5};
+        view.viewHeight = view.height / sheet.scale;
+        block->append(MakeViewport(view));
+    }
+    EXPECT_FALSE(AddLayout(*db, "blatt 2", 420, 297)) << "a taken name";
+    EXPECT_FALSE(AddLayout(*db, "Blatt 4", 0, 297)) << "no paper";
+
+    const auto file = kWork / "layouts.dxf";
+    ASSERT_TRUE(db->saveDxf(file));
+    expectAuditClean(file);
+    const std::string listed = python("list_layouts.py", Quote(file));
+    EXPECT_EQ(listed,
+              "Blatt 1 420 297 entities 2 viewport 210 148.5 380 257 scale 10 centre 25 5\n"
+              "Blatt 2 594 420 entities 2 viewport 297 210 554 380 scale 5 centre 25 5\n"
+              "Blatt 3 297 1500 entities 2 viewport 148.5 750 257 1460 scale 2 centre 25 5\n");
+
+    auto read = Database::readDxf(file);
+    ASSERT_TRUE(read) << read.error().describe();
+    const std::vector<LayoutInfo> layouts = Layouts(*read.value());
+    ASSERT_EQ(layouts.size(), 4u);
+    EXPECT_TRUE(layouts[0].isModel());
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(layouts[i + 1].name, sheets[i].name);
+        EXPECT_DOUBLE_EQ(layouts[i + 1].paperWidth, sheets[i].width);
+        EXPECT_DOUBLE_EQ(layouts[i + 1].paperHeight, sheets[i].height);
+        const auto* block = read.value()->get<BlockRecord>(layouts[i + 1].blockId);
+        ASSERT_TRUE(block);
+        ASSERT_EQ(block->entities().size(), 2u) << "the sheet's entities are kept";
+        const auto viewport = ReadViewport(*block->entities()[1]);
+        ASSERT_TRUE(viewport);
+        EXPECT_DOUBLE_EQ(viewport->scale(), sheets[i].scale);
+    }
 }
 
 }  // namespace

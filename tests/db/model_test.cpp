@@ -7,9 +7,8 @@
 #include <fstream>
 #include <functional>
 
-#include <unistd.h>
-
 #include "cadhost/db/database.h"
+#include "support/temp_folder.h"
 
 namespace cad {
 namespace {
@@ -31,6 +30,41 @@ TEST(SymbolTable, LookUpIgnoresErasedRecordsAndCase) {
     EXPECT_NE(second, first);
     EXPECT_EQ(db->layers().lookup("Profil"), second);
     EXPECT_EQ(db->layers().records().size(), db->layers().size());
+}
+
+TEST(SymbolTable, LookUpFollowsRenames) {
+    // Names are found through an index of the table; renaming a record
+    // files it under its new name, also when two records then share a name
+    // (the first in the table stands).
+    auto db = Database::createDefault();
+    const ObjectId a = db->layers().add(std::make_unique<LayerRecord>("A"));
+    const ObjectId b = db->layers().add(std::make_unique<LayerRecord>("B"));
+    db->get<LayerRecord>(a)->setName("Wasser");
+    EXPECT_TRUE(db->layers().lookup("A").isNull());
+    EXPECT_EQ(db->layers().lookup("WASSER"), a);
+    db->get<LayerRecord>(b)->setName("wasser");
+    EXPECT_EQ(db->layers().lookup("Wasser"), a);
+    db->get<LayerRecord>(a)->setName("A");
+    EXPECT_EQ(db->layers().lookup("Wasser"), b);
+    EXPECT_EQ(db->layers().lookup("a"), a);
+    db->get<LayerRecord>(b)->setName("A");
+    EXPECT_EQ(db->layers().lookup("A"), a) << "the earlier record stands";
+    db->get<LayerRecord>(a)->erase();
+    EXPECT_EQ(db->layers().lookup("A"), b);
+
+    // Renamed before it is added, and in a drawing read from a file.
+    auto record = std::make_unique<LayerRecord>("Vorher");
+    record->setName("Nachher");
+    const ObjectId added = db->layers().add(std::move(record));
+    EXPECT_EQ(db->layers().lookup("Nachher"), added);
+    EXPECT_TRUE(db->layers().lookup("Vorher").isNull());
+    auto read = Database::readDxfText(db->writeDxfText(), "umbenannt.dxf");
+    ASSERT_TRUE(read.ok());
+    LayerRecord* kept = read.value()->layers().find("Nachher");
+    ASSERT_NE(kept, nullptr);
+    kept->setName("Zuletzt");
+    EXPECT_EQ(read.value()->layers().find("zuletzt"), kept);
+    EXPECT_EQ(read.value()->layers().find("Nachher"), nullptr);
 }
 
 TEST(Database, DefaultDrawingHasTheStandardRecords) {
@@ -854,13 +888,12 @@ TEST(ChangeCount, ReadingAndSavingLeaveItAsItIs) {
         EXPECT_EQ(read.value()->changeCount(), 0u);
     }
     // Saving changes nothing of the drawing.
-    const std::filesystem::path path =
-        std::filesystem::temp_directory_path() / ("change_count_" + std::to_string(::getpid()) + ".dxf");
+    const testing_support::TempFolder folder;
+    const std::filesystem::path path = folder.path() / "change_count.dxf";
     const std::uint64_t before = f.db->changeCount();
     ASSERT_TRUE(f.db->saveDxf(path).ok());
     EXPECT_EQ(f.db->changeCount(), before);
     auto reread = Database::readDxf(path);
-    std::filesystem::remove(path);
     ASSERT_TRUE(reread.ok()) << reread.error().describe();
     EXPECT_EQ(reread.value()->changeCount(), 0u);
 }

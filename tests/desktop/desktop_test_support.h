@@ -1,6 +1,6 @@
 #pragma once
 
-// What the desktop tests share: one off-screen QApplication, a desktop host
+// What the desktop tests share: one off-screen QApplication (support/), a desktop host
 // on a registry of the test's own, and a simulated user who acts whenever a
 // prompt waits, answers dialogs and moves and clicks the mouse.
 
@@ -28,32 +28,10 @@
 #include "cadhost/desktop/interactive_input.h"
 #include "cadhost/desktop/main_window.h"
 #include "cadhost/editor/session.h"
+#include "support/qt_environment.h"
 #include "support/temp_folder.h"
 
 namespace desktoptest {
-
-class QtEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-        // Qt's file dialog keeps its history in the user's configuration:
-        // the tests keep theirs in a folder of their own.
-        config_ = std::filesystem::temp_directory_path() / ("desktop_test_config_" + std::to_string(::getpid()));
-        qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(config_.string()));
-        app_ = std::make_unique<QApplication>(argc_, argv_);
-    }
-    void TearDown() override {
-        app_.reset();
-        std::filesystem::remove_all(config_);
-    }
-
-private:
-    int argc_ = 1;
-    char name_[14] = "desktop_tests";
-    char* argv_[2] = {name_, nullptr};
-    std::unique_ptr<QApplication> app_;
-    std::filesystem::path config_;
-};
 
 using testing_support::TempFolder;
 

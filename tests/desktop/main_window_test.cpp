@@ -26,8 +26,6 @@
 namespace desktoptest {
 namespace {
 
-const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
-
 // A drawing of one red line from (0,0) to (100,50) and a green one below it.
 std::filesystem::path WriteDrawing(const TempFolder& folder, const std::string& name) {
     auto db = cad::Database::createDefault();

@@ -22,8 +22,6 @@
 namespace desktoptest {
 namespace {
 
-const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
-
 const std::filesystem::path kSource = TIEFMARK_SOURCE_DIR;
 
 // The window, and a dialog over it where it stands on the screen.

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -10,6 +9,7 @@
 #include "cadhost/editor/session.h"
 #include "dialog/preview_scene.h"
 #include "dialog_fixture.h"
+#include "support/temp_folder.h"
 
 namespace chvt::testing {
 namespace {
@@ -357,10 +357,10 @@ TEST_F(DialogDrawTest, SelectionChangesWithoutSelectionChangeNothing) {
 }
 
 TEST_F(DialogDrawTest, LabelsKeepTrailingZerosAndRestoreTheDrawingsDimzin) {
-    const auto folder = std::filesystem::temp_directory_path() / ("dialog_test_" + std::to_string(::getpid()));
+    const testing_support::TempFolder folder;
     {
         cad::SessionOptions options;
-        options.registryFolder = folder / "registry";
+        options.registryFolder = folder.path() / "registry";
         cad::Session session(std::move(options));
         session.database().setDimzin(8);
         DialogDraw dialog(nullptr);
@@ -369,7 +369,6 @@ TEST_F(DialogDrawTest, LabelsKeepTrailingZerosAndRestoreTheDrawingsDimzin) {
         EXPECT_EQ(dump.text(kPaperSizeLabel), "65.0 x 153.0 mm");
         EXPECT_EQ(session.database().dimzin(), 8);
     }
-    std::filesystem::remove_all(folder);
 }
 
 TEST_F(DialogDrawTest, WithoutGraphicsThePreviewIsInertAndTheDialogWorks) {

@@ -1,14 +1,14 @@
-#include "gui_environment.h"
 
-#include "cadhost/db/database.h"
 #include "cadhost/gfx/picture.h"
+#include "cadhost/db/database.h"
+#include "support/qt_environment.h"
+#include "support/temp_folder.h"
 
 #include <QImage>
 
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <random>
 
 namespace cad {
 namespace {
@@ -20,11 +20,7 @@ protected:
         auto line = std::make_unique<Line>(Point3d{0, 0, 0}, Point3d{100, 50, 0});
         line->setColorIndex(1);
         db->modelSpace().append(std::move(line));
-        folder = std::filesystem::temp_directory_path() /
-                 ("picture-test-" + std::to_string(std::random_device{}()) + "-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(folder);
     }
-    void TearDown() override { std::filesystem::remove_all(folder); }
 
     std::string head(const std::filesystem::path& path, std::size_t n) {
         std::ifstream in(path, std::ios::binary);
@@ -34,7 +30,8 @@ protected:
     }
 
     std::unique_ptr<Database> db;
-    std::filesystem::path folder;
+    testing_support::TempFolder temporary;
+    const std::filesystem::path& folder = temporary.path();
 };
 
 TEST_F(PictureTest, MarginIsTheSameOnEveryEdge) {

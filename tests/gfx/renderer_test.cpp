@@ -1,9 +1,9 @@
-#include "gui_environment.h"
 
+#include "cadhost/gfx/renderer.h"
 #include "cadhost/db/database.h"
 #include "cadhost/gfx/graphics.h"
-#include "cadhost/gfx/renderer.h"
 #include "cadhost/text/text_extents.h"
+#include "support/qt_environment.h"
 
 #include <gtest/gtest.h>
 

@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include "temp_folder.h"
+#include "support/temp_folder.h"
 
 namespace veltrup::linux_host {
 namespace {
 
-using testing::TempFolder;
+using testing_support::TempFolder;
 constexpr auto HKLM = RegistryHive::LocalMachine;
 constexpr auto HKCU = RegistryHive::CurrentUser;
 
@@ -20,7 +20,7 @@ protected:
 TEST_F(HostRegistryAccessTest, TellsAMissingKeyFromAnUnreadableHive) {
     std::unique_ptr<RegistryKey> key;
     EXPECT_EQ(registry.OpenForRead(HKLM, "Software\\Autodesk\\AutoCAD\\R23.1", key), RegistryResult::NotFound);
-    folder.Write("HKEY_LOCAL_MACHINE.reg", "this is no registry file\n");
+    folder.write("HKEY_LOCAL_MACHINE.reg", "this is no registry file\n");
     EXPECT_EQ(registry.OpenForRead(HKLM, "Software\\Autodesk\\AutoCAD\\R23.1", key), RegistryResult::Failed);
     EXPECT_FALSE(registry.message().empty());
 }

@@ -11,20 +11,13 @@
 #include <QTest>
 
 #include "platforms_dialog.h"
+#include "support/qt_environment.h"
 
 namespace veltrup::linux_host {
 namespace {
 
 class PlatformsDialogQtTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-        application = new QApplication(argc, argv);
-    }
-    static void TearDownTestSuite() {
-        delete application;
-        application = nullptr;
-    }
     void SetUp() override {
         RegisterPlatformsDialog();
         backend = std::make_shared<cad::QtDialogBackend>();
@@ -55,10 +48,6 @@ protected:
         return window.findChild<QPushButton*>(QStringLiteral("control-%1").arg(id));
     }
 
-    static inline int argc = 1;
-    static inline char name[] = "registrar_qt_tests";
-    static inline char* argv[] = {name, nullptr};
-    static inline QApplication* application = nullptr;
     std::shared_ptr<cad::QtDialogBackend> backend;
     RegistrarState state;
 };

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "temp_folder.h"
+#include "support/temp_folder.h"
 
 namespace veltrup {
 
@@ -19,7 +19,7 @@ void PrintTo(const ApplicationEntry& e, std::ostream* out) {
 
 namespace {
 
-using testing::TempFolder;
+using testing_support::TempFolder;
 using Lines = std::vector<std::string>;
 
 TEST(FindProgramFolderTest, KeepsEverythingUpToTheLastSeparator) {
@@ -33,9 +33,9 @@ TEST(FindProgramFolderTest, KeepsEverythingUpToTheLastSeparator) {
 class ReadRegistrarFileTest : public ::testing::Test {
 protected:
     Lines Read(std::string_view bytes) {
-        folder.Write("Kaltor.ini", bytes);
+        folder.write("Kaltor.ini", bytes);
         RegistrarState state;
-        state.programFolder = folder.folder();
+        state.programFolder = folder.path().string() + "/";
         EXPECT_TRUE(ReadRegistrarFile(state));
         return state.fileLines;
     }
@@ -44,7 +44,7 @@ protected:
 
 TEST_F(ReadRegistrarFileTest, MissingFileFailsAndEmptyFileGivesNoLines) {
     RegistrarState state;
-    state.programFolder = folder.folder();
+    state.programFolder = folder.path().string() + "/";
     EXPECT_FALSE(ReadRegistrarFile(state));
     EXPECT_EQ(Read(""), Lines{});
 }

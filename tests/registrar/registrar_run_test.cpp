@@ -3,13 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "memory_registry.h"
-#include "temp_folder.h"
+#include "support/temp_folder.h"
 
 namespace veltrup {
 namespace {
 
 using testing::MemoryRegistry;
-using testing::TempFolder;
+using testing_support::TempFolder;
 constexpr auto HKLM = RegistryHive::LocalMachine;
 constexpr auto HKCU = RegistryHive::CurrentUser;
 
@@ -39,7 +39,7 @@ public:
         registry.SetValue(HKLM, kAcad, "ProductName", std::string("AutoCAD 2020"));
         registry.SetValue(HKLM, kAcad, "Language", std::string("Deutsch"));
         registry.SetValue(HKLM, kBrics, "FullVersion", std::string("20.1.08"));
-        folder.Write("Kaltor.ini", kTwoApplications);
+        folder.write("Kaltor.ini", kTwoApplications);
     }
 
     // The dialog: notes what it was shown, then answers with `answer` after
@@ -54,7 +54,7 @@ public:
             if (answer == DialogResult::Ok && choose) StoreListSelection(state, *choose);
             return answer;
         };
-        return RunRegistrar(argument, folder.folder() + "Veltrup", registry, dialog);
+        return RunRegistrar(argument, (folder.path() / "Veltrup").string(), registry, dialog);
     }
 
     bool Registered(const std::string& installation, const std::string& module) const {
@@ -80,7 +80,7 @@ TEST_F(RegistrarRunTest, DirectModeRegistersEveryInstallationWithoutDialog) {
     EXPECT_EQ(*registry.Value(HKCU, kAcad + "\\Applications\\CHVTRinnwerk", "DESCRIPTION"),
               testing::RegistryValue(std::string("TiefmarkProfile")));
     EXPECT_EQ(*registry.Value(HKCU, kBrics + "\\Applications\\CHVTObjects", "LOADER"),
-              testing::RegistryValue(folder.folder() + "CHVTObjects.dbx"));
+              testing::RegistryValue((folder.path() / "CHVTObjects.dbx").string()));
     // Nothing of the machine-wide hive changed.
     ASSERT_EQ(registry.Contents(HKLM).size(), machineBefore.size());
     for (const auto& [path, data] : machineBefore) {
@@ -130,26 +130,26 @@ TEST_F(RegistrarRunTest, EndsWithoutDialogOrWritingWhenSomethingIsMissing) {
         {"no configuration file", [](RegistrarRunTest& t) { std::filesystem::remove(t.folder.path() / "Kaltor.ini"); },
          RunOutcome::NoRegistrarFile},
         {"no second-host section",
-         [](RegistrarRunTest& t) { t.folder.Write("Kaltor.ini", "x\n[AUTOCAD]\nVersions=R23.1\n"); },
+         [](RegistrarRunTest& t) { t.folder.write("Kaltor.ini", "x\n[AUTOCAD]\nVersions=R23.1\n"); },
          RunOutcome::MalformedRegistrarFile},
         {"registry error while searching",
          [](RegistrarRunTest& t) { t.registry.FailKey(HKLM, "Software\\Bricsys\\Bricscad\\V20"); },
          RunOutcome::RegistryError},
         {"no installed version",
          [](RegistrarRunTest& t) {
-             t.folder.Write("Kaltor.ini",
+             t.folder.write("Kaltor.ini",
                             "x\n[AUTOCAD]\nVersions=R24.0\n[BRICSCAD]\nVersions=V20*1.9\n[REGARX]\n"
                             "ARXFileName=M\nDescription=d\nLoadCtrls=2\nInstallPath=\n");
          },
          RunOutcome::NoInstallation},
         {"no application entry",
          [](RegistrarRunTest& t) {
-             t.folder.Write("Kaltor.ini", "x\n[AUTOCAD]\nVersions=R23.1\n[BRICSCAD]\n[REGARX]\n");
+             t.folder.write("Kaltor.ini", "x\n[AUTOCAD]\nVersions=R23.1\n[BRICSCAD]\n[REGARX]\n");
          },
          RunOutcome::NoApplication},
         {"incomplete application entry",
          [](RegistrarRunTest& t) {
-             t.folder.Write("Kaltor.ini",
+             t.folder.write("Kaltor.ini",
                             "x\n[AUTOCAD]\nVersions=R23.1\n[BRICSCAD]\n[REGARX]\nARXFileName=M\n"
                             "Description=d\nInstallPath=\n");
          },

@@ -8,12 +8,12 @@
 #include <fstream>
 #include <sstream>
 
-#include "temp_folder.h"
+#include "support/temp_folder.h"
 
 namespace veltrup {
 namespace {
 
-using testing::TempFolder;
+using testing_support::TempFolder;
 
 const std::string kInstallation = "Software\\Autodesk\\AutoCAD\\R23.1\\ACAD-5101:407";
 const std::string kRegistration = kInstallation + "\\Applications\\CHVTRinnwerk";
@@ -45,7 +45,7 @@ protected:
     // Runs the program with `argument` and the dialog actions on its input;
     // returns its exit code, its output in `output`.
     int Run(const std::string& argument, const std::string& actions = "") {
-        folder.Write("actions.txt", actions);
+        folder.write("actions.txt", actions);
         const std::string command = "cd '" + folder.path().string() + "' && CADHOST_REGISTRY=registry " +
                                     "VELTRUP_DIALOG=headless ./app/Veltrup " + argument +
                                     " < actions.txt > output.txt 2>&1";
@@ -120,11 +120,11 @@ TEST_F(VeltrupProgramTest, VersionIsPrintedAndRegistersNothing) {
 
 TEST_F(VeltrupProgramTest, LeavesAnUnreadableHiveAsItWas) {
     const std::string broken = "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software\n";
-    folder.Write("registry/HKEY_CURRENT_USER.reg", broken);
+    folder.write("registry/HKEY_CURRENT_USER.reg", broken);
     EXPECT_EQ(Run("D"), 0);
     EXPECT_EQ(ReadFile(folder.path() / "registry" / "HKEY_CURRENT_USER.reg"), broken);
 
-    folder.Write("registry/HKEY_LOCAL_MACHINE.reg", broken);
+    folder.write("registry/HKEY_LOCAL_MACHINE.reg", broken);
     std::filesystem::remove(folder.path() / "registry" / "HKEY_CURRENT_USER.reg");
     EXPECT_EQ(Run("D"), 0);
     EXPECT_FALSE(UserHiveExists());
@@ -152,10 +152,10 @@ TEST(VeltrupHostChainTest, HostStartedAfterRegistrationLoadsTheModule) {
     std::filesystem::create_directories(app);
     std::filesystem::copy_file(VELTRUP_PROGRAM, app / "Veltrup");
     std::filesystem::copy_file(TEST_MODULE, app / "TestModule.arx");
-    folder.Write("app/Kaltor.ini",
+    folder.write("app/Kaltor.ini",
                  "[Kaltor]\r\n[AUTOCAD]\r\nVersions=R23.1\r\n[BRICSCAD]\r\n[REGARX]\r\n"
                  "ARXFileName=TestModule\r\nDescription=Testmodul\r\nLoadCtrls=2\r\nInstallPath=\r\n");
-    folder.Write("script.scr", "TESTHELLO\nWelt\n");
+    folder.write("script.scr", "TESTHELLO\nWelt\n");
     const std::string inFolder = "cd '" + folder.path().string() + "' && ";
     const std::string host = std::string("'") + CADHOST_PROGRAM + "' --headless --registry registry";
 

@@ -8,6 +8,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "support/temp_folder.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -18,13 +20,6 @@ using cad::RegistryStatus;
 
 class RegistryTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        folder_ = fs::temp_directory_path() / ("registry_test_" + std::to_string(::getpid()) + "_" +
-                                               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(folder_);
-    }
-    void TearDown() override { fs::remove_all(folder_); }
-
     static std::string ReadAll(const fs::path& file) {
         std::ifstream in(file, std::ios::binary);
         std::ostringstream text;
@@ -32,11 +27,11 @@ protected:
         return text.str();
     }
     void WriteHiveText(Hive hive, const std::string& text) {
-        fs::create_directories(folder_);
         std::ofstream(Registry(folder_).hiveFile(hive), std::ios::binary) << text;
     }
 
-    fs::path folder_;
+    testing_support::TempFolder folder;
+    const fs::path& folder_ = folder.path();
 };
 
 TEST_F(RegistryTest, ValuesWrittenByOneProcessAreReadByTheNext) {

@@ -2,23 +2,29 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <system_error>
 
 #include <gtest/gtest.h>
 
 namespace testing_support {
 
-// A fresh folder for the running test, removed with the object. Its name
-// holds the process, so that two build trees testing at once stay apart.
+// A fresh folder below the system's temporary folder, removed with the
+// object. Its name holds the process, so that two build trees testing at
+// once stay apart, the running test, to find it, and a count, so that one
+// test may have several.
 class TempFolder {
 public:
     TempFolder() {
+        static std::atomic<int> made{0};
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string name =
-            "tiefmark_" + std::to_string(::getpid()) + "_" + info->test_suite_name() + "_" + info->name();
+        std::string name = "tiefmark_" + std::to_string(::getpid()) + "_" +
+                           (info ? std::string(info->test_suite_name()) + "_" + info->name() : "program") + "_" +
+                           std::to_string(made++);
         for (char& c : name) {
             if (c == '/') c = '_';
         }
@@ -36,7 +42,7 @@ public:
     const std::filesystem::path& path() const { return path_; }
 
     // Writes the bytes as they stand (code page 1252 where it matters).
-    std::filesystem::path write(const std::string& relativePath, const std::string& bytes) const {
+    std::filesystem::path write(const std::filesystem::path& relativePath, std::string_view bytes) const {
         const auto file = path_ / relativePath;
         std::filesystem::create_directories(file.parent_path());
         std::ofstream(file, std::ios::binary) << bytes;

@@ -16,6 +16,7 @@ using nlohmann::json;
 const std::string kExamples = TIEFMARK_SOURCE_DIR "/examples";
 const std::string kLauter = kExamples + "/profiles/Lauter_km_12+450.txt";
 const std::string kSitePlan = kExamples + "/drawings/Lageplan_Lauter.dxf";
+const std::string kWernitz = kExamples + "/profiles/Wernitz_km_3+120.txt";
 
 class DrawCommandTest : public testing_support::ProgramTest {
 protected:
@@ -184,6 +185,31 @@ TEST_F(DrawCommandTest, BrokenInputNamesTheFileAndLeavesNoDrawing) {
     fs::current_path(cwd);
     EXPECT_EQ(result.status, 1);
     EXPECT_NE(result.err.find("would overwrite the drawing"), std::string::npos) << result.err;
+}
+
+// The PDF is a plot: the profile at its length scale on the paper asked for,
+// or on a page fitted to it; texts stay text; the PNG follows the same plot.
+TEST_F(DrawCommandTest, PlotsTheProfileToScale) {
+    if (!TIEFMARK_MAKES_PICTURES) GTEST_SKIP() << "a build without pictures";
+    auto result = run({"draw", kWernitz, "-o", out("w.dxf"), "--pdf", out("w.pdf"), "--paper", "A1", "--png",
+                       out("w.png"), "--dpi", "50", "--monochrome"});
+    ASSERT_EQ(result.status, 0) << result.out << result.err;
+    const auto info = testing_support::RunProgram({"pdfinfo", out("w.pdf")}, folder_.path());
+    EXPECT_NE(info.out.find("2383.94 x 1683.78 pts"), std::string::npos) << info.out;  // A1 landscape
+    const auto text = testing_support::RunProgram({"pdftotext", out("w.pdf"), "-"}, folder_.path());
+    EXPECT_NE(text.out.find("3+120"), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("Stationierung"), std::string::npos) << text.out;
+    const auto png = testing_support::RunProgram({"file", out("w.png")}, folder_.path());
+    EXPECT_NE(png.out.find("1656 x 1169"), std::string::npos) << png.out;  // 841 x 594 mm at 50 dpi
+    EXPECT_EQ(result.err.find("is larger than the paper"), std::string::npos) << result.err;
+
+    // The Lauter profile is wider than A4 at 1:100: the run says so.
+    result = run({"draw", kLauter, "-o", out("l.dxf"), "--pdf", out("l.pdf"), "--paper", "A4"});
+    ASSERT_EQ(result.status, 0) << result.out << result.err;
+    EXPECT_NE(result.err.find("is larger than the paper"), std::string::npos) << result.err;
+    result = run({"draw", kLauter, "-o", out("l.dxf"), "--pdf", out("l.pdf"), "--paper", "B5"});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_NE(result.err.find("--paper B5"), std::string::npos) << result.err;
 }
 
 }  // namespace

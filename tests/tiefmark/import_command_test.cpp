@@ -126,4 +126,17 @@ TEST_F(ImportCommandTest, DrawAndInfoTakeTheFormatsDirectly) {
     EXPECT_TRUE(fs::is_empty(temporary));
 }
 
+// The example model's seven cross-sections straight onto sheets, with their
+// water levels.
+TEST_F(ImportCommandTest, SheetsFromAnImportedModel) {
+    const auto result = run({"sheets", kModel, "--water", kGisExport, "--water-codes", kCodes, "-o",
+                             out("modell.dxf").string(), "--jobs", "2"});
+    ASSERT_EQ(result.status, 0) << result.out << result.err;
+    EXPECT_NE(result.out.find("7 von 7 Profilen gezeichnet"), std::string::npos) << result.out;
+    EXPECT_TRUE(fs::exists(out("modell.dxf")));
+    const auto audit = testing_support::RunProgram(
+        {TIEFMARK_SYSTEM_PYTHON3, "-m", "ezdxf", "audit", out("modell.dxf").string()}, folder_.path());
+    EXPECT_NE(audit.out.find("No errors found."), std::string::npos) << audit.out;
+}
+
 }  // namespace

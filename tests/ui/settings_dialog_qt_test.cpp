@@ -19,25 +19,10 @@
 
 #include <gtest/gtest.h>
 
+#include "support/qt_environment.h"
+
 namespace chvt {
 namespace {
-
-class QtEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-        app_ = std::make_unique<QApplication>(argc_, argv_);
-        QApplication::setStyle("Fusion");
-    }
-    void TearDown() override { app_.reset(); }
-
-private:
-    int argc_ = 1;
-    char name_[9] = "settings";
-    char* argv_[2] = {name_, nullptr};
-    std::unique_ptr<QApplication> app_;
-};
-const auto* const kQtEnvironment = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
 
 constexpr cad::ModuleHandle kModule{0x201};
 
@@ -85,6 +70,7 @@ protected:
 };
 
 TEST(SettingsDialogQt, EveryTextFitsItsControl) {
+    QApplication::setStyle("Fusion");  // the same look on every machine
     RegisterPluginResources(kModule);
     auto backend = std::make_shared<cad::QtDialogBackend>();
     cad::SetCurrentDialogBackend(backend);

@@ -20,6 +20,8 @@ std::vector<RawTag> Tags(std::initializer_list<std::pair<int, std::string>> list
     return tags;
 }
 
+}  // namespace
+
 std::vector<RawTag> LayoutTags(std::string_view name, bool model, int tabOrder, std::uint64_t blockRecord,
                                std::uint64_t viewport) {
     std::vector<RawTag> t = Tags({{100, "AcDbPlotSettings"},
@@ -81,10 +83,12 @@ std::vector<RawTag> LayoutTags(std::string_view name, bool model, int tabOrder, 
                                   {27, "1.0"},
                                   {37, "0.0"},
                                   {76, "0"}});
-    t.push_back({330, FormatHandle(blockRecord)});
-    t.push_back({331, FormatHandle(viewport)});
+    t.push_back({330, HandleToGroupValue(blockRecord)});
+    t.push_back({331, HandleToGroupValue(viewport)});
     return t;
 }
+
+namespace {
 
 std::uint64_t RawHandle(const std::vector<RawTag>& tags, int code) {
     for (const RawTag& t : tags)
@@ -167,7 +171,7 @@ void EnsureStandardObjects(Database& db) {
             layoutName,
             std::make_unique<RawObject>("LAYOUT", LayoutTags(layoutName, model, tabOrder, block.handle(), viewport)));
         std::erase_if(raw, [](const RawTag& t) { return t.code == 340; });
-        raw.insert(raw.begin(), RawTag{340, FormatHandle(id.handle())});
+        raw.insert(raw.begin(), RawTag{340, HandleToGroupValue(id.handle())});
     };
     // Plot style names, with the default "Normal", which layers refer to.
     if (root.getAt("ACAD_PLOTSTYLENAME").isNull()) {
@@ -178,9 +182,9 @@ void EnsureStandardObjects(Database& db) {
         A::tags(*db.get<RawObject>(styles)) = Tags({{100, "AcDbDictionary"},
                                                     {281, "1"},
                                                     {3, "Normal"},
-                                                    {350, FormatHandle(normal.handle())},
+                                                    {350, HandleToGroupValue(normal.handle())},
                                                     {100, "AcDbDictionaryWithDefault"},
-                                                    {340, FormatHandle(normal.handle())}});
+                                                    {340, HandleToGroupValue(normal.handle())}});
     }
 
     ensureLayout(*db.blocks().find("*Model_Space"), "Model", true, 0);

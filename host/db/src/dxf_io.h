@@ -137,17 +137,13 @@ private:
     ObjectId find(int kind, std::string_view name, DbObject& user);
     ObjectId idOf(int kind, SymbolRecord* record, DbObject& user);
     // Records found so far by the names written in the file: a drawing names
-    // few layers and styles, so a short list compared exactly beats hashing.
+    // few layers and styles, so a short list compared exactly beats the
+    // table's index (which folds the name's case first).
     struct Known {
         std::string name;
         SymbolRecord* record;
     };
     std::vector<Known> known_[4];
-    // Every record of the tables by its upper-case name, the first of a name
-    // standing; indexed_ counts the records of each table already in it, so
-    // that a table growing while it is read is indexed once, record by record.
-    std::unordered_map<std::string, SymbolRecord*> cache_[4];
-    std::size_t indexed_[4] = {};
 };
 
 // Ids to names while a file is written.
@@ -185,6 +181,7 @@ struct ObjectAccess {
     static const std::vector<std::unique_ptr<Entity>>& subEntities(const Entity& e) { return extras(e).subEntities; }
     static bool& paperSpace(Entity& e) { return e.paperSpace_; }
 
+    static SymbolRecord* findRecord(const SymbolTableBase& t, std::string_view name) { return t.findRecord(name); }
     static std::vector<RawTag>& raw(SymbolRecord& r) { return r.raw_; }
     static std::vector<RawTag>& raw(SymbolTableBase& t) { return t.raw_; }
     static const std::vector<RawTag>& raw(const SymbolTableBase& t) { return t.raw_; }
@@ -233,10 +230,16 @@ struct ObjectAccess {
     static const std::vector<RawTag>& rawOf(const Entity& e) { return extras(e).raw; }
     static std::uint64_t& namedObjectsHandle(Database& db) { return db.namedObjectsHandle_; }
     static std::vector<std::vector<RawTag>>& classes(Database& db) { return db.classes_; }
+    static void noteChange(Database& db) { db.noteChange(); }
 };
 
 // The subclass marker of a symbol table record kind ("AcDbLayerTableRecord").
 std::string_view RecordMarker(std::string_view table);
+
+// The groups of a LAYOUT object (after its owner) of the host's default
+// plot settings on A3: model space's, or a paper space layout's.
+std::vector<RawTag> LayoutTags(std::string_view name, bool model, int tabOrder, std::uint64_t blockRecord,
+                               std::uint64_t viewport);
 
 // Completes a drawing with every table, record and object a CAD program
 // expects (layer "0", "Standard", layouts, the named objects dictionary, ...).

@@ -40,33 +40,22 @@ ObjectId ReadContext::find(int kind, std::string_view name, DbObject& user) {
     std::vector<Known>& known = known_[static_cast<std::size_t>(kind)];
     for (const Known& k : known)
         if (k.name == name) return idOf(kind, k.record, user);
-    const std::string key = UpperName(name);
-    auto& cache = cache_[static_cast<std::size_t>(kind)];
-    auto it = cache.find(key);
-    if (it == cache.end()) {
-        SymbolTableBase* table = nullptr;
-        switch (kind) {
-            case 0:
-                table = &db.layers();
-                break;
-            case 1:
-                table = &db.linetypes();
-                break;
-            case 2:
-                table = &db.textStyles();
-                break;
-            default:
-                table = &db.blocks();
-                break;
-        }
-        const auto& records = A::records(*table);
-        std::size_t& indexed = indexed_[static_cast<std::size_t>(kind)];
-        for (; indexed < records.size(); ++indexed)
-            if (!records[indexed]->isErased())
-                cache.emplace(UpperName(records[indexed]->name()), records[indexed].get());
-        it = cache.find(key);
+    const SymbolTableBase* table = nullptr;
+    switch (kind) {
+        case 0:
+            table = &db.layers();
+            break;
+        case 1:
+            table = &db.linetypes();
+            break;
+        case 2:
+            table = &db.textStyles();
+            break;
+        default:
+            table = &db.blocks();
+            break;
     }
-    SymbolRecord* record = it != cache.end() ? it->second : nullptr;
+    SymbolRecord* record = A::findRecord(*table, name);
     if (!record) {
         pending.push_back({&user, kind, std::string(name)});
         return {};

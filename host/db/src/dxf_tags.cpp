@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "cadhost/base/strings.h"
+
 namespace cad::dxf {
 
 namespace {
@@ -312,22 +314,37 @@ char* TagWriter::writeCode(char* p, int code) {
     return end + 1;
 }
 
-void TagWriter::real(int code, double value) {
-    char* p = room(8 + 40);
-    p = writeCode(p, code);
+char* WriteRealValue(char* out, double value) {
     if (!std::isfinite(value)) value = 0.0;
-    char* const start = p;
-    p = std::to_chars(p, p + 40, value).ptr;
-    bool hasMark = false;
-    for (const char* q = start; q != p; ++q)
-        if (*q == '.' || *q == 'e' || *q == 'E') {
-            hasMark = true;
-            break;
-        }
-    if (!hasMark) {
-        *p++ = '.';
-        *p++ = '0';
+    char* const start = out;
+    out = std::to_chars(out, out + kValueChars, value).ptr;
+    if (std::find_if(start, out, [](char c) { return c == '.' || c == 'e' || c == 'E'; }) == out) {
+        *out++ = '.';
+        *out++ = '0';
     }
+    return out;
+}
+
+char* WriteHandleValue(char* out, std::uint64_t value) {
+    char* const start = out;
+    out = std::to_chars(out, out + kValueChars, value, 16).ptr;
+    for (char* q = start; q != out; ++q) *q = AsciiUpper(*q);
+    return out;
+}
+
+std::string RealToGroupValue(double value) {
+    char text[kValueChars];
+    return std::string(text, WriteRealValue(text, value));
+}
+
+std::string HandleToGroupValue(std::uint64_t value) {
+    char text[kValueChars];
+    return std::string(text, WriteHandleValue(text, value));
+}
+
+void TagWriter::real(int code, double value) {
+    char* p = room(8 + kValueChars);
+    p = WriteRealValue(writeCode(p, code), value);
     *p++ = '\n';
     done(p);
 }
@@ -341,30 +358,10 @@ void TagWriter::integer(int code, std::int64_t value) {
 }
 
 void TagWriter::handle(int code, std::uint64_t value) {
-    char* p = room(8 + 24);
-    p = writeCode(p, code);
-    char* const start = p;
-    p = std::to_chars(p, p + 24, value, 16).ptr;
-    for (char* q = start; q != p; ++q)
-        if (*q >= 'a' && *q <= 'f') *q = static_cast<char>(*q - 'a' + 'A');
+    char* p = room(8 + kValueChars);
+    p = WriteHandleValue(writeCode(p, code), value);
     *p++ = '\n';
     done(p);
-}
-
-std::string FormatReal(double value) {
-    TagWriter w;
-    w.real(0, value);
-    std::string s = w.str().substr(4);
-    s.pop_back();
-    return s;
-}
-
-std::string FormatHandle(std::uint64_t value) {
-    TagWriter w;
-    w.handle(0, value);
-    std::string s = w.str().substr(4);
-    s.pop_back();
-    return s;
 }
 
 }  // namespace cad::dxf

@@ -169,9 +169,15 @@ std::string DecodeCaret(std::string_view value);
 // long one cut after its first characters with its length said.
 std::string QuoteValue(std::string_view value);
 
-// Formats a real as DXF readers expect it: shortest form that reads back to
-// the same value, always with a decimal point or an exponent.
-std::string FormatReal(double value);
-std::string FormatHandle(std::uint64_t value);
+// A real as a group's value: the shortest form that reads back to the same
+// value, always with a decimal point or an exponent (a value that is not
+// finite as 0.0). At most kValueChars characters go to `out`; gives their
+// end. A handle: upper-case hexadecimal.
+inline constexpr std::size_t kValueChars = 40;
+char* WriteRealValue(char* out, double value);
+char* WriteHandleValue(char* out, std::uint64_t value);
+// The same as texts, for groups kept raw.
+std::string RealToGroupValue(double value);
+std::string HandleToGroupValue(std::uint64_t value);
 
 }  // namespace cad::dxf

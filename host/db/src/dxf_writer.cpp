@@ -231,6 +231,7 @@ void Writer::blocks() {
     w_.text(2, "BLOCKS");
     for (const BlockRecord* block : db_.blocks_->records()) {
         const bool paper = SameName(block->name(), "*Paper_Space");
+        const bool onPaper = block->isLayout() && !SameName(block->name(), "*Model_Space");
         const auto& braw = A::blockRaw(*block);
         const auto rawValue = [&](int code, std::string_view fallback) -> std::string_view {
             for (const RawTag& t : braw)
@@ -241,7 +242,7 @@ void Writer::blocks() {
         w_.handle(5, A::blockHandle(*block));
         w_.handle(330, A::handle(*block));
         w_.text(100, "AcDbEntity");
-        if (paper) w_.integer(67, 1);
+        if (onPaper) w_.integer(67, 1);
         w_.raw(8, rawValue(8, "0"));
         w_.text(100, "AcDbBlockBegin");
         w_.text(2, block->name());
@@ -263,7 +264,7 @@ void Writer::blocks() {
         w_.handle(5, A::endHandle(*block));
         w_.handle(330, A::handle(*block));
         w_.text(100, "AcDbEntity");
-        if (paper) w_.integer(67, 1);
+        if (onPaper) w_.integer(67, 1);
         bool layerWritten = false;
         for (const RawTag& t : A::endRaw(*block))
             if (t.code == 8) {

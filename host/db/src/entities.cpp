@@ -595,16 +595,16 @@ bool RawEntity::transformBy(const Matrix3d& m) {
         if (!number(coordinate[i], c[i])) return false;
     if (!coordinate[0] || !coordinate[1]) return false;
     const Point3d moved = m * Point3d(c[0], c[1], c[2]);
-    coordinate[0]->value = dxf::FormatReal(moved.x);
-    coordinate[1]->value = dxf::FormatReal(moved.y);
+    coordinate[0]->value = dxf::RealToGroupValue(moved.x);
+    coordinate[1]->value = dxf::RealToGroupValue(moved.y);
     if (coordinate[2])
-        coordinate[2]->value = dxf::FormatReal(moved.z);
+        coordinate[2]->value = dxf::RealToGroupValue(moved.z);
     else if (moved.z != 0.0)
         return false;
     if (circle || arc) {
         double r = 0.0;
         if (!radius || !number(radius, r)) return false;
-        radius->value = dxf::FormatReal(r * m.scale());
+        radius->value = dxf::RealToGroupValue(r * m.scale());
     }
     if (arc) {
         double a0 = 0.0, a1 = 0.0;
@@ -620,8 +620,8 @@ bool RawEntity::transformBy(const Matrix3d& m) {
             degrees = std::fmod(degrees, 360.0);
             return degrees < 0.0 ? degrees + 360.0 : degrees;
         };
-        angles[0]->value = dxf::FormatReal(normalized(start));
-        angles[1]->value = dxf::FormatReal(normalized(end));
+        angles[0]->value = dxf::RealToGroupValue(normalized(start));
+        angles[1]->value = dxf::RealToGroupValue(normalized(end));
     }
     tags_ = std::move(tags);
     changed();

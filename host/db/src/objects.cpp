@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 
 #include "cadhost/db/database.h"
@@ -174,9 +175,44 @@ void BlockRecord::removeErased() {
 
 SymbolTableBase::~SymbolTableBase() = default;
 
+void SymbolRecord::setName(std::string name) {
+    std::string old = std::move(name_);
+    name_ = std::move(name);
+    if (Database* db = database())
+        if (auto* table = db->get<SymbolTableBase>(ownerId())) table->renamed(*this, old);
+    noteChange();
+}
+
+void SymbolTableBase::indexNewRecords() const {
+    for (; indexed_ < records_.size(); ++indexed_) {
+        SymbolRecord& record = *records_[indexed_];
+        record.position_ = indexed_;
+        byName_[UpperName(record.name())].push_back(&record);
+    }
+}
+
+void SymbolTableBase::renamed(SymbolRecord& record, std::string_view oldName) {
+    // A record not filed yet is filed under its new name when it is.
+    if (record.position_ == SymbolRecord::kNotIndexed || record.position_ >= indexed_ ||
+        records_[record.position_].get() != &record)
+        return;
+    if (const auto old = byName_.find(UpperName(oldName)); old != byName_.end()) {
+        std::erase(old->second, &record);
+        if (old->second.empty()) byName_.erase(old);
+    }
+    std::vector<SymbolRecord*>& named = byName_[UpperName(record.name())];
+    named.insert(
+        std::upper_bound(named.begin(), named.end(), &record,
+                         [](const SymbolRecord* a, const SymbolRecord* b) { return a->position_ < b->position_; }),
+        &record);
+}
+
 SymbolRecord* SymbolTableBase::findRecord(std::string_view name) const {
-    for (const auto& r : records_)
-        if (!r->isErased() && SameName(r->name(), name)) return r.get();
+    indexNewRecords();
+    const auto found = byName_.find(UpperName(name));
+    if (found == byName_.end()) return nullptr;
+    for (SymbolRecord* r : found->second)
+        if (!r->isErased() && SameName(r->name(), name)) return r;
     return nullptr;
 }
 

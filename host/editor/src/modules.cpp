@@ -186,21 +186,10 @@ bool ModuleLoader::lockApplication(Module* module) {
     return true;
 }
 
-bool ModuleLoader::unlockLockedApplication(Module* module) {
-    if (module == nullptr || find(module->name()) != module) return false;
-    module->locked_ = false;
-    return true;
-}
-
 bool ModuleLoader::registerMdiAware(Module* module) {
     if (module == nullptr || find(module->name()) != module) return false;
     module->mdiAware_ = true;
     return true;
-}
-
-bool ModuleLoader::isApplicationLocked(std::string_view name) const {
-    Module* module = find(name);
-    return module != nullptr && module->locked_;
 }
 
 Module* ModuleLoader::find(std::string_view nameOrPath) const {

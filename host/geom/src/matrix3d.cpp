@@ -120,10 +120,6 @@ Vector3d Matrix3d::operator*(const Vector3d& v) const {
             m_[2][0] * v.x + m_[2][1] * v.y + m_[2][2] * v.z};
 }
 
-Point2d Matrix3d::transformPoint(const Point2d& p) const { return (*this * Point3d(p)).convert2d(); }
-
-Vector2d Matrix3d::transformVector(const Vector2d& v) const { return (*this * Vector3d(v)).convert2d(); }
-
 namespace {
 
 // Inverse of a 4x4 matrix by Gauss-Jordan elimination with partial pivoting.
@@ -155,24 +151,6 @@ bool Invert(std::array<std::array<double, 4>, 4> a, std::array<std::array<double
 }
 
 }  // namespace
-
-double Matrix3d::determinant() const {
-    // Laplace expansion over 2x2 minors of the first two rows.
-    const auto& a = m_;
-    const double s0 = a[0][0] * a[1][1] - a[1][0] * a[0][1];
-    const double s1 = a[0][0] * a[1][2] - a[1][0] * a[0][2];
-    const double s2 = a[0][0] * a[1][3] - a[1][0] * a[0][3];
-    const double s3 = a[0][1] * a[1][2] - a[1][1] * a[0][2];
-    const double s4 = a[0][1] * a[1][3] - a[1][1] * a[0][3];
-    const double s5 = a[0][2] * a[1][3] - a[1][2] * a[0][3];
-    const double c5 = a[2][2] * a[3][3] - a[3][2] * a[2][3];
-    const double c4 = a[2][1] * a[3][3] - a[3][1] * a[2][3];
-    const double c3 = a[2][1] * a[3][2] - a[3][1] * a[2][2];
-    const double c2 = a[2][0] * a[3][3] - a[3][0] * a[2][3];
-    const double c1 = a[2][0] * a[3][2] - a[3][0] * a[2][2];
-    const double c0 = a[2][0] * a[3][1] - a[3][0] * a[2][1];
-    return s0 * c5 - s1 * c4 + s2 * c3 + s3 * c2 - s4 * c1 + s5 * c0;
-}
 
 bool Matrix3d::isSingular(const Tolerance& tol) const { return !inverse(tol).has_value(); }
 

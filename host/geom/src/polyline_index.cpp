@@ -98,30 +98,6 @@ void AddSegmentHits(const std::vector<detail::SegmentHit>& hits, const std::vect
 
 }  // namespace
 
-std::vector<std::size_t> PolylineIndex::segmentsInBox(const Point2d& minPoint, const Point2d& maxPoint,
-                                                      const Tolerance& tol) const {
-    std::vector<std::size_t> found;
-    if (nodes_.empty()) return found;
-    const Box query{std::min(minPoint.x, maxPoint.x), std::min(minPoint.y, maxPoint.y),
-                    std::max(minPoint.x, maxPoint.x), std::max(minPoint.y, maxPoint.y)};
-    const double slack = tol.equalPoint;
-    std::vector<std::size_t> stack{0};
-    while (!stack.empty()) {
-        const Node& node = nodes_[stack.back()];
-        stack.pop_back();
-        if (!Overlap(node.box, query, slack)) continue;
-        if (node.left == 0) {
-            for (std::size_t i = node.first; i < node.first + node.count; ++i)
-                if (Overlap(boxes_[i], query, slack)) found.push_back(i);
-        } else {
-            stack.push_back(node.right);
-            stack.push_back(node.left);
-        }
-    }
-    std::sort(found.begin(), found.end());
-    return found;
-}
-
 std::vector<CurveIntersection> PolylineIndex::intersectWithLine(const Point2d& lineStart, const Point2d& lineEnd,
                                                                 const Tolerance& tol) const {
     std::vector<CurveIntersection> hits;

@@ -10,6 +10,9 @@
 #include "curves.h"
 #include "raw_geometry.h"
 
+#include <QFont>
+#include <QFontDatabase>
+#include <QGlyphRun>
 #include <QPaintDevice>
 #include <QPainter>
 #include <QPainterPath>
@@ -38,6 +41,7 @@ QColor ToQColor(std::uint32_t rgb) { return QColor::fromRgb((rgb >> 16) & 0xFF, 
 // What an entity inherits from the reference that inserts its block.
 struct Inherited {
     int color = 7;                             // for colour 0 (by block)
+    int lineweight = kLineweightDefault;       // for lineweight "by block"
     const LinetypeRecord* linetype = nullptr;  // for linetype "ByBlock"; null = continuous
     const LayerRecord* layer = nullptr;        // for entities on layer "0"
 };
@@ -48,6 +52,7 @@ struct Style {
     double linetypeScale = 1.0;
     const LayerRecord* layer = nullptr;
     int colorIndex = 7;
+    int lineweight = kLineweightDefault;  // hundredths of a millimetre, or the default
 };
 
 }  // namespace
@@ -57,6 +62,10 @@ struct BlockRenderer::Impl {
         bool valid = false;
         QRawFont raw;
         double capHeight = 700.0;  // font units
+        // The same face as a font of the font database, which a PDF can embed
+        // (a raw font read from a file it cannot); made when first asked for.
+        bool textFontTried = false;
+        QRawFont textFont;
         struct Glyph {
             QPainterPath outline;
             double advance = 0.0;  // font units
@@ -78,6 +87,31 @@ struct BlockRenderer::Impl {
             font.capHeight = scale.capHeight > 0 ? scale.capHeight : 0.7 * scale.unitsPerEm;
         }
         return font;
+    }
+
+    // The font that draws real text: the file registered with the font
+    // database once, then its family and style at one pixel a font unit.
+    const QRawFont* textFont(Font& font, const std::string& styleFontFile) {
+        if (!font.valid) return nullptr;
+        if (!font.textFontTried) {
+            font.textFontTried = true;
+            const QString path = QString::fromStdString(ResolveFontFile(styleFontFile));
+            const int id = QFontDatabase::addApplicationFont(path);
+            const QStringList families = id < 0 ? QStringList() : QFontDatabase::applicationFontFamilies(id);
+            if (!families.isEmpty()) {
+                QFont qfont(families.front());
+                qfont.setStyleName(font.raw.styleName());
+                qfont.setPixelSize(static_cast<int>(std::lround(font.raw.pixelSize())));
+                qfont.setHintingPreference(QFont::PreferNoHinting);
+                qfont.setKerning(false);
+                qfont.setStyleStrategy(QFont::NoFontMerging);
+                QRawFont made = QRawFont::fromFont(qfont);
+                if (made.isValid() && made.familyName() == font.raw.familyName() &&
+                    made.styleName() == font.raw.styleName())
+                    font.textFont = made;
+            }
+        }
+        return font.textFont.isValid() ? &font.textFont : nullptr;
     }
 
     // A glyph's outline and advance, loaded once: the font loads a glyph
@@ -303,7 +337,9 @@ public:
                     if (!visible(DeviceMap(toChild, height_)(blockBox(*child, depth + 1)))) return;
                     const auto style = resolve(*entity, nullptr, inherited);
                     if (!style) return;
-                    drawBlock(*child, toChild, Inherited{style->colorIndex, style->linetype, style->layer}, depth + 1);
+                    drawBlock(*child, toChild,
+                              Inherited{style->colorIndex, style->lineweight, style->linetype, style->layer},
+                              depth + 1);
                     return;
                 }
             }
@@ -338,7 +374,7 @@ private:
 
     // An entity the database keeps as its groups names its layer (8) and
     // colour (62) among them, before its own subclass begins.
-    void commonGroupsOf(const RawEntity& raw, const LayerRecord*& layer, int& color) {
+    void commonGroupsOf(const RawEntity& raw, const LayerRecord*& layer, int& color, int& lineweight) {
         for (const RawTag& tag : raw.tags()) {
             if (tag.code == 100 && tag.value != "AcDbEntity") break;
             if (tag.code == 8 && db_) {
@@ -349,6 +385,8 @@ private:
                 if (known->second) layer = known->second;
             } else if (tag.code == 62) {
                 color = static_cast<int>(std::strtol(tag.value.c_str(), nullptr, 10));
+            } else if (tag.code == 370) {
+                lineweight = static_cast<int>(std::strtol(tag.value.c_str(), nullptr, 10));
             }
         }
     }
@@ -476,14 +514,21 @@ private:
         Style style;
         style.layer = layerOf(entity);
         int color = entity.colorIndex();
-        if (raw) commonGroupsOf(*raw, style.layer, color);
+        int lineweight = entity.lineweight();
+        if (raw) commonGroupsOf(*raw, style.layer, color, lineweight);
         if (style.layer && style.layer->name() == "0" && inherited.layer) style.layer = inherited.layer;
         if (style.layer && (style.layer->isOff() || (style.layer->flags() & 1) != 0)) return std::nullopt;
+        if (options_.plot && style.layer &&
+            (!style.layer->isPlottable() || EqualsIgnoringAsciiCase(style.layer->name(), "Defpoints")))
+            return std::nullopt;
 
         if (color == kColorByLayer) color = style.layer ? style.layer->colorIndex() : 7;
         if (color == kColorByBlock) color = inherited.color;
         style.colorIndex = color;
-        style.color = ToQColor(AciColor(color, options_.background));
+        style.color = ToQColor(AciColor(options_.monochrome ? 7 : color, options_.background));
+        if (lineweight == kLineweightByLayer) lineweight = style.layer ? style.layer->lineweight() : kLineweightDefault;
+        if (lineweight == kLineweightByBlock) lineweight = inherited.lineweight;
+        style.lineweight = lineweight;
 
         const LinetypeRecord* linetype = linetypeOf(entity.linetypeId());
         if (!linetype || EqualsIgnoringAsciiCase(linetype->name(), "ByLayer"))
@@ -501,7 +546,7 @@ private:
     void setPen(const Style& style, double pixelsPerUnit, double width = 0.0) {
         QPen pen(style.color);
         pen.setCosmetic(true);
-        const double penWidth = std::max(options_.penWidth, width);
+        const double penWidth = std::max(lineWidth(style), width);
         pen.setWidthF(penWidth);
         pen.setCapStyle(Qt::FlatCap);
         pen.setJoinStyle(Qt::RoundJoin);
@@ -509,6 +554,14 @@ private:
         // Drawings use few pens: the painter's state changes only when one does.
         if (pen != painter_.pen()) painter_.setPen(pen);
         if (painter_.brush().style() != Qt::NoBrush) painter_.setBrush(Qt::NoBrush);
+    }
+
+    // The width of the style's lines in device pixels.
+    double lineWidth(const Style& style) const {
+        if (!(options_.pixelsPerMillimetre > 0.0)) return options_.penWidth;
+        const double millimetres =
+            style.lineweight >= 0 ? style.lineweight / 100.0 : options_.defaultLineweight;  // "default" and unknowns
+        return std::max(millimetres, options_.minimumLineweight) * options_.pixelsPerMillimetre;
     }
 
     // Dash patterns from the linetype's elements, in pen widths. A pattern
@@ -701,7 +754,8 @@ private:
             const BlockRecord* shown = dimensionBlock(raw);
             if (!shown || !visible(DeviceMap(toDevice, height_)(blockBox(*shown, depth + 1)))) return;
             if (const auto style = resolve(raw, &raw, inherited))
-                drawBlock(*shown, toDevice, Inherited{style->colorIndex, style->linetype, style->layer}, depth + 1);
+                drawBlock(*shown, toDevice,
+                          Inherited{style->colorIndex, style->lineweight, style->linetype, style->layer}, depth + 1);
         }
     }
 
@@ -858,7 +912,7 @@ private:
         if (path.isEmpty()) return;
         QPen pen(style.color);
         pen.setCosmetic(true);
-        pen.setWidthF(options_.penWidth);
+        pen.setWidthF(lineWidth(style));
         painter_.setPen(boundary.solid ? QPen(Qt::NoPen) : pen);
         painter_.setBrush(boundary.solid ? QBrush(style.color) : QBrush(style.color, Qt::BDiagPattern));
         painter_.drawPath(path);
@@ -895,7 +949,7 @@ private:
         if (!visible(QPolygonF(QList<QPointF>(outline, outline + 4)).boundingRect())) return;
         QPen pen(style.color);
         pen.setCosmetic(true);
-        pen.setWidthF(options_.penWidth);
+        pen.setWidthF(lineWidth(style));
         painter_.setPen(pen);
         painter_.setBrush(style.color);
         painter_.drawPolygon(outline, 4);
@@ -987,6 +1041,30 @@ private:
         const QList<quint32> glyphs = font.raw.glyphIndexesForString(string);
         const double scale = height / font.capHeight;
         const double shear = std::tan(text.oblique());
+        if (options_.realText) {
+            if (const QRawFont* textFont = impl_.textFont(font, fontFile)) {
+                // One run of glyphs at the advances the outlines take: the same
+                // placement, as text.
+                QList<QPointF> positions;
+                positions.reserve(glyphs.size());
+                double advance = 0.0;
+                for (const quint32 index : glyphs) {
+                    positions.push_back(QPointF(advance, 0.0));
+                    advance += impl_.glyph(font, index).advance;
+                }
+                QGlyphRun run;
+                run.setRawFont(*textFont);
+                run.setGlyphIndexes(glyphs);
+                run.setPositions(positions);
+                const QTransform glyphFrame(stretchX * scale * widthFactor, 0.0, -stretchX * scale * shear,
+                                            -stretchY * scale, stretchX * dx, dy);
+                painter_.setPen(QPen(style.color));
+                painter_.setTransform(glyphFrame * frameToDevice);
+                painter_.drawGlyphRun(QPointF(0.0, 0.0), run);
+                painter_.resetTransform();
+                return;
+            }
+        }
         painter_.setPen(Qt::NoPen);
         painter_.setBrush(style.color);
         double pen = 0.0;  // font units

@@ -114,14 +114,6 @@ std::size_t Utf16Length(std::string_view text) {
     return units;
 }
 
-const HiveValue* HiveKey::findValue(std::string_view valueName) const {
-    std::string folded = FoldName(valueName);
-    for (const HiveValue& value : values) {
-        if (FoldName(value.name) == folded) return &value;
-    }
-    return nullptr;
-}
-
 HiveValue& HiveKey::valueForWriting(std::string_view valueName) {
     std::string folded = FoldName(valueName);
     for (HiveValue& value : values) {

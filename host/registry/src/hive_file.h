@@ -31,7 +31,6 @@ struct HiveKey {
     std::vector<HiveValue> values;
     std::map<std::string, std::unique_ptr<HiveKey>> subKeys;  // by folded name
 
-    const HiveValue* findValue(std::string_view name) const;
     HiveValue& valueForWriting(std::string_view name);
 };
 

@@ -12,20 +12,6 @@ std::vector<Dialog*>& RunningDialogs() {
 }
 }  // namespace
 
-std::string_view NotificationName(Notification notification) {
-    switch (notification) {
-        case Notification::Clicked:
-            return "clicked";
-        case Notification::SelectionChange:
-            return "selection-change";
-        case Notification::EditChange:
-            return "edit-change";
-        case Notification::DoubleClick:
-            return "double-click";
-    }
-    return "unknown";
-}
-
 Dialog::Dialog(int templateId, const NativeWindow* parent) : templateId_(templateId), parent_(parent) {}
 
 Dialog::~Dialog() = default;

@@ -167,10 +167,6 @@ public:
         noteChange();
     }
     double elevation() const { return data_.elevation; }
-    void setElevation(double z) {
-        data_.elevation = z;
-        noteChange();
-    }
     double constantWidth() const { return data_.constantWidth; }
     void setConstantWidth(double width) {
         data_.constantWidth = width;

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "cadhost/db/geometry.h"
@@ -24,10 +25,8 @@ public:
     std::string_view dxfName() const override { return dxfName_; }
 
     const std::string& name() const { return name_; }
-    void setName(std::string name) {
-        name_ = std::move(name);
-        noteChange();
-    }
+    // Its table finds it by the new name from now on.
+    void setName(std::string name);
     // Standard flags (DXF 70).
     int flags() const { return flags_; }
     void setFlags(int flags) {
@@ -40,10 +39,14 @@ public:
 
 private:
     friend struct dxf::ObjectAccess;
+    friend class SymbolTableBase;
     std::string dxfName_;
     std::string name_;
     int flags_ = 0;
     std::vector<RawTag> raw_;
+    // Its place in its table once the table's name index holds it.
+    std::size_t position_ = kNotIndexed;
+    static constexpr std::size_t kNotIndexed = static_cast<std::size_t>(-1);
 };
 
 // A layer. Colour index 1..255 (a negative index in the file means the layer
@@ -274,11 +277,24 @@ protected:
 
 private:
     friend class Database;
+    friend class SymbolRecord;
     friend class dxf::Reader;
     friend struct dxf::ObjectAccess;
+    // Files the records appended since (the reader appends them straight
+    // to records_) under their names.
+    void indexNewRecords() const;
+    void renamed(SymbolRecord& record, std::string_view oldName);
+
     std::string tableName_;
     std::vector<std::unique_ptr<SymbolRecord>> records_;
     std::vector<RawTag> raw_;
+    // What look-up goes through, so that finding a name costs the same in a
+    // table of fifty thousand records as in one of five: every record by its
+    // name in upper case, each name's records in table order (a name is
+    // taken by the first of them not erased). The first indexed_ records of
+    // records_ are filed.
+    mutable std::unordered_map<std::string, std::vector<SymbolRecord*>> byName_;
+    mutable std::size_t indexed_ = 0;
 };
 
 template <class Record>

@@ -123,9 +123,7 @@ public:
     // The dynamic linker's services, called by a module about itself.
     bool unlockApplication(Module* module);
     bool lockApplication(Module* module);
-    bool unlockLockedApplication(Module* module);  // takes the lock off again
     bool registerMdiAware(Module* module);
-    bool isApplicationLocked(std::string_view name) const;
 
     // How many loads failed in this session (the program's exit status).
     int failedLoadCount() const { return failedLoads_; }

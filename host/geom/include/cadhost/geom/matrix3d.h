@@ -36,16 +36,12 @@ public:
     Matrix3d& operator*=(const Matrix3d& other);    // this = this * other
     Matrix3d& preMultiplyBy(const Matrix3d& left);  // this = left * this
     Point3d operator*(const Point3d& p) const;
-    Vector3d operator*(const Vector3d& v) const;     // linear part only
-    Point2d transformPoint(const Point2d& p) const;  // p at z = 0, result projected to z = 0
-    Vector2d transformVector(const Vector2d& v) const;
+    Vector3d operator*(const Vector3d& v) const;  // linear part only
 
-    double determinant() const;
     bool isSingular(const Tolerance& tol = Tolerance()) const;
     // The inverse, or nothing for a singular matrix (for instance a scaling by 0).
     std::optional<Matrix3d> inverse(const Tolerance& tol = Tolerance()) const;
 
-    Vector3d translationPart() const { return {m_[0][3], m_[1][3], m_[2][3]}; }
     // The largest factor by which the transform stretches a length.
     double scale() const;
     // True when lengths in every direction scale by the same factor (rotations,

@@ -27,10 +27,6 @@ public:
     std::vector<CurveIntersection> intersectWith(const PolylineIndex& other, const Tolerance& tol = Tolerance()) const;
     std::vector<CurveIntersection> intersectWithLine(const Point2d& lineStart, const Point2d& lineEnd,
                                                      const Tolerance& tol = Tolerance()) const;
-    // Indices of the segments whose box meets the box [minPoint, maxPoint]
-    // (grown by tol), in increasing order.
-    std::vector<std::size_t> segmentsInBox(const Point2d& minPoint, const Point2d& maxPoint,
-                                           const Tolerance& tol = Tolerance()) const;
 
 private:
     struct Box {

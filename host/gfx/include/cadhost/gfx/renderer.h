@@ -20,6 +20,22 @@ struct RenderOptions {
     std::uint32_t background = 0xFFFFFF;
     double penWidth = 1.0;  // device pixels
     bool antialiasing = true;
+
+    // Plotting: layers that are not to be plotted (and "Defpoints") are left
+    // out.
+    bool plot = false;
+    // Device pixels per millimetre of paper. When set, lines are as wide as
+    // their lineweights (the entity's, by layer the layer's, by block the
+    // inserting reference's; the default weight for "default"), never thinner
+    // than minimumLineweight; penWidth is then unused for lines.
+    double pixelsPerMillimetre = 0.0;
+    double defaultLineweight = 0.25;  // millimetres
+    double minimumLineweight = 0.1;   // millimetres
+    // Every colour in the background's contrast colour (black on white).
+    bool monochrome = false;
+    // Texts as text in the font (a PDF keeps them searchable, with the font
+    // embedded) instead of their outlines.
+    bool realText = false;
 };
 
 // The colour of a colour index (ACI) 1..255 as 0xRRGGBB. Index 7, and any

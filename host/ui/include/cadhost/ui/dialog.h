@@ -23,8 +23,6 @@ enum class Notification {
     DoubleClick,      // list box item double clicked
 };
 
-std::string_view NotificationName(Notification notification);
-
 class Dialog {
 public:
     // The template is looked up in the current resource module when doModal

@@ -1,0 +1,277 @@
+#include "sheet_set.h"
+
+#include <algorithm>
+#include <fstream>
+#include <memory>
+#include <regex>
+#include <system_error>
+
+#include "cadhost/base/numbers.h"
+#include "cadhost/base/strings.h"
+#include "cadhost/db/database.h"
+#include "cadhost/db/layouts.h"
+
+namespace tiefmark {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool IsProfileFile(const fs::path& path) {
+    const std::string extension = cad::ToAsciiLower(path.extension().string());
+    return extension == ".txt" || extension == ".dat";
+}
+
+bool IsList(const fs::path& path) {
+    const std::string extension = cad::ToAsciiLower(path.extension().string());
+    return extension == ".lst" || extension == ".list";
+}
+
+void Collect(const fs::path& input, const std::string& namedIn, int depth, std::vector<ProfileSource>& profiles,
+             std::vector<std::string>& problems) {
+    std::error_code error;
+    const std::string where = namedIn.empty() ? input.string() : namedIn + ": " + input.string();
+    if (fs::is_directory(input, error)) {
+        std::vector<fs::path> files;
+        for (const fs::directory_entry& entry : fs::directory_iterator(input, error))
+            if (entry.is_regular_file(error) && IsProfileFile(entry.path())) files.push_back(entry.path());
+        std::sort(files.begin(), files.end());
+        if (files.empty()) problems.push_back(where + ": der Ordner enthält keine Profildatei (.txt, .dat)");
+        for (const fs::path& file : files) profiles.push_back({file.string(), namedIn});
+        return;
+    }
+    if (!fs::exists(input, error)) {
+        problems.push_back(where + ": nicht gefunden");
+        return;
+    }
+    if (!IsList(input)) {
+        profiles.push_back({input.string(), namedIn});
+        return;
+    }
+    if (depth > 8) {
+        problems.push_back(where + ": Listen sind zu tief geschachtelt");
+        return;
+    }
+    std::ifstream list(input);
+    std::string line;
+    for (int number = 1; std::getline(list, line); ++number) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        const std::string entry(cad::TrimWhiteSpace(line));
+        if (entry.empty() || entry.front() == '#') continue;
+        fs::path named(entry);
+        if (named.is_relative()) named = input.parent_path() / named;
+        Collect(named, input.string() + ":" + std::to_string(number), depth + 1, profiles, problems);
+    }
+}
+
+}  // namespace
+
+std::vector<ProfileSource> CollectProfiles(const std::vector<std::string>& inputs, std::vector<std::string>& problems) {
+    std::vector<ProfileSource> profiles;
+    for (const std::string& input : inputs) Collect(input, "", 0, profiles, problems);
+    return profiles;
+}
+
+std::optional<double> StationingMetres(const std::string& text) {
+    static const std::regex stationing(R"(^\s*(?:km\s*)?(\d+)\s*\+\s*(\d+(?:[.,]\d+)?)\s*$)", std::regex::icase);
+    std::smatch match;
+    if (!std::regex_match(text, match, stationing)) return std::nullopt;
+    std::string metres = match[2].str();
+    std::replace(metres.begin(), metres.end(), ',', '.');
+    const std::optional<double> kilometres = cad::ParseReal(match[1].str());
+    const std::optional<double> rest = cad::ParseReal(metres);
+    if (!kilometres || !rest) return std::nullopt;
+    return *kilometres * 1000.0 + *rest;
+}
+
+const std::vector<std::string>& SheetTextKeys() {
+    static const std::vector<std::string> keys = {"Projekt", "Auftraggeber", "Titel",     "Zeichnungsnummer",
+                                                  "Datum",   "Hoehensystem", "Bearbeiter"};
+    return keys;
+}
+
+std::optional<std::string> ReadSheetConfiguration(const fs::path& path, SheetTexts& texts) {
+    std::ifstream file(path);
+    if (!file) return path.string() + ": kann nicht gelesen werden";
+    std::string line;
+    for (int number = 1; std::getline(file, line); ++number) {
+        if (number == 1 && line.rfind("\xEF\xBB\xBF", 0) == 0) line.erase(0, 3);  // a byte order mark
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        const std::string_view trimmed = cad::TrimWhiteSpace(line);
+        if (trimmed.empty() || trimmed.front() == '#') continue;
+        const std::size_t equals = trimmed.find('=');
+        const std::string where = path.string() + ":" + std::to_string(number) + ": ";
+        if (equals == std::string_view::npos) return where + "\"Schlüssel = Wert\" erwartet";
+        std::string key(cad::TrimWhiteSpace(trimmed.substr(0, equals)));
+        if (cad::ToAsciiLower(key) == "h\xC3\xB6hensystem" || cad::ToAsciiLower(key) == "h\xC3\x96hensystem")
+            key = "Hoehensystem";
+        const auto known = std::find_if(SheetTextKeys().begin(), SheetTextKeys().end(), [&](const std::string& k) {
+            return cad::ToAsciiLower(k) == cad::ToAsciiLower(key);
+        });
+        if (known == SheetTextKeys().end()) {
+            std::string list;
+            for (const std::string& k : SheetTextKeys()) list += (list.empty() ? "" : ", ") + k;
+            return where + "unbekannter Schlüssel \"" + key + "\" (bekannt: " + list + ")";
+        }
+        texts[*known] = std::string(cad::TrimWhiteSpace(trimmed.substr(equals + 1)));
+    }
+    return std::nullopt;
+}
+
+std::vector<Placement> LayOutProfiles(const std::vector<cad::Point2d>& sizes, const SheetFormat& paper,
+                                      std::vector<Sheet>& sheets) {
+    std::vector<Placement> placements;
+    const double areaWidth = paper.areaRight() - paper.areaLeft();
+    bool open = false;  // a sheet of the paper takes more profiles
+    double x = 0, rowTop = 0, rowHeight = 0;
+    for (const cad::Point2d& size : sizes) {
+        if (size.x > areaWidth) {
+            // A sheet of its own: the paper's height, the title block right
+            // of the profile, as long as that needs.
+            Sheet roll;
+            roll.roll = true;
+            roll.format = paper;
+            roll.format.width =
+                paper.areaLeft() + size.x + 2 * SheetFormat::kGap + SheetFormat::kTitleWidth + SheetFormat::kMargin;
+            sheets.push_back(roll);
+            const double top = roll.format.areaTop();
+            placements.push_back({sheets.size() - 1, {paper.areaLeft(), std::max(top - size.y, SheetFormat::kMargin)}});
+            open = false;
+            continue;
+        }
+        if (open && x + size.x > paper.areaRight()) {  // the next row
+            rowTop -= rowHeight + SheetFormat::kGap;
+            x = paper.areaLeft();
+            rowHeight = 0;
+        }
+        if (!open || rowTop - size.y < paper.areaBottom()) {
+            if (open && rowHeight == 0 && x == paper.areaLeft() && rowTop == paper.areaTop()) {
+                // an empty sheet that still does not fit the profile: keep it
+            } else {
+                sheets.push_back({paper, false});
+            }
+            open = true;
+            x = paper.areaLeft();
+            rowTop = paper.areaTop();
+            rowHeight = 0;
+        }
+        placements.push_back({sheets.size() - 1, {x, rowTop - size.y}});
+        x += size.x + SheetFormat::kGap;
+        rowHeight = std::max(rowHeight, size.y);
+    }
+    return placements;
+}
+
+namespace {
+
+cad::ObjectId EnsureLayer(cad::Database& drawing, const char* name, int color, int lineweight, bool plotted) {
+    cad::ObjectId id = drawing.layers().lookup(name);
+    if (!id.isNull()) return id;
+    auto layer = std::make_unique<cad::LayerRecord>(name);
+    layer->setColorIndex(color);
+    layer->setLineweight(lineweight);
+    layer->setPlottable(plotted);
+    layer->setLinetype(drawing.linetypes().lookup("Continuous"));
+    return drawing.layers().add(std::move(layer));
+}
+
+class PaperPen {
+public:
+    PaperPen(cad::Database& drawing, cad::BlockRecord& block) : drawing_(drawing), block_(block) {
+        frame_ = EnsureLayer(drawing, "CHVT_Blattrahmen", 7, 50, true);
+        lines_ = EnsureLayer(drawing, "CHVT_Schriftfeld", 7, 25, true);
+        style_ = drawing.textStyles().lookup("CHVT_Schriftfeld");
+        if (style_.isNull()) {
+            auto style = std::make_unique<cad::TextStyleRecord>("CHVT_Schriftfeld");
+            style->setFontFile("arial.ttf");
+            style_ = drawing.textStyles().add(std::move(style));
+        }
+    }
+    void rectangle(double left, double bottom, double right, double top, bool frame) {
+        auto outline = std::make_unique<cad::Polyline>();
+        for (auto [x, y] : {std::pair{left, bottom}, {right, bottom}, {right, top}, {left, top}})
+            outline->addVertex({x, y});
+        outline->setClosed(true);
+        outline->setLayer(frame ? frame_ : lines_);
+        block_.append(std::move(outline));
+    }
+    void line(double x1, double y1, double x2, double y2) {
+        auto made = std::make_unique<cad::Line>(cad::Point3d{x1, y1, 0}, cad::Point3d{x2, y2, 0});
+        made->setLayer(lines_);
+        block_.append(std::move(made));
+    }
+    void text(const std::string& content, double x, double y, double height, bool right = false) {
+        if (content.empty()) return;
+        auto made = std::make_unique<cad::Text>();
+        made->setTextString(content);
+        made->setHeight(height);
+        made->setLayer(lines_);
+        made->setTextStyle(style_);
+        made->setPosition({x, y, 0});
+        if (right) {
+            made->setHorizontalMode(cad::Text::Right);
+            made->setAlignmentPoint({x, y, 0});
+        }
+        block_.append(std::move(made));
+    }
+
+private:
+    cad::Database& drawing_;
+    cad::BlockRecord& block_;
+    cad::ObjectId frame_, lines_, style_;
+};
+
+}  // namespace
+
+void DrawSheetFrame(cad::Database& drawing, const std::string& layoutName, const SheetFormat& format,
+                    const TitleBlockTexts& texts) {
+    const std::optional<cad::LayoutInfo> layout = cad::FindLayout(drawing, layoutName);
+    auto* block = layout ? drawing.get<cad::BlockRecord>(layout->blockId) : nullptr;
+    if (!block) return;
+    PaperPen pen(drawing, *block);
+    const double left = SheetFormat::kFilingMargin, bottom = SheetFormat::kMargin;
+    const double right = format.width - SheetFormat::kMargin, top = format.height - SheetFormat::kMargin;
+    pen.rectangle(left, bottom, right, top, true);
+
+    // The title block: four rows of 10 mm, a wide column of the project's
+    // texts and a narrow one of the sheet's.
+    const double l = right - SheetFormat::kTitleWidth, t = bottom + SheetFormat::kTitleHeight;
+    const double split = l + 120.0;
+    pen.rectangle(l, bottom, right, t, false);
+    for (int row = 1; row < 4; ++row) pen.line(l, bottom + 10.0 * row, right, bottom + 10.0 * row);
+    pen.line(split, bottom, split, t);
+    const auto value = [&](const char* key) {
+        const auto it = texts.texts.find(key);
+        return it == texts.texts.end() ? std::string() : it->second;
+    };
+    struct Cell {
+        double x;
+        int row;  // 3 is the top row
+        const char* label;
+        std::string text;
+        double height;
+    };
+    const Cell cells[] = {
+        {l, 3, "Projekt", value("Projekt"), 3.5},
+        {l, 2, "Auftraggeber", value("Auftraggeber"), 3.5},
+        {l, 1, "Titel", value("Titel"), 3.5},
+        {l, 0,
+         "Ma\xC3\x9F"
+         "st\xC3\xA4"
+         "be / H\xC3\xB6hen",
+         texts.scales + (value("Hoehensystem").empty() ? "" : "   " + value("Hoehensystem")), 3.0},
+        {split, 3, "Zeichnungsnummer", value("Zeichnungsnummer"), 3.5},
+        {split, 2, "Datum", value("Datum"), 3.0},
+        {split, 1, "Stationierung", texts.stations, 2.5},
+        {split, 0, "Blatt", texts.sheetCount, 3.5},
+    };
+    for (const Cell& cell : cells) {
+        const double rowBottom = bottom + 10.0 * cell.row;
+        pen.text(cell.label, cell.x + 1.5, rowBottom + 7.0, 1.8);
+        pen.text(cell.text, cell.x + 1.5, rowBottom + 1.8, cell.height);
+    }
+    // Who drew it, small above the title block.
+    pen.text(value("Bearbeiter").empty() ? "" : "Bearbeitet: " + value("Bearbeiter"), right - 1.5, t + 1.5, 2.0, true);
+}
+
+}  // namespace tiefmark

@@ -1,0 +1,95 @@
+#pragma once
+// The parts of a sheet set that need no host session: where profiles come
+// from, their order by kilometre, the sheet configuration file, and how
+// profiles are laid out on sheets with their frame and title block.
+
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cadhost/geom/point.h"
+
+namespace cad {
+class Database;
+}
+
+namespace tiefmark {
+
+// A profile file to draw, and where it was named (for messages).
+struct ProfileSource {
+    std::string path;
+    std::string namedIn;  // "liste.lst:4" for a list's line, else empty
+};
+
+// The profile files of the inputs, in the order given: a file as it is; a
+// folder's files ending in .txt or .dat, by name; a list (a file ending in
+// .lst or .list) names one file or folder a line, relative to the list's
+// folder, with empty lines and lines starting with '#' skipped. An input
+// that does not exist gives its message in `problems`.
+std::vector<ProfileSource> CollectProfiles(const std::vector<std::string>& inputs, std::vector<std::string>& problems);
+
+// A kilometre as German stationing: "12+450" is 12 450 m, "0+875,5" and
+// "km 3+120" (also "3+120.25") read likewise; nothing for any other text.
+std::optional<double> StationingMetres(const std::string& text);
+
+// The texts of the title block ("Schriftfeld"), by their German keys:
+// Projekt, Auftraggeber, Titel, Zeichnungsnummer, Datum, Hoehensystem (or
+// Höhensystem), Bearbeiter. The sheet configuration file is UTF-8, one
+// "Key = value" a line, '#' starts a comment line; keys compare ignoring
+// case. Unknown keys are an error naming the file and line.
+using SheetTexts = std::map<std::string, std::string>;
+const std::vector<std::string>& SheetTextKeys();
+// Reads the file into texts; the message "FILE:LINE: reason" on failure.
+std::optional<std::string> ReadSheetConfiguration(const std::filesystem::path& path, SheetTexts& texts);
+
+// Paper layout in millimetres: the frame as usual for technical drawings
+// (filing margin of 20 mm at the left, 10 mm elsewhere) and the title block
+// at the lower right inside it.
+struct SheetFormat {
+    double width = 420.0;
+    double height = 297.0;
+    static constexpr double kFilingMargin = 20.0;
+    static constexpr double kMargin = 10.0;
+    static constexpr double kTitleWidth = 180.0;
+    static constexpr double kTitleHeight = 40.0;
+    static constexpr double kGap = 10.0;  // between profiles, and from the frame
+    // The drawing area: inside the frame, above the title block.
+    double areaLeft() const { return kFilingMargin + kGap; }
+    double areaRight() const { return width - kMargin - kGap; }
+    double areaBottom() const { return kMargin + kTitleHeight + kGap; }
+    double areaTop() const { return height - kMargin - kGap; }
+};
+
+// Where a profile lies: its sheet and the lower left corner of its box on
+// the sheet (millimetres).
+struct Placement {
+    std::size_t sheet = 0;
+    cad::Point2d at;
+};
+
+struct Sheet {
+    SheetFormat format;
+    bool roll = false;  // a profile wider than the paper's drawing area: paper as long as needed
+};
+
+// Lays profiles of the given sizes (millimetres on paper) out in reading
+// order: rows from the top, as many as fit, a gap between them; a profile
+// wider than the drawing area gets a sheet of its own, the paper's height
+// and as long as it needs.
+std::vector<Placement> LayOutProfiles(const std::vector<cad::Point2d>& sizes, const SheetFormat& paper,
+                                      std::vector<Sheet>& sheets);
+
+// Frame and title block of one sheet, in paper space of the layout whose
+// block is `paperBlock`, on layers and a text style of their own.
+struct TitleBlockTexts {
+    SheetTexts texts;
+    std::string scales;      // "LM 1:100 / HM 1:50"
+    std::string sheetCount;  // "Blatt 2 von 7"
+    std::string stations;    // "km 0+100 bis km 0+800"
+};
+void DrawSheetFrame(cad::Database& drawing, const std::string& layoutName, const SheetFormat& format,
+                    const TitleBlockTexts& texts);
+
+}  // namespace tiefmark

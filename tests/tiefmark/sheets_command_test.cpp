@@ -1,0 +1,165 @@
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tiefmark/program_test.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kExamples = TIEFMARK_SOURCE_DIR "/examples";
+const std::string kRiver = kExamples + "/river/profile";
+const std::string kLauter = kExamples + "/profiles/Lauter_km_12+450.txt";
+
+class SheetsCommandTest : public testing_support::ProgramTest {
+protected:
+    std::string out(const char* name) { return (folder_.path() / name).string(); }
+    // The layouts of a drawing as ezdxf reads them, one a line.
+    std::string layouts(const std::string& drawing) {
+        const auto result = testing_support::RunProgram(
+            {TIEFMARK_SYSTEM_PYTHON3, TIEFMARK_SOURCE_DIR "/tests/db/scripts/list_layouts.py", drawing},
+            folder_.path());
+        EXPECT_EQ(result.status, 0) << result.err;
+        return result.out;
+    }
+    std::string audit(const std::string& drawing) {
+        return testing_support::RunProgram({TIEFMARK_SYSTEM_PYTHON3, "-m", "ezdxf", "audit", drawing}, folder_.path())
+            .out;
+    }
+    // A profile file of the river under another name, with another kilometre.
+    std::string copyProfile(const char* from, const char* name, const char* kilometre) {
+        std::ifstream in(kRiver + "/" + from, std::ios::binary);
+        std::ofstream copy(folder_.path() / name, std::ios::binary);
+        std::string line;
+        while (std::getline(in, line)) copy << kilometre << line.substr(line.find(',')) << "\n";
+        return (folder_.path() / name).string();
+    }
+};
+
+// The whole reach: one layout per sheet at the paper's size with a viewport
+// at the length scale, the profiles ordered by kilometre, the PDF one page
+// per sheet of that size with the texts as text.
+TEST_F(SheetsCommandTest, DrawsAReachOntoSheetsOrderedByKilometre) {
+    // Given out of order, in a list and a folder.
+    std::ofstream(folder_.path() / "reihe.lst") << "# Querprofile\n"
+                                                << kRiver + "/Muehlbach_km_2+900.txt\n\n"
+                                                << kRiver + "/Muehlbach_km_0+100.txt\n";
+    std::vector<std::string> arguments = {"sheets",
+                                          out("reihe.lst"),
+                                          kRiver + "/Muehlbach_km_1+500.txt",
+                                          "-o",
+                                          out("set.dxf"),
+                                          "--paper",
+                                          "A2",
+                                          "--length-scale",
+                                          "200",
+                                          "--height-scale",
+                                          "100",
+                                          "--project",
+                                          "Probe",
+                                          "--drawing-number",
+                                          "QP-7"};
+    if (TIEFMARK_MAKES_PICTURES) arguments.insert(arguments.end(), {"--pdf", out("set.pdf")});
+    const auto result = run(arguments);
+    ASSERT_EQ(result.status, 0) << result.out << result.err;
+    EXPECT_NE(result.out.find("3 von 3 Profilen gezeichnet"), std::string::npos) << result.out;
+    EXPECT_NE(audit(out("set.dxf")).find("No errors found."), std::string::npos);
+    // 1:200 with a metre a drawing unit: 5 mm of paper per unit; the
+    // viewport fills the frame (20 mm filing margin, 10 mm elsewhere).
+    EXPECT_EQ(layouts(out("set.dxf")), "Blatt 1 594 420 entities 21 viewport 302 210 564 400 scale 5 centre 60.4 42\n");
+    // Each profile with its own kilometre, in the order of the reach, in
+    // reading order (rows from the top, left to right).
+    const auto order = testing_support::RunProgram({TIEFMARK_SYSTEM_PYTHON3, "-c",
+                                                    "import ezdxf,sys\n"
+                                                    "d=ezdxf.readfile(sys.argv[1])\n"
+                                                    "k=[(-round(t.dxf.insert.y),t.dxf.insert.x,t.dxf.text) for t in "
+                                                    "d.modelspace().query('TEXT') if '+' in t.dxf.text]\n"
+                                                    "print(' '.join(text for y,x,text in sorted(k)))\n",
+                                                    out("set.dxf")},
+                                                   folder_.path());
+    EXPECT_EQ(order.out, "0+100 1+500 2+900\n") << order.err;
+    if (TIEFMARK_MAKES_PICTURES) {
+        const auto info = testing_support::RunProgram({"pdfinfo", out("set.pdf")}, folder_.path());
+        EXPECT_NE(info.out.find("Pages:           1"), std::string::npos) << info.out;
+        EXPECT_NE(info.out.find("1683.78 x 1190.55 pts"), std::string::npos) << info.out;
+        const auto text = testing_support::RunProgram({"pdftotext", out("set.pdf"), "-"}, folder_.path());
+        for (const char* wanted : {"Stationierung", "0+100", "QP-7", "Blatt 1 von 1", "LM 1:200 / HM 1:100"})
+            EXPECT_NE(text.out.find(wanted), std::string::npos) << wanted << "\n" << text.out;
+    }
+
+    // --keep-order keeps the order given.
+    ASSERT_EQ(run({"sheets", out("reihe.lst"), "-o", out("kept.dxf"), "--keep-order", "--paper", "A2", "--length-scale",
+                   "200", "--height-scale", "100"})
+                  .status,
+              0);
+}
+
+// A profile that cannot be read is named with its file and line and
+// skipped; the others are drawn; the exit status says so.
+TEST_F(SheetsCommandTest, SkipsWhatCannotBeDrawnAndSaysSo) {
+    const std::string good = copyProfile("Muehlbach_km_0+300.txt", "gut.txt", "0+300");
+    std::ofstream(folder_.path() / "leer.txt") << "";
+    const auto result = run({"sheets", good, out("leer.txt"), out("fehlt.txt"), "-o", out("set.dxf")});
+    EXPECT_EQ(result.status, 1) << result.out << result.err;
+    EXPECT_NE(result.err.find("1 von 3 Profilen gezeichnet, 2 \xC3\xBC"
+                              "bersprungen:"),
+              std::string::npos)
+        << result.err;
+    EXPECT_NE(result.err.find("leer.txt"), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("fehlt.txt: nicht gefunden"), std::string::npos) << result.err;
+    EXPECT_TRUE(fs::exists(out("set.dxf")));
+}
+
+// A profile wider than the drawing area gets a sheet of its own on roll
+// paper of the paper's height; the run says so.
+TEST_F(SheetsCommandTest, AWideProfileGoesOnRollPaper) {
+    const auto result = run({"sheets", kLauter, kRiver + "/Muehlbach_km_0+000.txt", "-o", out("set.dxf")});
+    ASSERT_EQ(result.status, 0) << result.out << result.err;
+    EXPECT_NE(result.out.find("Rollenpapier"), std::string::npos) << result.out;
+    const std::string listed = layouts(out("set.dxf"));
+    // The river's profile fits A3 at 1:100; Lauter's 86 m do not.
+    EXPECT_NE(listed.find("Blatt 1 420 297"), std::string::npos) << listed;
+    EXPECT_NE(listed.find("Blatt 2 1151.5"), std::string::npos) << listed;
+    EXPECT_NE(listed.find(" 297 entities"), std::string::npos) << listed;
+}
+
+// Workers draw in parallel what one would draw alone: the same drawing.
+TEST_F(SheetsCommandTest, ParallelAndSequentialRunsGiveTheSameDrawing) {
+    const std::vector<std::string> common = {"sheets",         kRiver, "--paper",        "A2",
+                                             "--length-scale", "200",  "--height-scale", "100"};
+    auto with = [&](std::vector<std::string> extra) {
+        std::vector<std::string> arguments = common;
+        arguments.insert(arguments.end(), extra.begin(), extra.end());
+        return run(arguments);
+    };
+    ASSERT_EQ(with({"-o", out("one.dxf"), "--jobs", "1"}).status, 0);
+    ASSERT_EQ(with({"-o", out("many.dxf"), "--jobs", "7"}).status, 0);
+    EXPECT_EQ(testing_support::Slurp(out("one.dxf")), testing_support::Slurp(out("many.dxf")));
+}
+
+TEST_F(SheetsCommandTest, RefusesBadOptionsAndConfigurations) {
+    std::ofstream(folder_.path() / "blatt.ini") << "Projekt = Probe\nFarbe = rot\n";
+    const struct {
+        std::vector<std::string> arguments;
+        const char* message;
+    } cases[] = {
+        {{"--paper", "B5"}, "--paper B5"},
+        {{"--paper", "100x80"}, "zu klein"},
+        {{"--config", out("blatt.ini")}, "blatt.ini:2: unbekannter Schl\xC3\xBCssel \"Farbe\""},
+        {{"--length-scale", "333"}, "1:333"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> arguments = {"sheets", kRiver + "/Muehlbach_km_0+000.txt", "-o", out("x.dxf")};
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        const auto result = run(arguments);
+        EXPECT_EQ(result.status, 1) << c.message;
+        EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
+    }
+}
+
+}  // namespace
