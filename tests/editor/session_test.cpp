@@ -244,7 +244,8 @@ TEST(Menus, MalformedMenuFileNamesFileAndLine) {
 TEST(Session, FileChoiceOnTheCommandLine) {
     TempFolder folder;
     std::string base = folder.path().string();
-    auto session = MakeSession(folder, base + "/no/such/folder/a\n" + base + "/profile\n\"\"\n");
+    folder.write("profil", "a profile without extension");
+    auto session = MakeSession(folder, base + "/no/such/folder/a\n" + base + "/profile\n" + base + "/profil\n\"\"\n");
     cad::FileDialogOptions options;
     options.title = "Profildatei zum Öffnen auswählen:";
     options.filter = "Wasserbau Profildatei (*.txt,*.dat)|*.txt;*.dat|";
@@ -255,6 +256,8 @@ TEST(Session, FileChoiceOnTheCommandLine) {
     const std::string& text = session->commandLine().text();
     EXPECT_TRUE(Contains(text, "\nProfildatei zum Öffnen auswählen: "));
     EXPECT_TRUE(Contains(text, "\nPfad nicht gefunden: \"" + base + "/no/such/folder\""));
+    ASSERT_EQ(session->getFileName(options, path), cad::PromptStatus::Ok);
+    EXPECT_EQ(path, base + "/profil") << "a file that exists as typed is taken as it is";
     EXPECT_EQ(session->getFileName(options, path), cad::PromptStatus::Cancel) << "an empty answer cancels";
     EXPECT_EQ(session->getFileName(options, path), cad::PromptStatus::Cancel) << "so does the end of input";
 }
