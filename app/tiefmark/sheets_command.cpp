@@ -34,6 +34,7 @@
 #include "installation.h"
 #include "picture_export.h"
 #include "profile/profile_data.h"
+#include "profile_input.h"
 #include "sheet_set.h"
 #include "translation.h"
 
@@ -291,11 +292,29 @@ SheetFormat PaperFormat(const SheetsOptions& options) {
     return format;
 }
 
-// Reads every profile once for its kilometre, and orders them.
-std::vector<Entry> ReadEntries(const SheetsOptions& options, std::vector<std::string>& problems,
-                               std::vector<std::size_t>& order) {
+// Reads every profile once for its kilometre, and orders them. Tables and
+// models become profile files first, one per cross-section, which stay
+// while `converted` lives.
+std::vector<Entry> ReadEntries(const SheetsOptions& options, std::vector<ProfileInput>& converted,
+                               std::vector<std::string>& problems, std::vector<std::size_t>& order) {
     std::vector<Entry> entries;
+    std::vector<ProfileSource> sources;
     for (ProfileSource& source : CollectProfiles(options.inputs, problems)) {
+        try {
+            ProfileInput input = ProfileInput::Open(source.path, options.draw.input);
+            if (input.format() == importer::InputFormat::ProfileFile) {
+                sources.push_back(std::move(source));
+                continue;
+            }
+            const std::string namedIn = source.namedIn.empty() ? source.path : source.namedIn;
+            for (const InputProfile& profile : input.selected(options.draw.input.section))
+                sources.push_back({profile.path, namedIn + " (" + profile.name + ")"});
+            converted.push_back(std::move(input));
+        } catch (const std::exception& error) {
+            problems.push_back(error.what());
+        }
+    }
+    for (ProfileSource& source : sources) {
         Entry entry{std::move(source), {}, std::nullopt, {}, {}};
         if (auto problem = LoadProfile(entry.source.path)) {
             entry.problem = problem->message;
@@ -408,7 +427,8 @@ int Run(SheetsOptions& options) {
 
     std::vector<std::string> problems;
     std::vector<std::size_t> order;
-    std::vector<Entry> entries = ReadEntries(options, problems, order);
+    std::vector<ProfileInput> converted;
+    std::vector<Entry> entries = ReadEntries(options, converted, problems, order);
 
     // The user's drawing: the sheets are added to it, and every profile is
     // drawn into a copy of it without its entities.
@@ -526,7 +546,9 @@ void AddSheetsCommand(CLI::App& app, int& status) {
     CLI::App* sheets = app.add_subcommand(
         "sheets", _("Draw many profiles onto sheets: one DXF with a layout per sheet, plotted to scale."));
     const std::string file = _("FILE");
-    sheets->add_option("inputs", options->inputs, _("profile files, folders of them, or lists (.lst)"))
+    sheets
+        ->add_option("inputs", options->inputs,
+                     _("profile files, folders of them, lists (.lst), tables or HEC-RAS geometry files"))
         ->required()
         ->type_name(_("INPUT"));
     sheets->add_option("-o,--output", options->output, _("DXF drawing to write"))->required()->type_name(file);
@@ -566,6 +588,7 @@ void AddSheetsCommand(CLI::App& app, int& status) {
             ->type_name(_("TEXT"));
     }
     AddDialogOptions(*sheets, options->draw);
+    AddInputOptions(*sheets, options->draw.input, true, true);
     sheets->callback([options, &status] {
         try {
             status = Run(*options);
