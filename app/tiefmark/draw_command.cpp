@@ -45,7 +45,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kModuleFileName = "CHVTRinnwerk.arx";
 constexpr const char* kTemporaryBlockName = "CHVT_TEMP_PROFILE_BLOCK";
 
 // The check boxes of the element switches, by their names on the command line.
@@ -72,20 +71,6 @@ std::vector<std::string> ElementNames() {
     return names;
 }
 
-fs::path ExecutableFolder() {
-    std::error_code error;
-    fs::path self = fs::read_symlink("/proc/self/exe", error);
-    return error ? fs::current_path() : self.parent_path();
-}
-
-// The plug-in lies next to the program in the build tree; installed, beside
-// the registrar in <prefix>/lib/tiefmark.
-fs::path PluginModuleFile() {
-    std::error_code error;
-    const fs::path beside = ExecutableFolder() / kModuleFileName;
-    if (fs::exists(beside, error)) return beside;
-    return ExecutableFolder().parent_path() / "lib" / "tiefmark" / kModuleFileName;
-}
 
 // A registry of the run's own: a copy of the user's, so that nothing of this
 // call reaches the user's host, with the installation folder of this call.

@@ -31,6 +31,15 @@ std::string DefaultInstallation() {
     return TIEFMARK_EXAMPLE_INSTALLATION;
 }
 
+std::filesystem::path PluginModuleFile() {
+    constexpr const char* kModuleFileName = "CHVTRinnwerk.arx";
+    std::error_code error;
+    std::filesystem::path folder = std::filesystem::read_symlink("/proc/self/exe", error).parent_path();
+    if (error) folder = std::filesystem::current_path();
+    if (std::filesystem::exists(folder / kModuleFileName, error)) return folder / kModuleFileName;
+    return folder.parent_path() / "lib" / "tiefmark" / kModuleFileName;
+}
+
 std::optional<InputError> LoadInstallation(const std::string& folder) {
     std::error_code error;
     if (!std::filesystem::is_directory(cad::ToNativePath(folder), error)) {

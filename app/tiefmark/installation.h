@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,6 +13,10 @@ namespace tiefmark {
 // program (<prefix>/share/tiefmark/installation), else the example
 // installation of the source tree this program was built from.
 std::string DefaultInstallation();
+
+// The plug-in module CHVTRinnwerk.arx: next to the program in the build
+// tree; installed, beside the registrar in <prefix>/lib/tiefmark.
+std::filesystem::path PluginModuleFile();
 
 // A file that could not be used, said the way a user fixes it.
 struct InputError {

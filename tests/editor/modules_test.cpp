@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
 #include "cadhost/editor/installation.h"
 #include "cadhost/editor/session.h"
 #include "test_support.h"
@@ -141,6 +145,59 @@ TEST(Modules, CommandCallEchoFollowsCmdecho) {
         << "a prompt beyond the arguments sees the end of input";
     EXPECT_EQ(session->command({std::string("NOSUCH")}), cad::CommandCallStatus::UnknownCommand);
     EXPECT_EQ(session->command({std::int16_t{1}}), cad::CommandCallStatus::Refused);
+}
+
+// The per-user set-up a package leaves in the machine's registry: a script
+// that notes each run with the registry it was given, and ends with `status`.
+void AddUserSetup(const TempFolder& folder, const std::string& version, int status) {
+    folder.write("setup.sh", "#!/bin/sh\necho \"$1 $CADHOST_REGISTRY $CADHOST_MACHINE_REGISTRY\" >> '" +
+                                 (folder.path() / "runs.txt").string() + "'\nexit " + std::to_string(status) + "\n");
+    std::filesystem::permissions(folder.path() / "setup.sh", std::filesystem::perms::owner_all);
+    cad::Registry machine(folder.path() / "machine", {});
+    cad::RegistryKey key = machine.createKey(cad::Hive::LocalMachine, std::string(cad::kUserSetupKey) + "\\Product");
+    ASSERT_TRUE(key);
+    key.writeString("Program", (folder.path() / "setup.sh").string());
+    key.writeString("Arguments", "D");
+    key.writeString("Version", version);
+}
+
+std::string Runs(const TempFolder& folder) {
+    std::ifstream in(folder.path() / "runs.txt");
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+TEST(Modules, PerUserSetUpRunsOncePerVersionOnTheSessionsRegistry) {
+    TempFolder folder;
+    ::setenv("CADHOST_MACHINE_REGISTRY", (folder.path() / "machine").c_str(), 1);
+    const std::string run =
+        "D " + (folder.path() / "registry").string() + " " + (folder.path() / "machine").string() + "\n";
+    AddUserSetup(folder, "1.0", 0);
+    EXPECT_EQ(cad::RunUserSetups(*MakeSession(folder)), 0);
+    EXPECT_EQ(Runs(folder), run);
+    EXPECT_EQ(cad::RunUserSetups(*MakeSession(folder)), 0);
+    EXPECT_EQ(Runs(folder), run) << "done for this version";
+
+    // A new version runs again; one that fails is reported and tried again.
+    AddUserSetup(folder, "2.0", 3);
+    auto session = MakeSession(folder);
+    EXPECT_EQ(cad::RunUserSetups(*session), 1);
+    EXPECT_TRUE(Contains(session->commandLine().text(), "Einrichtung \"Product\" für diesen Benutzer fehlgeschlagen: " +
+                                                            (folder.path() / "setup.sh").string() +
+                                                            " endete mit Status 3."))
+        << session->commandLine().text();
+    session.reset();
+    EXPECT_EQ(cad::RunUserSetups(*MakeSession(folder)), 1);
+    EXPECT_EQ(Runs(folder), run + run + run);
+
+    // A program that cannot be started is reported with the reason.
+    std::filesystem::remove(folder.path() / "setup.sh");
+    session.reset();
+    session = MakeSession(folder);
+    EXPECT_EQ(cad::RunUserSetups(*session), 1);
+    EXPECT_TRUE(Contains(session->commandLine().text(), "No such file or directory")) << session->commandLine().text();
+    ::unsetenv("CADHOST_MACHINE_REGISTRY");
 }
 
 TEST(Modules, DemandLoadingAtStartFromTheRegistrarsKeys) {

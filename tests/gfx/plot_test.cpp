@@ -1,10 +1,10 @@
 // The plot engine, checked on the files it writes as poppler reads them:
 // page sizes, lengths on the page, lineweights, layers left out, texts.
+#include "support/qt_environment.h"
 
 #include "cadhost/db/database.h"
 #include "cadhost/db/layouts.h"
 #include "cadhost/gfx/plot.h"
-#include "support/qt_environment.h"
 #include "support/temp_folder.h"
 
 #include <QImage>

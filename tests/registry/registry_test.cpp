@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <tuple>
 
 #include "support/temp_folder.h"
 
@@ -260,6 +261,82 @@ TEST_F(RegistryTest, WritingKeepsWhatItDoesNotUnderstand) {
     EXPECT_FALSE(key.writeString("Bad", "two\nlines"));
     EXPECT_EQ(key.status(), RegistryStatus::Error);
     EXPECT_EQ(ReadAll(registry.hiveFile(Hive::CurrentUser)), file);
+}
+
+TEST_F(RegistryTest, TheMachinesKeysLieBelowTheFoldersOwnAndAreNeverWritten) {
+    const fs::path machineFolder = folder_ / "machine";
+    Registry machine(machineFolder, {});
+    RegistryKey key = machine.createKey(Hive::LocalMachine, "Software\\Vendor\\Product");
+    ASSERT_TRUE(key);
+    key.writeString("InstallPath", "/usr/share/product");
+    key.writeString("Language", "Deutsch");
+    ASSERT_TRUE(machine.createKey(Hive::LocalMachine, "Software\\Vendor\\Machine only"));
+    ASSERT_TRUE(machine.createKey(Hive::CurrentUser, "Software\\Vendor"));
+    const std::string machineHive = ReadAll(machine.hiveFile(Hive::LocalMachine));
+
+    Registry user(folder_ / "user", machineFolder);
+    EXPECT_EQ(user.machineFolder(), machineFolder);
+    // Only the machine has it: read as it is there.
+    key = user.openKey(Hive::LocalMachine, "software\\vendor\\product");
+    ASSERT_TRUE(key) << user.message();
+    EXPECT_EQ(key.readString("InstallPath"), "/usr/share/product");
+    EXPECT_EQ(key.path(), "Software\\Vendor\\Product");
+
+    // Written by the user: into the folder's own hive, shadowing the machine's
+    // value of the name and keeping the others.
+    key = user.createKey(Hive::LocalMachine, "Software\\Vendor\\Product");
+    ASSERT_TRUE(key);
+    EXPECT_TRUE(key.writeString("Language", "English"));
+    ASSERT_TRUE(user.createKey(Hive::LocalMachine, "Software\\Vendor\\User only"));
+    key = user.openKey(Hive::LocalMachine, "Software\\Vendor\\Product");
+    EXPECT_EQ(key.readString("Language"), "English");
+    EXPECT_EQ(key.readString("InstallPath"), "/usr/share/product");
+    EXPECT_EQ(key.valueNames(), (std::vector<std::string>{"Language", "InstallPath"}));
+    key = user.openKey(Hive::LocalMachine, "Software\\Vendor");
+    EXPECT_EQ(key.subKeyNames(), (std::vector<std::string>{"Machine only", "Product", "User only"}));
+    EXPECT_EQ(ReadAll(machine.hiveFile(Hive::LocalMachine)), machineHive);
+
+    // HKEY_CURRENT_USER is the folder's alone; a registry on the machine's own
+    // folder, or without one, sees one hive file.
+    EXPECT_FALSE(user.openKey(Hive::CurrentUser, "Software\\Vendor"));
+    EXPECT_EQ(user.status(), RegistryStatus::NotFound);
+    EXPECT_TRUE(Registry(machineFolder, machineFolder).machineFolder().empty());
+    EXPECT_FALSE(Registry(folder_ / "user", {}).openKey(Hive::LocalMachine, "Software\\Vendor\\Machine only"));
+
+    // A machine hive that cannot be read is reported, not taken as empty.
+    std::ofstream(machine.hiveFile(Hive::LocalMachine), std::ios::binary) << "not a registry\n";
+    EXPECT_FALSE(user.openKey(Hive::LocalMachine, "Software\\Vendor\\User only"));
+    EXPECT_EQ(user.status(), RegistryStatus::Error);
+    EXPECT_NE(user.message().find("HKEY_LOCAL_MACHINE.reg:1"), std::string::npos) << user.message();
+}
+
+TEST_F(RegistryTest, DeletingAKeyTakesItsWholeTreeAndNothingElse) {
+    Registry registry(folder_, {});
+    RegistryKey key = registry.createKey(Hive::LocalMachine, "Software\\A\\B\\C");
+    ASSERT_TRUE(key);
+    key.writeString("Value", "1");
+    ASSERT_TRUE(registry.createKey(Hive::LocalMachine, "Software\\A\\Kept"));
+    EXPECT_TRUE(registry.deleteKey(Hive::LocalMachine, "software\\a\\b"));
+    EXPECT_FALSE(registry.openKey(Hive::LocalMachine, "Software\\A\\B\\C"));
+    EXPECT_EQ(registry.openKey(Hive::LocalMachine, "Software\\A").subKeyNames(), (std::vector<std::string>{"Kept"}));
+    for (const auto& [hive, path, status] : {std::tuple{Hive::LocalMachine, "Software\\A\\B", RegistryStatus::NotFound},
+                                             std::tuple{Hive::CurrentUser, "Software", RegistryStatus::NotFound},
+                                             std::tuple{Hive::LocalMachine, "", RegistryStatus::Error}}) {
+        EXPECT_FALSE(registry.deleteKey(hive, path)) << path;
+        EXPECT_EQ(registry.status(), status) << path;
+    }
+}
+
+TEST(MachineRegistryFolder, EnvironmentElseBesideTheHostsInstallation) {
+    const char* old = std::getenv("CADHOST_MACHINE_REGISTRY");
+    const std::string kept = old ? old : "";
+    ::setenv("CADHOST_MACHINE_REGISTRY", "/m", 1);
+    EXPECT_EQ(cad::MachineRegistryFolder(), fs::path("/m"));
+    ::unsetenv("CADHOST_MACHINE_REGISTRY");
+    // The build tree is laid out as an installation: lib/ beside share/cadhost.
+    EXPECT_EQ(cad::MachineRegistryFolder(),
+              fs::weakly_canonical(TIEFMARK_BINARY_DIR) / "var" / "lib" / "cadhost" / "registry");
+    if (old) ::setenv("CADHOST_MACHINE_REGISTRY", kept.c_str(), 1);
 }
 
 TEST(DefaultRegistryFolder, EnvironmentBeforeConfigurationFolderBeforeHome) {

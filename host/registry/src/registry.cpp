@@ -1,5 +1,6 @@
 #include "cadhost/registry/registry.h"
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -7,7 +8,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <algorithm>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "cadhost/base/save_file.h"
@@ -173,6 +176,23 @@ const detail::HiveValue* FindValue(const detail::RegistryKeyState& state, std::s
     return nullptr;
 }
 
+// Adds to a key's snapshot what the machine's key of the same path holds
+// and the folder's lacks.
+void OverlayMachineKey(const detail::HiveKey& machine, detail::RegistryKeyState& state) {
+    for (const detail::HiveValue& value : machine.values) {
+        const std::string folded = detail::FoldName(value.name);
+        const bool shadowed = std::any_of(state.values.begin(), state.values.end(), [&](const detail::HiveValue& own) {
+            return detail::FoldName(own.name) == folded;
+        });
+        if (!shadowed) state.values.push_back(value);
+    }
+    std::map<std::string, std::string> names;  // by folded name: the registry's order
+    for (const std::string& name : state.subKeys) names.emplace(detail::FoldName(name), name);
+    for (const auto& [folded, sub] : machine.subKeys) names.emplace(folded, sub->name);
+    state.subKeys.clear();
+    for (const auto& [folded, name] : names) state.subKeys.push_back(name);
+}
+
 bool HasLineBreak(std::string_view text) { return text.find_first_of("\r\n") != std::string_view::npos; }
 
 const std::string kEmpty;
@@ -267,7 +287,13 @@ bool RegistryKey::writeDword(std::string_view name, std::uint32_t value) {
     }));
 }
 
-Registry::Registry(std::filesystem::path folder) : folder_(std::move(folder)) {}
+Registry::Registry(std::filesystem::path folder) : Registry(std::move(folder), MachineRegistryFolder()) {}
+
+Registry::Registry(std::filesystem::path folder, std::filesystem::path machineFolder)
+    : folder_(std::move(folder)), machineFolder_(std::move(machineFolder)) {
+    if (!machineFolder_.empty() && machineFolder_.lexically_normal() == folder_.lexically_normal())
+        machineFolder_.clear();
+}
 
 std::filesystem::path Registry::hiveFile(Hive hive) const { return folder_ / (std::string(HiveName(hive)) + ".reg"); }
 
@@ -285,13 +311,47 @@ RegistryKey Registry::openKey(Hive which, std::string_view path) const {
     state->hiveFile = hiveFile(which);
     state->hive = which;
     state->names = detail::HiveData::splitPath(path);
-    if (hive.find(state->names) == nullptr) {
+    const detail::HiveKey* own = hive.find(state->names);
+    detail::HiveData machineHive;
+    const detail::HiveKey* machine = nullptr;
+    if (which == Hive::LocalMachine && !machineFolder_.empty()) {
+        loaded = LoadHive(machineFolder_ / hiveFile(which).filename(), which, machineHive);
+        if (loaded.status != RegistryStatus::Ok) return fail(loaded.status, loaded.message);
+        machine = machineHive.find(state->names);
+    }
+    if (own == nullptr && machine == nullptr) {
         return fail(RegistryStatus::NotFound,
                     std::string(HiveName(which)) + "\\" + std::string(path) + ": no such key");
     }
-    TakeSnapshot(hive, *state);
+    TakeSnapshot(own != nullptr ? hive : machineHive, *state);
+    if (own != nullptr && machine != nullptr) OverlayMachineKey(*machine, *state);
     status_ = RegistryStatus::Ok;
     return RegistryKey(std::move(state));
+}
+
+bool Registry::deleteKey(Hive which, std::string_view path) {
+    auto refuse = [this](RegistryStatus status, std::string message) {
+        fail(status, std::move(message));
+        return false;
+    };
+    const std::vector<std::string> names = detail::HiveData::splitPath(path);
+    if (names.empty()) return refuse(RegistryStatus::Error, "the root of a hive cannot be deleted");
+    const std::filesystem::path file = hiveFile(which);
+    const std::string missing = std::string(HiveName(which)) + "\\" + std::string(path) + ": no such key";
+    std::error_code error;
+    if (!std::filesystem::exists(file, error)) return refuse(RegistryStatus::NotFound, missing);
+    HiveLock lock(file);
+    if (lock.failure().status != RegistryStatus::Ok) return refuse(lock.failure().status, lock.failure().message);
+    detail::HiveData hive;
+    Failure loaded = LoadHive(file, which, hive);
+    if (loaded.status != RegistryStatus::Ok) return refuse(loaded.status, loaded.message);
+    if (hive.find(names) == nullptr) return refuse(RegistryStatus::NotFound, missing);
+    const std::vector<std::string> parent(names.begin(), names.end() - 1);
+    hive.findOrCreate(parent).subKeys.erase(detail::FoldName(names.back()));
+    Failure written = WriteHiveFile(file, detail::WriteHive(hive));
+    if (written.status != RegistryStatus::Ok) return refuse(written.status, written.message);
+    status_ = RegistryStatus::Ok;
+    return true;
 }
 
 RegistryKey Registry::createKey(Hive which, std::string_view path) {
@@ -336,6 +396,22 @@ std::filesystem::path DefaultRegistryFolder() {
     const char* home = std::getenv("HOME");
     std::filesystem::path base = home != nullptr && *home != '\0' ? home : ".";
     return base / ".config" / "cadhost" / "registry";
+}
+
+std::filesystem::path MachineRegistryFolder() {
+    if (const char* folder = std::getenv("CADHOST_MACHINE_REGISTRY"); folder != nullptr) return folder;
+    // The library lies in <prefix>/lib, lib/<multiarch> or lib/<package>;
+    // the host's data in <prefix>/share/cadhost.
+    Dl_info info{};
+    if (!dladdr(reinterpret_cast<void*>(&MachineRegistryFolder), &info) || info.dli_fname == nullptr) return {};
+    std::error_code error;
+    std::filesystem::path prefix = std::filesystem::weakly_canonical(info.dli_fname, error).parent_path();
+    for (int up = 0; up < 3 && !prefix.empty(); ++up, prefix = prefix.parent_path()) {
+        if (!std::filesystem::is_directory(prefix / "share" / "cadhost", error)) continue;
+        const std::filesystem::path root = prefix.filename() == "usr" ? prefix.parent_path() : prefix;
+        return root / "var" / "lib" / "cadhost" / "registry";
+    }
+    return {};
 }
 
 }  // namespace cad
