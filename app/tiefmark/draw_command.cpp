@@ -11,6 +11,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <tuple>
 #include <vector>
@@ -134,7 +135,7 @@ void CheckScale(const char* option, int scale, const std::vector<int>& offered) 
 // that the controls they enable take their values in between; the reference
 // plane is stepped last, as any other change recomputes it.
 std::vector<std::string> DialogActions(const DrawOptions& options, const chvt::DisplaySettings& start,
-                                       const chvt::ElementDefinitions& definitions) {
+                                       const chvt::ElementDefinitions& definitions, const std::string& kilometre) {
     std::vector<std::string> actions;
     const auto& switches = ElementSwitches();
     std::map<std::string, bool> shown;
@@ -172,6 +173,13 @@ std::vector<std::string> DialogActions(const DrawOptions& options, const chvt::D
     };
     text(options.title, chvt::IDC_TITLE);
     text(options.kilometer, chvt::IDC_KILOMETER);
+    // Without --kilometer the profile's own kilometre: the dialog would show
+    // the text a drawing drawn into stored from its last profile. The box
+    // takes text only while the title is shown.
+    const bool titleShown = shown.count("title") ? shown.at("title") : start.showTitle;
+    const std::string& dialogKilometre =
+        start.kilometerText.empty() ? chvt::profileData.kilometre : start.kilometerText;
+    if (!options.kilometer && titleShown && kilometre != dialogKilometre) text(kilometre, chvt::IDC_KILOMETER);
     text(options.lengthPrefix, chvt::IDC_LENGTH_SCALE_PREFIX);
     text(options.heightPrefix, chvt::IDC_HEIGHT_SCALE_PREFIX);
     text(options.originShift, chvt::IDC_ORIGIN_SHIFT);
@@ -295,6 +303,7 @@ bool ProfileDrawer::draw(const DrawOptions& options, const cad::Point3d& at) {
     cad::Session& session = *state_->session;
     // The dialog starts from the settings file overlaid with what the
     // drawing stored; the options are checked against that.
+    const std::string kilometre = KilometreForRun(chvt::profileData, chvt::currentDisplaySettings);
     chvt::DisplaySettings start = chvt::currentDisplaySettings;
     chvt::ReadSettingsFromDrawing(session.drawing(), start);
     chvt::ElementDefinitions definitions = chvt::currentElementDefinitions;
@@ -302,7 +311,7 @@ bool ProfileDrawer::draw(const DrawOptions& options, const cad::Point3d& at) {
     std::error_code error;
     cad::LineQueueInput& script = *state_->script;
     script.append(cad::QuoteScriptText(fs::absolute(options.profile, error).string()));
-    for (std::string& action : DialogActions(options, start, definitions)) script.append(std::move(action));
+    for (std::string& action : DialogActions(options, start, definitions, kilometre)) script.append(std::move(action));
     script.append(fmt::format("{},{}", at.x, at.y));
 
     const std::size_t entitiesBefore = session.drawing().modelSpace().entityIds().size();
@@ -453,7 +462,9 @@ void AddDrawCommand(CLI::App& app, int& status) {
         ->type_name("on|off");
     const std::string text = _("TEXT");
     draw->add_option("--title", options->title, _("title of the title block"))->type_name(text);
-    draw->add_option("--kilometer", options->kilometer, _("kilometre text of the title block"))->type_name(text);
+    draw->add_option("--kilometer", options->kilometer,
+                     _("kilometre text of the title block (default: the profile's own)"))
+        ->type_name(text);
     draw->add_option("--length-prefix", options->lengthPrefix, _("text before the length scale"))->type_name(text);
     draw->add_option("--height-prefix", options->heightPrefix, _("text before the height scale"))->type_name(text);
     const std::string elements = JoinNames(ElementNames());

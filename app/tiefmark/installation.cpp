@@ -73,6 +73,10 @@ std::optional<InputError> LoadProfile(const std::string& path) {
     return InputError{message};
 }
 
+std::string KilometreForRun(const chvt::ProfileData& profile, const chvt::DisplaySettings& installationSettings) {
+    return profile.kilometre.empty() ? installationSettings.kilometerText : profile.kilometre;
+}
+
 std::string DescribeProblem(const std::string& path, const chvt::ProfileProblem& problem) {
     return ToInputError({path, problem.line, chvt::DescribeProfileProblem(problem)}).message;
 }
