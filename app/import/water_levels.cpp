@@ -40,6 +40,18 @@ bool IsUnitsRow(const std::vector<std::string>& cells) {
 
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
+// A river station followed by a word, as HEC-RAS's output table names the
+// sections inside a structure ("12300 BR U", "4100 Culv"): no cross-section
+// of the geometry's.
+bool IsStructureSection(std::string_view text) {
+    text = cad::TrimWhiteSpace(text);
+    const auto blank = text.find_first_of(" \t");
+    if (blank == std::string_view::npos) return false;
+    const std::string_view rest = cad::TrimWhiteSpace(text.substr(blank));
+    return RiverStationValue(text.substr(0, blank)) && !rest.empty() &&
+           ((rest[0] >= 'A' && rest[0] <= 'Z') || (rest[0] >= 'a' && rest[0] <= 'z'));
+}
+
 }  // namespace
 
 WaterLevels ReadWaterLevelTable(const SourceText& source, std::optional<Delimiter> delimiter) {
@@ -77,6 +89,7 @@ WaterLevels ReadWaterLevelTable(const SourceText& source, std::optional<Delimite
         level.profile = cell(Role::Profile);
         level.line = row.line;
         const auto station = RiverStationValue(level.riverStation);
+        if (!station && IsStructureSection(level.riverStation)) continue;  // "12300 BR U": inside a bridge
         if (!station)
             throw ImportError(path, row.line, "the river station " + Quoted(level.riverStation) + " is not a number");
         level.station = *station;

@@ -231,6 +231,16 @@ TEST(HecRasImport, AWaterLevelIsAFurtherLineAtEveryTerrainStation) {
                           codes, ExampleLineNames());
     ASSERT_EQ(sections[0].lines.size(), 2u);
     EXPECT_EQ(sections[0].lines[1].code, "HQ100");
+
+    // The output table's rows inside a structure belong to no cross-section.
+    auto withTable = imp::ReadHecRasGeometry(
+        imp::SourceText::FromBytes("m.g01", kReach + Node("100", "#Sta/Elev= 1 \n       0      10\n")));
+    imp::ApplyWaterLevels(withTable,
+                          imp::ReadWaterLevels(imp::SourceText::FromBytes(
+                              "w.csv", "River Sta;Profile;W.S. Elev\n105 BR U;MW;9,9\n100;MW;9,5\n95 BR D;MW;9,4\n")),
+                          {}, ExampleLineNames());
+    ASSERT_EQ(withTable[0].lines.size(), 2u);
+    EXPECT_EQ(withTable[0].lines[1].points[0].height, 9.5);
     ASSERT_EQ(sections[0].lines[1].points.size(), 3u);
     for (const auto& point : sections[0].lines[1].points) EXPECT_EQ(point.height, 9.25);
     EXPECT_EQ(sections[0].lines[1].points[2].station, 10);
