@@ -183,6 +183,7 @@ void RegisterHostCommands(Session& session) {
     RegisterUndoCommands(session);
     RegisterEditCommands(session);
     RegisterPropertyCommands(session);
+    RegisterPlotCommand(session);
 }
 
 }  // namespace cad
