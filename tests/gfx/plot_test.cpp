@@ -1,6 +1,6 @@
 // The plot engine, checked on the files it writes as poppler reads them:
 // page sizes, lengths on the page, lineweights, layers left out, texts.
-#include "gui_environment.h"
+#include "support/qt_environment.h"
 
 #include "cadhost/db/database.h"
 #include "cadhost/db/layouts.h"

@@ -3,12 +3,14 @@
 //   cadhost [DRAWING.dxf] [--registry DIR]                 the desktop window
 //   cadhost [DRAWING.dxf] --headless [--script FILE] [--registry DIR] [--save OUT.dxf]
 //   cadhost --register-installation [--registry DIR]
+//   cadhost --audit DRAWING.dxf                            what reading it repaired
 
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
 #include <string>
 
+#include "audit.h"
 #include "cadhost/editor/installation.h"
 #include "cadhost/registry/registry.h"
 #include "headless.h"
@@ -19,7 +21,7 @@
 
 int main(int argc, char** argv) {
     CLI::App app{"cadhost: the embedded CAD host. Runs a drawing session, headless from a script."};
-    std::string drawing, script, registry, save;
+    std::string drawing, script, registry, save, audit;
     bool headless = false;
     bool registerInstallation = false;
     app.add_option("drawing", drawing, "DXF drawing to open (a new drawing when none)");
@@ -30,8 +32,12 @@ int main(int argc, char** argv) {
     app.add_option("--save", save, "save the drawing as DXF to this file when the script has ended");
     app.add_flag("--register-installation", registerInstallation,
                  "write the host's installation key into the registry and end");
+    app.add_option("--audit", audit,
+                   "read the drawing, print what reading it repaired and end (exit status 1 when it repaired "
+                   "anything)");
     app.set_version_flag("--version", std::string("cadhost ") + CADHOST_VERSION, "print the version and end");
     CLI11_PARSE(app, argc, argv);
+    if (!audit.empty()) return cadhost::RunAudit(audit);
 
     std::filesystem::path registryFolder =
         registry.empty() ? cad::DefaultRegistryFolder() : std::filesystem::path(registry);
