@@ -11,6 +11,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <tuple>
 #include <vector>
@@ -46,7 +47,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kModuleFileName = "CHVTRinnwerk.arx";
 constexpr const char* kTemporaryBlockName = "CHVT_TEMP_PROFILE_BLOCK";
 
 // The check boxes of the element switches, by their names on the command line.
@@ -73,20 +73,6 @@ std::vector<std::string> ElementNames() {
     return names;
 }
 
-fs::path ExecutableFolder() {
-    std::error_code error;
-    fs::path self = fs::read_symlink("/proc/self/exe", error);
-    return error ? fs::current_path() : self.parent_path();
-}
-
-// The plug-in lies next to the program in the build tree; installed, beside
-// the registrar in <prefix>/lib/tiefmark.
-fs::path PluginModuleFile() {
-    std::error_code error;
-    const fs::path beside = ExecutableFolder() / kModuleFileName;
-    if (fs::exists(beside, error)) return beside;
-    return ExecutableFolder().parent_path() / "lib" / "tiefmark" / kModuleFileName;
-}
 
 // A registry of the run's own: a copy of the user's, so that nothing of this
 // call reaches the user's host, with the installation folder of this call.
@@ -117,9 +103,15 @@ private:
 };
 
 std::optional<std::string> WriteInstallPath(cad::Registry& registry, const std::string& folder) {
+    // The plug-in reads the folder from the registry into a buffer of its
+    // own size; a longer one would end the run with the registry's message.
+    if (const std::size_t length = cad::Utf16Length(folder); length > chvt::kInstallPathChars)
+        return tr("{}: the installation folder's path has {} characters; the plug-in reads at most {}", folder, length,
+                  chvt::kInstallPathChars);
     cad::RegistryKey key = registry.createKey(cad::Hive::LocalMachine, chvt::kInstallKeyPath);
-    if (!key || !key.writeString(chvt::kInstallPathValue, folder))
-        return tr("the run's registry cannot be written: {}", registry.message());
+    if (!key) return tr("the run's registry cannot be written: {}", registry.message());
+    if (!key.writeString(chvt::kInstallPathValue, folder))
+        return tr("the run's registry cannot be written: {}", key.message());
     return std::nullopt;
 }
 
@@ -150,7 +142,7 @@ void CheckScale(const char* option, int scale, const std::vector<int>& offered) 
 // that the controls they enable take their values in between; the reference
 // plane is stepped last, as any other change recomputes it.
 std::vector<std::string> DialogActions(const DrawOptions& options, const chvt::DisplaySettings& start,
-                                       const chvt::ElementDefinitions& definitions) {
+                                       const chvt::ElementDefinitions& definitions, const std::string& kilometre) {
     std::vector<std::string> actions;
     const auto& switches = ElementSwitches();
     std::map<std::string, bool> shown;
@@ -188,6 +180,13 @@ std::vector<std::string> DialogActions(const DrawOptions& options, const chvt::D
     };
     text(options.title, chvt::IDC_TITLE);
     text(options.kilometer, chvt::IDC_KILOMETER);
+    // Without --kilometer the profile's own kilometre: the dialog would show
+    // the text a drawing drawn into stored from its last profile. The box
+    // takes text only while the title is shown.
+    const bool titleShown = shown.count("title") ? shown.at("title") : start.showTitle;
+    const std::string& dialogKilometre =
+        start.kilometerText.empty() ? chvt::profileData.kilometre : start.kilometerText;
+    if (!options.kilometer && titleShown && kilometre != dialogKilometre) text(kilometre, chvt::IDC_KILOMETER);
     text(options.lengthPrefix, chvt::IDC_LENGTH_SCALE_PREFIX);
     text(options.heightPrefix, chvt::IDC_HEIGHT_SCALE_PREFIX);
     text(options.originShift, chvt::IDC_ORIGIN_SHIFT);
@@ -311,6 +310,7 @@ bool ProfileDrawer::draw(const DrawOptions& options, const cad::Point3d& at) {
     cad::Session& session = *state_->session;
     // The dialog starts from the settings file overlaid with what the
     // drawing stored; the options are checked against that.
+    const std::string kilometre = KilometreForRun(chvt::profileData, chvt::currentDisplaySettings);
     chvt::DisplaySettings start = chvt::currentDisplaySettings;
     chvt::ReadSettingsFromDrawing(session.drawing(), start);
     chvt::ElementDefinitions definitions = chvt::currentElementDefinitions;
@@ -318,7 +318,7 @@ bool ProfileDrawer::draw(const DrawOptions& options, const cad::Point3d& at) {
     std::error_code error;
     cad::LineQueueInput& script = *state_->script;
     script.append(cad::QuoteScriptText(fs::absolute(options.profile, error).string()));
-    for (std::string& action : DialogActions(options, start, definitions)) script.append(std::move(action));
+    for (std::string& action : DialogActions(options, start, definitions, kilometre)) script.append(std::move(action));
     script.append(fmt::format("{},{}", at.x, at.y));
 
     const std::size_t entitiesBefore = session.drawing().modelSpace().entityIds().size();
@@ -470,7 +470,9 @@ void AddDrawCommand(CLI::App& app, int& status) {
         ->type_name("on|off");
     const std::string text = _("TEXT");
     draw->add_option("--title", options->title, _("title of the title block"))->type_name(text);
-    draw->add_option("--kilometer", options->kilometer, _("kilometre text of the title block"))->type_name(text);
+    draw->add_option("--kilometer", options->kilometer,
+                     _("kilometre text of the title block (default: the profile's own)"))
+        ->type_name(text);
     draw->add_option("--length-prefix", options->lengthPrefix, _("text before the length scale"))->type_name(text);
     draw->add_option("--height-prefix", options->heightPrefix, _("text before the height scale"))->type_name(text);
     const std::string elements = JoinNames(ElementNames());

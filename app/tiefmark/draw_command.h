@@ -55,8 +55,9 @@ public:
     cad::Session& session();
     // Runs the command on options.profile with the dialog set up as the
     // options say and the profile placed with its lower left corner at `at`;
-    // true when it was placed. Throws UsageError for a choice the dialog does
-    // not offer.
+    // true when it was placed. The profile data must hold options.profile
+    // (for its kilometre, see KilometreForRun, and the reference plane).
+    // Throws UsageError for a choice the dialog does not offer.
     bool draw(const DrawOptions& options, const cad::Point3d& at);
     // Why the last draw ended before the profile was placed: the failure the
     // command reported, else its last line.

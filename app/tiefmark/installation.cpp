@@ -31,6 +31,15 @@ std::string DefaultInstallation() {
     return TIEFMARK_EXAMPLE_INSTALLATION;
 }
 
+std::filesystem::path PluginModuleFile() {
+    constexpr const char* kModuleFileName = "CHVTRinnwerk.arx";
+    std::error_code error;
+    std::filesystem::path folder = std::filesystem::read_symlink("/proc/self/exe", error).parent_path();
+    if (error) folder = std::filesystem::current_path();
+    if (std::filesystem::exists(folder / kModuleFileName, error)) return folder / kModuleFileName;
+    return folder.parent_path() / "lib" / "tiefmark" / kModuleFileName;
+}
+
 std::optional<InputError> LoadInstallation(const std::string& folder) {
     std::error_code error;
     if (!std::filesystem::is_directory(cad::ToNativePath(folder), error)) {
@@ -62,6 +71,10 @@ std::optional<InputError> LoadProfile(const std::string& path) {
         message += " (and " + std::to_string(more) + (more == 1 ? " more problem)" : " more problems)");
     }
     return InputError{message};
+}
+
+std::string KilometreForRun(const chvt::ProfileData& profile, const chvt::DisplaySettings& installationSettings) {
+    return profile.kilometre.empty() ? installationSettings.kilometerText : profile.kilometre;
 }
 
 std::string DescribeProblem(const std::string& path, const chvt::ProfileProblem& problem) {

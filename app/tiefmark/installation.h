@@ -1,10 +1,16 @@
 #pragma once
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "profile/profile_check.h"
+
+namespace chvt {
+struct DisplaySettings;
+struct ProfileData;
+}  // namespace chvt
 
 namespace tiefmark {
 
@@ -12,6 +18,10 @@ namespace tiefmark {
 // program (<prefix>/share/tiefmark/installation), else the example
 // installation of the source tree this program was built from.
 std::string DefaultInstallation();
+
+// The plug-in module CHVTRinnwerk.arx: next to the program in the build
+// tree; installed, beside the registrar in <prefix>/lib/tiefmark.
+std::filesystem::path PluginModuleFile();
 
 // A file that could not be used, said the way a user fixes it.
 struct InputError {
@@ -29,6 +39,12 @@ std::optional<InputError> LoadProfile(const std::string& path);
 
 // The same, but the problems of a file that reads are handed back instead.
 std::optional<InputError> LoadProfile(const std::string& path, std::vector<chvt::ProfileProblem>& problems);
+
+// The kilometre text of the title block when tiefmark draws `profile` (draw and
+// sheets alike): the profile's own kilometre, not what a drawing drawn into
+// stored from its last profile; when the profile names none, the
+// installation's "Kilometer" (`installationSettings`, the settings file read).
+std::string KilometreForRun(const chvt::ProfileData& profile, const chvt::DisplaySettings& installationSettings);
 
 // "FILE:LINE: reason" for one problem of the profile file.
 std::string DescribeProblem(const std::string& path, const chvt::ProfileProblem& problem);

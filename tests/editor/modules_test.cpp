@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
 #include "cadhost/editor/installation.h"
 #include "cadhost/editor/session.h"
 #include "test_support.h"
@@ -32,7 +36,8 @@ TEST(Modules, LoadRunAndUnloadThroughTheHostCommands) {
     EXPECT_TRUE(session->isMenuGroupLoaded("TEST_MENU")) << "the queued CUILOAD ran after loading";
     EXPECT_LT(text.find("Testmodul geladen"), text.find("\"TEST_MENU\" erfolgreich geladen"));
     EXPECT_TRUE(Contains(text, "\nHallo Welt, CMDECHO=1"));
-    EXPECT_TRUE(Contains(text, "TestModule.arx: one of its commands is running; it cannot be unloaded now\nnoch da"))
+    EXPECT_TRUE(
+        Contains(text, "TestModule.arx: einer ihrer Befehle läuft; sie kann jetzt nicht entladen werden\nnoch da"))
         << "a module is not unloaded under its own running command";
     EXPECT_TRUE(Contains(text, "\n[testmodule] Nachricht 4\n** Testmodul entladen **"));
     EXPECT_TRUE(Contains(text, "\nUnbekannter Befehl \"TESTHELLO\".  Drücken Sie F1 für Hilfe."))
@@ -51,10 +56,10 @@ TEST(Modules, LoadFailuresLeaveNothingLoaded) {
     };
     const Case cases[] = {
         {OLD_TEST_MODULE, cad::LoadStatus::WrongApiVersion,
-         "built for another host version (0x160000, this host is 0x170000)"},
-        {FAILING_TEST_MODULE, cad::LoadStatus::InitialisationFailed, "initialisation failed (answer 3)"},
-        {notAModule.string(), cad::LoadStatus::NotAModule, "not an application module"},
-        {(folder.path() / "Missing.arx").string(), cad::LoadStatus::NotFound, "file not found"},
+         "für eine andere Version des Programms erstellt (0x160000, dieses Programm ist 0x170000)"},
+        {FAILING_TEST_MODULE, cad::LoadStatus::InitialisationFailed, "Initialisierung fehlgeschlagen (Antwort 3)"},
+        {notAModule.string(), cad::LoadStatus::NotAModule, "keine Anwendung"},
+        {(folder.path() / "Missing.arx").string(), cad::LoadStatus::NotFound, "Datei nicht gefunden"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
@@ -84,7 +89,7 @@ TEST(Modules, DynamicLinkerRefusesToUnloadALockedModule) {
     EXPECT_EQ(module->apiVersion(), cad::kHostApiVersion);
 
     EXPECT_EQ(session->modules().unload("LockedTestModule.arx", message), cad::UnloadStatus::Locked);
-    EXPECT_TRUE(Contains(message, "locked"));
+    EXPECT_TRUE(Contains(message, "gesperrt"));
     EXPECT_NE(session->commands().find("TESTHELLO"), nullptr) << "its commands stay";
     EXPECT_EQ(session->modules().unload("Other.arx", message), cad::UnloadStatus::NotLoaded);
 
@@ -143,6 +148,59 @@ TEST(Modules, CommandCallEchoFollowsCmdecho) {
     EXPECT_EQ(session->command({std::int16_t{1}}), cad::CommandCallStatus::Refused);
 }
 
+// The per-user set-up a package leaves in the machine's registry: a script
+// that notes each run with the registry it was given, and ends with `status`.
+void AddUserSetup(const TempFolder& folder, const std::string& version, int status) {
+    folder.write("setup.sh", "#!/bin/sh\necho \"$1 $CADHOST_REGISTRY $CADHOST_MACHINE_REGISTRY\" >> '" +
+                                 (folder.path() / "runs.txt").string() + "'\nexit " + std::to_string(status) + "\n");
+    std::filesystem::permissions(folder.path() / "setup.sh", std::filesystem::perms::owner_all);
+    cad::Registry machine(folder.path() / "machine", {});
+    cad::RegistryKey key = machine.createKey(cad::Hive::LocalMachine, std::string(cad::kUserSetupKey) + "\\Product");
+    ASSERT_TRUE(key);
+    key.writeString("Program", (folder.path() / "setup.sh").string());
+    key.writeString("Arguments", "D");
+    key.writeString("Version", version);
+}
+
+std::string Runs(const TempFolder& folder) {
+    std::ifstream in(folder.path() / "runs.txt");
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+TEST(Modules, PerUserSetUpRunsOncePerVersionOnTheSessionsRegistry) {
+    TempFolder folder;
+    ::setenv("CADHOST_MACHINE_REGISTRY", (folder.path() / "machine").c_str(), 1);
+    const std::string run =
+        "D " + (folder.path() / "registry").string() + " " + (folder.path() / "machine").string() + "\n";
+    AddUserSetup(folder, "1.0", 0);
+    EXPECT_EQ(cad::RunUserSetups(*MakeSession(folder)), 0);
+    EXPECT_EQ(Runs(folder), run);
+    EXPECT_EQ(cad::RunUserSetups(*MakeSession(folder)), 0);
+    EXPECT_EQ(Runs(folder), run) << "done for this version";
+
+    // A new version runs again; one that fails is reported and tried again.
+    AddUserSetup(folder, "2.0", 3);
+    auto session = MakeSession(folder);
+    EXPECT_EQ(cad::RunUserSetups(*session), 1);
+    EXPECT_TRUE(Contains(session->commandLine().text(), "Einrichtung \"Product\" für diesen Benutzer fehlgeschlagen: " +
+                                                            (folder.path() / "setup.sh").string() +
+                                                            " endete mit Status 3."))
+        << session->commandLine().text();
+    session.reset();
+    EXPECT_EQ(cad::RunUserSetups(*MakeSession(folder)), 1);
+    EXPECT_EQ(Runs(folder), run + run + run);
+
+    // A program that cannot be started is reported with the reason.
+    std::filesystem::remove(folder.path() / "setup.sh");
+    session.reset();
+    session = MakeSession(folder);
+    EXPECT_EQ(cad::RunUserSetups(*session), 1);
+    EXPECT_TRUE(Contains(session->commandLine().text(), "No such file or directory")) << session->commandLine().text();
+    ::unsetenv("CADHOST_MACHINE_REGISTRY");
+}
+
 TEST(Modules, DemandLoadingAtStartFromTheRegistrarsKeys) {
     TempFolder folder;
     cad::Registry registry(folder.path() / "registry");
@@ -175,7 +233,7 @@ TEST(Modules, DemandLoadingAtStartFromTheRegistrarsKeys) {
     EXPECT_TRUE(Contains(text, "\"OnCommand\": Laden beim Befehlsaufruf ohne Befehle"));
     EXPECT_FALSE(Contains(text, "\"Disabled\""));
     EXPECT_TRUE(
-        Contains(text, "\"Gone\" nicht geladen: " + (folder.path() / "Gone.arx").string() + ": file not found"));
+        Contains(text, "\"Gone\" nicht geladen: " + (folder.path() / "Gone.arx").string() + ": Datei nicht gefunden"));
 }
 
 TEST(Modules, DemandLoadingOnTheFirstUseOfACommand) {

@@ -10,12 +10,16 @@ fail() { echo "FAILED: $*" >&2; exit 1; }
 export CADHOST_REGISTRY="$work/registry"
 cmake --install "$build" --prefix "$work/prefix" >"$work/install.log" 2>&1 || { cat "$work/install.log"; fail "cmake --install"; }
 bin="$work/prefix/bin"
-for file in cadhost tiefmark Veltrup Kaltor.ini CHVTRinnwerk.arx; do
+private="$work/prefix/lib/tiefmark"
+for file in cadhost tiefmark Veltrup; do
   [[ -e "$bin/$file" ]] || fail "$file is not installed in bin/"
+done
+for file in Veltrup Kaltor.ini CHVTRinnwerk.arx libcadhost_db.so; do
+  [[ -e "$private/$file" ]] || fail "$file is not installed in lib/tiefmark/"
 done
 [[ -f "$work/prefix/share/cadhost/acadiso.lin" ]] || fail "acadiso.lin is not installed"
 [[ -f "$work/prefix/share/tiefmark/installation/System/CHVTSettings.ini" ]] || fail "the installation folder is missing"
-grep -q "\"LOADER\"=\"$bin/CHVTRinnwerk.arx\"" "$CADHOST_REGISTRY/HKEY_CURRENT_USER.reg" ||
+grep -q "\"LOADER\"=\"$private/CHVTRinnwerk.arx\"" "$CADHOST_REGISTRY/HKEY_CURRENT_USER.reg" ||
   fail "the registrar did not register the plug-in beside it"
 
 # The host started afresh loads the plug-in and runs its command.

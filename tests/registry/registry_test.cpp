@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <tuple>
 
 #include "support/temp_folder.h"
 
@@ -178,17 +179,18 @@ TEST_F(RegistryTest, MalformedHiveFileNamesFileAndLineAndIsNeverOverwritten) {
     for (int level = 0; level < 513; ++level) tooDeep += "\\A";
     tooDeep += "]\n";
     const Case cases[] = {
-        {"", 1, "first line"},
-        {"REGEDIT4\r\n", 1, "first line"},
-        {"Windows Registry Editor Version 5.00\r\n\r\n\"a\"=\"b\"\r\n", 3, "before the first key"},
-        {"Windows Registry Editor Version 5.00\n[HKEY_CURRENT_USER\\A]\n\"a\"=\"b\n", 3, "closing quote"},
-        {"Windows Registry Editor Version 5.00\n[HKEY_CURRENT_USER\\A]\n\"a\"=dword:xyz\n", 3, "hex digits"},
-        {"Windows Registry Editor Version 5.00\n[HKEY_CURRENT_USER\\A\n", 2, "closing"},
-        {"Windows Registry Editor Version 5.00\n[HKEY_LOCAL_MACHINE\\A]\n", 2, "outside"},
-        {"Windows Registry Editor Version 5.00\n[HKEY_CURRENT_USER\\A]\n\"a\"=\"b\\n\"\n", 3, "escape"},
-        {"Windows Registry Editor Version 5.00\n[HKEY_CURRENT_USER\\A]\n\"a\"=-\n", 3, "deletion"},
-        {"Windows Registry Editor Version 5.00\n[HKEY_CURRENT_USER\\A]\n\"a\"=hex:01,\\\n", 3, "ends with"},
-        {tooDeep, 2, "deeper than 512 levels"},
+        {"", 1, "leere Datei, erwartet wird die erste Zeile"},
+        {"REGEDIT4\r\n", 1, "erwartet wird die erste Zeile"},
+        {"Windows Registry Editor Version 5.00\r\n\r\n\"a\"=\"b\"\r\n", 3, "vor dem ersten Schlüssel"},
+        {"Windows Registry Editor Version 5.00\n[HKEY_CURRENT_USER\\A]\n\"a\"=\"b\n", 3,
+         "schließende Anführungszeichen"},
+        {"Windows Registry Editor Version 5.00\n[HKEY_CURRENT_USER\\A]\n\"a\"=dword:xyz\n", 3, "Hexadezimalziffern"},
+        {"Windows Registry Editor Version 5.00\n[HKEY_CURRENT_USER\\A\n", 2, "schließende \"]\""},
+        {"Windows Registry Editor Version 5.00\n[HKEY_LOCAL_MACHINE\\A]\n", 2, "außerhalb von"},
+        {"Windows Registry Editor Version 5.00\n[HKEY_CURRENT_USER\\A]\n\"a\"=\"b\\n\"\n", 3, "Escape-Folge"},
+        {"Windows Registry Editor Version 5.00\n[HKEY_CURRENT_USER\\A]\n\"a\"=-\n", 3, "Löscheintrag"},
+        {"Windows Registry Editor Version 5.00\n[HKEY_CURRENT_USER\\A]\n\"a\"=hex:01,\\\n", 3, "endet mit der Datei"},
+        {tooDeep, 2, "tiefer als 512 Ebenen"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text.substr(0, 120));
@@ -203,6 +205,16 @@ TEST_F(RegistryTest, MalformedHiveFileNamesFileAndLineAndIsNeverOverwritten) {
         EXPECT_EQ(registry.status(), RegistryStatus::Error);
         EXPECT_EQ(ReadAll(file), c.text) << "a malformed file stays as it was";
     }
+
+    // A folder where the hive file belongs is named as such, not as an empty file.
+    std::filesystem::remove(Registry(folder_).hiveFile(Hive::CurrentUser));
+    std::filesystem::create_directory(Registry(folder_).hiveFile(Hive::CurrentUser));
+    Registry registry(folder_);
+    EXPECT_FALSE(registry.openKey(Hive::CurrentUser, "A"));
+    EXPECT_EQ(registry.status(), RegistryStatus::Error);
+    EXPECT_EQ(registry.message(),
+              registry.hiveFile(Hive::CurrentUser).string() + ": ist ein Ordner, keine Registrierungsdatei");
+    EXPECT_FALSE(registry.createKey(Hive::CurrentUser, "B"));
 }
 
 TEST_F(RegistryTest, KeysGoAsDeepAsTheHiveFileCanHoldAndNoDeeper) {
@@ -217,7 +229,7 @@ TEST_F(RegistryTest, KeysGoAsDeepAsTheHiveFileCanHoldAndNoDeeper) {
     ASSERT_TRUE(key.writeDword("Tief", 512));
     EXPECT_FALSE(registry.createKey(Hive::CurrentUser, path(513)));
     EXPECT_EQ(registry.status(), RegistryStatus::Error);
-    EXPECT_NE(registry.message().find("deeper than 512 levels"), std::string::npos) << registry.message();
+    EXPECT_NE(registry.message().find("tiefer als 512 Ebenen"), std::string::npos) << registry.message();
     key = registry.openKey(Hive::CurrentUser, path(512));
     ASSERT_TRUE(key) << registry.message();
     EXPECT_EQ(key.readDword("Tief"), 512u);
@@ -260,6 +272,82 @@ TEST_F(RegistryTest, WritingKeepsWhatItDoesNotUnderstand) {
     EXPECT_FALSE(key.writeString("Bad", "two\nlines"));
     EXPECT_EQ(key.status(), RegistryStatus::Error);
     EXPECT_EQ(ReadAll(registry.hiveFile(Hive::CurrentUser)), file);
+}
+
+TEST_F(RegistryTest, TheMachinesKeysLieBelowTheFoldersOwnAndAreNeverWritten) {
+    const fs::path machineFolder = folder_ / "machine";
+    Registry machine(machineFolder, {});
+    RegistryKey key = machine.createKey(Hive::LocalMachine, "Software\\Vendor\\Product");
+    ASSERT_TRUE(key);
+    key.writeString("InstallPath", "/usr/share/product");
+    key.writeString("Language", "Deutsch");
+    ASSERT_TRUE(machine.createKey(Hive::LocalMachine, "Software\\Vendor\\Machine only"));
+    ASSERT_TRUE(machine.createKey(Hive::CurrentUser, "Software\\Vendor"));
+    const std::string machineHive = ReadAll(machine.hiveFile(Hive::LocalMachine));
+
+    Registry user(folder_ / "user", machineFolder);
+    EXPECT_EQ(user.machineFolder(), machineFolder);
+    // Only the machine has it: read as it is there.
+    key = user.openKey(Hive::LocalMachine, "software\\vendor\\product");
+    ASSERT_TRUE(key) << user.message();
+    EXPECT_EQ(key.readString("InstallPath"), "/usr/share/product");
+    EXPECT_EQ(key.path(), "Software\\Vendor\\Product");
+
+    // Written by the user: into the folder's own hive, shadowing the machine's
+    // value of the name and keeping the others.
+    key = user.createKey(Hive::LocalMachine, "Software\\Vendor\\Product");
+    ASSERT_TRUE(key);
+    EXPECT_TRUE(key.writeString("Language", "English"));
+    ASSERT_TRUE(user.createKey(Hive::LocalMachine, "Software\\Vendor\\User only"));
+    key = user.openKey(Hive::LocalMachine, "Software\\Vendor\\Product");
+    EXPECT_EQ(key.readString("Language"), "English");
+    EXPECT_EQ(key.readString("InstallPath"), "/usr/share/product");
+    EXPECT_EQ(key.valueNames(), (std::vector<std::string>{"Language", "InstallPath"}));
+    key = user.openKey(Hive::LocalMachine, "Software\\Vendor");
+    EXPECT_EQ(key.subKeyNames(), (std::vector<std::string>{"Machine only", "Product", "User only"}));
+    EXPECT_EQ(ReadAll(machine.hiveFile(Hive::LocalMachine)), machineHive);
+
+    // HKEY_CURRENT_USER is the folder's alone; a registry on the machine's own
+    // folder, or without one, sees one hive file.
+    EXPECT_FALSE(user.openKey(Hive::CurrentUser, "Software\\Vendor"));
+    EXPECT_EQ(user.status(), RegistryStatus::NotFound);
+    EXPECT_TRUE(Registry(machineFolder, machineFolder).machineFolder().empty());
+    EXPECT_FALSE(Registry(folder_ / "user", {}).openKey(Hive::LocalMachine, "Software\\Vendor\\Machine only"));
+
+    // A machine hive that cannot be read is reported, not taken as empty.
+    std::ofstream(machine.hiveFile(Hive::LocalMachine), std::ios::binary) << "not a registry\n";
+    EXPECT_FALSE(user.openKey(Hive::LocalMachine, "Software\\Vendor\\User only"));
+    EXPECT_EQ(user.status(), RegistryStatus::Error);
+    EXPECT_NE(user.message().find("HKEY_LOCAL_MACHINE.reg:1"), std::string::npos) << user.message();
+}
+
+TEST_F(RegistryTest, DeletingAKeyTakesItsWholeTreeAndNothingElse) {
+    Registry registry(folder_, {});
+    RegistryKey key = registry.createKey(Hive::LocalMachine, "Software\\A\\B\\C");
+    ASSERT_TRUE(key);
+    key.writeString("Value", "1");
+    ASSERT_TRUE(registry.createKey(Hive::LocalMachine, "Software\\A\\Kept"));
+    EXPECT_TRUE(registry.deleteKey(Hive::LocalMachine, "software\\a\\b"));
+    EXPECT_FALSE(registry.openKey(Hive::LocalMachine, "Software\\A\\B\\C"));
+    EXPECT_EQ(registry.openKey(Hive::LocalMachine, "Software\\A").subKeyNames(), (std::vector<std::string>{"Kept"}));
+    for (const auto& [hive, path, status] : {std::tuple{Hive::LocalMachine, "Software\\A\\B", RegistryStatus::NotFound},
+                                             std::tuple{Hive::CurrentUser, "Software", RegistryStatus::NotFound},
+                                             std::tuple{Hive::LocalMachine, "", RegistryStatus::Error}}) {
+        EXPECT_FALSE(registry.deleteKey(hive, path)) << path;
+        EXPECT_EQ(registry.status(), status) << path;
+    }
+}
+
+TEST(MachineRegistryFolder, EnvironmentElseBesideTheHostsInstallation) {
+    const char* old = std::getenv("CADHOST_MACHINE_REGISTRY");
+    const std::string kept = old ? old : "";
+    ::setenv("CADHOST_MACHINE_REGISTRY", "/m", 1);
+    EXPECT_EQ(cad::MachineRegistryFolder(), fs::path("/m"));
+    ::unsetenv("CADHOST_MACHINE_REGISTRY");
+    // The build tree is laid out as an installation: lib/ beside share/cadhost.
+    EXPECT_EQ(cad::MachineRegistryFolder(),
+              fs::weakly_canonical(TIEFMARK_BINARY_DIR) / "var" / "lib" / "cadhost" / "registry");
+    if (old) ::setenv("CADHOST_MACHINE_REGISTRY", kept.c_str(), 1);
 }
 
 TEST(DefaultRegistryFolder, EnvironmentBeforeConfigurationFolderBeforeHome) {

@@ -252,7 +252,9 @@ struct ObjectAccess {
     // The object of the handle, also when it is erased.
     static const DbObject* objectEvenErased(const Database& db, std::uint64_t handle) { return db.index_.find(handle); }
     static std::vector<std::vector<RawTag>>& classes(Database& db) { return db.classes_; }
-    static void noteChange(Database& db) { db.noteChange(); }
+    // Before an object of a drawing is changed through this access: the
+    // drawing counts the change and its undo journal keeps the object's image.
+    static void willChange(DbObject& o) { o.willChange(); }
 };
 
 // The subclass marker of a symbol table record kind ("AcDbLayerTableRecord").

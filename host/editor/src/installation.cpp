@@ -1,6 +1,18 @@
 #include "cadhost/editor/installation.h"
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <sstream>
+#include <vector>
+
 #include "cadhost/editor/session.h"
+
+extern char** environ;
 
 namespace cad {
 
@@ -64,9 +76,91 @@ bool AddDemandLoadCommands(Session& session, const std::string& keyPath, const s
     return added;
 }
 
+// Runs a program with its arguments on the session's registry and waits for
+// it; standard input and output are /dev/null, standard error is the host's.
+// Gives its exit status, or -1 with `why` when it could not run.
+int RunProgram(Session& session, const std::string& program, const std::string& arguments, std::string& why) {
+    std::vector<std::string> words{program};
+    std::istringstream split(arguments);
+    for (std::string word; split >> word;) words.push_back(word);
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+
+    std::vector<std::string> variables;
+    for (char** entry = environ; entry && *entry; ++entry) {
+        const std::string_view variable(*entry);
+        if (variable.starts_with("CADHOST_REGISTRY=") || variable.starts_with("CADHOST_MACHINE_REGISTRY=")) continue;
+        variables.emplace_back(variable);
+    }
+    variables.push_back("CADHOST_REGISTRY=" + session.registry().folder().string());
+    variables.push_back("CADHOST_MACHINE_REGISTRY=" + session.registry().machineFolder().string());
+    std::vector<char*> envp;
+    for (std::string& variable : variables) envp.push_back(variable.data());
+    envp.push_back(nullptr);
+
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    posix_spawn_file_actions_addopen(&files, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&files, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    pid_t child = 0;
+    const int error = posix_spawn(&child, program.c_str(), &files, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&files);
+    if (error != 0) {
+        why = std::strerror(error);
+        return -1;
+    }
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0) {
+        if (errno != EINTR) {
+            why = std::strerror(errno);
+            return -1;
+        }
+    }
+    if (!WIFEXITED(status)) {
+        why = "Signal " + std::to_string(WTERMSIG(status));
+        return -1;
+    }
+    return WEXITSTATUS(status);
+}
+
 }  // namespace
 
+int RunUserSetups(Session& session) {
+    Registry& registry = session.registry();
+    const RegistryKey setups = registry.openKey(Hive::LocalMachine, kUserSetupKey);
+    if (!setups) return 0;
+    int failures = 0;
+    for (const std::string& name : setups.subKeyNames()) {
+        const std::string path = std::string(kUserSetupKey) + "\\" + name;
+        const RegistryKey setup = registry.openKey(Hive::LocalMachine, path);
+        const std::string program = setup ? setup.readString("Program").value_or("") : "";
+        if (program.empty()) continue;
+        const std::string arguments = setup.readString("Arguments").value_or("");
+        const std::string version = setup.readString("Version").value_or("");
+        if (const RegistryKey done = registry.openKey(Hive::CurrentUser, path);
+            done && done.readString("Version") == version)
+            continue;
+        std::string why;
+        const int status = RunProgram(session, program, arguments, why);
+        if (status != 0) {
+            session.print("\nEinrichtung \"" + name + "\" für diesen Benutzer fehlgeschlagen: " + program +
+                          (status < 0 ? ": " + why : " endete mit Status " + std::to_string(status)) + ".");
+            ++failures;
+            continue;
+        }
+        RegistryKey user = registry.createKey(Hive::CurrentUser, path);
+        if (!user || !user.writeString("Version", version)) {
+            session.print("\nEinrichtung \"" + name + "\": die Registrierung kann nicht geschrieben werden: " +
+                          (user ? user.message() : registry.message()));
+            ++failures;
+        }
+    }
+    return failures;
+}
+
 int LoadStartupModules(Session& session, std::string* firstFailure) {
+    RunUserSetups(session);
     int failures = 0;
     auto fail = [&](const std::string& message) {
         session.print("\n" + message);

@@ -1,5 +1,6 @@
 #include "cadhost/registry/registry.h"
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -7,10 +8,14 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <algorithm>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "cadhost/base/save_file.h"
+#include "cadhost/base/strings.h"
+#include "cadhost/base/system_error.h"
 #include "hive_file.h"
 
 namespace cad {
@@ -51,16 +56,18 @@ Failure LoadHive(const std::filesystem::path& file, cad::Hive which, detail::Hiv
     hive.hiveName = std::string(HiveName(which));
     std::error_code missing;
     if (!std::filesystem::exists(file, missing) && !missing) return {};
+    if (std::filesystem::is_directory(file, missing))
+        return {RegistryStatus::Error, file.string() + ": ist ein Ordner, keine Registrierungsdatei"};
     errno = 0;
     std::ifstream in(file, std::ios::binary);
     if (!in) {
         int error = errno != 0 ? errno : EIO;
         return {StatusOfErrno(error) == RegistryStatus::NotFound ? RegistryStatus::Error : StatusOfErrno(error),
-                file.string() + ": cannot be read: " + std::strerror(error)};
+                file.string() + ": kann nicht gelesen werden: " + SystemErrorText(error)};
     }
     std::ostringstream text;
     text << in.rdbuf();
-    if (in.bad()) return {RegistryStatus::Error, file.string() + ": cannot be read"};
+    if (in.bad()) return {RegistryStatus::Error, file.string() + ": kann nicht gelesen werden: " + SystemErrorText(errno)};
     detail::ParseError error;
     if (!detail::ParseHive(text.str(), hive, error)) {
         return {RegistryStatus::Error, file.string() + ":" + std::to_string(error.line) + ": " + error.what};
@@ -73,8 +80,8 @@ Failure WriteHiveFile(const std::filesystem::path& file, const std::string& text
     const std::optional<SaveFailure> failed = ReplaceFile(file, text);
     if (!failed) return {};
     const std::string why = failed->file.string() +
-                            (failed->step == SaveStep::Replace ? ": cannot be replaced: " : ": cannot be written: ") +
-                            std::strerror(failed->code);
+                            (failed->step == SaveStep::Replace ? ": kann nicht ersetzt werden: " : ": kann nicht geschrieben werden: ") +
+                            SystemErrorText(failed->code);
     if (failed->step == SaveStep::Write) return {RegistryStatus::Error, why};
     const RegistryStatus status = StatusOfErrno(failed->code);
     return {failed->step == SaveStep::Create && status == RegistryStatus::NotFound ? RegistryStatus::Error : status,
@@ -91,13 +98,13 @@ public:
         if (fd_ < 0) {
             int error = errno;
             failure_ = {StatusOfErrno(error) == RegistryStatus::NotFound ? RegistryStatus::Error : StatusOfErrno(error),
-                        lockFile.string() + ": cannot be opened: " + std::strerror(error)};
+                        lockFile.string() + ": kann nicht geöffnet werden: " + SystemErrorText(error)};
             return;
         }
         while (::flock(fd_, LOCK_EX) != 0) {
             if (errno == EINTR) continue;
             int error = errno;
-            failure_ = {RegistryStatus::Error, lockFile.string() + ": cannot be locked: " + std::strerror(error)};
+            failure_ = {RegistryStatus::Error, lockFile.string() + ": kann nicht gesperrt werden: " + SystemErrorText(error)};
             ::close(fd_);
             fd_ = -1;
             return;
@@ -173,6 +180,23 @@ const detail::HiveValue* FindValue(const detail::RegistryKeyState& state, std::s
     return nullptr;
 }
 
+// Adds to a key's snapshot what the machine's key of the same path holds
+// and the folder's lacks.
+void OverlayMachineKey(const detail::HiveKey& machine, detail::RegistryKeyState& state) {
+    for (const detail::HiveValue& value : machine.values) {
+        const std::string folded = detail::FoldName(value.name);
+        const bool shadowed = std::any_of(state.values.begin(), state.values.end(), [&](const detail::HiveValue& own) {
+            return detail::FoldName(own.name) == folded;
+        });
+        if (!shadowed) state.values.push_back(value);
+    }
+    std::map<std::string, std::string> names;  // by folded name: the registry's order
+    for (const std::string& name : state.subKeys) names.emplace(detail::FoldName(name), name);
+    for (const auto& [folded, sub] : machine.subKeys) names.emplace(folded, sub->name);
+    state.subKeys.clear();
+    for (const auto& [folded, name] : names) state.subKeys.push_back(name);
+}
+
 bool HasLineBreak(std::string_view text) { return text.find_first_of("\r\n") != std::string_view::npos; }
 
 const std::string kEmpty;
@@ -219,7 +243,7 @@ std::vector<std::string> RegistryKey::valueNames() const {
 std::optional<std::string> RegistryKey::readString(std::string_view name, std::size_t maxChars) const {
     RegistryStatus found = RegistryStatus::Error;
     const detail::HiveValue* stored = state_ ? FindValue(*state_, name, detail::HiveValue::Kind::Text, found) : nullptr;
-    if (stored && detail::Utf16Length(stored->text) > maxChars) found = RegistryStatus::TooLarge;
+    if (stored && Utf16Length(stored->text) > maxChars) found = RegistryStatus::TooLarge;
     if (!done(found)) return std::nullopt;
     return stored->text;
 }
@@ -235,7 +259,7 @@ std::optional<std::uint32_t> RegistryKey::readDword(std::string_view name) const
 bool RegistryKey::writable() {
     if (!state_) return done(RegistryStatus::Error);
     if (!state_->writable) {
-        state_->message = "key \"" + state_->path + "\" was opened for reading only";
+        state_->message = "Schlüssel \"" + state_->path + "\" ist nur zum Lesen geöffnet";
         return done(RegistryStatus::AccessDenied);
     }
     return true;
@@ -244,7 +268,8 @@ bool RegistryKey::writable() {
 bool RegistryKey::writeString(std::string_view name, std::string_view value) {
     if (!writable()) return false;
     if (HasLineBreak(name) || HasLineBreak(value)) {
-        state_->message = "value \"" + std::string(name) + "\": line breaks cannot be stored in a text value";
+        state_->message =
+            "Wert \"" + std::string(name) + "\": ein Zeilenumbruch kann in einem Textwert nicht gespeichert werden";
         return done(RegistryStatus::Error);
     }
     return done(Modify(*state_, [&](detail::HiveKey& key) {
@@ -257,7 +282,7 @@ bool RegistryKey::writeString(std::string_view name, std::string_view value) {
 bool RegistryKey::writeDword(std::string_view name, std::uint32_t value) {
     if (!writable()) return false;
     if (HasLineBreak(name)) {
-        state_->message = "value name with a line break";
+        state_->message = "ein Zeilenumbruch kann in einem Wertnamen nicht gespeichert werden";
         return done(RegistryStatus::Error);
     }
     return done(Modify(*state_, [&](detail::HiveKey& key) {
@@ -267,7 +292,13 @@ bool RegistryKey::writeDword(std::string_view name, std::uint32_t value) {
     }));
 }
 
-Registry::Registry(std::filesystem::path folder) : folder_(std::move(folder)) {}
+Registry::Registry(std::filesystem::path folder) : Registry(std::move(folder), MachineRegistryFolder()) {}
+
+Registry::Registry(std::filesystem::path folder, std::filesystem::path machineFolder)
+    : folder_(std::move(folder)), machineFolder_(std::move(machineFolder)) {
+    if (!machineFolder_.empty() && machineFolder_.lexically_normal() == folder_.lexically_normal())
+        machineFolder_.clear();
+}
 
 std::filesystem::path Registry::hiveFile(Hive hive) const { return folder_ / (std::string(HiveName(hive)) + ".reg"); }
 
@@ -285,22 +316,56 @@ RegistryKey Registry::openKey(Hive which, std::string_view path) const {
     state->hiveFile = hiveFile(which);
     state->hive = which;
     state->names = detail::HiveData::splitPath(path);
-    if (hive.find(state->names) == nullptr) {
-        return fail(RegistryStatus::NotFound,
-                    std::string(HiveName(which)) + "\\" + std::string(path) + ": no such key");
+    const detail::HiveKey* own = hive.find(state->names);
+    detail::HiveData machineHive;
+    const detail::HiveKey* machine = nullptr;
+    if (which == Hive::LocalMachine && !machineFolder_.empty()) {
+        loaded = LoadHive(machineFolder_ / hiveFile(which).filename(), which, machineHive);
+        if (loaded.status != RegistryStatus::Ok) return fail(loaded.status, loaded.message);
+        machine = machineHive.find(state->names);
     }
-    TakeSnapshot(hive, *state);
+    if (own == nullptr && machine == nullptr) {
+        return fail(RegistryStatus::NotFound,
+                    std::string(HiveName(which)) + "\\" + std::string(path) + ": Schlüssel nicht vorhanden");
+    }
+    TakeSnapshot(own != nullptr ? hive : machineHive, *state);
+    if (own != nullptr && machine != nullptr) OverlayMachineKey(*machine, *state);
     status_ = RegistryStatus::Ok;
     return RegistryKey(std::move(state));
 }
 
+bool Registry::deleteKey(Hive which, std::string_view path) {
+    auto refuse = [this](RegistryStatus status, std::string message) {
+        fail(status, std::move(message));
+        return false;
+    };
+    const std::vector<std::string> names = detail::HiveData::splitPath(path);
+    if (names.empty()) return refuse(RegistryStatus::Error, "the root of a hive cannot be deleted");
+    const std::filesystem::path file = hiveFile(which);
+    const std::string missing = std::string(HiveName(which)) + "\\" + std::string(path) + ": no such key";
+    std::error_code error;
+    if (!std::filesystem::exists(file, error)) return refuse(RegistryStatus::NotFound, missing);
+    HiveLock lock(file);
+    if (lock.failure().status != RegistryStatus::Ok) return refuse(lock.failure().status, lock.failure().message);
+    detail::HiveData hive;
+    Failure loaded = LoadHive(file, which, hive);
+    if (loaded.status != RegistryStatus::Ok) return refuse(loaded.status, loaded.message);
+    if (hive.find(names) == nullptr) return refuse(RegistryStatus::NotFound, missing);
+    const std::vector<std::string> parent(names.begin(), names.end() - 1);
+    hive.findOrCreate(parent).subKeys.erase(detail::FoldName(names.back()));
+    Failure written = WriteHiveFile(file, detail::WriteHive(hive));
+    if (written.status != RegistryStatus::Ok) return refuse(written.status, written.message);
+    status_ = RegistryStatus::Ok;
+    return true;
+}
+
 RegistryKey Registry::createKey(Hive which, std::string_view path) {
-    if (HasLineBreak(path)) return fail(RegistryStatus::Error, "key path with a line break");
+    if (HasLineBreak(path)) return fail(RegistryStatus::Error, "ein Zeilenumbruch kann in einem Schlüsselpfad nicht gespeichert werden");
     std::error_code error;
     std::filesystem::create_directories(folder_, error);
     if (error) {
         return fail(error == std::errc::permission_denied ? RegistryStatus::AccessDenied : RegistryStatus::Error,
-                    folder_.string() + ": cannot be created: " + error.message());
+                    folder_.string() + ": kann nicht angelegt werden: " + SystemErrorText(error));
     }
     auto state = std::make_unique<detail::RegistryKeyState>();
     state->hiveFile = hiveFile(which);
@@ -308,7 +373,8 @@ RegistryKey Registry::createKey(Hive which, std::string_view path) {
     state->names = detail::HiveData::splitPath(path);
     state->writable = true;
     if (state->names.size() > detail::kMaxKeyDepth) {
-        return fail(RegistryStatus::Error, "key path deeper than " + std::to_string(detail::kMaxKeyDepth) + " levels");
+        return fail(RegistryStatus::Error,
+                    "Schlüsselpfad tiefer als " + std::to_string(detail::kMaxKeyDepth) + " Ebenen");
     }
 
     HiveLock lock(state->hiveFile);
@@ -336,6 +402,22 @@ std::filesystem::path DefaultRegistryFolder() {
     const char* home = std::getenv("HOME");
     std::filesystem::path base = home != nullptr && *home != '\0' ? home : ".";
     return base / ".config" / "cadhost" / "registry";
+}
+
+std::filesystem::path MachineRegistryFolder() {
+    if (const char* folder = std::getenv("CADHOST_MACHINE_REGISTRY"); folder != nullptr) return folder;
+    // The library lies in <prefix>/lib, lib/<multiarch> or lib/<package>;
+    // the host's data in <prefix>/share/cadhost.
+    Dl_info info{};
+    if (!dladdr(reinterpret_cast<void*>(&MachineRegistryFolder), &info) || info.dli_fname == nullptr) return {};
+    std::error_code error;
+    std::filesystem::path prefix = std::filesystem::weakly_canonical(info.dli_fname, error).parent_path();
+    for (int up = 0; up < 3 && !prefix.empty(); ++up, prefix = prefix.parent_path()) {
+        if (!std::filesystem::is_directory(prefix / "share" / "cadhost", error)) continue;
+        const std::filesystem::path root = prefix.filename() == "usr" ? prefix.parent_path() : prefix;
+        return root / "var" / "lib" / "cadhost" / "registry";
+    }
+    return {};
 }
 
 }  // namespace cad

@@ -16,6 +16,19 @@
 // with kOnCommand (and not kOnStartup) is loaded when one of the commands
 // listed in its "Commands" sub-key is first used. Loading on request or on
 // proxy detection is not supported and reported.
+//
+// Per-user set-up of a machine-wide installation: a package writes, below
+// HKEY_LOCAL_MACHINE (the machine's registry, see cadhost/registry/registry.h),
+//     Software\cadhost\UserSetup\<name>
+//         "Program"    text   the program to run for each user
+//         "Arguments"  text   its arguments, separated by blanks
+//         "Version"    text   the set-up's version
+// Before the start-up modules are loaded, the host runs every such program
+// whose version the user's HKEY_CURRENT_USER\Software\cadhost\UserSetup\<name>
+// "Version" does not hold yet, on the session's registry (CADHOST_REGISTRY
+// and CADHOST_MACHINE_REGISTRY set for it), and records the version when it
+// ends with status 0. A registrar started this way makes the user's
+// demand-load keys exactly as a user running it would.
 
 #include <cstdint>
 #include <string>
@@ -30,6 +43,7 @@ inline constexpr const char* kInstallationVersionKey = "Software\\Autodesk\\Auto
 inline constexpr const char* kInstallationProductKey = "CADHOST-5001:407";
 inline constexpr const char* kInstallationProductName = "cadhost 5.0";
 inline constexpr const char* kInstallationLanguage = "Deutsch";
+inline constexpr const char* kUserSetupKey = "Software\\cadhost\\UserSetup";
 
 // The installation key's path below its hive.
 std::string InstallationKeyPath();
@@ -49,11 +63,17 @@ inline constexpr std::uint32_t kTransparent = 0x20;
 // the registry cannot be written.
 bool RegisterInstallation(Registry& registry, std::string& message);
 
-// Loads the modules registered for loading at start-up, in the registry's
-// order, adds the stand-in commands of those loaded on command, and reports
-// what it cannot do on the session's command line. Gives the number of
-// modules that failed to load; `firstFailure`, when given, gets the message
-// of the first (for a program that ends on it, to say why).
+// Runs the per-user set-ups that are due (above), in the registry's order,
+// and reports a failed one on the session's command line (it is tried again
+// at the next start). Gives the number that failed.
+int RunUserSetups(Session& session);
+
+// Runs the per-user set-ups that are due, then loads the modules registered
+// for loading at start-up, in the registry's order, adds the stand-in
+// commands of those loaded on command, and reports what it cannot do on the
+// session's command line. Gives the number of modules that failed to load;
+// `firstFailure`, when given, gets the message of the first (for a program
+// that ends on it, to say why).
 int LoadStartupModules(Session& session, std::string* firstFailure = nullptr);
 
 }  // namespace cad

@@ -22,6 +22,15 @@
 //
 // Calls give what they read (nothing when they could not) or whether they
 // succeeded; status() and message() of the object then tell why not.
+//
+// The machine's registry: as HKEY_LOCAL_MACHINE is one per machine and
+// written by installers, a registry folder's HKEY_LOCAL_MACHINE lies over
+// the machine registry folder's (MachineRegistryFolder(), e.g.
+// /var/lib/cadhost/registry, written by the package, read-only for users).
+// Reading a key of HKEY_LOCAL_MACHINE sees both: the folder's own values
+// and sub-keys, and those of the machine's that the folder does not have.
+// Writing always goes to the folder's own hive file, so a user never needs
+// to write the machine's. HKEY_CURRENT_USER is the folder's alone.
 
 #include <cstddef>
 #include <cstdint>
@@ -109,9 +118,16 @@ private:
 // One registry folder. Cheap to construct; opens no file until asked.
 class Registry {
 public:
+    // The registry of `folder` over the machine registry of
+    // MachineRegistryFolder().
     explicit Registry(std::filesystem::path folder);
+    // Over the machine registry in `machineFolder`; an empty path, or the
+    // folder itself, means none (the folder's hives alone).
+    Registry(std::filesystem::path folder, std::filesystem::path machineFolder);
 
     const std::filesystem::path& folder() const { return folder_; }
+    // Empty when HKEY_LOCAL_MACHINE is the folder's alone.
+    const std::filesystem::path& machineFolder() const { return machineFolder_; }
     std::filesystem::path hiveFile(Hive hive) const;
 
     // Opens an existing key for reading; a closed key when that fails,
@@ -120,8 +136,13 @@ public:
     RegistryKey openKey(Hive hive, std::string_view path) const;
 
     // Opens a key for writing, creating it and its missing parents (and the
-    // folder and hive file) when needed; a closed key when that fails.
+    // folder and hive file) when needed; a closed key when that fails. The
+    // key shows the values of the folder's own hive only.
     RegistryKey createKey(Hive hive, std::string_view path);
+
+    // Removes a key with all its sub-keys and values from the folder's own
+    // hive (as RegDeleteTree); false, status NotFound, when it is not there.
+    bool deleteKey(Hive hive, std::string_view path);
 
     // What the last openKey or createKey found, and the message of the last
     // failed one.
@@ -132,6 +153,7 @@ private:
     RegistryKey fail(RegistryStatus status, std::string message) const;
 
     std::filesystem::path folder_;
+    std::filesystem::path machineFolder_;
     mutable RegistryStatus status_ = RegistryStatus::Ok;
     mutable std::string message_;
 };
@@ -140,5 +162,13 @@ private:
 // variable CADHOST_REGISTRY, else $XDG_CONFIG_HOME/cadhost/registry, else
 // ~/.config/cadhost/registry.
 std::filesystem::path DefaultRegistryFolder();
+
+// The machine's registry folder: the environment variable
+// CADHOST_MACHINE_REGISTRY when set (empty: none), else the one of the
+// installation the host's libraries belong to: <prefix>/var/lib/cadhost/registry,
+// or <parent>/var/lib/cadhost/registry for a prefix named "usr" (/usr gives
+// /var/lib/cadhost/registry). The prefix is the folder, at most three levels
+// above the library, that holds share/cadhost; empty when there is none.
+std::filesystem::path MachineRegistryFolder();
 
 }  // namespace cad
