@@ -78,11 +78,12 @@ bool ExportPicture(const BlockRecord& block, const Extents3d& extents, const std
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
+    bool complete = true;
     const auto paint = [&](QPaintDevice& device) {
         QPainter painter;
         if (!painter.begin(&device)) return false;
         painter.fillRect(QRect(0, 0, width, height), background);
-        renderer.draw(painter, block, toPage, height, render);
+        complete = renderer.draw(painter, block, toPage, height, render);
         return painter.end();
     };
     bool painted = false;
@@ -108,6 +109,10 @@ bool ExportPicture(const BlockRecord& block, const Extents3d& extents, const std
         painted = paint(pdf);
     }
     buffer.close();
+    if (!complete) {
+        error = NestedEntityLimitMessage(path, render.nestedEntityLimit);
+        return false;
+    }
     if (!painted || bytes.isEmpty()) {
         error = name + ": das Bild kann nicht gezeichnet werden";
         return false;
