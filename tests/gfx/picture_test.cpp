@@ -94,15 +94,16 @@ TEST_F(PictureTest, FailuresNameTheFileAndLeaveExistingFilesAlone) {
 }
 
 // A picture of blocks reached along a hundred million paths is refused at the
-// renderer's limit, in seconds, rather than drawn for minutes or written half.
+// renderer's limit rather than drawn for minutes or written half.
 TEST_F(PictureTest, PictureBeyondTheRenderersLimitIsRefusedWithTheLimit) {
     auto fan = FanOutDrawing(10, 8);
     PictureOptions options;
     options.width = 200;
+    options.nestedEntityLimit = 10000;
     std::string error;
     EXPECT_FALSE(ExportPicture(fan->modelSpace(), fan->extents(), folder / "facher.png", options, error));
     EXPECT_EQ(error, (folder / "facher.png").string() +
-                         ": das Bild wird nicht geschrieben: Blöcke, die Blöcke einfügen, ergeben mehr als 1000000 "
+                         ": das Bild wird nicht geschrieben: Blöcke, die Blöcke einfügen, ergeben mehr als 10000 "
                          "Objekte");
     EXPECT_FALSE(std::filesystem::exists(folder / "facher.png"));
 }

@@ -69,6 +69,7 @@ bool ExportPicture(const BlockRecord& block, const Extents3d& extents, const std
     RenderOptions render;
     render.background = options.background;
     render.penWidth = options.penWidth;
+    render.nestedEntityLimit = options.nestedEntityLimit;
     const QColor background =
         QColor::fromRgb((options.background >> 16) & 0xFF, (options.background >> 8) & 0xFF, options.background & 0xFF);
     BlockRenderer renderer;
