@@ -9,6 +9,7 @@
 #include <CLI/CLI.hpp>
 
 #include "cadhost/geom/point.h"
+#include "profile_input.h"
 
 namespace cad {
 class Session;
@@ -38,6 +39,7 @@ struct DrawOptions {
     std::vector<std::string> show, hide;
     std::optional<int> referencePlane;
     std::optional<std::string> originShift;
+    InputOptions input;  // how a table or model becomes the profile
 };
 
 // A host session without a window with the plug-in loaded, on a registry of
@@ -69,6 +71,10 @@ private:
     struct State;
     std::unique_ptr<State> state_;
 };
+
+// The options that set up the settings dialog (scales, decimals, texts,
+// elements shown), shared by the commands that draw profiles.
+void AddDialogOptions(CLI::App& command, DrawOptions& options);
 
 // `tiefmark draw PROFILE [-o OUT.dxf] [--drawing IN.dxf] ...`: draws one
 // profile file into a DXF drawing (and pictures) by running the plug-in's
