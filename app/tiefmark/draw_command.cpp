@@ -37,6 +37,7 @@
 #include "picture_export.h"
 #include "profile/profile_data.h"
 #include "profile/profile_measures.h"
+#include "repair_notice.h"
 #include "resources/resource_ids.h"
 #include "shell/rinnwerk_app.h"
 #include "translation.h"
@@ -377,6 +378,7 @@ int Run(const DrawOptions& options) {
     if (!options.drawing.empty()) {
         if (cad::Result<void> opened = session.openDrawing(options.drawing); !opened)
             throw UsageError(opened.error().describe());
+        ReportRepairs(session.drawing(), options.drawing);
     }
     const std::size_t entitiesBefore = session.drawing().modelSpace().entityIds().size();
     const bool placed = drawer.draw(drawn, at);
