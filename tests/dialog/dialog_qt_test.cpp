@@ -111,6 +111,25 @@ TEST_F(QtDialogDrawTest, UserActionsReachTheHandlers) {
     EXPECT_DOUBLE_EQ(profileMeasures.originShift, 12.0);
 }
 
+// The crosshair shows while the preview has the focus; once the title field
+// takes it, the pointer over the preview is the arrow again.
+TEST_F(QtDialogDrawTest, PreviewGivesBackTheArrowWhenItLosesTheFocus) {
+    run([&](QDialog& window) {
+        window.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
+        QWidget* preview = widget(kPreview);
+        QTest::mouseClick(preview, Qt::LeftButton, {}, QPoint(20, 20));
+        ASSERT_TRUE(preview->hasFocus());
+        EXPECT_EQ(preview->cursor().shape(), Qt::BitmapCursor);
+        QTest::mouseClick(widget<QLineEdit>(kTitleText), Qt::LeftButton);
+        ASSERT_FALSE(preview->hasFocus());
+        QMouseEvent move(QEvent::MouseMove, QPointF(25, 25), preview->mapToGlobal(QPointF(25, 25)), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(preview, &move);
+        EXPECT_EQ(preview->cursor().shape(), Qt::ArrowCursor);
+    });
+}
+
 // "Nullpunktverschiebung" keeps what the user types: typing "11" must not
 // become the station 110.500 of its list.
 TEST_F(QtDialogDrawTest, OriginShiftTakesTheTypedTextAsTyped) {
