@@ -91,7 +91,7 @@ void PrintText(const InfoOptions& options, bool measured) {
     for (std::size_t k = static_cast<std::size_t>(data.lineCount); k < data.lineNames.size(); ++k) {
         const char* why =
             k >= 6 ? _("a seventh profile line, not read") : _("no point at a station of the reference line");
-        out += "  " + tr("Line \"{}\": {}", data.lineNames[k], why) + "\n";
+        out += "  " + tr("Line \"{}\": {}", Printable(data.lineNames[k]), why) + "\n";
     }
 
     if (measured) {

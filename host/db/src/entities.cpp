@@ -106,10 +106,10 @@ Extents3d Line::geomExtents() const { return Extents3d(start_, end_); }
 
 bool Line::transformBy(const Matrix3d& m) {
     if (m.isSingular()) return false;
+    willChange();
     start_ = m * start_;
     end_ = m * end_;
     normal_ = TransformNormal(m, normal_);
-    noteChange();
     return true;
 }
 
@@ -118,9 +118,9 @@ std::unique_ptr<Entity> Line::clone() const { return std::unique_ptr<Entity>(new
 // ---- Polyline ---------------------------------------------------------
 
 void Polyline::addVertexAt(std::size_t index, const Vertex& vertex) {
+    willChange();
     auto& v = data_.vertices;
     v.insert(v.begin() + static_cast<std::ptrdiff_t>(std::min(index, v.size())), vertex);
-    noteChange();
 }
 
 Point3d Polyline::vertexPoint(std::size_t index) const {
@@ -152,8 +152,9 @@ std::vector<std::unique_ptr<Polyline>> Polyline::split(const std::vector<Point3d
 Extents3d Polyline::geomExtents() const { return GeomExtents(data_); }
 
 bool Polyline::transformBy(const Matrix3d& m) {
-    if (TransformPolyline(data_, m)) {
-        noteChange();
+    if (PolylineData moved = data_; TransformPolyline(moved, m)) {
+        willChange();
+        data_ = std::move(moved);
         return true;
     }
     if (m.isSingular()) return false;
@@ -190,8 +191,8 @@ bool Polyline::transformBy(const Matrix3d& m) {
         }
     }
     if (!TransformPolyline(straight, m)) return false;
+    willChange();
     data_ = std::move(straight);
-    noteChange();
     return true;
 }
 
@@ -207,10 +208,10 @@ Extents3d Solid::geomExtents() const {
 
 bool Solid::transformBy(const Matrix3d& m) {
     if (m.isSingular()) return false;
+    willChange();
     const Vector3d newNormal = TransformNormal(m, normal_);
     for (Point3d& c : corners_) c = ToPlane(newNormal, m * ToWorld(normal_, c));
     normal_ = newNormal;
-    noteChange();
     return true;
 }
 
@@ -307,6 +308,7 @@ bool Text::transformBy(const Matrix3d& m) {
     const Point3d pos = m * ToWorld(normal_, position_);
     const Point3d align = m * ToWorld(normal_, alignment_);
     const Vector3d direction = ToPlane(newNormal, Point3d() + along) - ToPlane(newNormal, Point3d());
+    willChange();
     position_ = ToPlane(newNormal, pos);
     alignment_ = ToPlane(newNormal, align);
     rotation_ = std::atan2(direction.y, direction.x);
@@ -314,7 +316,6 @@ bool Text::transformBy(const Matrix3d& m) {
     height_ *= upLength;
     widthFactor_ *= alongLength / upLength;
     normal_ = newNormal;
-    noteChange();
     return true;
 }
 
@@ -427,11 +428,11 @@ bool BlockReference::transformBy(const Matrix3d& m) {
         std::fabs(x.dotProduct(y)) > 1e-9 * lx * ly || std::hypot(z.x, z.y) > 1e-12 * lz)
         return false;
     const bool mirrored = x.crossProduct(y).z < 0.0;
+    willChange();
     position_ = m * position_;
     rotation_ = std::atan2(x.y, x.x);
     if (rotation_ < 0.0) rotation_ += 2.0 * M_PI;
     scale_ = Vector3d(scale_.x * lx, scale_.y * (mirrored ? -ly : ly), scale_.z * (z.z < 0.0 ? -lz : lz));
-    noteChange();
     return true;
 }
 
@@ -442,10 +443,23 @@ RawEntity::RawEntity(std::string dxfName, std::vector<RawTag> tags)
     changed();
 }
 
-void RawEntity::changed() {
+namespace {
+
+std::uint64_t NewRevision() {
     static std::atomic<std::uint64_t> next{1};
-    revision_ = next.fetch_add(1, std::memory_order_relaxed);
-    noteChange();
+    return next.fetch_add(1, std::memory_order_relaxed);
+}
+
+}  // namespace
+
+void RawEntity::changed() {
+    willChange();
+    revision_ = NewRevision();
+}
+
+void RawEntity::restoreState(const DbObject& image) {
+    *this = static_cast<const RawEntity&>(image);
+    revision_ = NewRevision();
 }
 
 std::unique_ptr<Entity> RawEntity::clone() const { return std::unique_ptr<Entity>(new RawEntity(*this)); }
@@ -623,8 +637,8 @@ bool RawEntity::transformBy(const Matrix3d& m) {
         angles[0]->value = dxf::RealToGroupValue(normalized(start));
         angles[1]->value = dxf::RealToGroupValue(normalized(end));
     }
-    tags_ = std::move(tags);
     changed();
+    tags_ = std::move(tags);
     return true;
 }
 
