@@ -53,7 +53,10 @@ std::string FileNamePart(std::string_view text) {
 
 std::string FileName(const CrossSection& section, bool withReach) {
     std::string name = FileNamePart(section.river);
-    if (withReach && !section.reach.empty()) name.append(name.empty() ? "" : "_").append(FileNamePart(section.reach));
+    if (withReach && !section.reach.empty()) {
+        if (!name.empty()) name += '_';
+        name += FileNamePart(section.reach);
+    }
     if (!section.kilometre.empty()) name += (name.empty() ? "km_" : "_km_") + FileNamePart(section.kilometre);
     return (name.empty() ? std::string("Profil") : name) + ".txt";
 }
