@@ -102,9 +102,15 @@ private:
 };
 
 std::optional<std::string> WriteInstallPath(cad::Registry& registry, const std::string& folder) {
+    // The plug-in reads the folder from the registry into a buffer of its
+    // own size; a longer one would end the run with the registry's message.
+    if (const std::size_t length = cad::Utf16Length(folder); length > chvt::kInstallPathChars)
+        return tr("{}: the installation folder's path has {} characters; the plug-in reads at most {}", folder, length,
+                  chvt::kInstallPathChars);
     cad::RegistryKey key = registry.createKey(cad::Hive::LocalMachine, chvt::kInstallKeyPath);
-    if (!key || !key.writeString(chvt::kInstallPathValue, folder))
-        return tr("the run's registry cannot be written: {}", registry.message());
+    if (!key) return tr("the run's registry cannot be written: {}", registry.message());
+    if (!key.writeString(chvt::kInstallPathValue, folder))
+        return tr("the run's registry cannot be written: {}", key.message());
     return std::nullopt;
 }
 
@@ -328,7 +334,19 @@ int Run(const DrawOptions& options) {
     // What the user named must exist before anything runs.
     const std::string install = options.install.empty() ? DefaultInstallation() : options.install;
     if (auto problem = LoadInstallation(install)) throw UsageError(problem->message);
-    if (auto problem = LoadProfile(options.profile)) throw UsageError(problem->message);
+    // A table or model becomes a profile file first; its one cross-section
+    // (or the one --section names) is drawn.
+    std::optional<ProfileInput> converted;
+    InputProfile profile;
+    try {
+        converted = ProfileInput::Open(options.profile, options.input);
+        profile = converted->single(options.input.section);
+    } catch (const std::exception& problem) {
+        throw UsageError(problem.what());
+    }
+    DrawOptions drawn = options;
+    drawn.profile = profile.path;
+    if (auto problem = LoadProfile(profile.path)) throw UsageError(problem->message);
     for (const auto& [option, path] :
          {std::pair{"--png", &options.png}, std::pair{"--svg", &options.svg}, std::pair{"--pdf", &options.pdf}}) {
         if (!path->empty() && !PicturesAvailable())
@@ -351,8 +369,7 @@ int Run(const DrawOptions& options) {
     }
 
     std::error_code error;
-    const fs::path output =
-        options.output.empty() ? fs::path(options.profile).stem().string() + ".dxf" : options.output;
+    const fs::path output = options.output.empty() ? profile.name + ".dxf" : options.output;
     if (!options.drawing.empty() && options.output.empty() && fs::equivalent(output, options.drawing, error))
         throw UsageError(tr("{}: would overwrite the drawing drawn into; name it with -o to do so", output.string()));
 
@@ -363,7 +380,7 @@ int Run(const DrawOptions& options) {
             throw UsageError(opened.error().describe());
     }
     const std::size_t entitiesBefore = session.drawing().modelSpace().entityIds().size();
-    const bool placed = drawer.draw(options, at);
+    const bool placed = drawer.draw(drawn, at);
     fmt::print("\n");
     std::fflush(stdout);
     if (!placed) {
@@ -413,7 +430,9 @@ void AddDrawCommand(CLI::App& app, int& status) {
     auto options = std::make_shared<DrawOptions>();
     CLI::App* draw = app.add_subcommand("draw", _("Draw a profile file into a DXF drawing (and pictures)."));
     const std::string file = _("FILE");
-    draw->add_option("profile", options->profile, _("profile file (.txt, .dat)"))->required()->type_name(file);
+    draw->add_option("profile", options->profile, _("profile file (.txt, .dat), table or HEC-RAS geometry file"))
+        ->required()
+        ->type_name(file);
     draw->add_option("-o,--output", options->output, _("DXF drawing to write (default: the profile's name with .dxf)"))
         ->type_name(file);
     draw->add_option("--drawing", options->drawing,
@@ -480,6 +499,7 @@ void AddDrawCommand(CLI::App& app, int& status) {
         ->type_name(_("METRES"));
     draw->add_option("--origin-shift", options->originShift, _("station that counts as zero, typed as given"))
         ->type_name(text);
+    AddInputOptions(*draw, options->input, true, true);
     draw->callback([options, &status] {
         try {
             status = Run(*options);

@@ -9,6 +9,7 @@
 #include <CLI/CLI.hpp>
 
 #include "cadhost/geom/point.h"
+#include "profile_input.h"
 
 namespace cad {
 class Session;
@@ -38,6 +39,7 @@ struct DrawOptions {
     std::vector<std::string> show, hide;
     std::optional<int> referencePlane;
     std::optional<std::string> originShift;
+    InputOptions input;  // how a table or model becomes the profile
 };
 
 // A host session without a window with the plug-in loaded, on a registry of

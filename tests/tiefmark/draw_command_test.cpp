@@ -214,6 +214,24 @@ TEST_F(DrawCommandTest, PictureThatCannotBeWrittenWholeIsReported) {
     }
 }
 
+// The plug-in reads its installation folder from the registry into a buffer
+// of 260 characters: a longer folder is named with the limit before anything
+// runs, not left to end the command with the registry's message.
+TEST_F(DrawCommandTest, InstallationFolderTooLongForThePluginIsNamedWithTheLimit) {
+    fs::path deep = folder_.path();
+    while (deep.string().size() <= 270) deep /= "Unterordner_mit_langem_Namen";
+    fs::create_directories(deep);
+    fs::copy(TIEFMARK_SOURCE_DIR "/examples/installation", deep / "installation", fs::copy_options::recursive);
+    const std::string install = (deep / "installation").string();
+    const auto result = run({"draw", kLauter, "--install", install, "-o", out("none.dxf")});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_NE(result.err.find(install + ": the installation folder's path has " + std::to_string(install.size()) +
+                              " characters; the plug-in reads at most 260"),
+              std::string::npos)
+        << result.err;
+    EXPECT_FALSE(fs::exists(out("none.dxf")));
+}
+
 TEST_F(DrawCommandTest, BrokenInputNamesTheFileAndLeavesNoDrawing) {
     const std::string install = copyInstallation();
     fs::remove(fs::path(install) / "System" / "CHVTProfiles.ini");

@@ -50,7 +50,7 @@ std::vector<Entity*> ChooseEntities(Session& session) {
         }
         entities.push_back(entity);
     }
-    if (locked > 0) session.print("\n" + std::to_string(locked) + " Objekt(e) auf einem gesperrten Layer.");
+    if (locked > 0) session.print('\n' + std::to_string(locked) + " Objekt(e) auf einem gesperrten Layer.");
     return entities;
 }
 
@@ -60,7 +60,7 @@ bool AskPoint(Session& session, const char* prompt, Point3d& point, const PointR
 }
 
 void ReportRefused(Session& session, std::size_t refused, const char* what) {
-    if (refused > 0) session.print("\n" + std::to_string(refused) + " Objekt(e) konnten nicht " + what + " werden.");
+    if (refused > 0) session.print('\n' + std::to_string(refused) + " Objekt(e) konnten nicht " + what + " werden.");
 }
 
 std::size_t TransformAll(const std::vector<Entity*>& entities, const Matrix3d& m) {

@@ -255,7 +255,7 @@ void ChangeProperties(Session& session) {
     for (const ObjectId& id : ids)
         if (Entity* e = db.get<Entity>(id); e && !IsOnLockedLayer(*e)) entities.push_back(e);
     if (entities.size() != ids.size())
-        session.print("\n" + std::to_string(ids.size() - entities.size()) + " Objekt(e) auf einem gesperrten Layer.");
+        session.print('\n' + std::to_string(ids.size() - entities.size()) + " Objekt(e) auf einem gesperrten Layer.");
     static const std::vector<std::pair<const char*, const char*>> options = {
         {"Layer", "LA"},        {"Farbe", "FA"},    {"Linientyp", "LT"},
         {"Linienstärke", "LS"}, {"Texthöhe", "TH"}, {"Inhalt", "I"},

@@ -109,7 +109,7 @@ PromptStatus Session::getSelection(std::vector<ObjectId>& selection) {
             }
         }
         std::string text =
-            "\n" + std::to_string(removing ? changed : changed + doubled) + (removing ? " entfernt" : " gefunden");
+            '\n' + std::to_string(removing ? changed : changed + doubled) + (removing ? " entfernt" : " gefunden");
         if (doubled > 0) text += " (" + std::to_string(doubled) + " doppelt)";
         if (doubled > 0 || removing || chosen.size() != found.size())
             text += ", " + std::to_string(chosen.size()) + " gesamt";

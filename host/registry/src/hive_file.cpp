@@ -104,16 +104,6 @@ std::string FoldName(std::string_view name) {
     return folded;
 }
 
-std::size_t Utf16Length(std::string_view text) {
-    std::size_t units = 0;
-    for (char ch : text) {
-        unsigned char c = static_cast<unsigned char>(ch);
-        if ((c & 0xC0) != 0x80) ++units;
-        if (c >= 0xF0) ++units;  // a surrogate pair
-    }
-    return units;
-}
-
 HiveValue& HiveKey::valueForWriting(std::string_view valueName) {
     std::string folded = FoldName(valueName);
     for (HiveValue& value : values) {

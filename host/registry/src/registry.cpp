@@ -14,6 +14,7 @@
 #include <sstream>
 
 #include "cadhost/base/save_file.h"
+#include "cadhost/base/strings.h"
 #include "cadhost/base/system_error.h"
 #include "hive_file.h"
 
@@ -242,7 +243,7 @@ std::vector<std::string> RegistryKey::valueNames() const {
 std::optional<std::string> RegistryKey::readString(std::string_view name, std::size_t maxChars) const {
     RegistryStatus found = RegistryStatus::Error;
     const detail::HiveValue* stored = state_ ? FindValue(*state_, name, detail::HiveValue::Kind::Text, found) : nullptr;
-    if (stored && detail::Utf16Length(stored->text) > maxChars) found = RegistryStatus::TooLarge;
+    if (stored && Utf16Length(stored->text) > maxChars) found = RegistryStatus::TooLarge;
     if (!done(found)) return std::nullopt;
     return stored->text;
 }
