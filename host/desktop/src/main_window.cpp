@@ -104,8 +104,8 @@ MainWindow::MainWindow(Session& session, DesktopFrontEnd& frontEnd, InteractiveI
             commandLine_->inputLine()->setFocus();
         if (waiting) showSelection();
     });
-    // Ctrl+Z, Ctrl+Y and Ctrl+A in an empty command line are the window's
-    // (undo, redo, select all), not the line's.
+    // Ctrl+Z, Ctrl+Y, Ctrl+A and Del in an empty command line are the
+    // window's (undo, redo, select all, erase), not the line's.
     commandLine_->inputLine()->installEventFilter(this);
 
     const CommandRunner run = [this](const std::string& line) { runCommandLine(line); };
@@ -686,6 +686,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     if (watched == commandLine_->inputLine() && event->type() == QEvent::ShortcutOverride) {
         auto* key = static_cast<QKeyEvent*>(event);
         const bool windowKey = key->matches(QKeySequence::Undo) || key->matches(QKeySequence::SelectAll) ||
+                               key->matches(QKeySequence::Delete) ||
                                (key->key() == Qt::Key_Y && key->modifiers() == Qt::ControlModifier);
         if (windowKey && commandLine_->inputLine()->text().isEmpty()) return true;  // the window's shortcut
     }
