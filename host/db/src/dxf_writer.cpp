@@ -19,7 +19,7 @@ std::string_view WriteContext::nameOf(ObjectId id, std::string_view fallback, co
     if (repairs_ && !id.isNull())
         repairs_->push_back({Repair::Action::Replaced, user.handle(), std::string(user.dxfName()),
                              std::string(what) + (erased ? " gelöscht" : " fehlt") + ", durch " +
-                                 (fallback == "ByLayer" ? "VonLayer" : "\"" + std::string(fallback) + "\"") +
+                                 (fallback == "ByLayer" ? "VonLayer" : '"' + std::string(fallback) + '"') +
                                  " ersetzt"});
     return fallback;
 }

@@ -60,7 +60,7 @@ void Audit(Session& session) {
     const Database& drawing = session.drawing();
     if (!session.drawingPath().empty()) {
         const std::string name = session.drawingPath().filename().string();
-        session.print("\n" + RepairSummary(drawing.repairs(), name));
+        session.print('\n' + RepairSummary(drawing.repairs(), name));
         for (const Repair& repair : drawing.repairs()) session.print("\n  " + repair.describe());
     }
     const RepairReport now = drawing.audit();

@@ -184,7 +184,7 @@ void Session::failCommand(std::string reason) {
 void Session::printRepairs() {
     const RepairReport& repairs = drawing_->repairs();
     if (repairs.empty()) return;
-    print("\n" + RepairSummary(repairs, drawingPath_.filename().string()));
+    print('\n' + RepairSummary(repairs, drawingPath_.filename().string()));
     for (const Repair& repair : repairs) print("\n  " + repair.describe());
 }
 
