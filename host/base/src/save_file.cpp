@@ -102,7 +102,7 @@ void RemoveStaleTemporaries(const fs::path& folder, const std::string& prefix) {
 
 std::string SaveFailure::reason() const { return SystemErrorText(code); }
 
-SaveFile::SaveFile(fs::path target) : target_(std::move(target)) {}
+SaveFile::SaveFile(fs::path target, SaveSync sync) : target_(std::move(target)), sync_(sync) {}
 
 SaveFile::~SaveFile() { cancel(); }
 
@@ -157,7 +157,7 @@ bool SaveFile::commit() {
     }
     const int fd = fd_;
     fd_ = -1;
-    if (::fsync(fd) != 0) {
+    if (sync_ == SaveSync::ToDisk && ::fsync(fd) != 0) {
         const int code = errno;
         ::close(fd);
         return fail(SaveStep::Write, code, temporary_);
@@ -175,8 +175,8 @@ void SaveFile::cancel() {
     temporary_.clear();
 }
 
-std::optional<SaveFailure> ReplaceFile(const fs::path& target, std::string_view content) {
-    SaveFile file(target);
+std::optional<SaveFailure> ReplaceFile(const fs::path& target, std::string_view content, SaveSync sync) {
+    SaveFile file(target, sync);
     if (file.open() && file.write(content) && file.commit()) return std::nullopt;
     return file.failure();
 }
