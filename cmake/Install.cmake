@@ -5,7 +5,7 @@
 #                        (the registrar registers the module that lies beside it)
 #   share/cadhost/       the host's linetype library acadiso.lin
 #   share/tiefmark/installation/   the plug-in's installation (System/, Menu/)
-#   share/tiefmark/examples/       example profiles, drawings and river
+#   share/tiefmark/examples/       example profiles, drawings, import data and river
 #   share/locale/        the translations of tiefmark
 #   share/doc/tiefmark/  the user guide (where the desktop's F1 looks)
 #   share/man/man1/, share/applications/, share/icons/  manual pages, the
@@ -36,6 +36,7 @@ endif()
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/installation/
         DESTINATION ${CMAKE_INSTALL_DATADIR}/tiefmark/installation)
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/profiles ${PROJECT_SOURCE_DIR}/examples/drawings
+                  ${PROJECT_SOURCE_DIR}/examples/import
         DESTINATION ${CMAKE_INSTALL_DATADIR}/tiefmark/examples
         PATTERN tools EXCLUDE)
 if(EXISTS ${PROJECT_SOURCE_DIR}/examples/river)

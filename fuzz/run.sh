@@ -22,6 +22,9 @@ case $harness in
   fuzz_line_definitions) seed "$examples"/installation/System/CHVTLinedef.ini ;;
   fuzz_registrar_file) seed "$examples"/Kaltor.ini ;;
   fuzz_menu) seed "$examples"/installation/Menu/*.cuix ;;
+  fuzz_import_table) seed "$examples"/import/*.csv ;;
+  fuzz_import_hecras) seed "$examples"/import/*.g01 ;;
+  fuzz_import_water) seed "$examples"/import/*.sdf "$examples"/import/*Wasserspiegel.csv ;;
 esac
 
 options=(-timeout=5 -rss_limit_mb=2048 -max_total_time="$seconds" -artifact_prefix="$findings/")

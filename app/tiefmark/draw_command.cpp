@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <tuple>
 #include <vector>
@@ -69,9 +70,15 @@ std::vector<std::string> ElementNames() {
 }
 
 std::optional<std::string> WriteInstallPath(cad::Registry& registry, const std::string& folder) {
+    // The plug-in reads the folder from the registry into a buffer of its
+    // own size; a longer one would end the run with the registry's message.
+    if (const std::size_t length = cad::Utf16Length(folder); length > chvt::kInstallPathChars)
+        return tr("{}: the installation folder's path has {} characters; the plug-in reads at most {}", folder, length,
+                  chvt::kInstallPathChars);
     cad::RegistryKey key = registry.createKey(cad::Hive::LocalMachine, chvt::kInstallKeyPath);
-    if (!key || !key.writeString(chvt::kInstallPathValue, folder))
-        return tr("the run's registry cannot be written: {}", registry.message());
+    if (!key) return tr("the run's registry cannot be written: {}", registry.message());
+    if (!key.writeString(chvt::kInstallPathValue, folder))
+        return tr("the run's registry cannot be written: {}", key.message());
     return std::nullopt;
 }
 
@@ -102,7 +109,7 @@ void CheckScale(const char* option, int scale, const std::vector<int>& offered) 
 // that the controls they enable take their values in between; the reference
 // plane is stepped last, as any other change recomputes it.
 std::vector<std::string> DialogActions(const DrawOptions& options, const chvt::DisplaySettings& start,
-                                       const chvt::ElementDefinitions& definitions) {
+                                       const chvt::ElementDefinitions& definitions, const std::string& kilometre) {
     std::vector<std::string> actions;
     const auto& switches = ElementSwitches();
     std::map<std::string, bool> shown;
@@ -140,6 +147,13 @@ std::vector<std::string> DialogActions(const DrawOptions& options, const chvt::D
     };
     text(options.title, chvt::IDC_TITLE);
     text(options.kilometer, chvt::IDC_KILOMETER);
+    // Without --kilometer the profile's own kilometre: the dialog would show
+    // the text a drawing drawn into stored from its last profile. The box
+    // takes text only while the title is shown.
+    const bool titleShown = shown.count("title") ? shown.at("title") : start.showTitle;
+    const std::string& dialogKilometre =
+        start.kilometerText.empty() ? chvt::profileData.kilometre : start.kilometerText;
+    if (!options.kilometer && titleShown && kilometre != dialogKilometre) text(kilometre, chvt::IDC_KILOMETER);
     text(options.lengthPrefix, chvt::IDC_LENGTH_SCALE_PREFIX);
     text(options.heightPrefix, chvt::IDC_HEIGHT_SCALE_PREFIX);
     text(options.originShift, chvt::IDC_ORIGIN_SHIFT);
@@ -263,6 +277,7 @@ bool ProfileDrawer::draw(const DrawOptions& options, const cad::Point3d& at) {
     cad::Session& session = *state_->session;
     // The dialog starts from the settings file overlaid with what the
     // drawing stored; the options are checked against that.
+    const std::string kilometre = KilometreForRun(chvt::profileData, chvt::currentDisplaySettings);
     chvt::DisplaySettings start = chvt::currentDisplaySettings;
     chvt::ReadSettingsFromDrawing(session.drawing(), start);
     chvt::ElementDefinitions definitions = chvt::currentElementDefinitions;
@@ -270,7 +285,7 @@ bool ProfileDrawer::draw(const DrawOptions& options, const cad::Point3d& at) {
     std::error_code error;
     cad::LineQueueInput& script = *state_->script;
     script.append(cad::QuoteScriptText(fs::absolute(options.profile, error).string()));
-    for (std::string& action : DialogActions(options, start, definitions)) script.append(std::move(action));
+    for (std::string& action : DialogActions(options, start, definitions, kilometre)) script.append(std::move(action));
     script.append(fmt::format("{},{}", at.x, at.y));
 
     const std::size_t entitiesBefore = session.drawing().modelSpace().entityIds().size();
@@ -287,7 +302,19 @@ int Run(const DrawOptions& options) {
     // What the user named must exist before anything runs.
     const std::string install = options.install.empty() ? DefaultInstallation() : options.install;
     if (auto problem = LoadInstallation(install)) throw UsageError(problem->message);
-    if (auto problem = LoadProfile(options.profile)) throw UsageError(problem->message);
+    // A table or model becomes a profile file first; its one cross-section
+    // (or the one --section names) is drawn.
+    std::optional<ProfileInput> converted;
+    InputProfile profile;
+    try {
+        converted = ProfileInput::Open(options.profile, options.input);
+        profile = converted->single(options.input.section);
+    } catch (const std::exception& problem) {
+        throw UsageError(problem.what());
+    }
+    DrawOptions drawn = options;
+    drawn.profile = profile.path;
+    if (auto problem = LoadProfile(profile.path)) throw UsageError(problem->message);
     for (const auto& [option, path] :
          {std::pair{"--png", &options.png}, std::pair{"--svg", &options.svg}, std::pair{"--pdf", &options.pdf}}) {
         if (!path->empty() && !PicturesAvailable())
@@ -310,8 +337,7 @@ int Run(const DrawOptions& options) {
     }
 
     std::error_code error;
-    const fs::path output =
-        options.output.empty() ? fs::path(options.profile).stem().string() + ".dxf" : options.output;
+    const fs::path output = options.output.empty() ? profile.name + ".dxf" : options.output;
     if (!options.drawing.empty() && options.output.empty() && fs::equivalent(output, options.drawing, error))
         throw UsageError(tr("{}: would overwrite the drawing drawn into; name it with -o to do so", output.string()));
 
@@ -322,7 +348,7 @@ int Run(const DrawOptions& options) {
             throw UsageError(opened.error().describe());
     }
     const std::size_t entitiesBefore = session.drawing().modelSpace().entityIds().size();
-    const bool placed = drawer.draw(options, at);
+    const bool placed = drawer.draw(drawn, at);
     fmt::print("\n");
     std::fflush(stdout);
     if (!placed) {
@@ -372,7 +398,9 @@ void AddDrawCommand(CLI::App& app, int& status) {
     auto options = std::make_shared<DrawOptions>();
     CLI::App* draw = app.add_subcommand("draw", _("Draw a profile file into a DXF drawing (and pictures)."));
     const std::string file = _("FILE");
-    draw->add_option("profile", options->profile, _("profile file (.txt, .dat)"))->required()->type_name(file);
+    draw->add_option("profile", options->profile, _("profile file (.txt, .dat), table or HEC-RAS geometry file"))
+        ->required()
+        ->type_name(file);
     draw->add_option("-o,--output", options->output, _("DXF drawing to write (default: the profile's name with .dxf)"))
         ->type_name(file);
     draw->add_option("--drawing", options->drawing,
@@ -421,7 +449,9 @@ void AddDrawCommand(CLI::App& app, int& status) {
         ->type_name("on|off");
     const std::string text = _("TEXT");
     draw->add_option("--title", options->title, _("title of the title block"))->type_name(text);
-    draw->add_option("--kilometer", options->kilometer, _("kilometre text of the title block"))->type_name(text);
+    draw->add_option("--kilometer", options->kilometer,
+                     _("kilometre text of the title block (default: the profile's own)"))
+        ->type_name(text);
     draw->add_option("--length-prefix", options->lengthPrefix, _("text before the length scale"))->type_name(text);
     draw->add_option("--height-prefix", options->heightPrefix, _("text before the height scale"))->type_name(text);
     const std::string elements = JoinNames(ElementNames());
@@ -437,6 +467,7 @@ void AddDrawCommand(CLI::App& app, int& status) {
         ->type_name(_("METRES"));
     draw->add_option("--origin-shift", options->originShift, _("station that counts as zero, typed as given"))
         ->type_name(text);
+    AddInputOptions(*draw, options->input, true, true);
     draw->callback([options, &status] {
         try {
             status = Run(*options);

@@ -9,6 +9,7 @@
 #include <CLI/CLI.hpp>
 
 #include "cadhost/geom/point.h"
+#include "profile_input.h"
 
 namespace cad {
 class Session;
@@ -38,6 +39,7 @@ struct DrawOptions {
     std::vector<std::string> show, hide;
     std::optional<int> referencePlane;
     std::optional<std::string> originShift;
+    InputOptions input;  // how a table or model becomes the profile
 };
 
 // A host session without a window with the plug-in loaded, on a registry of
@@ -55,8 +57,9 @@ public:
     cad::Session& session();
     // Runs the command on options.profile with the dialog set up as the
     // options say and the profile placed with its lower left corner at `at`;
-    // true when it was placed. Throws UsageError for a choice the dialog does
-    // not offer.
+    // true when it was placed. The profile data must hold options.profile
+    // (for its kilometre, see KilometreForRun, and the reference plane).
+    // Throws UsageError for a choice the dialog does not offer.
     bool draw(const DrawOptions& options, const cad::Point3d& at);
     // Why the last draw ended before the profile was placed: the failure the
     // command reported, else its last line.

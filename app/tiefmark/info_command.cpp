@@ -13,6 +13,7 @@
 #include "installation.h"
 #include "profile/profile_data.h"
 #include "profile/profile_measures.h"
+#include "profile_input.h"
 #include "text_table.h"
 #include "translation.h"
 
@@ -23,6 +24,7 @@ struct InfoOptions {
     std::string profile;
     std::string install;
     bool json = false;
+    InputOptions input;  // how a table or model becomes profiles
 };
 
 // Label and colour of a line code as the drawing shows them; a code the line
@@ -55,12 +57,44 @@ std::size_t PointCount(std::size_t line) {
 
 std::string Metres(double value) { return fmt::format("{:.2f} m", value); }
 
-void PrintText(const InfoOptions& options, bool measured) {
+// The cross-sections of a table or model, when no --section picks one.
+void PrintSections(const std::vector<InputProfile>& profiles, bool json) {
+    if (json) {
+        nlohmann::ordered_json sections = nlohmann::ordered_json::array();
+        for (const InputProfile& profile : profiles) {
+            sections.push_back({{"name", profile.name},
+                                {"river", profile.river},
+                                {"reach", profile.reach},
+                                {"riverStation", profile.riverStation},
+                                {"kilometre", profile.kilometre}});
+        }
+        nlohmann::ordered_json out;
+        out["sections"] = std::move(sections);
+        std::cout << out.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << '\n';
+        return;
+    }
+    TextTable table({TextTable::Align::Left, TextTable::Align::Left, TextTable::Align::Left, TextTable::Align::Right,
+                     TextTable::Align::Right});
+    table.addRow({_("Name"), _("River"), _("Reach"), _("River station"), _("Kilometre")});
+    for (const InputProfile& profile : profiles) {
+        table.addRow({profile.name, profile.river, profile.reach, profile.riverStation, profile.kilometre});
+    }
+    const std::string out =
+        tr("{} cross-sections; --section NAME shows one of them.", profiles.size()) + "\n\n" + table.render();
+    std::fwrite(out.data(), 1, out.size(), stdout);
+}
+
+void PrintText(const InfoOptions& options, const InputProfile& profile, bool measured) {
     const auto& data = chvt::profileData;
     const auto& measures = chvt::profileMeasures;
     std::string out;
     TextTable head({TextTable::Align::Left, TextTable::Align::Left});
-    head.addRow({_("Profile file"), options.profile});
+    if (profile.path == options.profile) {
+        head.addRow({_("Profile file"), options.profile});
+    } else {
+        head.addRow({_("Input"), options.profile});
+        head.addRow({_("Cross-section"), profile.name});
+    }
     head.addRow({_("Installation"), options.install});
     const auto& settings = chvt::currentDisplaySettings;
     head.addRow(
@@ -91,7 +125,7 @@ void PrintText(const InfoOptions& options, bool measured) {
     for (std::size_t k = static_cast<std::size_t>(data.lineCount); k < data.lineNames.size(); ++k) {
         const char* why =
             k >= 6 ? _("a seventh profile line, not read") : _("no point at a station of the reference line");
-        out += "  " + tr("Line \"{}\": {}", data.lineNames[k], why) + "\n";
+        out += "  " + tr("Line \"{}\": {}", Printable(data.lineNames[k]), why) + "\n";
     }
 
     if (measured) {
@@ -149,12 +183,26 @@ int RunInfo(const InfoOptions& options) {
         return 1;
     };
     if (auto error = LoadInstallation(options.install)) return fail(*error);
+    // A table or model becomes profile files; without --section a model's
+    // cross-sections are listed.
+    std::optional<ProfileInput> input;
+    try {
+        input = ProfileInput::Open(options.profile, options.input);
+        const auto chosen = input->selected(options.input.section);
+        if (chosen.size() > 1) {
+            PrintSections(chosen, options.json);
+            return 0;
+        }
+    } catch (const std::exception& problem) {
+        return fail({problem.what()});
+    }
+    const InputProfile profile = input->selected(options.input.section).front();
     // JSON reports a wrong file's problems in a list of their own; text
     // refuses the file as every other command does.
     std::vector<chvt::ProfileProblem> problems;
     if (options.json) {
-        if (auto error = LoadProfile(options.profile, problems)) return fail(*error);
-    } else if (auto error = LoadProfile(options.profile)) {
+        if (auto error = LoadProfile(profile.path, problems)) return fail(*error);
+    } else if (auto error = LoadProfile(profile.path)) {
         return fail(*error);
     }
     // The measures need at least one station; the dialog computes them the same way.
@@ -162,7 +210,7 @@ int RunInfo(const InfoOptions& options) {
     if (options.json) {
         PrintJson(measured, problems);
     } else {
-        PrintText(options, measured);
+        PrintText(options, profile, measured);
     }
     return 0;
 }
@@ -174,13 +222,16 @@ void AddInfoCommand(CLI::App& app, int& status) {
     options->install = DefaultInstallation();
     CLI::App* info = app.add_subcommand(
         "info", _("Read a profile file with an installation's configuration and show what the system makes of it"));
-    info->add_option("PROFILE", options->profile, _("Profile file (.txt, .dat)"))->required()->type_name(_("FILE"));
+    info->add_option("PROFILE", options->profile, _("Profile file (.txt, .dat), table or HEC-RAS geometry file"))
+        ->required()
+        ->type_name(_("FILE"));
     info->add_option("--install", options->install,
                      _("Installation folder whose System folder holds CHVTSettings.ini, CHVTProfiles.ini and "
                        "CHVTLinedef.ini"))
         ->capture_default_str()
         ->type_name(_("FOLDER"));
     info->add_flag("--json", options->json, _("Print one JSON object instead of text"));
+    AddInputOptions(*info, options->input, true, true);
     info->callback([options, &status] { status = RunInfo(*options); });
 }
 

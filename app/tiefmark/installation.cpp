@@ -66,11 +66,13 @@ std::optional<InputError> LoadProfile(const std::string& path) {
     if (auto error = LoadProfile(path, problems)) return error;
     if (problems.empty()) return std::nullopt;
     std::string message = DescribeProblem(path, problems.front());
-    if (problems.size() > 1) {
-        const std::size_t more = problems.size() - 1;
-        message += " (and " + std::to_string(more) + (more == 1 ? " more problem)" : " more problems)");
-    }
+    if (problems.size() == 2) message += _(" (and 1 more problem)");
+    if (problems.size() > 2) message += tr(" (and {} more problems)", problems.size() - 1);
     return InputError{message};
+}
+
+std::string KilometreForRun(const chvt::ProfileData& profile, const chvt::DisplaySettings& installationSettings) {
+    return profile.kilometre.empty() ? installationSettings.kilometerText : profile.kilometre;
 }
 
 std::string DescribeProblem(const std::string& path, const chvt::ProfileProblem& problem) {

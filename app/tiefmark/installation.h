@@ -7,6 +7,11 @@
 
 #include "profile/profile_check.h"
 
+namespace chvt {
+struct DisplaySettings;
+struct ProfileData;
+}  // namespace chvt
+
 namespace tiefmark {
 
 // The folder --install falls back to: the installation installed with the
@@ -34,6 +39,12 @@ std::optional<InputError> LoadProfile(const std::string& path);
 
 // The same, but the problems of a file that reads are handed back instead.
 std::optional<InputError> LoadProfile(const std::string& path, std::vector<chvt::ProfileProblem>& problems);
+
+// The kilometre text of the title block when tiefmark draws `profile` (draw and
+// sheets alike): the profile's own kilometre, not what a drawing drawn into
+// stored from its last profile; when the profile names none, the
+// installation's "Kilometer" (`installationSettings`, the settings file read).
+std::string KilometreForRun(const chvt::ProfileData& profile, const chvt::DisplaySettings& installationSettings);
 
 // "FILE:LINE: reason" for one problem of the profile file.
 std::string DescribeProblem(const std::string& path, const chvt::ProfileProblem& problem);

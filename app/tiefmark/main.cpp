@@ -4,6 +4,7 @@
 
 #include "command_line.h"
 #include "draw_command.h"
+#include "import_command.h"
 #include "info_command.h"
 #include "register_command.h"
 #include "sheets_command.h"
@@ -17,6 +18,7 @@ int main(int argc, char** argv) {
     int status = 0;
     tiefmark::AddInfoCommand(app, status);
     tiefmark::AddDrawCommand(app, status);
+    tiefmark::AddImportCommand(app, status);
     tiefmark::AddRegisterCommand(app, status);
     tiefmark::AddSheetsCommand(app, status);
     return tiefmark::RunCommandLine(app, argc, argv, status);

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <system_error>
 
@@ -36,9 +37,15 @@ int Fail(const std::string& message) {
     return 1;
 }
 
-bool WriteText(cad::Registry& registry, const std::string& path, const char* name, const std::string& value) {
+// Nothing when written, else why not: the registry's reason when the key
+// cannot be made, the key's when the value cannot be written (a line break in
+// the folder's name).
+std::optional<std::string> WriteText(cad::Registry& registry, const std::string& path, const char* name,
+                                     const std::string& value) {
     cad::RegistryKey key = registry.createKey(cad::Hive::LocalMachine, path);
-    return key && key.writeString(name, value);
+    if (!key) return registry.message();
+    if (!key.writeString(name, value)) return key.message();
+    return std::nullopt;
 }
 
 std::string UserSetupPath() { return std::string(cad::kUserSetupKey) + "\\" + kUserSetupName; }
@@ -88,14 +95,17 @@ int Register(const RegisterOptions& options) {
         return Fail(tr("{}: not an installation folder (it has no System folder)", install));
     std::string message;
     if (!cad::RegisterInstallation(registry, message)) return Fail(message);
-    if (!WriteText(registry, chvt::kInstallKeyPath, chvt::kInstallPathValue, folder.string()))
-        return Fail(tr("the registry in {} cannot be written: {}", registry.folder().string(), registry.message()));
+    auto cannotWrite = [&registry](const std::string& why) {
+        return Fail(tr("the registry in {} cannot be written: {}", registry.folder().string(), why));
+    };
+    if (auto why = WriteText(registry, chvt::kInstallKeyPath, chvt::kInstallPathValue, folder.string()))
+        return cannotWrite(*why);
     if (options.machine) {
         const fs::path registrar = PluginModuleFile().parent_path() / "Veltrup";
-        if (!WriteText(registry, UserSetupPath(), "Program", registrar.string()) ||
-            !WriteText(registry, UserSetupPath(), "Arguments", "D") ||
-            !WriteText(registry, UserSetupPath(), "Version", TIEFMARK_VERSION))
-            return Fail(tr("the registry in {} cannot be written: {}", registry.folder().string(), registry.message()));
+        for (const auto& [name, value] : {std::pair<const char*, std::string>{"Program", registrar.string()},
+                                          {"Arguments", "D"},
+                                          {"Version", TIEFMARK_VERSION}})
+            if (auto why = WriteText(registry, UserSetupPath(), name, value)) return cannotWrite(*why);
     }
     fmt::print("tiefmark: {}\n", tr("installation {} registered in {}", folder.string(), registry.folder().string()));
     return 0;

@@ -30,6 +30,7 @@
 #include "installation.h"
 #include "picture_export.h"
 #include "profile/profile_data.h"
+#include "profile_input.h"
 #include "sheet_set.h"
 
 namespace tiefmark {
@@ -212,7 +213,26 @@ int Run(SheetsOptions& options) {
     // files that cannot be read.
     std::vector<std::string> problems;
     std::vector<Entry> entries;
+    // Tables and models become profile files first, one per cross-section;
+    // they stay until the run ends.
+    std::vector<ProfileInput> converted;
+    std::vector<ProfileSource> sources;
     for (ProfileSource& source : CollectProfiles(options.inputs, problems)) {
+        try {
+            ProfileInput input = ProfileInput::Open(source.path, options.draw.input);
+            if (input.format() == importer::InputFormat::ProfileFile) {
+                sources.push_back(std::move(source));
+                continue;
+            }
+            const std::string namedIn = source.namedIn.empty() ? source.path : source.namedIn;
+            for (const InputProfile& profile : input.selected(options.draw.input.section))
+                sources.push_back({profile.path, namedIn + " (" + profile.name + ")"});
+            converted.push_back(std::move(input));
+        } catch (const std::exception& error) {
+            problems.push_back(error.what());
+        }
+    }
+    for (ProfileSource& source : sources) {
         Entry entry{std::move(source), {}, std::nullopt, {}, {}};
         if (auto problem = LoadProfile(entry.source.path)) {
             entry.problem = problem->message;
@@ -409,7 +429,10 @@ void AddSheetsCommand(CLI::App& app, int& status) {
     auto options = std::make_shared<SheetsOptions>();
     CLI::App* sheets = app.add_subcommand(
         "sheets", "Draw many profiles onto sheets: one DXF with a layout per sheet, plotted to scale.");
-    sheets->add_option("inputs", options->inputs, "profile files, folders of them, or lists (.lst)")->required();
+    sheets
+        ->add_option("inputs", options->inputs,
+                     "profile files, folders of them, lists (.lst), tables or HEC-RAS geometry files")
+        ->required();
     sheets->add_option("-o,--output", options->output, "DXF drawing to write")->required();
     sheets->add_option("--pdf", options->pdf, "also plot every sheet into a PDF file, one page each");
     sheets->add_option("--png", options->png, "also write a PNG picture of each sheet into this folder");
@@ -446,6 +469,7 @@ void AddSheetsCommand(CLI::App& app, int& status) {
     sheets->add_option("--height-prefix", draw.heightPrefix, "text before the height scale");
     sheets->add_option("--show", draw.show, "elements to draw (comma-separated)")->delimiter(',');
     sheets->add_option("--hide", draw.hide, "elements not to draw (comma-separated)")->delimiter(',');
+    AddInputOptions(*sheets, draw.input, true, true);
     sheets->callback([options, &status] {
         try {
             status = Run(*options);

@@ -12,6 +12,7 @@
 #include "draw/placement_jig.h"
 #include "draw/profile_canvas.h"
 #include "draw/profile_lines.h"
+#include "profile/drawing_preparation.h"
 #include "profile/profile_data.h"
 #include "profile/profile_measures.h"
 
@@ -115,6 +116,12 @@ std::unique_ptr<cad::BlockRecord> BuildProfileBlock(cad::Database& drawing) {
     if (settings.showHeightBar) DrawHeightBar(canvas, *guideReference);
     if (settings.showTitle) DrawTitleBlock(canvas);
     if (settings.showVerticalGuides && layout.bandShown) DrawVerticalGuides(canvas, labelStations);
+
+    // In a drawing of the user's own, which keeps its linetype scale, the
+    // profile's dashed lines look as in a new drawing.
+    if (const double linetypeScale = ProfileLinetypeScale(drawing); linetypeScale != 1.0) {
+        for (cad::Entity* entity : block->entities()) entity->setLinetypeScale(linetypeScale);
+    }
     return block;
 }
 

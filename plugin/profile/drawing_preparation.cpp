@@ -1,5 +1,6 @@
 #include "profile/drawing_preparation.h"
 
+#include <cmath>
 #include <cstdint>
 #include <memory>
 
@@ -17,9 +18,24 @@ constexpr std::size_t kPreparedTextStyles = 6;
 
 }  // namespace
 
+bool HoldsContent(const cad::Database& drawing) {
+    for (const cad::BlockRecord* block : drawing.blocks().records())
+        if (block->isLayout() && !block->entities().empty()) return true;
+    return false;
+}
+
+double ProfileLinetypeScale(const cad::Database& drawing) {
+    const double scale = drawing.ltscale();
+    if (!HoldsContent(drawing) || !(scale > 0) || !std::isfinite(scale)) return 1.0;
+    return kLoadedLinetypeScale / scale;
+}
+
 bool PrepareLayers(ElementDefinitions& definitions, cad::Database& drawing, const std::filesystem::path& linetypeFile,
                    const std::function<void()>& linetypeNotLoaded) {
     cad::LayerTable& layers = drawing.layers();
+    // A user's drawing keeps its look; the profile's entities carry the
+    // scale instead (ProfileLinetypeScale).
+    const bool ownLinetypeScale = HoldsContent(drawing);
     for (LayerDefinition& definition : definitions.layers) {
         if (!layers.has(definition.name)) {
             auto layer = std::make_unique<cad::LayerRecord>(definition.name);
@@ -34,7 +50,8 @@ bool PrepareLayers(ElementDefinitions& definitions, cad::Database& drawing, cons
             if (linetype.isNull()) {
                 if (drawing.loadLinetype(linetypeFile, definition.linetype)) {
                     linetype = drawing.linetypes().lookup(definition.linetype);
-                    if (definition.linetype != "Continuous") drawing.setLtscale(kLoadedLinetypeScale);
+                    if (definition.linetype != "Continuous" && !ownLinetypeScale)
+                        drawing.setLtscale(kLoadedLinetypeScale);
                 } else if (linetypeNotLoaded) {
                     linetypeNotLoaded();
                 }

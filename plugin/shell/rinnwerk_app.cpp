@@ -16,8 +16,6 @@ namespace {
 
 constexpr int kSuccess = static_cast<int>(cad::AppResult::Ok);
 constexpr int kFailure = static_cast<int>(cad::AppResult::Error);
-// A value must fit a buffer of this many characters plus the terminator.
-constexpr std::size_t kInstallPathChars = 260;
 // Every banner line ends with "***" at this column.
 constexpr std::size_t kBannerWidth = 72;
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -18,6 +19,8 @@ inline constexpr const char* kCommandName = "CHVTTIEFMARK";
 // Where the plug-in's installation writes its folder.
 inline constexpr const char* kInstallKeyPath = "Software\\Lumar_Software\\Tiefmark_V5.0";
 inline constexpr const char* kInstallPathValue = "InstallPath";
+// The folder must fit a buffer of this many characters plus the terminator.
+inline constexpr std::size_t kInstallPathChars = 260;
 
 // The plug-in's application object: answers the host's application messages.
 // One instance lives for the life of the library. The handlers follow the

@@ -50,7 +50,7 @@ TEST(ScriptWords, AnUnclosedQuoteRunsToTheLineEndAndSplittingRefusesIt) {
     EXPECT_FALSE(words[2].closed);
     std::string error;
     EXPECT_FALSE(cad::SplitScriptLine("item \"open", error));
-    EXPECT_EQ(error, "text without its closing quote");
+    EXPECT_EQ(error, "einem Text fehlt das schließende Anführungszeichen");
     EXPECT_EQ(cad::SplitScriptLine("item \"A B\" x", error), (std::vector<std::string>{"item", "A B", "x"}));
 }
 

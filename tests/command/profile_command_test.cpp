@@ -15,6 +15,7 @@
 #include "cadhost/ui/headless_backend.h"
 #include "config/drawing_store.h"
 #include "shell/rinnwerk_app.h"
+#include "support/dxf_groups.h"
 
 namespace {
 
@@ -202,6 +203,40 @@ TEST_F(ProfileCommand, ConfirmedRunPlacesExplodedEntitiesAndRestoresTheVariables
     EXPECT_EQ(session->variables().getShort("DIMZIN"), 3);
     // The explode ran without echoing its prompts.
     EXPECT_EQ(session->commandLine().text().find("Objekte w"), std::string::npos);
+}
+
+// The whole run (layers, styles, linetypes, the stored records, the
+// temporary block and the exploded profile) is one step of the undo journal:
+// undone, the site plan is written group for group as it was read; redone,
+// as it was drawn; and the drawing counts as unchanged again.
+TEST_F(ProfileCommand, UndoTakesTheWholeRunBackAndRedoDrawsItAgain) {
+    ASSERT_TRUE(session->openDrawing(fs::path(TIEFMARK_SOURCE_DIR) / "examples" / "drawings" / "Lageplan_Lauter.dxf"));
+    const std::string before = drawing().writeDxfText();
+    const std::size_t entitiesBefore = entityCount();
+    run(confirmAt("100,200"));
+    const std::string drawn = drawing().writeDxfText();
+    ASSERT_GT(entityCount(), entitiesBefore + 100);
+    ASSERT_EQ(session->variables().getShort("DBMOD"), 1);
+
+    const std::uint64_t counted = drawing().changeCount();
+    script->append("UNDO \"\"");
+    session->run();
+    EXPECT_TRUE(testing_support::SameDxfGroups(before, drawing().writeDxfText()));
+    EXPECT_EQ(entityCount(), entitiesBefore);
+    EXPECT_GT(drawing().changeCount(), counted) << "undo is a change that views and indexes see";
+    EXPECT_EQ(session->variables().getShort("DBMOD"), 0) << "back as opened";
+    EXPECT_NE(session->commandLine().text().find("Zurückgenommen: CHVTTIEFMARK"), std::string::npos);
+
+    script->append("REDO");
+    session->run();
+    EXPECT_TRUE(testing_support::SameDxfGroups(drawn, drawing().writeDxfText()));
+    EXPECT_EQ(session->variables().getShort("DBMOD"), 1);
+
+    // A second run after undo draws exactly what the first one drew.
+    script->append("U");
+    session->run();
+    run(confirmAt("100,200"));
+    EXPECT_TRUE(testing_support::SameDxfGroups(drawn, drawing().writeDxfText()));
 }
 
 TEST_F(ProfileCommand, SettingsAreStoredOnlyAfterConfirmingAndComeBackNextRun) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "cadhost/db/database.h"
+#include "draw/profile_drawing.h"
 #include "drawing_fixture.h"
 
 namespace chvt {
@@ -54,6 +55,49 @@ TEST_F(DrawingPreparation, MakesMissingLayersFromTheirDefinitions) {
 TEST_F(DrawingPreparation, LinetypeScaleStaysForLinetypesTheDrawingHas) {
     prepareLayers();  // every layer "Continuous", which a new drawing has
     EXPECT_DOUBLE_EQ(drawing->ltscale(), 1.0);
+}
+
+// A user's drawing keeps its linetype scale (its dashed lines stay dashed);
+// the profile's entities carry the scale that gives them the look they have
+// in a new drawing.
+TEST_F(DrawingPreparation, ADrawingWithContentKeepsItsLinetypeScale) {
+    definitions.layers[4].linetype = "DASHED";
+    struct Case {
+        const char* what;
+        bool content;
+        double ltscale;
+        double afterPreparation;
+        double entityScale;
+    };
+    const Case cases[] = {
+        {"new drawing", false, 1.0, kLoadedLinetypeScale, 1.0},
+        {"a site plan at LTSCALE 1", true, 1.0, 1.0, kLoadedLinetypeScale},
+        {"a site plan at LTSCALE 0.5", true, 0.5, 0.5, kLoadedLinetypeScale / 0.5},
+        {"a drawing that holds a profile", true, kLoadedLinetypeScale, kLoadedLinetypeScale, 1.0},
+    };
+    for (const Case& c : cases) {
+        drawing = cad::Database::createDefault();
+        drawing->setLtscale(c.ltscale);
+        if (c.content)
+            drawing->modelSpace().append(std::make_unique<cad::Line>(cad::Point3d{0, 0, 0}, cad::Point3d{1, 0, 0}));
+        definitions = currentElementDefinitions;
+        definitions.layers[4].linetype = "DASHED";
+        prepareLayers();
+        EXPECT_DOUBLE_EQ(drawing->ltscale(), c.afterPreparation) << c.what;
+        EXPECT_EQ(HoldsContent(*drawing), c.content) << c.what;
+
+        currentElementDefinitions = definitions;
+        PrepareTextStyles(currentElementDefinitions, *drawing);
+        const auto block = BuildProfileBlock(*drawing);
+        ASSERT_TRUE(block) << c.what;
+        for (const cad::Entity* entity : block->entities())
+            EXPECT_DOUBLE_EQ(entity->linetypeScale(), c.entityScale) << c.what;
+    }
+    // Content in a paper space layout counts as well.
+    drawing = cad::Database::createDefault();
+    drawing->get<cad::BlockRecord>(drawing->paperSpaceId())
+        ->append(std::make_unique<cad::Line>(cad::Point3d{0, 0, 0}, cad::Point3d{1, 0, 0}));
+    EXPECT_TRUE(HoldsContent(*drawing));
 }
 
 TEST_F(DrawingPreparation, UnknownLinetypeIsReportedPerLayerAndTheLayerStillMade) {

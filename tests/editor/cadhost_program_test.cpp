@@ -136,7 +136,7 @@ TEST(CadhostProgram, FailuresEndNonZeroWithAMessageAndTouchNothing) {
     };
     const Case cases[] = {
         {Quote(bad.string()) + " --headless --script " + Quote(script.string()), 1,
-         "cadhost: Die Zeichnung kann nicht geöffnet werden: " + bad.string() + ":"},
+         "cadhost: Zeichnung nicht geöffnet: " + bad.string() + ":"},
         {"--headless --script " + Quote((folder.path() / "none.scr").string()), 1,
          "none.scr: Datei oder Ordner nicht vorhanden"},
         {scriptWith("load.scr", "APPLOAD missing/None.arx") + " --save " + Quote(output.string()), 1,
@@ -148,7 +148,7 @@ TEST(CadhostProgram, FailuresEndNonZeroWithAMessageAndTouchNothing) {
         {scriptWith("unknown.scr", "FROBNICATE"), 1, "unknown.scr:1: Unbekannter Befehl \"FROBNICATE\"."},
         {scriptWith("point.scr", loadTestModule + "TESTPLACE eins,zwei"), 1,
          "point.scr:2: Punkt erforderlich (x,y oder x,y,z): \"eins,zwei\" in "},
-        {"--script " + Quote(script.string()), 2, "--script and --save need --headless"},
+        {"--script " + Quote(script.string()), 2, "--script und --save gehen nur mit --headless"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments);

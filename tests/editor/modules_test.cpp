@@ -36,7 +36,8 @@ TEST(Modules, LoadRunAndUnloadThroughTheHostCommands) {
     EXPECT_TRUE(session->isMenuGroupLoaded("TEST_MENU")) << "the queued CUILOAD ran after loading";
     EXPECT_LT(text.find("Testmodul geladen"), text.find("\"TEST_MENU\" erfolgreich geladen"));
     EXPECT_TRUE(Contains(text, "\nHallo Welt, CMDECHO=1"));
-    EXPECT_TRUE(Contains(text, "TestModule.arx: one of its commands is running; it cannot be unloaded now\nnoch da"))
+    EXPECT_TRUE(
+        Contains(text, "TestModule.arx: einer ihrer Befehle läuft; sie kann jetzt nicht entladen werden\nnoch da"))
         << "a module is not unloaded under its own running command";
     EXPECT_TRUE(Contains(text, "\n[testmodule] Nachricht 4\n** Testmodul entladen **"));
     EXPECT_TRUE(Contains(text, "\nUnbekannter Befehl \"TESTHELLO\".  Drücken Sie F1 für Hilfe."))
@@ -55,10 +56,10 @@ TEST(Modules, LoadFailuresLeaveNothingLoaded) {
     };
     const Case cases[] = {
         {OLD_TEST_MODULE, cad::LoadStatus::WrongApiVersion,
-         "built for another host version (0x160000, this host is 0x170000)"},
-        {FAILING_TEST_MODULE, cad::LoadStatus::InitialisationFailed, "initialisation failed (answer 3)"},
-        {notAModule.string(), cad::LoadStatus::NotAModule, "not an application module"},
-        {(folder.path() / "Missing.arx").string(), cad::LoadStatus::NotFound, "file not found"},
+         "für eine andere Version des Programms erstellt (0x160000, dieses Programm ist 0x170000)"},
+        {FAILING_TEST_MODULE, cad::LoadStatus::InitialisationFailed, "Initialisierung fehlgeschlagen (Antwort 3)"},
+        {notAModule.string(), cad::LoadStatus::NotAModule, "keine Anwendung"},
+        {(folder.path() / "Missing.arx").string(), cad::LoadStatus::NotFound, "Datei nicht gefunden"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
@@ -88,7 +89,7 @@ TEST(Modules, DynamicLinkerRefusesToUnloadALockedModule) {
     EXPECT_EQ(module->apiVersion(), cad::kHostApiVersion);
 
     EXPECT_EQ(session->modules().unload("LockedTestModule.arx", message), cad::UnloadStatus::Locked);
-    EXPECT_TRUE(Contains(message, "locked"));
+    EXPECT_TRUE(Contains(message, "gesperrt"));
     EXPECT_NE(session->commands().find("TESTHELLO"), nullptr) << "its commands stay";
     EXPECT_EQ(session->modules().unload("Other.arx", message), cad::UnloadStatus::NotLoaded);
 
@@ -243,7 +244,7 @@ TEST(Modules, DemandLoadingAtStartFromTheRegistrarsKeys) {
     EXPECT_TRUE(Contains(text, "\"OnCommand\": Laden beim Befehlsaufruf ohne Befehle"));
     EXPECT_FALSE(Contains(text, "\"Disabled\""));
     EXPECT_TRUE(
-        Contains(text, "\"Gone\" nicht geladen: " + (folder.path() / "Gone.arx").string() + ": file not found"));
+        Contains(text, "\"Gone\" nicht geladen: " + (folder.path() / "Gone.arx").string() + ": Datei nicht gefunden"));
 }
 
 TEST(Modules, DemandLoadingOnTheFirstUseOfACommand) {

@@ -188,10 +188,11 @@ TEST(Session, QueuedExpressionsRunOnlyTheCommandForm) {
     ASSERT_EQ(session->menuGroups().size(), 1u);
     EXPECT_EQ(session->menuGroups()[0].menus.at(0).items.at(0).macro, "TESTHELLO");
     EXPECT_TRUE(std::filesystem::exists(menu)) << "another function is never run";
-    EXPECT_TRUE(Contains(text, "\nAusdruck wird nicht ausgewertet (only the function command is evaluated): (vl-file"));
-    EXPECT_TRUE(Contains(text, "(only text arguments in double quotes are evaluated)"));
-    EXPECT_TRUE(Contains(text, "(more than one expression)"));
-    EXPECT_TRUE(Contains(text, "(unknown escape \\q)"));
+    EXPECT_TRUE(
+        Contains(text, "\nAusdruck wird nicht ausgewertet (nur die Funktion command wird ausgewertet): (vl-file"));
+    EXPECT_TRUE(Contains(text, "(nur Texte in doppelten Anführungszeichen werden als Argumente ausgewertet)"));
+    EXPECT_TRUE(Contains(text, "(mehr als ein Ausdruck)"));
+    EXPECT_TRUE(Contains(text, "(unbekannte Escape-Folge \\q)"));
     EXPECT_FALSE(session->quitRequested());
     EXPECT_EQ(session->variables().getShort("FILEDIA"), 1);
     EXPECT_EQ(session->variables().getShort("DIMZIN"), 8);
@@ -237,13 +238,14 @@ TEST(Menus, MalformedMenuFileNamesFileAndLine) {
     std::string error;
     EXPECT_TRUE(cad::ReadMenuFile(folder.write("deep.cuix", nested(cad::kMaxMenuDepth)), error)) << error;
     EXPECT_FALSE(cad::ReadMenuFile(folder.path() / "missing.cuix", error));
-    EXPECT_TRUE(Contains(error, "missing.cuix: cannot be read"));
+    EXPECT_TRUE(Contains(error, "missing.cuix: kann nicht gelesen werden: Datei oder Ordner nicht vorhanden"));
 }
 
 TEST(Session, FileChoiceOnTheCommandLine) {
     TempFolder folder;
     std::string base = folder.path().string();
-    auto session = MakeSession(folder, base + "/no/such/folder/a\n" + base + "/profile\n\"\"\n");
+    folder.write("profil", "a profile without extension");
+    auto session = MakeSession(folder, base + "/no/such/folder/a\n" + base + "/profile\n" + base + "/profil\n\"\"\n");
     cad::FileDialogOptions options;
     options.title = "Profildatei zum Öffnen auswählen:";
     options.filter = "Wasserbau Profildatei (*.txt,*.dat)|*.txt;*.dat|";
@@ -254,6 +256,8 @@ TEST(Session, FileChoiceOnTheCommandLine) {
     const std::string& text = session->commandLine().text();
     EXPECT_TRUE(Contains(text, "\nProfildatei zum Öffnen auswählen: "));
     EXPECT_TRUE(Contains(text, "\nPfad nicht gefunden: \"" + base + "/no/such/folder\""));
+    ASSERT_EQ(session->getFileName(options, path), cad::PromptStatus::Ok);
+    EXPECT_EQ(path, base + "/profil") << "a file that exists as typed is taken as it is";
     EXPECT_EQ(session->getFileName(options, path), cad::PromptStatus::Cancel) << "an empty answer cancels";
     EXPECT_EQ(session->getFileName(options, path), cad::PromptStatus::Cancel) << "so does the end of input";
 }

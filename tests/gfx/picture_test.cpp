@@ -1,6 +1,7 @@
 
 #include "cadhost/gfx/picture.h"
 #include "cadhost/db/database.h"
+#include "cadhost/gfx/plot.h"
 #include "support/qt_environment.h"
 #include "support/temp_folder.h"
 
@@ -8,7 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <csignal>
 #include <fstream>
+#include <functional>
 
 namespace cad {
 namespace {
@@ -68,20 +73,68 @@ TEST_F(PictureTest, WritesEachFormatFittedToTheExtents) {
     EXPECT_NE(head(folder / "bild.SVG", 400).find("<svg"), std::string::npos);
     ASSERT_TRUE(ExportPicture(db->modelSpace(), extents, folder / "bild.pdf", options, error)) << error;
     EXPECT_EQ(head(folder / "bild.pdf", 5), "%PDF-");
-    EXPECT_FALSE(std::filesystem::exists(folder / "bild.pdf.part"));
 }
 
 TEST_F(PictureTest, FailuresNameTheFileAndLeaveExistingFilesAlone) {
     std::string error;
     const Extents3d extents = db->extents();
     EXPECT_FALSE(ExportPicture(db->modelSpace(), extents, folder / "bild.bmp", {}, error));
-    EXPECT_NE(error.find("bild.bmp: unknown picture format \".bmp\""), std::string::npos) << error;
+    EXPECT_NE(error.find("bild.bmp: unbekanntes Bildformat \".bmp\""), std::string::npos) << error;
     EXPECT_FALSE(ExportPicture(db->modelSpace(), Extents3d(), folder / "leer.png", {}, error));
-    EXPECT_NE(error.find("leer.png: nothing to draw"), std::string::npos) << error;
+    EXPECT_NE(error.find("leer.png: nichts zu zeichnen"), std::string::npos) << error;
     EXPECT_FALSE(std::filesystem::exists(folder / "leer.png"));
     for (const char* name : {"fehlt/bild.png", "fehlt/bild.svg", "fehlt/bild.pdf"}) {
         EXPECT_FALSE(ExportPicture(db->modelSpace(), extents, folder / name, {}, error)) << name;
-        EXPECT_NE(error.find(std::string(name) + ": cannot write the picture"), std::string::npos) << error;
+        EXPECT_NE(
+            error.find(std::string(name) + ": das Bild kann nicht geschrieben werden: der Ordner ist nicht vorhanden"),
+            std::string::npos)
+            << error;
+    }
+}
+
+// A disk that fills up while a picture or plot is written (here: a limit of
+// the file size, as a full disk makes a write fail): the failure is reported
+// with its reason, and the file already there stays as it was, with nothing
+// left beside it.
+TEST_F(PictureTest, FailedWriteIsReportedAndTheOldFileStays) {
+    const Extents3d extents = db->extents();
+    const PlotSheet sheet = WindowSheet(db->modelSpace(), extents, 297, 210, 0.0);
+    using Writer = std::function<bool(const std::filesystem::path&, std::string&)>;
+    const std::pair<const char*, Writer> writers[] = {
+        {"voll.png",
+         [&](const auto& path, auto& error) { return ExportPicture(db->modelSpace(), extents, path, {}, error); }},
+        {"voll.svg",
+         [&](const auto& path, auto& error) { return ExportPicture(db->modelSpace(), extents, path, {}, error); }},
+        {"voll.pdf",
+         [&](const auto& path, auto& error) { return ExportPicture(db->modelSpace(), extents, path, {}, error); }},
+        {"plot.pdf", [&](const auto& path, auto& error) { return PlotPdf({sheet}, path, {}, error); }},
+        {"plot.png", [&](const auto& path, auto& error) { return PlotPng(sheet, path, 50, {}, error); }},
+    };
+    for (const auto& [name, write] : writers) {
+        SCOPED_TRACE(name);
+        std::string error;
+        ASSERT_TRUE(write(folder / name, error)) << error;
+        const std::string before = head(folder / name, 1 << 20);
+
+        struct rlimit original {};
+        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &original), 0);
+        struct rlimit small = original;
+        small.rlim_cur = 512;
+        const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+        const bool written = write(folder / name, error);
+        ::setrlimit(RLIMIT_FSIZE, &original);
+        std::signal(SIGXFSZ, previousHandler);
+
+        EXPECT_FALSE(written);
+        EXPECT_NE(error.find(std::string(name) + ": das Bild kann nicht geschrieben werden: die Datei ist zu groß"),
+                  std::string::npos)
+            << error;
+        EXPECT_EQ(head(folder / name, 1 << 20), before);
+        std::size_t files = 0;
+        for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder)) ++files;
+        EXPECT_EQ(files, 1u) << "no half file beside it";
+        std::filesystem::remove(folder / name);
     }
 }
 

@@ -225,6 +225,26 @@ TEST_F(RendererTest, MultilineTextOfAUsersDrawingShowsItsLinesWithoutFormatting)
     EXPECT_FALSE(redIn(40, 199, 0, 99)) << "the formatting codes are not drawn";
 }
 
+// A right-aligned multi-line text standing right of the frame runs into it:
+// the box that fits the drawing to a view and the one the frame is tested
+// against are one, and hold its letters.
+TEST_F(RendererTest, MultilineTextReachingIntoTheFrameIsDrawnAndInTheExtents) {
+    for (Entity* entity : db->modelSpace().entities()) entity->erase();
+    auto text = std::make_unique<RawEntity>(
+        "MTEXT", std::vector<RawTag>{{10, "130"}, {20, "30"}, {40, "5"}, {71, "3"}, {1, "HHHHHHHHHHHHHHHH"}});
+    text->setColorIndex(1);
+    db->modelSpace().append(std::move(text));
+    const Extents3d box = db->extents();
+    EXPECT_NEAR(box.maxPoint().x, 130, 1e-9);
+    EXPECT_LT(box.minPoint().x, 60);
+    EXPECT_NEAR(box.minPoint().y, 25, 1e-9);
+    const PixelImage image = render();
+    bool ink = false;
+    for (int y = 40; y < 50 && !ink; ++y)
+        for (int x = 120; x < 200 && !ink; ++x) ink = IsRed(At(image, x, y));
+    EXPECT_TRUE(ink) << "its first letters, inside the frame";
+}
+
 // Ink of any strong colour in the 3 x 3 pixels around world (x, y).
 bool InkNear(const PixelImage& image, double x, double y) {
     const int px = static_cast<int>(std::floor(2 * x)), py = static_cast<int>(std::floor(100 - 2 * y));

@@ -3,18 +3,8 @@
 #include "cadhost/base/strings.h"
 
 namespace veltrup::testing {
-namespace {
 
-// UTF-16 units of a UTF-8 text: a four-byte sequence takes two.
-std::size_t Utf16Length(std::string_view utf8) {
-    std::size_t units = 0;
-    for (unsigned char c : utf8) {
-        if ((c & 0xC0) != 0x80) units += c >= 0xF0 ? 2 : 1;
-    }
-    return units;
-}
-
-}  // namespace
+using cad::Utf16Length;
 
 class MemoryRegistry::Key : public RegistryKey {
 public:

@@ -180,17 +180,18 @@ TEST_F(RegistryTest, MalformedHiveFileNamesFileAndLineAndIsNeverOverwritten) {
     for (int level = 0; level < 513; ++level) tooDeep += "\\A";
     tooDeep += "]\n";
     const Case cases[] = {
-        {"", 1, "first line"},
-        {"REGEDIT4\r\n", 1, "first line"},
-        {"Windows Registry Editor Version 5.00\r\n\r\n\"a\"=\"b\"\r\n", 3, "before the first key"},
-        {"Windows Registry Editor Version 5.00\n[HKEY_CURRENT_USER\\A]\n\"a\"=\"b\n", 3, "closing quote"},
-        {"Windows Registry Editor Version 5.00\n[HKEY_CURRENT_USER\\A]\n\"a\"=dword:xyz\n", 3, "hex digits"},
-        {"Windows Registry Editor Version 5.00\n[HKEY_CURRENT_USER\\A\n", 2, "closing"},
-        {"Windows Registry Editor Version 5.00\n[HKEY_LOCAL_MACHINE\\A]\n", 2, "outside"},
-        {"Windows Registry Editor Version 5.00\n[HKEY_CURRENT_USER\\A]\n\"a\"=\"b\\n\"\n", 3, "escape"},
-        {"Windows Registry Editor Version 5.00\n[HKEY_CURRENT_USER\\A]\n\"a\"=-\n", 3, "deletion"},
-        {"Windows Registry Editor Version 5.00\n[HKEY_CURRENT_USER\\A]\n\"a\"=hex:01,\\\n", 3, "ends with"},
-        {tooDeep, 2, "deeper than 512 levels"},
+        {"", 1, "leere Datei, erwartet wird die erste Zeile"},
+        {"REGEDIT4\r\n", 1, "erwartet wird die erste Zeile"},
+        {"Windows Registry Editor Version 5.00\r\n\r\n\"a\"=\"b\"\r\n", 3, "vor dem ersten Schlüssel"},
+        {"Windows Registry Editor Version 5.00\n[HKEY_CURRENT_USER\\A]\n\"a\"=\"b\n", 3,
+         "schließende Anführungszeichen"},
+        {"Windows Registry Editor Version 5.00\n[HKEY_CURRENT_USER\\A]\n\"a\"=dword:xyz\n", 3, "Hexadezimalziffern"},
+        {"Windows Registry Editor Version 5.00\n[HKEY_CURRENT_USER\\A\n", 2, "schließende \"]\""},
+        {"Windows Registry Editor Version 5.00\n[HKEY_LOCAL_MACHINE\\A]\n", 2, "außerhalb von"},
+        {"Windows Registry Editor Version 5.00\n[HKEY_CURRENT_USER\\A]\n\"a\"=\"b\\n\"\n", 3, "Escape-Folge"},
+        {"Windows Registry Editor Version 5.00\n[HKEY_CURRENT_USER\\A]\n\"a\"=-\n", 3, "Löscheintrag"},
+        {"Windows Registry Editor Version 5.00\n[HKEY_CURRENT_USER\\A]\n\"a\"=hex:01,\\\n", 3, "endet mit der Datei"},
+        {tooDeep, 2, "tiefer als 512 Ebenen"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text.substr(0, 120));
@@ -205,6 +206,16 @@ TEST_F(RegistryTest, MalformedHiveFileNamesFileAndLineAndIsNeverOverwritten) {
         EXPECT_EQ(registry.status(), RegistryStatus::Error);
         EXPECT_EQ(ReadAll(file), c.text) << "a malformed file stays as it was";
     }
+
+    // A folder where the hive file belongs is named as such, not as an empty file.
+    std::filesystem::remove(Registry(folder_).hiveFile(Hive::CurrentUser));
+    std::filesystem::create_directory(Registry(folder_).hiveFile(Hive::CurrentUser));
+    Registry registry(folder_);
+    EXPECT_FALSE(registry.openKey(Hive::CurrentUser, "A"));
+    EXPECT_EQ(registry.status(), RegistryStatus::Error);
+    EXPECT_EQ(registry.message(),
+              registry.hiveFile(Hive::CurrentUser).string() + ": ist ein Ordner, keine Registrierungsdatei");
+    EXPECT_FALSE(registry.createKey(Hive::CurrentUser, "B"));
 }
 
 TEST_F(RegistryTest, KeysGoAsDeepAsTheHiveFileCanHoldAndNoDeeper) {
@@ -219,7 +230,7 @@ TEST_F(RegistryTest, KeysGoAsDeepAsTheHiveFileCanHoldAndNoDeeper) {
     ASSERT_TRUE(key.writeDword("Tief", 512));
     EXPECT_FALSE(registry.createKey(Hive::CurrentUser, path(513)));
     EXPECT_EQ(registry.status(), RegistryStatus::Error);
-    EXPECT_NE(registry.message().find("deeper than 512 levels"), std::string::npos) << registry.message();
+    EXPECT_NE(registry.message().find("tiefer als 512 Ebenen"), std::string::npos) << registry.message();
     key = registry.openKey(Hive::CurrentUser, path(512));
     ASSERT_TRUE(key) << registry.message();
     EXPECT_EQ(key.readDword("Tief"), 512u);

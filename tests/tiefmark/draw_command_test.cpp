@@ -76,6 +76,12 @@ TEST_F(DrawCommandTest, DrawsIntoACopyOfTheSitePlanAndKeepsEverythingItHad) {
     EXPECT_NE(std::find(after["texts"].begin(), after["texts"].end(), "VE 243"), after["texts"].end());
     EXPECT_NE(std::find(after["texts"].begin(), after["texts"].end(), "LM 1:100 / HM 1:50"), after["texts"].end());
 
+    // The site plan's dashed lines stay as they were; the profile's entities
+    // carry the linetype scale a new drawing would give them.
+    EXPECT_EQ(after["ltscale"], before["ltscale"]);
+    EXPECT_EQ(after["linetype_scales"]["1.0"], before["linetype_scales"]["1.0"]);
+    EXPECT_GT(after["linetype_scales"]["0.015"].get<int>(), 100);
+
     const json& settings = after["records"]["CHVT_Profiles_Settings"];
     ASSERT_EQ(settings.size(), 18u);
     EXPECT_EQ(settings[0], json({1, "Version_1.0"}));
@@ -103,6 +109,37 @@ TEST_F(DrawCommandTest, DialogChoicesReachTheDrawing) {
     EXPECT_EQ(settings[1], json({90, 200}));
     EXPECT_EQ(settings[7], json({1, "Querprofil \"Nord\""}));
     EXPECT_EQ(settings[14], json({90, 0}));  // height bar
+}
+
+// A drawing that holds a profile stored its kilometre text; the next profile
+// drawn into it gets its own, unless --kilometer names one.
+TEST_F(DrawCommandTest, EachProfileGetsItsOwnKilometre) {
+    const std::string sulzbach = kExamples + "/profiles/Sulzbach_km_0+875.txt";
+    ASSERT_EQ(run({"draw", kLauter, "-o", out("first.dxf")}).status, 0);
+    auto result = run({"draw", sulzbach, "--drawing", out("first.dxf"), "-o", out("second.dxf"), "--at", "0,200"});
+    ASSERT_EQ(result.status, 0) << result.out << result.err;
+    json drawing = summarize(out("second.dxf"));
+    const auto count = [&](const char* text) {
+        return std::count(drawing["texts"].begin(), drawing["texts"].end(), text);
+    };
+    EXPECT_EQ(count("12+450"), 1);
+    EXPECT_EQ(count("0+875"), 1);
+    EXPECT_EQ(drawing["records"]["CHVT_Profiles_Settings"][8], json({1, "0+875"}));
+
+    result = run({"draw", sulzbach, "--drawing", out("first.dxf"), "-o", out("named.dxf"), "--kilometer", "km 0,9"});
+    ASSERT_EQ(result.status, 0) << result.out << result.err;
+    drawing = summarize(out("named.dxf"));
+    EXPECT_EQ(count("km 0,9"), 1);
+    EXPECT_EQ(count("0+875"), 0);
+}
+
+// The file prompt adds ".txt" to a name without extension unless the name as
+// given is a file: a profile file named without extension is drawn.
+TEST_F(DrawCommandTest, DrawsAProfileFileWithoutExtension) {
+    fs::copy_file(kLauter, out("lauter"));
+    const auto result = run({"draw", out("lauter"), "-o", out("lauter.dxf")});
+    EXPECT_EQ(result.status, 0) << result.out << result.err;
+    EXPECT_TRUE(fs::exists(out("lauter.dxf")));
 }
 
 TEST_F(DrawCommandTest, RefusesWhatTheDialogDoesNotOfferAndSaysWhy) {
@@ -180,6 +217,47 @@ TEST_F(DrawCommandTest, LeavesTheUsersRegistryAsItWasAndNothingBehind) {
     EXPECT_EQ(testing_support::Slurp(registry / "HKEY_CURRENT_USER.reg"), userHive);
     EXPECT_EQ(std::distance(fs::directory_iterator(registry), fs::directory_iterator()), 2);
     EXPECT_TRUE(fs::is_empty(temporary));
+}
+
+// A disk that fills while a picture is written (a limit of the file size
+// stands in for it: the drawing of about 100 KB fits, the SVG of about 700 KB
+// and the plotted PNG of about 300 KB do not): the picture is reported as not
+// written, with the reason, and nothing of it is left.
+TEST_F(DrawCommandTest, PictureThatCannotBeWrittenWholeIsReported) {
+    if (!TIEFMARK_MAKES_PICTURES) GTEST_SKIP() << "this build makes no pictures";
+    for (const char* picture : {"svg", "png"}) {
+        SCOPED_TRACE(picture);
+        const std::string file = out("voll.") + picture;
+        const std::string command =
+            "trap '' XFSZ; ulimit -f 200; exec " + testing_support::ShellQuoted(TIEFMARK_PROGRAM) + " draw " +
+            testing_support::ShellQuoted(kLauter) + " -o " + testing_support::ShellQuoted(out("voll.dxf")) + " --" +
+            picture + " " + testing_support::ShellQuoted(file);
+        const auto result = testing_support::RunProgram({"/bin/bash", "-c", command}, folder_.path());
+        EXPECT_EQ(result.status, 1) << result.out << result.err;
+        EXPECT_NE(result.err.find(file + ": "), std::string::npos) << result.err;
+        EXPECT_EQ(result.out.find(file), std::string::npos) << "never reported as written: " << result.out;
+        for (const auto& entry : fs::directory_iterator(folder_.path()))
+            EXPECT_EQ(entry.path().filename().string().find("voll." + std::string(picture)), std::string::npos)
+                << entry.path();
+    }
+}
+
+// The plug-in reads its installation folder from the registry into a buffer
+// of 260 characters: a longer folder is named with the limit before anything
+// runs, not left to end the command with the registry's message.
+TEST_F(DrawCommandTest, InstallationFolderTooLongForThePluginIsNamedWithTheLimit) {
+    fs::path deep = folder_.path();
+    while (deep.string().size() <= 270) deep /= "Unterordner_mit_langem_Namen";
+    fs::create_directories(deep);
+    fs::copy(TIEFMARK_SOURCE_DIR "/examples/installation", deep / "installation", fs::copy_options::recursive);
+    const std::string install = (deep / "installation").string();
+    const auto result = run({"draw", kLauter, "--install", install, "-o", out("none.dxf")});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_NE(result.err.find(install + ": the installation folder's path has " + std::to_string(install.size()) +
+                              " characters; the plug-in reads at most 260"),
+              std::string::npos)
+        << result.err;
+    EXPECT_FALSE(fs::exists(out("none.dxf")));
 }
 
 TEST_F(DrawCommandTest, BrokenInputNamesTheFileAndLeavesNoDrawing) {

@@ -105,6 +105,23 @@ TEST_F(InfoCommandTest, UnknownCodesAndUnreadLinesAreShown) {
     EXPECT_NE(result.out.find("Line \"HQ1000\": a seventh profile line, not read"), std::string::npos) << result.out;
 }
 
+// Control bytes of a file (NUL, an escape sequence, a bell, a code page
+// byte that decodes to a C1 control) are shown escaped, never sent raw to
+// the terminal.
+TEST_F(InfoCommandTest, ControlBytesOfAFileAreShownEscaped) {
+    const std::string kilometre = std::string("12+4") + '\0' + "50\x1B[31m";
+    std::string file;
+    for (const char* station : {" 0.00", " 1.00"}) file += kilometre + ",G\x07OK\x81\t" + station + "\t248.37\r\n";
+    file += kilometre + ",Z\x01\t 3.00\t248.37\r\n";
+    const auto result = run({"info", folder_.write("steuerzeichen.txt", file)});
+    ASSERT_EQ(result.status, 0) << result.err;
+    for (const char* expected :
+         {"Kilometre      12+4\\x0050\\x1B[31m", "  0  G\\x07OK\\u0081  Unbekannt *", "Line \"Z\\x01\": "})
+        EXPECT_NE(result.out.find(expected), std::string::npos) << expected << "\n" << result.out;
+    for (char c : result.out)
+        EXPECT_TRUE(c == '\n' || static_cast<unsigned char>(c) >= 0x20) << "raw byte " << static_cast<int>(c);
+}
+
 TEST_F(InfoCommandTest, UnusableFilesAreNamedWithLineAndReason) {
     const std::string install = copyInstallation();
     const std::string profile = kExamples + "/profiles/Lauter_km_12+450.txt";

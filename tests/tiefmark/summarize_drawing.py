@@ -33,5 +33,7 @@ summary = {
     "records": records,
     "root_entries": sorted(doc.rootdict.keys()),
     "audit_errors": len(auditor.errors),
+    "ltscale": doc.header.get("$LTSCALE", 1.0),
+    "linetype_scales": collections.Counter(str(e.dxf.get("ltscale", 1.0)) for e in msp),
 }
 json.dump(summary, sys.stdout, default=str)

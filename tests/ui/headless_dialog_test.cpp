@@ -109,7 +109,7 @@ TEST_F(HeadlessDialogTest, BadActionsAreReportedWithTheirLineAndSkippedOrEndTheS
         {"click 16", "Steuerelement 16 ist keine Schaltfläche"},
         {"check 15 yes", "ein Kontrollkästchen wird \"on\" oder \"off\" gesetzt, nicht \"yes\""},
         {"type 10 \"x\"", "Steuerelement 10 hat kein Eingabefeld"},
-        {"type 14 \"open", "ein Text in Anführungszeichen ist nicht geschlossen"},
+        {"type 14 \"open", "einem Text fehlt das schließende Anführungszeichen"},
         {"deselect 10 #0", "nur ein Listenfeld mit Mehrfachauswahl kann einen Eintrag abwählen"},
         {"preview wheel 1", "kein Steuerelement zeigt eine Grafikansicht"},
         {"\"click\" 1", "eine Aktion beginnt mit ihrem Namen, nicht mit einem Text"},

@@ -43,7 +43,7 @@ int RunHeadless(const HeadlessOptions& options) {
         std::string error;
         sessionOptions.input = cad::FileInput::open(*options.script, error);
         if (!sessionOptions.input) {
-            Complain("Das Skript kann nicht gelesen werden: " + error);
+            Complain("Skript nicht gelesen: " + error);
             return 1;
         }
     } else {
@@ -65,12 +65,12 @@ int RunHeadless(const HeadlessOptions& options) {
     // The first start installs the host: registrars look for this key.
     std::string message;
     if (!cad::RegisterInstallation(session.registry(), message)) {
-        Complain("Der Installationsschlüssel kann nicht geschrieben werden: " + message);
+        Complain("Installationsschlüssel nicht geschrieben: " + message);
     }
 
     if (options.drawing) {
         if (cad::Result<void> opened = session.openDrawing(*options.drawing); !opened) {
-            Complain("Die Zeichnung kann nicht geöffnet werden: " + opened.error().describe());
+            Complain("Zeichnung nicht geöffnet: " + opened.error().describe());
             return 1;
         }
     }
@@ -92,13 +92,13 @@ int RunHeadless(const HeadlessOptions& options) {
         return 1;
     }
     if (session.modules().failedLoadCount() > loadFailuresBefore) {
-        Complain(std::string("Eine Anwendung des Skripts konnte nicht geladen werden") + notSaved);
+        Complain(std::string("Anwendung des Skripts nicht geladen") + notSaved);
         return 1;
     }
     int status = 0;
     if (options.saveAs) {
         if (cad::Result<void> saved = session.saveDrawing(*options.saveAs); !saved) {
-            Complain("Die Zeichnung kann nicht gespeichert werden: " + saved.error().describe());
+            Complain("Zeichnung nicht gespeichert: " + saved.error().describe());
             status = 1;
         }
     }

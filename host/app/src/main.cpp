@@ -17,21 +17,57 @@
 #include "cadhost/desktop/desktop_host.h"
 #endif
 
+namespace {
+
+// The host speaks German: CLI11's labels, and its usage errors that users
+// meet most, in the host's words; any other error keeps CLI11's text.
+void UseGermanHelp(CLI::App& app) {
+    auto formatter = std::make_shared<CLI::Formatter>();
+    for (const auto& [label, text] :
+         {std::pair{"Usage", "Aufruf"}, std::pair{"OPTIONS", "OPTIONEN"}, std::pair{"Positionals", "Argumente"},
+          std::pair{"Options", "Optionen"}, std::pair{"REQUIRED", "PFLICHT"}, std::pair{"TEXT", "TEXT"}})
+        formatter->label(label, text);
+    app.formatter(formatter);
+    app.set_help_flag("-h,--help", "diese Hilfe zeigen und beenden");
+}
+
+int ReportUsageError(const CLI::App& app, const CLI::ParseError& error) {
+    if (error.get_exit_code() == static_cast<int>(CLI::ExitCodes::Success)) return app.exit(error);
+    std::string message = error.what();
+    if (dynamic_cast<const CLI::ExtrasError*>(&error)) {
+        message = "unerwartetes Argument:";
+        for (const std::string& extra : app.remaining()) message += " " + extra;
+    } else if (dynamic_cast<const CLI::ArgumentMismatch*>(&error)) {
+        message = "einer Option fehlt ihr Wert (" + message + ")";
+    }
+    std::fprintf(stderr, "cadhost: %s\nMehr mit \"cadhost --help\".\n", message.c_str());
+    return error.get_exit_code();
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
-    CLI::App app{"cadhost: the embedded CAD host. Runs a drawing session, headless from a script."};
+    CLI::App app{
+        "cadhost: das eingebettete CAD-Programm. Führt eine Zeichnungssitzung aus, ohne Fenster nach einem "
+        "Skript."};
+    UseGermanHelp(app);
     std::string drawing, script, registry, save;
     bool headless = false;
     bool registerInstallation = false;
-    app.add_option("drawing", drawing, "DXF drawing to open (a new drawing when none)");
-    app.add_flag("--headless", headless, "run without a window, commands from the script or standard input");
-    app.add_option("--script", script, "script file with commands and answers (default: standard input)");
+    app.add_option("drawing", drawing, "DXF-Zeichnung, die geöffnet wird (ohne: eine neue Zeichnung)");
+    app.add_flag("--headless", headless, "ohne Fenster, Befehle aus dem Skript oder der Standardeingabe");
+    app.add_option("--script", script, "Skriptdatei mit Befehlen und Antworten (ohne: die Standardeingabe)");
     app.add_option("--registry", registry,
-                   "registry folder (default: $CADHOST_REGISTRY, else ~/.config/cadhost/registry)");
-    app.add_option("--save", save, "save the drawing as DXF to this file when the script has ended");
+                   "Ordner der Registrierung (ohne: $CADHOST_REGISTRY, sonst ~/.config/cadhost/registry)");
+    app.add_option("--save", save, "die Zeichnung nach dem Skript als DXF in diese Datei speichern");
     app.add_flag("--register-installation", registerInstallation,
-                 "write the host's installation key into the registry and end");
-    app.set_version_flag("--version", std::string("cadhost ") + CADHOST_VERSION, "print the version and end");
-    CLI11_PARSE(app, argc, argv);
+                 "den Installationsschlüssel des Programms in die Registrierung schreiben und beenden");
+    app.set_version_flag("--version", std::string("cadhost ") + CADHOST_VERSION, "die Version zeigen und beenden");
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& error) {
+        return ReportUsageError(app, error);
+    }
 
     std::filesystem::path registryFolder =
         registry.empty() ? cad::DefaultRegistryFolder() : std::filesystem::path(registry);
@@ -39,16 +75,16 @@ int main(int argc, char** argv) {
         cad::Registry reg(registryFolder);
         std::string message;
         if (!cad::RegisterInstallation(reg, message)) {
-            std::fprintf(stderr, "cadhost: the installation key cannot be written: %s\n", message.c_str());
+            std::fprintf(stderr, "cadhost: Installationsschlüssel nicht geschrieben: %s\n", message.c_str());
             return 1;
         }
-        std::printf("cadhost: installation key HKEY_LOCAL_MACHINE\\%s in %s\n", cad::InstallationKeyPath().c_str(),
-                    reg.hiveFile(cad::Hive::LocalMachine).c_str());
+        std::printf("cadhost: Installationsschlüssel HKEY_LOCAL_MACHINE\\%s in %s\n",
+                    cad::InstallationKeyPath().c_str(), reg.hiveFile(cad::Hive::LocalMachine).c_str());
         return 0;
     }
     if (!headless) {
         if (!script.empty() || !save.empty()) {
-            std::fprintf(stderr, "cadhost: --script and --save need --headless\n");
+            std::fprintf(stderr, "cadhost: --script und --save gehen nur mit --headless\n");
             return 2;
         }
 #ifdef CADHOST_WITH_DESKTOP
@@ -57,7 +93,7 @@ int main(int argc, char** argv) {
         desktop.registryFolder = registryFolder;
         return cad::RunDesktop(argc, argv, desktop);
 #else
-        std::fprintf(stderr, "cadhost: the desktop front end is not available in this build; use --headless\n");
+        std::fprintf(stderr, "cadhost: dieser Build hat kein Programmfenster; nehmen Sie --headless\n");
         return 2;
 #endif
     }

@@ -41,7 +41,7 @@ std::optional<std::vector<std::string>> SplitScriptLine(std::string_view line, s
     std::size_t pos = 0;
     while (std::optional<ScriptWord> word = ReadScriptWord(line, pos)) {
         if (!word->closed) {
-            error = "text without its closing quote";
+            error = "einem Text fehlt das schließende Anführungszeichen";
             return std::nullopt;
         }
         words.push_back(std::move(word->text));

@@ -25,7 +25,7 @@ std::filesystem::path DefaultLinetypeFile() {
     return "acadiso.lin";
 }
 
-Database::Database() {
+Database::Database() : journal_(std::make_unique<UndoJournal>(*this)) {
     const auto makeTable = [this](auto& table, const char* name) {
         table = std::make_unique<typename std::remove_reference_t<decltype(table)>::element_type>(name);
         adopt(*table, 0);
@@ -94,6 +94,44 @@ void Database::forget(const DbObject& object) {
         for (const auto& sub : dxf::ObjectAccess::subEntities(*entity)) forget(*sub);
 }
 
+void Database::forgetTree(const DbObject& object) {
+    forget(object);
+    if (const auto* block = dynamic_cast<const BlockRecord*>(&object))
+        for (const auto& e : block->entities_) forget(*e);
+}
+
+void Database::registerTree(DbObject& object) {
+    registerHandle(object);
+    if (auto* entity = dynamic_cast<Entity*>(&object))
+        for (const auto& sub : dxf::ObjectAccess::subEntities(*entity)) registerHandle(*sub);
+    if (auto* block = dynamic_cast<BlockRecord*>(&object))
+        for (const auto& e : block->entities_) registerTree(*e);
+}
+
+Database::Observer::~Observer() = default;
+
+void Database::addObserver(Observer* observer) {
+    if (observer && std::find(observers_.begin(), observers_.end(), observer) == observers_.end())
+        observers_.push_back(observer);
+}
+
+void Database::removeObserver(Observer* observer) { std::erase(observers_, observer); }
+
+void Database::objectChanged(const DbObject& object) {
+    for (Observer* observer : observers_) observer->objectChanged(object);
+}
+
+void Database::willChange(DbObject& object) {
+    journal_->objectWillChange(object);
+    objectChanged(object);
+    noteChange();
+}
+
+void Database::willAdd(DbObject& object, UndoJournal::Container container, DbObject* owner) {
+    journal_->objectAdded(object, container, owner);
+    noteChange();
+}
+
 void Database::HandleIndex::clear() {
     dense_.clear();
     sparse_.clear();
@@ -150,9 +188,10 @@ Dictionary& Database::namedObjectsDictionary() { return *get<Dictionary>(namedOb
 ObjectId Database::addObject(std::unique_ptr<DbObject> object, ObjectId owner) {
     if (!object) return {};
     DbObject& added = *object;
+    willAdd(added, UndoJournal::Container::Objects, nullptr);
     adopt(added, owner.database() == this ? owner.handle() : 0);
     objects_.push_back(std::move(object));
-    noteChange();
+    objectChanged(added);
     return added.id();
 }
 
@@ -173,13 +212,18 @@ void Database::setHeaderVariable(std::string_view name, TypedValues values) {
     if (storeHeaderVariable(name, std::move(values))) noteChange();
 }
 
-bool Database::storeHeaderVariable(std::string_view name, TypedValues values) {
+bool Database::storeHeaderVariable(std::string_view name, TypedValues values, bool journaled) {
+    const auto keep = [&] {
+        if (journaled || journal_->isStepOpen()) journal_->headerWillChange();
+    };
     for (HeaderVariable& v : header_)
         if (SameName(v.name, name)) {
             if (v.values == values) return false;
+            keep();
             v.values = std::move(values);
             return true;
         }
+    keep();
     header_.push_back({std::string(name), std::move(values)});
     return true;
 }
@@ -209,8 +253,8 @@ Extents3d Database::extents() {
     if (const BlockRecord* space = blocks_->find("*Model_Space"))
         for (const Entity* e : space->entities()) box.addExtents(e->geomExtents());
     if (!box.isEmpty()) {
-        storeHeaderVariable("$EXTMIN", {TypedValue(10, box.minPoint())});
-        storeHeaderVariable("$EXTMAX", {TypedValue(10, box.maxPoint())});
+        storeHeaderVariable("$EXTMIN", {TypedValue(10, box.minPoint())}, false);
+        storeHeaderVariable("$EXTMAX", {TypedValue(10, box.maxPoint())}, false);
     }
     return box;
 }

@@ -230,7 +230,9 @@ struct ObjectAccess {
     static const std::vector<RawTag>& rawOf(const Entity& e) { return extras(e).raw; }
     static std::uint64_t& namedObjectsHandle(Database& db) { return db.namedObjectsHandle_; }
     static std::vector<std::vector<RawTag>>& classes(Database& db) { return db.classes_; }
-    static void noteChange(Database& db) { db.noteChange(); }
+    // Before an object of a drawing is changed through this access: the
+    // drawing counts the change and its undo journal keeps the object's image.
+    static void willChange(DbObject& o) { o.willChange(); }
 };
 
 // The subclass marker of a symbol table record kind ("AcDbLayerTableRecord").

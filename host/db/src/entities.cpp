@@ -1,13 +1,12 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <cstdlib>
 #include <unordered_map>
 #include <vector>
 
-#include "cadhost/base/numbers.h"
 #include "cadhost/db/database.h"
 #include "cadhost/db/entities.h"
+#include "cadhost/db/raw_geometry.h"
 #include "dxf_tags.h"
 
 #include "cadhost/text/text_extents.h"
@@ -106,10 +105,10 @@ Extents3d Line::geomExtents() const { return Extents3d(start_, end_); }
 
 bool Line::transformBy(const Matrix3d& m) {
     if (m.isSingular()) return false;
+    willChange();
     start_ = m * start_;
     end_ = m * end_;
     normal_ = TransformNormal(m, normal_);
-    noteChange();
     return true;
 }
 
@@ -118,9 +117,9 @@ std::unique_ptr<Entity> Line::clone() const { return std::unique_ptr<Entity>(new
 // ---- Polyline ---------------------------------------------------------
 
 void Polyline::addVertexAt(std::size_t index, const Vertex& vertex) {
+    willChange();
     auto& v = data_.vertices;
     v.insert(v.begin() + static_cast<std::ptrdiff_t>(std::min(index, v.size())), vertex);
-    noteChange();
 }
 
 Point3d Polyline::vertexPoint(std::size_t index) const {
@@ -152,8 +151,9 @@ std::vector<std::unique_ptr<Polyline>> Polyline::split(const std::vector<Point3d
 Extents3d Polyline::geomExtents() const { return GeomExtents(data_); }
 
 bool Polyline::transformBy(const Matrix3d& m) {
-    if (TransformPolyline(data_, m)) {
-        noteChange();
+    if (PolylineData moved = data_; TransformPolyline(moved, m)) {
+        willChange();
+        data_ = std::move(moved);
         return true;
     }
     if (m.isSingular()) return false;
@@ -190,8 +190,8 @@ bool Polyline::transformBy(const Matrix3d& m) {
         }
     }
     if (!TransformPolyline(straight, m)) return false;
+    willChange();
     data_ = std::move(straight);
-    noteChange();
     return true;
 }
 
@@ -207,10 +207,10 @@ Extents3d Solid::geomExtents() const {
 
 bool Solid::transformBy(const Matrix3d& m) {
     if (m.isSingular()) return false;
+    willChange();
     const Vector3d newNormal = TransformNormal(m, normal_);
     for (Point3d& c : corners_) c = ToPlane(newNormal, m * ToWorld(normal_, c));
     normal_ = newNormal;
-    noteChange();
     return true;
 }
 
@@ -307,6 +307,7 @@ bool Text::transformBy(const Matrix3d& m) {
     const Point3d pos = m * ToWorld(normal_, position_);
     const Point3d align = m * ToWorld(normal_, alignment_);
     const Vector3d direction = ToPlane(newNormal, Point3d() + along) - ToPlane(newNormal, Point3d());
+    willChange();
     position_ = ToPlane(newNormal, pos);
     alignment_ = ToPlane(newNormal, align);
     rotation_ = std::atan2(direction.y, direction.x);
@@ -314,7 +315,6 @@ bool Text::transformBy(const Matrix3d& m) {
     height_ *= upLength;
     widthFactor_ *= alongLength / upLength;
     normal_ = newNormal;
-    noteChange();
     return true;
 }
 
@@ -427,11 +427,11 @@ bool BlockReference::transformBy(const Matrix3d& m) {
         std::fabs(x.dotProduct(y)) > 1e-9 * lx * ly || std::hypot(z.x, z.y) > 1e-12 * lz)
         return false;
     const bool mirrored = x.crossProduct(y).z < 0.0;
+    willChange();
     position_ = m * position_;
     rotation_ = std::atan2(x.y, x.x);
     if (rotation_ < 0.0) rotation_ += 2.0 * M_PI;
     scale_ = Vector3d(scale_.x * lx, scale_.y * (mirrored ? -ly : ly), scale_.z * (z.z < 0.0 ? -lz : lz));
-    noteChange();
     return true;
 }
 
@@ -442,102 +442,28 @@ RawEntity::RawEntity(std::string dxfName, std::vector<RawTag> tags)
     changed();
 }
 
-void RawEntity::changed() {
+namespace {
+
+std::uint64_t NewRevision() {
     static std::atomic<std::uint64_t> next{1};
-    revision_ = next.fetch_add(1, std::memory_order_relaxed);
-    noteChange();
+    return next.fetch_add(1, std::memory_order_relaxed);
+}
+
+}  // namespace
+
+void RawEntity::changed() {
+    willChange();
+    revision_ = NewRevision();
+}
+
+void RawEntity::restoreState(const DbObject& image) {
+    *this = static_cast<const RawEntity&>(image);
+    revision_ = NewRevision();
 }
 
 std::unique_ptr<Entity> RawEntity::clone() const { return std::unique_ptr<Entity>(new RawEntity(*this)); }
 
-Extents3d RawEntity::geomExtents() const {
-    const std::string_view kind = dxfName_;
-    const bool hatch = kind == "HATCH", mtext = kind == "MTEXT";
-    const bool round = kind == "CIRCLE" || kind == "ARC", ellipse = kind == "ELLIPSE";
-    const bool pointsOnly = kind == "POINT" || kind == "SPLINE" || kind == "LEADER" || kind == "3DFACE";
-    if (!hatch && !mtext && !round && !ellipse && !pointsOnly) return {};
-    auto number = [](const RawTag& tag) { return LeadingReal(tag.value); };
-    Extents3d box;
-    double radius = 0.0, height = 0.0, width = 0.0, axisX = 0.0, axisY = 0.0, normalZ = 1.0;
-    Point3d centre{};
-    bool boundary = !hatch;     // a hatch's first point is its elevation, its boundary follows 91
-    bool polylineLoop = false;  // of a hatch, else a loop of edges
-    long edge = 0;              // the kind of the hatch's edge being read (72)
-    int lines = 1;
-    for (std::size_t i = 0; i < tags_.size(); ++i) {
-        const RawTag& tag = tags_[i];
-        if (hatch && tag.code == 91) boundary = true;
-        if (hatch && tag.code == 92) {
-            polylineLoop = (std::strtol(tag.value.c_str(), nullptr, 10) & 2) != 0;
-            edge = 0;
-        } else if (hatch && tag.code == 72 && !polylineLoop) {
-            edge = std::strtol(tag.value.c_str(), nullptr, 10);
-        } else if (hatch && tag.code == 75) {
-            edge = 0;  // the pattern and seed points follow
-        }
-        // A spline's 12 and 13 are its end tangents, directions and no points;
-        // so are those of a hatch's spline edges (no other part of a hatch has
-        // them), and an ellipse edge's 11 is its major axis.
-        const bool direction =
-            ((kind == "SPLINE" || hatch) && (tag.code == 12 || tag.code == 13)) || (edge == 3 && tag.code == 11);
-        if (edge == 3 && tag.code == 11 && i + 1 < tags_.size() && tags_[i + 1].code == 21) {
-            const double reach = std::hypot(number(tag), number(tags_[i + 1]));  // the ratio is at most 1
-            if (std::isfinite(reach)) {
-                box.addPoint(Point3d{centre.x - reach, centre.y - reach, 0.0});
-                box.addPoint(Point3d{centre.x + reach, centre.y + reach, 0.0});
-            }
-        }
-        if (edge == 2 && tag.code == 40) {
-            const double reach = std::abs(number(tag));
-            if (std::isfinite(reach)) {
-                box.addPoint(Point3d{centre.x - reach, centre.y - reach, 0.0});
-                box.addPoint(Point3d{centre.x + reach, centre.y + reach, 0.0});
-            }
-        }
-        const bool pointCode =
-            tag.code >= 10 && tag.code <= 18 && !direction && (pointsOnly || hatch || tag.code == 10);
-        if (pointCode && boundary && i + 1 < tags_.size() && tags_[i + 1].code == tag.code + 10) {
-            const Point3d p{number(tag), number(tags_[i + 1]), 0.0};
-            if (std::isfinite(p.x) && std::isfinite(p.y)) {
-                box.addPoint(p);
-                if (tag.code == 10) centre = p;
-            }
-        }
-        if (tag.code == 40) (round ? radius : height) = number(tag);
-        if (tag.code == 41 && mtext) width = number(tag);
-        if (ellipse && tag.code == 11 && i + 1 < tags_.size() && tags_[i + 1].code == 21) {
-            axisX = number(tag);
-            axisY = number(tags_[i + 1]);
-        }
-        if (ellipse && tag.code == 230) normalZ = number(tag);
-        if (mtext && (tag.code == 1 || tag.code == 3))
-            for (std::size_t at = tag.value.find("\\P"); at != std::string::npos; at = tag.value.find("\\P", at + 2))
-                ++lines;
-    }
-    if (box.isEmpty()) return box;
-    const double ratio = height;  // an ellipse's 40
-    if (ellipse && std::abs(normalZ) == 1.0 && ratio > 0.0 && ratio <= 1.0) {
-        // In the drawing plane the minor axis is the major one turned a
-        // quarter: the box of the whole ellipse, which holds any arc of it.
-        const double reachX = std::hypot(axisX, ratio * axisY), reachY = std::hypot(axisY, ratio * axisX);
-        if (std::isfinite(reachX) && std::isfinite(reachY)) {
-            box.addPoint(Point3d{centre.x - reachX, centre.y - reachY, 0.0});
-            box.addPoint(Point3d{centre.x + reachX, centre.y + reachY, 0.0});
-        }
-        return box;
-    }
-    const double reach = round ? radius : ellipse ? std::hypot(axisX, axisY) : 0.0;
-    if (reach > 0.0 && std::isfinite(reach)) {
-        box.addPoint(Point3d{centre.x - reach, centre.y - reach, 0.0});
-        box.addPoint(Point3d{centre.x + reach, centre.y + reach, 0.0});
-    }
-    if (mtext && height > 0.0 && std::isfinite(height)) {
-        // The text hangs from its insertion point, about 5/3 of its height a line.
-        box.addPoint(Point3d{centre.x + (width > 0.0 && std::isfinite(width) ? width : 0.0),
-                             centre.y - height * (1.0 + 5.0 / 3.0 * (lines - 1)), 0.0});
-    }
-    return box;
-}
+Extents3d RawEntity::geomExtents() const { return KeptGeometryBox(*this); }
 
 bool RawEntity::transformBy(const Matrix3d& m) {
     const bool point = dxfName_ == "POINT";
@@ -548,83 +474,50 @@ bool RawEntity::transformBy(const Matrix3d& m) {
     if (std::hypot(z.x, z.y) > 1e-12 * z.length() || z.z < 0.0)
         return false;  // out of the drawing plane, or seen from behind
     if (!point && !m.isUniformScaledOrthonormal()) return false;
-    // The groups that change; the kind's own groups only.
-    std::vector<RawTag> tags = tags_;
-    RawTag* coordinate[3] = {nullptr, nullptr, nullptr};
-    RawTag* radius = nullptr;
-    RawTag* angles[2] = {nullptr, nullptr};
-    for (RawTag& t : tags) {
-        switch (t.code) {
-            case 10:
-                coordinate[0] = &t;
-                break;
-            case 20:
-                coordinate[1] = &t;
-                break;
-            case 30:
-                coordinate[2] = &t;
-                break;
-            case 40:
-                radius = &t;
-                break;
-            case 50:
-                angles[0] = &t;
-                break;
-            case 51:
-                angles[1] = &t;
-                break;
-            case 210:
-            case 220:
-                if (LeadingReal(t.value) != 0.0) return false;  // a plane of its own
-                break;
-            default:
-                break;
-        }
+    // What the groups say, read as everything else reads them.
+    std::optional<Point3d> position;
+    std::optional<CircleGeometry> round;
+    if (point) {
+        position = ReadPoint(*this);
+    } else if ((round = ReadCircle(*this)) && round->inDrawingPlane()) {
+        position = round->centre;
     }
-    const auto number = [](const RawTag* t, double& out) {
-        if (!t) {
-            out = 0.0;
-            return true;
-        }
-        const std::optional<double> value = ParseReal(t->value);
-        out = value.value_or(0.0);
-        return value.has_value();
+    if (!position) return false;
+    // The groups that change, the last of each code (the one read).
+    std::vector<RawTag> tags = tags_;
+    auto group = [&tags](int code) -> RawTag* {
+        for (auto t = tags.rbegin(); t != tags.rend(); ++t)
+            if (t->code == code) return &*t;
+        return nullptr;
     };
-    double c[3];
-    for (int i = 0; i < 3; ++i)
-        if (!number(coordinate[i], c[i])) return false;
-    if (!coordinate[0] || !coordinate[1]) return false;
-    const Point3d moved = m * Point3d(c[0], c[1], c[2]);
-    coordinate[0]->value = dxf::RealToGroupValue(moved.x);
-    coordinate[1]->value = dxf::RealToGroupValue(moved.y);
-    if (coordinate[2])
-        coordinate[2]->value = dxf::RealToGroupValue(moved.z);
+    if (!group(10) || !group(20)) return false;
+    const Point3d moved = m * *position;
+    group(10)->value = dxf::RealToGroupValue(moved.x);
+    group(20)->value = dxf::RealToGroupValue(moved.y);
+    if (RawTag* elevation = group(30))
+        elevation->value = dxf::RealToGroupValue(moved.z);
     else if (moved.z != 0.0)
         return false;
-    if (circle || arc) {
-        double r = 0.0;
-        if (!radius || !number(radius, r)) return false;
-        radius->value = dxf::RealToGroupValue(r * m.scale());
-    }
+    if (round) group(40)->value = dxf::RealToGroupValue(round->radius * m.scale());
     if (arc) {
-        double a0 = 0.0, a1 = 0.0;
-        if (!angles[0] || !angles[1] || !number(angles[0], a0) || !number(angles[1], a1)) return false;
+        RawTag* start = group(50);
+        RawTag* end = group(51);
+        if (!start || !end) return false;
         const Vector3d x = m * Vector3d::kXAxis();
         const Vector3d y = m * Vector3d::kYAxis();
         const double turn = std::atan2(x.y, x.x) * 180.0 / M_PI;
         const bool mirrored = x.crossProduct(y).z < 0.0;
         // Mirrored, the arc runs the other way round: its ends change places.
-        const double start = mirrored ? turn - a1 : a0 + turn;
-        const double end = mirrored ? turn - a0 : a1 + turn;
+        const double a0 = round->startDegrees, a1 = round->endDegrees;
         const auto normalized = [](double degrees) {
             degrees = std::fmod(degrees, 360.0);
             return degrees < 0.0 ? degrees + 360.0 : degrees;
         };
-        angles[0]->value = dxf::RealToGroupValue(normalized(start));
-        angles[1]->value = dxf::RealToGroupValue(normalized(end));
+        start->value = dxf::RealToGroupValue(normalized(mirrored ? turn - a1 : a0 + turn));
+        end->value = dxf::RealToGroupValue(normalized(mirrored ? turn - a0 : a1 + turn));
     }
-    tags_ = std::move(tags);
     changed();
+    tags_ = std::move(tags);
     return true;
 }
 

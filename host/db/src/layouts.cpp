@@ -221,11 +221,12 @@ Result<LayoutInfo> AddLayout(Database& db, std::string_view name, double width, 
         if (layout.blockId != paperSpace || layout.name != "Layout1" || !block || !object ||
             !block->entityIds().empty() || layouts.size() != 2)
             continue;
+        A::willChange(*dictionary);
+        A::willChange(*object);
         for (Dictionary::Entry& entry : A::entries(*dictionary))
             if (entry.id == layout.layoutId) entry.name = std::string(name);
         SetGroup(A::tags(*object), 1, std::string(name), true);
         SetPaper(*object, width, height);
-        A::noteChange(db);
         return *FindLayout(db, name);
     }
 

@@ -19,8 +19,24 @@ DbObject::DbObject(const DbObject& other) {
     for (const auto& sub : other.extras_->subEntities) extras_->subEntities.push_back(sub->clone());
 }
 
-void DbObject::noteChange() {
-    if (database_) database_->noteChange();
+void DbObject::willChange() {
+    if (database_) database_->willChange(*this);
+}
+
+DbObject& DbObject::operator=(const DbObject& other) {
+    if (this == &other) return *this;
+    ownerHandle_ = other.ownerHandle_;
+    erased_ = other.erased_;
+    if (other.extras_ || extras_) {
+        static const dxf::ObjectExtras none;
+        const dxf::ObjectExtras& from = other.extras_ ? *other.extras_ : none;
+        dxf::ObjectExtras& to = dxf::ObjectAccess::extras(*this);
+        to.appData = from.appData;
+        to.xdata = from.xdata;
+        to.entityRaw = from.entityRaw;
+        to.raw = from.raw;
+    }
+    return *this;
 }
 
 const std::vector<RawTag>& DbObject::extendedData() const { return dxf::ObjectAccess::extras(*this).xdata; }
@@ -32,16 +48,16 @@ std::vector<const Entity*> Entity::subEntities() const {
 }
 
 void DbObject::setExtendedData(std::vector<RawTag> tags) {
+    willChange();
     dxf::ObjectAccess::xdata(*this) = std::move(tags);
     // Every application with extended data has its APPID record.
     if (database_) database_->registerApplications(extras_->xdata);
-    noteChange();
 }
 
 bool DbObject::erase() {
     if (isEssential()) return false;
     if (database_ && database_->namedObjectsHandle_ == handle_ && handle_ != 0) return false;
-    if (!erased_) noteChange();
+    if (!erased_) willChange();
     erased_ = true;
     return true;
 }
@@ -88,10 +104,12 @@ ObjectId Dictionary::getAt(std::string_view name) const {
 ObjectId Dictionary::setAt(std::string_view name, std::unique_ptr<DbObject> object) {
     Database* db = database();
     if (!db || name.empty() || !object) return {};
+    willChange();
     DbObject& added = *object;
+    db->willAdd(added, UndoJournal::Container::Objects, nullptr);
     db->adopt(added, handle());
     db->objects_.push_back(std::move(object));
-    db->noteChange();
+    db->objectChanged(added);
     for (Entry& entry : entries_)
         if (SameName(entry.name, name)) {
             if (DbObject* old = db->get(entry.id)) old->erase();
@@ -105,9 +123,9 @@ ObjectId Dictionary::setAt(std::string_view name, std::unique_ptr<DbObject> obje
 bool Dictionary::remove(std::string_view name) {
     for (auto it = entries_.begin(); it != entries_.end(); ++it)
         if (SameName(it->name, name)) {
+            willChange();
             if (DbObject* old = database() ? database()->get(it->id) : nullptr) old->erase();
             entries_.erase(it);
-            noteChange();
             return true;
         }
     return false;
@@ -137,10 +155,12 @@ bool BlockRecord::isLayout() const {
 ObjectId BlockRecord::append(std::unique_ptr<Entity> entity) {
     if (!entity) return {};
     Entity& added = *entity;
+    Database* db = database();
+    if (db) db->willAdd(added, UndoJournal::Container::BlockEntities, this);
     entities_.push_back(std::move(entity));
-    if (Database* db = database()) {
+    if (db) {
         db->adoptEntity(added, handle());
-        db->noteChange();
+        db->objectChanged(added);
         return added.id();
     }
     return {};
@@ -166,6 +186,8 @@ void BlockRecord::eraseEntities() {
 }
 
 void BlockRecord::removeErased() {
+    // Steps of the journal may hold the entities freed here: they go first.
+    if (Database* db = database(); db && db->undoJournal().isRecording()) db->undoJournal().clear();
     std::erase_if(entities_, [this](const std::unique_ptr<Entity>& e) {
         if (!e->isErased()) return false;
         if (Database* db = database()) db->forget(*e);
@@ -173,14 +195,45 @@ void BlockRecord::removeErased() {
     });
 }
 
+std::unique_ptr<DbObject> BlockRecord::stateImage() const {
+    auto image = std::make_unique<BlockRecord>(name());
+    image->restoreState(*this);
+    return image;
+}
+
+void BlockRecord::restoreState(const DbObject& other) {
+    const auto& image = static_cast<const BlockRecord&>(other);
+    SymbolRecord::operator=(image);
+    origin_ = image.origin_;
+    blockRaw_ = image.blockRaw_;
+    endRaw_ = image.endRaw_;
+    blockHandle_ = image.blockHandle_;
+    endHandle_ = image.endHandle_;
+    description_ = image.description_;
+}
+
 SymbolTableBase::~SymbolTableBase() = default;
 
 void SymbolRecord::setName(std::string name) {
+    willChange();
     std::string old = std::move(name_);
     name_ = std::move(name);
     if (Database* db = database())
         if (auto* table = db->get<SymbolTableBase>(ownerId())) table->renamed(*this, old);
-    noteChange();
+}
+
+void SymbolRecord::restoreState(const DbObject& image) {
+    std::string old = name_;
+    const std::size_t position = position_;  // where the table's index files it
+    *this = static_cast<const SymbolRecord&>(image);
+    position_ = position;
+    if (Database* db = database(); db && old != name_)
+        if (auto* table = db->get<SymbolTableBase>(ownerId())) table->renamed(*this, old);
+}
+
+void SymbolTableBase::forgetIndex() const {
+    byName_.clear();
+    indexed_ = 0;
 }
 
 void SymbolTableBase::indexNewRecords() const {
@@ -237,15 +290,17 @@ std::vector<SymbolRecord*> SymbolTableBase::liveRecords() const {
 ObjectId SymbolTableBase::addRecord(std::unique_ptr<SymbolRecord> record) {
     if (!record || record->name().empty() || findRecord(record->name()) || record->database()) return {};
     SymbolRecord& added = *record;
+    Database* db = database();
+    if (db) db->willAdd(added, UndoJournal::Container::TableRecords, this);
     records_.push_back(std::move(record));
-    if (Database* db = database()) {
+    if (db) {
         db->adopt(added, handle());
         if (auto* block = dynamic_cast<BlockRecord*>(&added)) {
             if (!block->blockHandle_) block->blockHandle_ = db->newHandle();
             if (!block->endHandle_) block->endHandle_ = db->newHandle();
             for (auto& e : block->entities_) db->adoptEntity(*e, block->handle());
         }
-        db->noteChange();
+        db->objectChanged(added);
     }
     return added.id();
 }

@@ -131,15 +131,16 @@ bool DesktopFrontEnd::asksUser(Session& session) const {
     return view_ != nullptr && &session.input() == &input_ && !input_.hasPending();
 }
 
-PromptStatus DesktopFrontEnd::getPoint(Session& session, Point3d& point) {
-    if (view_ == nullptr || &session.input() != &input_) return lineAnswers_.getPoint(session, point);
+PromptStatus DesktopFrontEnd::getPoint(Session& session, const PointRequest& request, Point3d& point,
+                                       std::string& keyword) {
+    if (view_ == nullptr || &session.input() != &input_) return lineAnswers_.getPoint(session, request, point, keyword);
     view_->drawingChanged();  // the command may have drawn before it asks
     Connections connections;
     connections.list.push_back(QObject::connect(view_, &DrawingView::pointPicked, view_, [this](const Point3d& p) {
         if (picking_) input_.submitAnswer(FormatPickedPoint(p, view_->pixelsPerUnit()));
     }));
     picking_ = true;
-    PromptStatus status = lineAnswers_.getPoint(session, point);
+    PromptStatus status = lineAnswers_.getPoint(session, request, point, keyword);
     picking_ = false;
     return status;
 }

@@ -16,7 +16,7 @@ std::optional<std::vector<std::string>> ParseCommandExpression(std::string_view 
     };
     skipSpace();
     if (pos >= text.size() || text[pos] != '(') {
-        why = "not a call in parentheses";
+        why = "kein Aufruf in Klammern";
         return std::nullopt;
     }
     ++pos;
@@ -26,14 +26,14 @@ std::optional<std::vector<std::string>> ParseCommandExpression(std::string_view 
     std::string function;
     for (char c : text.substr(start, pos - start)) function += AsciiLower(c);
     if (function != "command") {
-        why = "only the function command is evaluated";
+        why = "nur die Funktion command wird ausgewertet";
         return std::nullopt;
     }
     std::vector<std::string> arguments;
     while (true) {
         skipSpace();
         if (pos >= text.size()) {
-            why = "the call has no closing parenthesis";
+            why = "dem Aufruf fehlt die schließende Klammer";
             return std::nullopt;
         }
         if (text[pos] == ')') {
@@ -41,7 +41,7 @@ std::optional<std::vector<std::string>> ParseCommandExpression(std::string_view 
             break;
         }
         if (text[pos] != '"') {
-            why = "only text arguments in double quotes are evaluated";
+            why = "nur Texte in doppelten Anführungszeichen werden als Argumente ausgewertet";
             return std::nullopt;
         }
         ++pos;
@@ -73,25 +73,25 @@ std::optional<std::vector<std::string>> ParseCommandExpression(std::string_view 
                         c = '\r';
                         break;
                     default:
-                        why = std::string("unknown escape \\") + e;
+                        why = std::string("unbekannte Escape-Folge \\") + e;
                         return std::nullopt;
                 }
             }
             argument += c;
         }
         if (!closed) {
-            why = "a text without its closing quote";
+            why = "einem Text fehlt das schließende Anführungszeichen";
             return std::nullopt;
         }
         arguments.push_back(std::move(argument));
     }
     skipSpace();
     if (pos != text.size()) {
-        why = "more than one expression";
+        why = "mehr als ein Ausdruck";
         return std::nullopt;
     }
     if (arguments.empty()) {
-        why = "the call names no command";
+        why = "der Aufruf nennt keinen Befehl";
         return std::nullopt;
     }
     return arguments;

@@ -69,7 +69,8 @@ std::optional<Point3d> ParsePoint(std::string_view text) {
     return Point3d(coordinates[0], coordinates[1], coordinates[2]);
 }
 
-PromptStatus HeadlessFrontEnd::getPoint(Session& session, Point3d& point) {
+PromptStatus HeadlessFrontEnd::getPoint(Session& session, const PointRequest& request, Point3d& point,
+                                        std::string& keyword) {
     while (true) {
         std::optional<std::string> answer = session.input().nextToken();
         if (!answer || IsCancelAnswer(*answer)) return PromptStatus::Cancel;
@@ -78,6 +79,10 @@ PromptStatus HeadlessFrontEnd::getPoint(Session& session, Point3d& point) {
         if (std::optional<Point3d> p = ParsePoint(*answer)) {
             point = *p;
             return PromptStatus::Ok;
+        }
+        if (request.keywords) {
+            keyword = *answer;
+            return PromptStatus::Keyword;
         }
         if (!session.refuseAnswer("Punkt erforderlich (x,y oder x,y,z): \"" + *answer + "\" in " +
                                   session.input().location()))

@@ -180,6 +180,9 @@ void RegisterHostCommands(Session& session) {
         session.commands().add(kHostCommandGroup, entry.name, entry.name, CommandFlags::kModal,
                                [&session, function] { function(session); });
     }
+    RegisterUndoCommands(session);
+    RegisterEditCommands(session);
+    RegisterPropertyCommands(session);
 }
 
 }  // namespace cad

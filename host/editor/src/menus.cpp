@@ -1,15 +1,18 @@
 #include "cadhost/editor/menus.h"
 
+#include <cerrno>
 #include <fstream>
 
 #include "cadhost/base/script_words.h"
+#include "cadhost/base/system_error.h"
 
 namespace cad {
 
 std::optional<MenuGroup> ReadMenuFile(const std::filesystem::path& path, std::string& error) {
+    errno = 0;
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-        error = path.string() + ": cannot be read";
+        error = path.string() + ": kann nicht gelesen werden: " + SystemErrorText(errno);
         return std::nullopt;
     }
     MenuGroup group;
@@ -35,47 +38,47 @@ std::optional<MenuGroup> ReadMenuFile(const std::filesystem::path& path, std::st
         const std::string& word = words[0];
         if (!headerSeen) {
             if (word != "cadhost-menu" || words.size() != 2 || words[1] != "1") {
-                return fail("expected the first line \"cadhost-menu 1\"");
+                return fail("erwartet wird die erste Zeile \"cadhost-menu 1\"");
             }
             headerSeen = true;
         } else if (word == "group") {
-            if (words.size() != 2 || words[1].empty()) return fail("expected \"group NAME\"");
-            if (!group.name.empty()) return fail("a second \"group\" line");
-            if (!group.menus.empty() || !open.empty()) return fail("\"group\" must come before the menus");
+            if (words.size() != 2 || words[1].empty()) return fail("erwartet: group NAME");
+            if (!group.name.empty()) return fail("eine zweite Zeile \"group\"");
+            if (!group.menus.empty() || !open.empty()) return fail("\"group\" muss vor den Menüs stehen");
             group.name = words[1];
         } else if (word == "menu") {
-            if (words.size() != 2) return fail("expected menu \"LABEL\"");
-            if (group.name.empty()) return fail("\"menu\" before the \"group\" line");
+            if (words.size() != 2) return fail("erwartet: menu \"TEXT\"");
+            if (group.name.empty()) return fail("\"menu\" vor der Zeile \"group\"");
             if (open.size() == kMaxMenuDepth) {
-                return fail("menus nested deeper than " + std::to_string(kMaxMenuDepth) + " levels");
+                return fail("Menüs tiefer als " + std::to_string(kMaxMenuDepth) + " Ebenen verschachtelt");
             }
             MenuItem menu{MenuItem::Kind::Submenu, words[1], {}, {}};
             std::vector<MenuItem>& into = open.empty() ? group.menus : open.back()->items;
             into.push_back(std::move(menu));
             open.push_back(&into.back());
         } else if (word == "item") {
-            if (words.size() != 3) return fail("expected item \"LABEL\" \"MACRO\"");
-            if (open.empty()) return fail("\"item\" outside a menu");
+            if (words.size() != 3) return fail("erwartet: item \"TEXT\" \"MAKRO\"");
+            if (open.empty()) return fail("\"item\" außerhalb eines Menüs");
             open.back()->items.push_back(MenuItem{MenuItem::Kind::Command, words[1], words[2], {}});
         } else if (word == "separator") {
-            if (words.size() != 1) return fail("\"separator\" takes nothing");
-            if (open.empty()) return fail("\"separator\" outside a menu");
+            if (words.size() != 1) return fail("nach \"separator\" steht nichts");
+            if (open.empty()) return fail("\"separator\" außerhalb eines Menüs");
             open.back()->items.push_back(MenuItem{MenuItem::Kind::Separator, {}, {}, {}});
         } else if (word == "end") {
-            if (words.size() != 1) return fail("\"end\" takes nothing");
-            if (open.empty()) return fail("\"end\" without a menu");
+            if (words.size() != 1) return fail("nach \"end\" steht nichts");
+            if (open.empty()) return fail("\"end\" ohne offenes Menü");
             open.pop_back();
         } else {
-            return fail("unknown entry \"" + word + "\"");
+            return fail("unbekannter Eintrag \"" + word + "\"");
         }
     }
-    if (in.bad()) return fail("cannot be read");
+    if (in.bad()) return fail("kann nicht gelesen werden: " + SystemErrorText(errno));
     if (!headerSeen) {
         number = 1;
-        return fail("expected the first line \"cadhost-menu 1\"");
+        return fail("erwartet wird die erste Zeile \"cadhost-menu 1\"");
     }
-    if (!open.empty()) return fail("menu \"" + open.back()->label + "\" has no \"end\"");
-    if (group.name.empty()) return fail("no \"group\" line");
+    if (!open.empty()) return fail("dem Menü \"" + open.back()->label + "\" fehlt \"end\"");
+    if (group.name.empty()) return fail("die Zeile \"group\" fehlt");
     return group;
 }
 

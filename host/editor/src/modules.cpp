@@ -28,19 +28,19 @@ std::string HexVersion(int version) {
 std::string_view DescribeLoadStatus(LoadStatus status) {
     switch (status) {
         case LoadStatus::Ok:
-            return "loaded";
+            return "geladen";
         case LoadStatus::AlreadyLoaded:
-            return "already loaded";
+            return "bereits geladen";
         case LoadStatus::NotFound:
-            return "file not found";
+            return "Datei nicht gefunden";
         case LoadStatus::NotAModule:
-            return "not an application module";
+            return "keine Anwendung";
         case LoadStatus::WrongApiVersion:
-            return "built for another host version";
+            return "für eine andere Version des Programms erstellt";
         case LoadStatus::InitialisationFailed:
-            return "initialisation failed";
+            return "Initialisierung fehlgeschlagen";
     }
-    return "failed";
+    return "fehlgeschlagen";
 }
 
 Module::~Module() = default;
@@ -90,7 +90,7 @@ LoadStatus ModuleLoader::loadModule(const std::filesystem::path& path, std::stri
     if (library == nullptr) {
         const char* why = ::dlerror();
         message = path.string() + ": " + std::string(DescribeLoadStatus(LoadStatus::NotAModule)) + ": " +
-                  (why != nullptr ? why : "cannot be loaded");
+                  (why != nullptr ? why : "kann nicht geladen werden");
         return LoadStatus::NotAModule;
     }
     auto version = reinterpret_cast<ApiVersionFunction>(::dlsym(library, "acrxGetApiVersion"));
@@ -98,14 +98,14 @@ LoadStatus ModuleLoader::loadModule(const std::filesystem::path& path, std::stri
     if (version == nullptr || entry == nullptr) {
         ::dlclose(library);
         message = path.string() + ": " + std::string(DescribeLoadStatus(LoadStatus::NotAModule)) +
-                  ": it does not export acrxGetApiVersion and acrxEntryPoint";
+                  ": sie exportiert acrxGetApiVersion und acrxEntryPoint nicht";
         return LoadStatus::NotAModule;
     }
     int apiVersion = version();
     if ((apiVersion >> 16) != (kHostApiVersion >> 16)) {
         ::dlclose(library);
         message = path.string() + ": " + std::string(DescribeLoadStatus(LoadStatus::WrongApiVersion)) + " (" +
-                  HexVersion(apiVersion) + ", this host is " + HexVersion(kHostApiVersion) + ")";
+                  HexVersion(apiVersion) + ", dieses Programm ist " + HexVersion(kHostApiVersion) + ")";
         return LoadStatus::WrongApiVersion;
     }
 
@@ -128,7 +128,7 @@ LoadStatus ModuleLoader::loadModule(const std::filesystem::path& path, std::stri
         close(*it);
         modules_.erase(it);
         message = path.string() + ": " + std::string(DescribeLoadStatus(LoadStatus::InitialisationFailed)) +
-                  " (answer " + std::to_string(result) + ")";
+                  " (Antwort " + std::to_string(result) + ")";
         return LoadStatus::InitialisationFailed;
     }
     loaded->send(AppMessage::LoadDrawing);
@@ -139,20 +139,20 @@ LoadStatus ModuleLoader::loadModule(const std::filesystem::path& path, std::stri
 UnloadStatus ModuleLoader::unload(std::string_view nameOrPath, std::string& message) {
     Module* module = find(nameOrPath);
     if (module == nullptr) {
-        message = std::string(nameOrPath) + ": not loaded";
+        message = std::string(nameOrPath) + ": nicht geladen";
         return UnloadStatus::NotLoaded;
     }
     if (!module->unlocked_) {
-        message = module->name() + ": the module does not allow unloading";
+        message = module->name() + ": die Anwendung lässt sich nicht entladen";
         return UnloadStatus::NotUnlockable;
     }
     if (module->locked_) {
-        message = module->name() + ": the module is locked and cannot be unloaded";
+        message = module->name() + ": die Anwendung ist gesperrt und kann nicht entladen werden";
         return UnloadStatus::Locked;
     }
     if (session_.isRunningCommandOf(module)) {
         // Its code is on the stack: closing the library now would pull it away.
-        message = module->name() + ": one of its commands is running; it cannot be unloaded now";
+        message = module->name() + ": einer ihrer Befehle läuft; sie kann jetzt nicht entladen werden";
         return UnloadStatus::Busy;
     }
     module->send(AppMessage::UnloadDrawing);

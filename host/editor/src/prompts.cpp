@@ -21,8 +21,11 @@ PromptStatus PromptForFileName(Session& session, const FileDialogOptions& option
         PromptStatus status = session.getString(prompt, answer);
         if (status != PromptStatus::Ok) return PromptStatus::Cancel;
         std::filesystem::path chosen(answer);
-        if (!chosen.has_extension() && !extension.empty()) chosen += "." + extension;
         std::error_code error;
+        // A name without extension gets the default one, unless it names a
+        // file that exists as typed and is to be opened: that file is meant.
+        const bool existsAsTyped = !options.save && std::filesystem::is_regular_file(chosen, error);
+        if (!chosen.has_extension() && !extension.empty() && !existsAsTyped) chosen += "." + extension;
         std::filesystem::path folder = chosen.has_parent_path() ? chosen.parent_path() : std::filesystem::path(".");
         std::string refusal;
         if (options.pathMustExist && !std::filesystem::is_directory(folder, error))

@@ -38,7 +38,7 @@ Session::Session(SessionOptions options)
       stopAtFirstFailure_(options.stopAtFirstFailure) {
     if (g_current != nullptr) throw std::logic_error("a host session is already running in this process");
     working_ = drawing_.get();
-    savedChangeCount_ = drawing_->changeCount();
+    drawingReplaced();
     modules_ = std::make_unique<ModuleLoader>(*this);
     registerHostCommands();
     g_current = this;
@@ -63,10 +63,11 @@ Result<void> Session::openDrawing(const std::filesystem::path& path) {
     if (!read) return read.error();
     modules_->broadcast(AppMessage::UnloadDrawing);
     bool workingIsDrawing = working_ == drawing_.get();
+    index_.reset();
     drawing_ = std::move(read).value();
     if (workingIsDrawing) working_ = drawing_.get();
     drawingPath_ = path;
-    savedChangeCount_ = drawing_->changeCount();
+    drawingReplaced();
     modules_->broadcast(AppMessage::LoadDrawing);
     return {};
 }
@@ -74,10 +75,11 @@ Result<void> Session::openDrawing(const std::filesystem::path& path) {
 void Session::newDrawing() {
     modules_->broadcast(AppMessage::UnloadDrawing);
     bool workingIsDrawing = working_ == drawing_.get();
+    index_.reset();
     drawing_ = Database::createDefault();
     if (workingIsDrawing) working_ = drawing_.get();
     drawingPath_.clear();
-    savedChangeCount_ = drawing_->changeCount();
+    drawingReplaced();
     modules_->broadcast(AppMessage::LoadDrawing);
 }
 
@@ -85,9 +87,22 @@ Result<void> Session::saveDrawing(const std::filesystem::path& path) {
     Result<void> saved = drawing_->saveDxf(path);
     if (saved) {
         drawingPath_ = path;
-        savedChangeCount_ = drawing_->changeCount();
+        savedMark_ = drawing_->undoJournal().mark();
     }
     return saved;
+}
+
+SpatialIndex& Session::modelSpaceIndex() {
+    if (!index_ || &index_->block() != &drawing_->modelSpace())
+        index_ = std::make_unique<SpatialIndex>(drawing_->modelSpace());
+    return *index_;
+}
+
+void Session::drawingReplaced() {
+    pickSet_.clear();
+    previousSelection_.clear();
+    drawing_->undoJournal().setRecording(true);
+    savedMark_ = drawing_->undoJournal().mark();
 }
 
 Session::WorkingDatabaseScope::WorkingDatabaseScope(Session& session, Database& database)
@@ -122,8 +137,14 @@ PromptStatus Session::getString(std::string_view prompt, std::string& answer) {
 }
 
 PromptStatus Session::getPoint(std::string_view prompt, Point3d& point) {
+    std::string keyword;
+    return getPoint(prompt, PointRequest{}, point, keyword);
+}
+
+PromptStatus Session::getPoint(std::string_view prompt, const PointRequest& request, Point3d& point,
+                               std::string& keyword) {
     commandLine_.printPrompt(prompt);
-    PromptStatus status = frontEnd_->getPoint(*this, point);
+    PromptStatus status = frontEnd_->getPoint(*this, request, point, keyword);
     if (status == PromptStatus::Cancel) {
         commandLine_.print("*Abbruch*");
         cancelCommand();
@@ -180,6 +201,14 @@ bool Session::refuseAnswer(std::string_view message) {
 }
 
 CommandCallStatus Session::runCommand(const Command& command) {
+    // The step is the drawing's that the command starts on; a command that
+    // replaces the drawing (OPEN, NEW) leaves a journal that is gone.
+    UndoJournal* journal = nullptr;
+    if ((command.flags & CommandFlags::kOutsideUndo) == 0) {
+        journal = &drawing_->undoJournal();
+        journal->beginStep(command.globalName);
+    }
+    const Database* stepDrawing = drawing_.get();
     ++commandDepth_;
     runningModules_.push_back(command.module);
     const bool outerCancelled = cancelled_;
@@ -200,6 +229,7 @@ CommandCallStatus Session::runCommand(const Command& command) {
     failed_ = outerFailed;
     runningModules_.pop_back();
     --commandDepth_;
+    if (journal && drawing_.get() == stepDrawing) journal->endStep();
     return status;
 }
 

@@ -3,6 +3,7 @@
 // Everything is in device pixels: the curves are taken through the (affine)
 // view transform first, so that a tolerance in pixels holds on the screen.
 
+#include "cadhost/db/raw_geometry.h"
 #include "cadhost/geom/point.h"
 
 #include <vector>
@@ -21,18 +22,7 @@ struct EllipseCurve {
 // from it; nothing when the curve is not finite.
 void FlattenEllipse(const EllipseCurve& ellipse, double tolerance, std::vector<Point2d>& points);
 
-// A B-spline of its control points (with weights when rational) over its
-// knots; without control points, the polyline through its fit points.
-struct SplineCurve {
-    int degree = 3;
-    std::vector<double> knots;
-    std::vector<Point2d> controlPoints;
-    std::vector<double> weights;  // empty, or one per control point
-    std::vector<Point2d> fitPoints;
-    bool closed = false;  // closes the polyline through fit points
-};
-
-// Appends the points of the curve (de Boor's evaluation, each chord within
+// Appends the points of the curve (a SplineCurve: de Boor's evaluation, each chord within
 // tolerance of the curve) and returns true; returns false and appends
 // nothing for a malformed spline: a degree below 1, fewer control points
 // than degree + 1, a knot count other than points + degree + 1, knots that

@@ -2,15 +2,17 @@
 #include "cadhost/base/strings.h"
 #include "cadhost/gfx/renderer.h"
 
+#include <QBuffer>
 #include <QImage>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
 #include <QSvgGenerator>
 
 #include <algorithm>
 #include <cmath>
+
+#include "whole_file.h"
 
 namespace cad {
 
@@ -36,20 +38,20 @@ bool ExportPicture(const BlockRecord& block, const Extents3d& extents, const std
     const std::string name = path.string();
     const std::string extension = ToAsciiLower(path.extension().string());
     if (extension != ".png" && extension != ".svg" && extension != ".pdf") {
-        error = name + ": unknown picture format \"" + path.extension().string() + "\" (use .png, .svg or .pdf)";
+        error = name + ": unbekanntes Bildformat \"" + path.extension().string() + "\" (.png, .svg oder .pdf)";
         return false;
     }
     if (extents.isEmpty()) {
-        error = name + ": nothing to draw";
+        error = name + ": nichts zu zeichnen";
         return false;
     }
     if (options.width <= 0 || options.height < 0) {
-        error = name + ": the picture size must be positive";
+        error = name + ": die Bildgröße muss positiv sein";
         return false;
     }
     std::error_code ec;
     if (path.has_parent_path() && !std::filesystem::is_directory(path.parent_path(), ec)) {
-        error = name + ": cannot write the picture (the folder does not exist)";
+        error = name + ": das Bild kann nicht geschrieben werden: der Ordner ist nicht vorhanden";
         return false;
     }
     int width = options.width;
@@ -71,28 +73,11 @@ bool ExportPicture(const BlockRecord& block, const Extents3d& extents, const std
         QColor::fromRgb((options.background >> 16) & 0xFF, (options.background >> 8) & 0xFF, options.background & 0xFF);
     BlockRenderer renderer;
     const Matrix3d toPage = Fit(extents, width, height, options.margin);
-    const QString file = QString::fromStdString(name);
 
-    QImage image;
-    if (extension == ".png") {
-        image = QImage(width, height, QImage::Format_ARGB32_Premultiplied);
-        if (image.isNull()) {
-            error = name + ": a picture of " + std::to_string(width) + " x " + std::to_string(height) + " is too large";
-            return false;
-        }
-        image.fill(background);
-        QPainter painter(&image);
-        renderer.draw(painter, block, toPage, height, render);
-    }
-
-    // Written beside the target and moved over it when complete: never half
-    // a file, and the old one stays when anything fails.
-    QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly)) {
-        error = name + ": cannot write the picture";
-        return false;
-    }
-    // The vector formats are painted straight into the file.
+    // Made in memory, written whole (whole_file.h).
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
     const auto paint = [&](QPaintDevice& device) {
         QPainter painter;
         if (!painter.begin(&device)) return false;
@@ -102,26 +87,33 @@ bool ExportPicture(const BlockRecord& block, const Extents3d& extents, const std
     };
     bool painted = false;
     if (extension == ".png") {
-        painted = image.save(&out, "PNG");
+        QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+        if (image.isNull()) {
+            error = name + ": ein Bild von " + std::to_string(width) + " x " + std::to_string(height) + " ist zu groß";
+            return false;
+        }
+        painted = paint(image) && image.save(&buffer, "PNG");
     } else if (extension == ".svg") {
         QSvgGenerator svg;
-        svg.setOutputDevice(&out);
+        svg.setOutputDevice(&buffer);
         svg.setSize(QSize(width, height));
         svg.setViewBox(QRect(0, 0, width, height));
         svg.setTitle(QString::fromStdString(path.stem().string()));
         painted = paint(svg);
     } else {
-        QPdfWriter pdf(&out);
+        QPdfWriter pdf(&buffer);
         pdf.setResolution(72);
         pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
         pdf.setPageSize(QPageSize(QSizeF(width, height), QPageSize::Point));
         painted = paint(pdf);
     }
-    if (!painted || !out.commit()) {
-        error = name + ": cannot write the picture";
+    buffer.close();
+    if (!painted || bytes.isEmpty()) {
+        error = name + ": das Bild kann nicht gezeichnet werden";
         return false;
     }
-    return true;
+
+    return WriteWholeFile(path, bytes, error);
 }
 
 }  // namespace cad

@@ -4,13 +4,13 @@
 #include "cadhost/db/database.h"
 #include "cadhost/db/layouts.h"
 #include "cadhost/gfx/renderer.h"
+#include "whole_file.h"
 
-#include <QFile>
+#include <QBuffer>
 #include <QImage>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <charconv>
@@ -69,10 +69,7 @@ void DrawSheet(QPainter& painter, BlockRenderer& renderer, const PlotSheet& shee
 // bytes (the numbers are padded), so the file's cross-reference offsets stay
 // right. The drawing was placed from the lower edge of Qt's box, which is
 // the lower edge of the exact box too.
-bool SetExactPageBoxes(const QString& file, const std::vector<PlotSheet>& sheets) {
-    QFile pdf(file);
-    if (!pdf.open(QIODevice::ReadWrite)) return false;
-    QByteArray bytes = pdf.readAll();
+bool SetExactPageBoxes(QByteArray& bytes, const std::vector<PlotSheet>& sheets) {
     const QByteArray key = "/MediaBox [0 0 ";
     qsizetype at = 0;
     for (const PlotSheet& sheet : sheets) {
@@ -90,8 +87,7 @@ bool SetExactPageBoxes(const QString& file, const std::vector<PlotSheet>& sheets
         bytes.replace(start, room, exact);
         at = end;
     }
-    pdf.seek(0);
-    return pdf.write(bytes) == bytes.size() && pdf.flush();
+    return true;
 }
 
 }  // namespace
@@ -116,11 +112,11 @@ PlotSheet WindowSheet(const BlockRecord& block, const Extents3d& window, double 
 std::optional<PlotSheet> LayoutSheet(const Database& db, std::string_view layoutName, std::string& error) {
     const std::optional<LayoutInfo> layout = FindLayout(db, layoutName);
     if (!layout) {
-        error = "the drawing has no layout \"" + std::string(layoutName) + "\"";
+        error = "die Zeichnung hat kein Layout \"" + std::string(layoutName) + "\"";
         return std::nullopt;
     }
     if (!(layout->paperWidth > 0.0) || !(layout->paperHeight > 0.0)) {
-        error = "layout \"" + layout->name + "\" names no paper size";
+        error = "das Layout \"" + layout->name + "\" nennt kein Papierformat";
         return std::nullopt;
     }
     const auto* block = db.get<BlockRecord>(layout->blockId);
@@ -155,24 +151,27 @@ bool PlotPdf(const std::vector<PlotSheet>& sheets, const std::filesystem::path& 
              std::string& error) {
     const std::string name = path.string();
     if (sheets.empty()) {
-        error = name + ": nothing to plot";
+        error = name + ": nichts zu plotten";
         return false;
     }
     for (const PlotSheet& sheet : sheets)
         if (!(sheet.width > 0.0) || !(sheet.height > 0.0) || Points(std::max(sheet.width, sheet.height)) > 14400.0) {
-            error = name + ": a page must be larger than nothing and at most 5080 mm on each side";
+            error = name + ": eine Seite muss größer als nichts und höchstens 5080 mm breit und hoch sein";
             return false;
         }
     std::error_code ec;
     if (path.has_parent_path() && !std::filesystem::is_directory(path.parent_path(), ec)) {
-        error = name + ": cannot write the plot (the folder does not exist)";
+        error = name + ": der Plot kann nicht geschrieben werden: der Ordner ist nicht vorhanden";
         return false;
     }
-    const QString temporary = QString::fromStdString(name) + ".part";
+    // Made in memory, written whole (whole_file.h).
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
     const double pixelsPerMillimetre = kPdfResolution / kMillimetresPerInch;
     bool painted = false;
     {
-        QPdfWriter pdf(temporary);
+        QPdfWriter pdf(&buffer);
         pdf.setResolution(kPdfResolution);
         pdf.setCreator("cadhost");
         pdf.setTitle(QString::fromStdString(path.stem().string()));
@@ -195,38 +194,32 @@ bool PlotPdf(const std::vector<PlotSheet>& sheets, const std::filesystem::path& 
             painted = painter.end() && painted;
         }
     }
-    if (!painted || !QFile::exists(temporary) || !SetExactPageBoxes(temporary, sheets)) {
-        QFile::remove(temporary);
-        error = name + ": cannot write the plot";
+    buffer.close();
+    if (!painted || !SetExactPageBoxes(bytes, sheets)) {
+        error = name + ": der Plot kann nicht gezeichnet werden";
         return false;
     }
-    std::filesystem::rename(temporary.toStdString(), path, ec);
-    if (ec) {
-        QFile::remove(temporary);
-        error = name + ": cannot write the plot (" + ec.message() + ")";
-        return false;
-    }
-    return true;
+    return WriteWholeFile(path, bytes, error);
 }
 
 bool PlotPng(const PlotSheet& sheet, const std::filesystem::path& path, double dpi, const PlotStyle& style,
              std::string& error) {
     const std::string name = path.string();
     if (!(dpi > 0.0) || dpi > 2400.0) {
-        error = name + ": the resolution must lie between 1 and 2400 dpi";
+        error = name + ": die Auflösung muss zwischen 1 und 2400 dpi liegen";
         return false;
     }
     const double pixelsPerMillimetre = dpi / kMillimetresPerInch;
     const double width = std::round(sheet.width * pixelsPerMillimetre),
                  height = std::round(sheet.height * pixelsPerMillimetre);
     if (!(width >= 1.0) || !(height >= 1.0) || width * height > 4.0e8) {
-        error = name + ": a picture of " + FormatReal(width, std::chars_format::fixed, 0) + " x " +
-                FormatReal(height, std::chars_format::fixed, 0) + " pixels is too large (lower --dpi)";
+        error = name + ": ein Bild von " + FormatReal(width, std::chars_format::fixed, 0) + " x " +
+                FormatReal(height, std::chars_format::fixed, 0) + " Pixeln ist zu groß (weniger dpi)";
         return false;
     }
     QImage image(static_cast<int>(width), static_cast<int>(height), QImage::Format_RGB32);
     if (image.isNull()) {
-        error = name + ": not enough memory for the picture";
+        error = name + ": nicht genug Arbeitsspeicher für das Bild";
         return false;
     }
     image.fill(Qt::white);
@@ -238,12 +231,14 @@ bool PlotPng(const PlotSheet& sheet, const std::filesystem::path& path, double d
         DrawSheet(painter, renderer, sheet, pixelsPerMillimetre, image.height(),
                   Options(style, pixelsPerMillimetre, false));
     }
-    QSaveFile out(QString::fromStdString(name));
-    if (!out.open(QIODevice::WriteOnly) || !image.save(&out, "PNG") || !out.commit()) {
-        error = name + ": cannot write the picture";
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.save(&buffer, "PNG")) {
+        error = name + ": das Bild kann nicht gezeichnet werden";
         return false;
     }
-    return true;
+    return WriteWholeFile(path, bytes, error);
 }
 
 }  // namespace cad

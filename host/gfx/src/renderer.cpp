@@ -3,12 +3,12 @@
 #include "cadhost/base/strings.h"
 #include "cadhost/db/database.h"
 #include "cadhost/db/entities.h"
+#include "cadhost/db/raw_geometry.h"
 #include "cadhost/db/tables.h"
 #include "cadhost/text/font_resolver.h"
 #include "cadhost/text/text_extents.h"
 
 #include "curves.h"
-#include "raw_geometry.h"
 
 #include <QFont>
 #include <QFontDatabase>
@@ -54,6 +54,19 @@ struct Style {
     int colorIndex = 7;
     int lineweight = kLineweightDefault;  // hundredths of a millimetre, or the default
 };
+
+// The box a kept entity is tested against the frame by: the box its groups
+// say, which the drawing's extents use too; a multi-line text's letters may
+// reach a height beyond the frames of its lines (ascenders, accents,
+// descenders).
+Extents3d KeptReachOf(const RawEntity& raw) {
+    Extents3d box = KeptGeometryBox(raw);
+    if (box.isEmpty() || raw.dxfName() != "MTEXT") return box;
+    const auto text = ReadMultilineText(raw);
+    const double margin = text ? text->height : 0.0;
+    return box.addPoint(box.minPoint() - Vector3d{margin, margin, 0.0})
+        .addPoint(box.maxPoint() + Vector3d{margin, margin, 0.0});
+}
 
 }  // namespace
 
@@ -155,7 +168,7 @@ struct BlockRenderer::Impl {
         if (keptCursor < keptInOrder.size() && keptInOrder[keptCursor].revision == revision)
             return keptInOrder[keptCursor++].reach;
         const auto known = keptReaches.find(revision);
-        const Extents3d reach = known != keptReaches.end() ? known->second : KeptReach(raw);
+        const Extents3d reach = known != keptReaches.end() ? known->second : KeptReachOf(raw);
         if (known == keptReaches.end()) keptReaches.emplace(revision, reach);
         if (keptCursor < keptInOrder.size())
             keptInOrder[keptCursor] = {revision, reach};
@@ -188,62 +201,6 @@ struct BlockRenderer::Impl {
 };
 
 namespace {
-
-// The lines of a multi-line text without its formatting: "\P" breaks a
-// line, "\~" is a blank, "\\", "\{" and "\}" stand for themselves, stacked
-// fractions "\Sa^b;" read a/b, braces group and vanish, and every other
-// code (font, height, colour, ... up to its ';', or a single letter) is left
-// out.
-std::vector<std::string> PlainTextLines(std::string_view text) {
-    std::vector<std::string> lines(1);
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c == '{' || c == '}') continue;
-        if (c != '\\' || i + 1 >= text.size()) {
-            lines.back() += c;
-            continue;
-        }
-        const char code = text[++i];
-        switch (code) {
-            case 'P':
-                lines.emplace_back();
-                break;
-            case '~':
-                lines.back() += ' ';
-                break;
-            case '\\':
-            case '{':
-            case '}':
-                lines.back() += code;
-                break;
-            case 'S': {
-                const std::size_t end = text.find(';', i);
-                std::string stacked(
-                    text.substr(i + 1, end == std::string_view::npos ? std::string_view::npos : end - i - 1));
-                for (char& s : stacked)
-                    if (s == '^' || s == '#') s = '/';
-                lines.back() += stacked;
-                i = end == std::string_view::npos ? text.size() : end;
-                break;
-            }
-            case 'L':
-            case 'l':
-            case 'O':
-            case 'o':
-            case 'K':
-            case 'k':
-            case 'N':
-            case 'X':
-                break;
-            default: {  // a code with a value up to ';'
-                const std::size_t end = text.find(';', i);
-                i = end == std::string_view::npos ? text.size() : end;
-                break;
-            }
-        }
-    }
-    return lines;
-}
 
 // The view's transform (affine: parallel views) from drawing coordinates to
 // device pixels with y down, inline for the frame test of every entity.
@@ -429,10 +386,7 @@ private:
                 const BlockRecord* shown = dimensionBlock(*raw);
                 return shown ? blockBox(*shown, depth + 1) : Extents3d();
             }
-            if (kind == "POLYLINE") {  // its vertices are entities of their own
-                const auto polyline = ReadOldPolyline(*raw);
-                return polyline ? oldPolylineReach(*polyline) : Extents3d();
-            }
+            if (kind == "POLYLINE") return KeptGeometryBox(*raw);  // its vertices are entities of their own
             return impl_.keptReach(*raw);
         }
         return entity.geomExtents();
@@ -481,13 +435,6 @@ private:
         if (!(width > 0.0) || !std::isfinite(width)) width = 0.0;
         const double z = polyline.elevation();
         return Extents3d({left - width, bottom - width, z}, {right + width, top + width, z});
-    }
-
-    static Extents3d oldPolylineReach(const OldPolylineGeometry& polyline) {
-        if (!polyline.threeD) return polylineReach(Polyline(polyline.data));
-        Extents3d box;
-        for (const Point3d& p : polyline.points) box.addPoint(p);
-        return box;
     }
 
     // A generous reach of a text around the points it is placed by (the
@@ -641,12 +588,12 @@ private:
     void drawRoundCurve(const CircleGeometry& curve, const Matrix3d& toDevice, const Style& style,
                         double pixelsPerUnit) {
         // Straight pieces of about two pixels, at least a few per quarter turn.
-        const double pixels = curve.radius * pixelsPerUnit * curve.sweep;
+        const double pixels = curve.radius * pixelsPerUnit * curve.sweep();
         const int steps = std::clamp(static_cast<int>(pixels / 2.0), 8, 2000);
         auto& points = impl_.points;
         points.clear();
         for (int i = 0; i <= steps; ++i) {
-            const double angle = curve.from + curve.sweep * i / steps;
+            const double angle = curve.from() + curve.sweep() * i / steps;
             points.push_back(map(toDevice, {curve.centre.x + curve.radius * std::cos(angle),
                                             curve.centre.y + curve.radius * std::sin(angle), curve.centre.z}));
         }
@@ -663,7 +610,7 @@ private:
             return;
         if (kind == "CIRCLE" || kind == "ARC") {
             const auto curve = ReadCircle(raw);
-            if (!curve) return;
+            if (!curve || !curve->inDrawingPlane()) return;
             const QPointF c = map(toDevice, curve->centre);
             const double r = curve->radius * pixelsPerUnit;
             if (!visible(QRectF(c.x() - r, c.y() - r, 2 * r, 2 * r))) return;
@@ -737,8 +684,9 @@ private:
                 if ((face->hiddenEdges & (1 << edge)) == 0)
                     painter_.drawLine(map(toDevice, face->corners[edge]), map(toDevice, face->corners[(edge + 1) % 4]));
         } else if (kind == "POLYLINE") {
+            if (!visible(DeviceMap(toDevice, height_)(KeptGeometryBox(raw)))) return;
             const auto polyline = ReadOldPolyline(raw);
-            if (!polyline || !visible(DeviceMap(toDevice, height_)(oldPolylineReach(*polyline)))) return;
+            if (!polyline) return;
             const auto style = resolve(raw, &raw, inherited);
             if (!style) return;
             if (!polyline->threeD) {
@@ -776,87 +724,11 @@ private:
     }
 
     // Multi-line text of a user's drawing, kept as its groups: its lines
-    // without their formatting codes, each drawn as a line of text at the
-    // attachment point (71), in the text's direction (11, 21; else 50 in
-    // degrees) and style (7), one line pitch of 5/3 of the height apart.
+    // without their formatting codes, each drawn as a line of text.
     void drawMultilineText(const RawEntity& mtext, const Matrix3d& toDevice, const Style& style) {
-        Point3d insertion{};
-        double height = 2.5, directionX = 1.0, directionY = 0.0, degrees = 0.0, spacing = 1.0;
-        int attachment = 1;
-        bool direction = false;
-        std::string content, styleName;
-        for (const RawTag& tag : mtext.tags()) {
-            const double value = tag.code >= 10 && tag.code <= 71 ? GroupNumber(tag) : 0.0;
-            switch (tag.code) {
-                case 10:
-                    insertion.x = value;
-                    break;
-                case 20:
-                    insertion.y = value;
-                    break;
-                case 30:
-                    insertion.z = value;
-                    break;
-                case 40:
-                    height = value;
-                    break;
-                case 11:
-                    directionX = value;
-                    direction = true;
-                    break;
-                case 21:
-                    directionY = value;
-                    direction = true;
-                    break;
-                case 50:
-                    degrees = value;
-                    break;
-                case 44:
-                    spacing = value;
-                    break;
-                case 71:
-                    attachment = value >= 1 && value <= 9 ? static_cast<int>(value) : 0;
-                    break;
-                case 7:
-                    styleName = tag.value;
-                    break;
-                case 3:
-                    content += tag.value;
-                    break;  // the leading chunks of a long text
-                case 1:
-                    content += tag.value;
-                    break;
-                default:
-                    break;
-            }
-        }
-        if (!(height > 0.0) || !std::isfinite(height) || attachment < 1 || attachment > 9) return;
-        if (!(spacing > 0.0) || !std::isfinite(spacing)) spacing = 1.0;
-        const double angle = direction ? std::atan2(directionY, directionX) : degrees * std::numbers::pi / 180.0;
-        if (!std::isfinite(angle)) return;
-        const std::vector<std::string> lines = PlainTextLines(content);
-        const double pitch = 5.0 / 3.0 * height * spacing;
-        const double block = height + pitch * static_cast<double>(lines.size() - 1);
-        // The first line's base line below the attachment point.
-        const int row = (attachment - 1) / 3, column = (attachment - 1) % 3;
-        double first = -height;
-        if (row == 1) first = block / 2 - height;
-        if (row == 2) first = block - height;
-        const ObjectId styleId = db_ && !styleName.empty() ? db_->textStyles().lookup(styleName) : ObjectId();
-        const double c = std::cos(angle), sn = std::sin(angle);
-        for (std::size_t i = 0; i < lines.size(); ++i) {
-            const double down = first - pitch * static_cast<double>(i);
-            const Point3d at{insertion.x - sn * down, insertion.y + c * down, insertion.z};
-            Text line;
-            line.setTextString(lines[i]);
-            line.setTextStyle(styleId);
-            line.setHeight(height);
-            line.setRotation(angle);
-            line.setHorizontalMode(column == 0 ? Text::Left : column == 1 ? Text::Center : Text::Right);
-            line.setPosition(at);
-            line.setAlignmentPoint(at);
-            drawText(line, toDevice, style);
-        }
+        const auto text = ReadMultilineText(mtext);
+        if (!text) return;
+        for (const Text& line : text->lineTexts(db_)) drawText(line, toDevice, style);
     }
 
     // A hatch of a user's drawing, kept as its groups: its boundary loops

@@ -30,7 +30,7 @@ bool ReadQuoted(std::string_view text, std::size_t& pos, std::string& out, std::
             if (pos >= text.size()) break;
             char e = text[pos++];
             if (e != '\\' && e != '"') {
-                why = std::string("unknown escape \\") + e + " in a quoted string";
+                why = std::string("unbekannte Escape-Folge \\") + e + " in einem Text in Anführungszeichen";
                 return false;
             }
             out += e;
@@ -38,7 +38,7 @@ bool ReadQuoted(std::string_view text, std::size_t& pos, std::string& out, std::
             out += c;
         }
     }
-    why = "quoted string without its closing quote";
+    why = "einem Text fehlt das schließende Anführungszeichen";
     return false;
 }
 
@@ -102,16 +102,6 @@ std::string FoldName(std::string_view name) {
         }
     }
     return folded;
-}
-
-std::size_t Utf16Length(std::string_view text) {
-    std::size_t units = 0;
-    for (char ch : text) {
-        unsigned char c = static_cast<unsigned char>(ch);
-        if ((c & 0xC0) != 0x80) ++units;
-        if (c >= 0xF0) ++units;  // a surrogate pair
-    }
-    return units;
 }
 
 HiveValue& HiveKey::valueForWriting(std::string_view valueName) {
@@ -182,30 +172,31 @@ bool ParseHive(std::string_view text, HiveData& hive, ParseError& error) {
         ++lineNumber;
 
         if (!headerSeen) {
-            if (line != kHeader) return fail("expected the first line \"" + std::string(kHeader) + "\"");
+            if (line != kHeader) return fail("erwartet wird die erste Zeile \"" + std::string(kHeader) + "\"");
             headerSeen = true;
             continue;
         }
         if (line.empty() || line.front() == ';') continue;
 
         if (line.front() == '[') {
-            if (line.back() != ']') return fail("key line without its closing \"]\"");
+            if (line.back() != ']') return fail("einer Schlüsselzeile fehlt die schließende \"]\"");
             std::string_view path = line.substr(1, line.size() - 2);
-            if (!path.empty() && path.front() == '-') return fail("a deletion entry has no place in a stored hive");
+            if (!path.empty() && path.front() == '-')
+                return fail("ein Löscheintrag hat in einer gespeicherten Registrierung keinen Platz");
             std::string_view hiveName = path.substr(0, path.find('\\'));
             if (FoldName(hiveName) != FoldName(hive.hiveName)) {
-                return fail("key outside " + hive.hiveName + ": [" + std::string(path) + "]");
+                return fail("Schlüssel außerhalb von " + hive.hiveName + ": [" + std::string(path) + "]");
             }
             path.remove_prefix(hiveName.size());
             const std::vector<std::string> names = HiveData::splitPath(path);
             if (names.size() > kMaxKeyDepth) {
-                return fail("key path deeper than " + std::to_string(kMaxKeyDepth) + " levels");
+                return fail("Schlüsselpfad tiefer als " + std::to_string(kMaxKeyDepth) + " Ebenen");
             }
             current = &hive.findOrCreate(names);
             continue;
         }
 
-        if (current == nullptr) return fail("value before the first key");
+        if (current == nullptr) return fail("Wert vor dem ersten Schlüssel");
 
         std::string name;
         std::size_t at = 0;
@@ -215,9 +206,9 @@ bool ParseHive(std::string_view text, HiveData& hive, ParseError& error) {
         } else if (line.front() == '"') {
             if (!ReadQuoted(line, at, name, why)) return fail(why);
         } else {
-            return fail("expected a key in [...], a value \"name\"=... or @=...");
+            return fail("erwartet: ein Schlüssel in [...], ein Wert \"Name\"=... oder @=...");
         }
-        if (at >= line.size() || line[at] != '=') return fail("expected \"=\" after the value name");
+        if (at >= line.size() || line[at] != '=') return fail("erwartet: \"=\" nach dem Wertnamen");
         ++at;
         std::string_view data = line.substr(at);
 
@@ -226,14 +217,14 @@ bool ParseHive(std::string_view text, HiveData& hive, ParseError& error) {
         if (!data.empty() && data.front() == '"') {
             std::size_t q = 0;
             if (!ReadQuoted(data, q, value.text, why)) return fail(why);
-            if (q != data.size()) return fail("text after the closing quote of a value");
+            if (q != data.size()) return fail("Text nach dem schließenden Anführungszeichen eines Werts");
             value.kind = HiveValue::Kind::Text;
         } else if (data.substr(0, 6) == "dword:") {
             std::string_view digits = data.substr(6);
-            if (digits.empty() || digits.size() > 8) return fail("a dword value needs 1 to 8 hex digits");
+            if (digits.empty() || digits.size() > 8) return fail("ein dword-Wert braucht 1 bis 8 Hexadezimalziffern");
             std::uint32_t number = 0;
             for (char c : digits) {
-                if (!IsHex(c)) return fail("a dword value needs 1 to 8 hex digits");
+                if (!IsHex(c)) return fail("ein dword-Wert braucht 1 bis 8 Hexadezimalziffern");
                 number = number * 16 + static_cast<std::uint32_t>(std::isdigit(static_cast<unsigned char>(c))
                                                                       ? c - '0'
                                                                       : (AsciiLower(c) - 'a' + 10));
@@ -245,7 +236,7 @@ bool ParseHive(std::string_view text, HiveData& hive, ParseError& error) {
             value.kind = HiveValue::Kind::Raw;
             value.raw = std::string(data);
             while (!value.raw.empty() && value.raw.back() == '\\') {
-                if (pos >= text.size()) return fail("a continued value ends with the file");
+                if (pos >= text.size()) return fail("ein fortgesetzter Wert endet mit der Datei");
                 end = text.find('\n', pos);
                 if (end == std::string_view::npos) end = text.size();
                 std::string_view next = StripCr(text.substr(pos, end - pos));
@@ -255,9 +246,9 @@ bool ParseHive(std::string_view text, HiveData& hive, ParseError& error) {
                 value.raw += next;
             }
         } else if (data == "-") {
-            return fail("a deletion entry has no place in a stored hive");
+            return fail("ein Löscheintrag hat in einer gespeicherten Registrierung keinen Platz");
         } else {
-            return fail("unknown value data \"" + std::string(data) + "\"");
+            return fail("unbekannte Wertdaten \"" + std::string(data) + "\"");
         }
 
         std::unordered_map<std::string, std::size_t>& index = valueIndex[current];
@@ -274,7 +265,7 @@ bool ParseHive(std::string_view text, HiveData& hive, ParseError& error) {
     }
     if (!headerSeen) {
         lineNumber = 1;
-        return fail("empty file, expected the first line \"" + std::string(kHeader) + "\"");
+        return fail("leere Datei, erwartet wird die erste Zeile \"" + std::string(kHeader) + "\"");
     }
     return true;
 }

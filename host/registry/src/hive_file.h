@@ -14,9 +14,6 @@ namespace cad::detail {
 // Case folding for key and value names: ASCII and the Latin-1 letters.
 std::string FoldName(std::string_view name);
 
-// Length of a UTF-8 text in UTF-16 code units.
-std::size_t Utf16Length(std::string_view text);
-
 struct HiveValue {
     enum class Kind { Text, Dword, Raw };
     std::string name;

@@ -14,6 +14,8 @@
 #include <sstream>
 
 #include "cadhost/base/save_file.h"
+#include "cadhost/base/strings.h"
+#include "cadhost/base/system_error.h"
 #include "hive_file.h"
 
 namespace cad {
@@ -69,16 +71,19 @@ Failure LoadHive(const std::filesystem::path& file, cad::Hive which, detail::Hiv
     hive.hiveName = std::string(HiveName(which));
     std::error_code missing;
     if (!std::filesystem::exists(file, missing) && !missing) return {};
+    if (std::filesystem::is_directory(file, missing))
+        return {RegistryStatus::Error, file.string() + ": ist ein Ordner, keine Registrierungsdatei"};
     errno = 0;
     std::ifstream in(file, std::ios::binary);
     if (!in) {
         int error = errno != 0 ? errno : EIO;
         return {StatusOfErrno(error) == RegistryStatus::NotFound ? RegistryStatus::Error : StatusOfErrno(error),
-                file.string() + ": cannot be read: " + std::strerror(error)};
+                file.string() + ": kann nicht gelesen werden: " + SystemErrorText(error)};
     }
     std::ostringstream text;
     text << in.rdbuf();
-    if (in.bad()) return {RegistryStatus::Error, file.string() + ": cannot be read"};
+    if (in.bad())
+        return {RegistryStatus::Error, file.string() + ": kann nicht gelesen werden: " + SystemErrorText(errno)};
     detail::ParseError error;
     if (!detail::ParseHive(text.str(), hive, error)) {
         return {RegistryStatus::Error, file.string() + ":" + std::to_string(error.line) + ": " + error.what};
@@ -102,9 +107,10 @@ const detail::HiveData& LoadOwnHive(const detail::RegistryKeyState& state, detai
 Failure WriteHiveFile(const std::filesystem::path& file, const std::string& text) {
     const std::optional<SaveFailure> failed = ReplaceFile(file, text);
     if (!failed) return {};
-    const std::string why = failed->file.string() +
-                            (failed->step == SaveStep::Replace ? ": cannot be replaced: " : ": cannot be written: ") +
-                            std::strerror(failed->code);
+    const std::string why =
+        failed->file.string() +
+        (failed->step == SaveStep::Replace ? ": kann nicht ersetzt werden: " : ": kann nicht geschrieben werden: ") +
+        SystemErrorText(failed->code);
     if (failed->step == SaveStep::Write) return {RegistryStatus::Error, why};
     const RegistryStatus status = StatusOfErrno(failed->code);
     return {failed->step == SaveStep::Create && status == RegistryStatus::NotFound ? RegistryStatus::Error : status,
@@ -121,13 +127,14 @@ public:
         if (fd_ < 0) {
             int error = errno;
             failure_ = {StatusOfErrno(error) == RegistryStatus::NotFound ? RegistryStatus::Error : StatusOfErrno(error),
-                        lockFile.string() + ": cannot be opened: " + std::strerror(error)};
+                        lockFile.string() + ": kann nicht geöffnet werden: " + SystemErrorText(error)};
             return;
         }
         while (::flock(fd_, LOCK_EX) != 0) {
             if (errno == EINTR) continue;
             int error = errno;
-            failure_ = {RegistryStatus::Error, lockFile.string() + ": cannot be locked: " + std::strerror(error)};
+            failure_ = {RegistryStatus::Error,
+                        lockFile.string() + ": kann nicht gesperrt werden: " + SystemErrorText(error)};
             ::close(fd_);
             fd_ = -1;
             return;
@@ -277,7 +284,7 @@ std::vector<std::string> RegistryKey::valueNames() const {
 std::optional<std::string> RegistryKey::readString(std::string_view name, std::size_t maxChars) const {
     RegistryStatus found = RegistryStatus::Error;
     const detail::HiveValue* stored = state_ ? FindValue(*state_, name, detail::HiveValue::Kind::Text, found) : nullptr;
-    if (stored && detail::Utf16Length(stored->text) > maxChars) found = RegistryStatus::TooLarge;
+    if (stored && Utf16Length(stored->text) > maxChars) found = RegistryStatus::TooLarge;
     if (!done(found)) return std::nullopt;
     return stored->text;
 }
@@ -293,7 +300,7 @@ std::optional<std::uint32_t> RegistryKey::readDword(std::string_view name) const
 bool RegistryKey::writable() {
     if (!state_) return done(RegistryStatus::Error);
     if (!state_->writable) {
-        state_->message = "key \"" + state_->path + "\" was opened for reading only";
+        state_->message = "Schlüssel \"" + state_->path + "\" ist nur zum Lesen geöffnet";
         return done(RegistryStatus::AccessDenied);
     }
     return true;
@@ -302,7 +309,8 @@ bool RegistryKey::writable() {
 bool RegistryKey::writeString(std::string_view name, std::string_view value) {
     if (!writable()) return false;
     if (HasLineBreak(name) || HasLineBreak(value)) {
-        state_->message = "value \"" + std::string(name) + "\": line breaks cannot be stored in a text value";
+        state_->message =
+            "Wert \"" + std::string(name) + "\": ein Zeilenumbruch kann in einem Textwert nicht gespeichert werden";
         return done(RegistryStatus::Error);
     }
     return done(Modify(*state_, [&](detail::HiveKey& key) {
@@ -315,7 +323,7 @@ bool RegistryKey::writeString(std::string_view name, std::string_view value) {
 bool RegistryKey::writeDword(std::string_view name, std::uint32_t value) {
     if (!writable()) return false;
     if (HasLineBreak(name)) {
-        state_->message = "value name with a line break";
+        state_->message = "ein Zeilenumbruch kann in einem Wertnamen nicht gespeichert werden";
         return done(RegistryStatus::Error);
     }
     return done(Modify(*state_, [&](detail::HiveKey& key) {
@@ -375,7 +383,7 @@ RegistryKey Registry::openKey(Hive which, std::string_view path) const {
     }
     if (own == nullptr && machine == nullptr) {
         return fail(RegistryStatus::NotFound,
-                    std::string(HiveName(which)) + "\\" + std::string(path) + ": no such key");
+                    std::string(HiveName(which)) + "\\" + std::string(path) + ": Schlüssel nicht vorhanden");
     }
     TakeSnapshot(own != nullptr ? hive : machineHive, *state);
     if (own != nullptr && machine != nullptr) OverlayMachineKey(*machine, *state);
@@ -419,7 +427,8 @@ bool Registry::deleteKey(Hive which, std::string_view path) {
 }
 
 RegistryKey Registry::createKey(Hive which, std::string_view path) {
-    if (HasLineBreak(path)) return fail(RegistryStatus::Error, "key path with a line break");
+    if (HasLineBreak(path))
+        return fail(RegistryStatus::Error, "ein Zeilenumbruch kann in einem Schlüsselpfad nicht gespeichert werden");
     auto state = std::make_unique<detail::RegistryKeyState>();
     state->memory = memory_;
     state->hiveFile = hiveFile(which);
@@ -427,7 +436,8 @@ RegistryKey Registry::createKey(Hive which, std::string_view path) {
     state->names = detail::HiveData::splitPath(path);
     state->writable = true;
     if (state->names.size() > detail::kMaxKeyDepth) {
-        return fail(RegistryStatus::Error, "key path deeper than " + std::to_string(detail::kMaxKeyDepth) + " levels");
+        return fail(RegistryStatus::Error,
+                    "Schlüsselpfad tiefer als " + std::to_string(detail::kMaxKeyDepth) + " Ebenen");
     }
     if (memory_) {
         const RegistryStatus made = Modify(*state, [](detail::HiveKey&) {});
@@ -439,7 +449,7 @@ RegistryKey Registry::createKey(Hive which, std::string_view path) {
     std::filesystem::create_directories(folder_, error);
     if (error) {
         return fail(error == std::errc::permission_denied ? RegistryStatus::AccessDenied : RegistryStatus::Error,
-                    folder_.string() + ": cannot be created: " + error.message());
+                    folder_.string() + ": kann nicht angelegt werden: " + SystemErrorText(error));
     }
 
     HiveLock lock(state->hiveFile);

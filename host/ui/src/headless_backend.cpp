@@ -183,7 +183,7 @@ std::optional<std::vector<Word>> SplitWords(std::string_view line, std::string& 
     while (std::optional<Word> word = ReadScriptWord(line, pos, ScriptEscapes::WithLineBreaks)) {
         if (!word->quoted && word->text.starts_with(';')) break;  // a comment to the end of the line
         if (!word->closed) {
-            error = "ein Text in Anführungszeichen ist nicht geschlossen";
+            error = "einem Text fehlt das schließende Anführungszeichen";
             return std::nullopt;
         }
         words.push_back(std::move(*word));

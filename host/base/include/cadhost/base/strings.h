@@ -32,4 +32,15 @@ constexpr bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
 }
 bool LessIgnoringAsciiCase(std::string_view a, std::string_view b);
 
+// Length of a UTF-8 text in UTF-16 units, as the platform's buffers count
+// characters: a four-byte sequence takes two.
+constexpr std::size_t Utf16Length(std::string_view utf8) {
+    std::size_t units = 0;
+    for (char ch : utf8) {
+        const auto c = static_cast<unsigned char>(ch);
+        if ((c & 0xC0) != 0x80) units += c >= 0xF0 ? 2 : 1;
+    }
+    return units;
+}
+
 }  // namespace cad

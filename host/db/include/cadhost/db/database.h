@@ -16,6 +16,7 @@
 #include "cadhost/db/result.h"
 #include "cadhost/db/tables.h"
 #include "cadhost/db/typed_value.h"
+#include "cadhost/db/undo_journal.h"
 
 namespace cad {
 
@@ -112,6 +113,25 @@ public:
     // compares.
     std::uint64_t changeCount() const { return changeCount_; }
 
+    // What each change did, for taking it back (see UndoJournal); it
+    // records only once switched on.
+    UndoJournal& undoJournal() { return *journal_; }
+    const UndoJournal& undoJournal() const { return *journal_; }
+
+    // Told of every object of the drawing that is about to change, was
+    // added, or was brought back or taken out by undo and redo: what keeps a
+    // cache of the drawing's entities (an index, a picture) current without
+    // walking the whole drawing. Not told of objects read or made with the
+    // drawing.
+    class Observer {
+    public:
+        virtual ~Observer();
+        virtual void objectChanged(const DbObject& object) = 0;
+    };
+    // The observer must stay alive until removed (or the drawing goes).
+    void addObserver(Observer* observer);
+    void removeObserver(Observer* observer);
+
     // Loads the linetype `name` (ignoring case) from a linetype file in the
     // ".lin" text format; false when the file cannot be read or does not
     // define it. True, with nothing changed, when the drawing already has it.
@@ -135,6 +155,7 @@ private:
     friend class DbObject;
     friend class SymbolTableBase;
     friend class Dictionary;
+    friend class UndoJournal;
     friend class dxf::Reader;
     friend class dxf::Writer;
     friend struct dxf::ObjectAccess;
@@ -150,9 +171,20 @@ private:
     void registerApplications(const std::vector<RawTag>& xdata);
     std::uint64_t newHandle() { return nextHandle_++; }
     void noteChange() { ++changeCount_; }
+    // Before an object of the drawing changes: the journal keeps its image,
+    // the counter counts, the observers are told.
+    void willChange(DbObject& object);
+    // Before an object is added (to `owner`'s list, or the OBJECTS section).
+    void willAdd(DbObject& object, UndoJournal::Container container, DbObject* owner);
+    void objectChanged(const DbObject& object);
+    // The handles of an object, its sub-entities and (a block) its entities
+    // taken out of the index, or put back (undo and redo).
+    void forgetTree(const DbObject& object);
+    void registerTree(DbObject& object);
     // Sets a header variable without counting a change; false when it
-    // already held these values.
-    bool storeHeaderVariable(std::string_view name, TypedValues values);
+    // already held these values. `journaled`: kept by the undo journal (a
+    // value that only follows from the entities is kept only within a step).
+    bool storeHeaderVariable(std::string_view name, TypedValues values, bool journaled = true);
 
     // Handles to objects: a table by handle for the dense handles a drawing
     // usually has, a hash map for far-off ones.
@@ -195,6 +227,8 @@ private:
     std::uint64_t nextHandle_ = 1;
     std::uint64_t namedObjectsHandle_ = 0;
     std::uint64_t changeCount_ = 0;
+    std::vector<Observer*> observers_;
+    std::unique_ptr<UndoJournal> journal_;
 };
 
 template <class Visit>

@@ -28,8 +28,8 @@ public:
     // Null until set; an entity appended without a layer goes on layer "0".
     ObjectId layerId() const { return layerId_; }
     void setLayer(ObjectId id) {
+        willChange();
         layerId_ = id;
-        noteChange();
     }
     // 0 by block, 1..255 the colour index, 256 by layer (the default).
     int colorIndex() const { return colorIndex_; }
@@ -39,25 +39,25 @@ public:
     bool setColorIndex(int index) {
         const int color = static_cast<std::uint16_t>(index);
         if (color > kColorByLayer) return false;
+        willChange();
         colorIndex_ = color;
-        noteChange();
         return true;
     }
     // Null means by layer.
     ObjectId linetypeId() const { return linetypeId_; }
     void setLinetype(ObjectId id) {
+        willChange();
         linetypeId_ = id;
-        noteChange();
     }
     double linetypeScale() const { return linetypeScale_; }
     void setLinetypeScale(double scale) {
+        willChange();
         linetypeScale_ = scale;
-        noteChange();
     }
     int lineweight() const { return lineweight_; }
     void setLineweight(int weight) {
+        willChange();
         lineweight_ = weight;
-        noteChange();
     }
     bool isInvisible() const { return invisible_; }
 
@@ -85,6 +85,7 @@ public:
 protected:
     Entity() = default;
     Entity(const Entity& other) = default;
+    Entity& operator=(const Entity& other) = default;
 
 private:
     friend class Database;
@@ -107,12 +108,12 @@ public:
     Point3d startPoint() const { return start_; }
     Point3d endPoint() const { return end_; }
     void setStartPoint(Point3d p) {
+        willChange();
         start_ = p;
-        noteChange();
     }
     void setEndPoint(Point3d p) {
+        willChange();
         end_ = p;
-        noteChange();
     }
     double thickness() const { return thickness_; }
     Vector3d normal() const { return normal_; }
@@ -120,6 +121,11 @@ public:
     Extents3d geomExtents() const override;
     bool transformBy(const Matrix3d& matrix) override;
     std::unique_ptr<Entity> clone() const override;
+
+protected:
+    Line& operator=(const Line&) = default;
+    std::unique_ptr<DbObject> stateImage() const override { return imageOf(*this); }
+    void restoreState(const DbObject& image) override { *this = static_cast<const Line&>(image); }
 
 private:
     friend struct dxf::ObjectAccess;
@@ -147,14 +153,14 @@ public:
     // The geometry to change in place; counted as a change of the drawing
     // (whoever asks for it mutable is taken to change it).
     PolylineData& data() {
-        noteChange();
+        willChange();
         return data_;
     }
     const std::vector<Vertex>& vertices() const { return data_.vertices; }
     std::size_t numVertices() const { return data_.vertices.size(); }
     void addVertex(Point2d point, double bulge = 0.0, double startWidth = -1.0, double endWidth = -1.0) {
+        willChange();
         data_.vertices.push_back({point, bulge, startWidth, endWidth, 0});
-        noteChange();
     }
     // Inserts before `index` (appends when index >= count).
     void addVertexAt(std::size_t index, const Vertex& vertex);
@@ -163,14 +169,14 @@ public:
 
     bool isClosed() const { return data_.closed; }
     void setClosed(bool closed) {
+        willChange();
         data_.closed = closed;
-        noteChange();
     }
     double elevation() const { return data_.elevation; }
     double constantWidth() const { return data_.constantWidth; }
     void setConstantWidth(double width) {
+        willChange();
         data_.constantWidth = width;
-        noteChange();
     }
     Vector3d normal() const { return data_.normal; }
 
@@ -186,6 +192,11 @@ public:
     Extents3d geomExtents() const override;
     bool transformBy(const Matrix3d& matrix) override;
     std::unique_ptr<Entity> clone() const override;
+
+protected:
+    Polyline& operator=(const Polyline&) = default;
+    std::unique_ptr<DbObject> stateImage() const override { return imageOf(*this); }
+    void restoreState(const DbObject& image) override { *this = static_cast<const Polyline&>(image); }
 
 private:
     friend struct dxf::ObjectAccess;
@@ -204,13 +215,18 @@ public:
 
     Point3d corner(int index) const { return corners_.at(static_cast<std::size_t>(index)); }
     void setCorner(int index, Point3d p) {
+        willChange();
         corners_.at(static_cast<std::size_t>(index)) = p;
-        noteChange();
     }
 
     Extents3d geomExtents() const override;
     bool transformBy(const Matrix3d& matrix) override;
     std::unique_ptr<Entity> clone() const override;
+
+protected:
+    Solid& operator=(const Solid&) = default;
+    std::unique_ptr<DbObject> stateImage() const override { return imageOf(*this); }
+    void restoreState(const DbObject& image) override { *this = static_cast<const Solid&>(image); }
 
 private:
     friend struct dxf::ObjectAccess;
@@ -232,54 +248,54 @@ public:
 
     const std::string& textString() const { return text_; }
     void setTextString(std::string text) {
+        willChange();
         text_ = std::move(text);
-        noteChange();
     }
     // Null until set; a text appended without a style gets "Standard".
     ObjectId textStyleId() const { return styleId_; }
     void setTextStyle(ObjectId id) {
+        willChange();
         styleId_ = id;
-        noteChange();
     }
     double height() const { return height_; }
     void setHeight(double height) {
+        willChange();
         height_ = height;
-        noteChange();
     }
     double rotation() const { return rotation_; }
     void setRotation(double radians) {
+        willChange();
         rotation_ = radians;
-        noteChange();
     }
     double widthFactor() const { return widthFactor_; }
     void setWidthFactor(double factor) {
+        willChange();
         widthFactor_ = factor;
-        noteChange();
     }
     double oblique() const { return oblique_; }
     void setOblique(double radians) {
+        willChange();
         oblique_ = radians;
-        noteChange();
     }
     int horizontalMode() const { return horizontalMode_; }
     void setHorizontalMode(int mode) {
+        willChange();
         horizontalMode_ = mode;
-        noteChange();
     }
     int verticalMode() const { return verticalMode_; }
     void setVerticalMode(int mode) {
+        willChange();
         verticalMode_ = mode;
-        noteChange();
     }
     Point3d position() const { return position_; }
     void setPosition(Point3d p) {
+        willChange();
         position_ = p;
-        noteChange();
     }
     Point3d alignmentPoint() const { return alignment_; }
     void setAlignmentPoint(Point3d p) {
+        willChange();
         alignment_ = p;
-        noteChange();
     }
     bool isLeftBaseline() const { return horizontalMode_ == Left && verticalMode_ == Baseline; }
 
@@ -288,6 +304,11 @@ public:
     Extents3d geomExtents() const override;
     bool transformBy(const Matrix3d& matrix) override;
     std::unique_ptr<Entity> clone() const override;
+
+protected:
+    Text& operator=(const Text&) = default;
+    std::unique_ptr<DbObject> stateImage() const override { return imageOf(*this); }
+    void restoreState(const DbObject& image) override { *this = static_cast<const Text&>(image); }
 
 private:
     friend struct dxf::ObjectAccess;
@@ -315,23 +336,23 @@ public:
 
     ObjectId blockId() const { return blockId_; }
     void setBlock(ObjectId id) {
+        willChange();
         blockId_ = id;
-        noteChange();
     }
     Point3d position() const { return position_; }
     void setPosition(Point3d p) {
+        willChange();
         position_ = p;
-        noteChange();
     }
     Vector3d scale() const { return scale_; }
     void setScale(Vector3d scale) {
+        willChange();
         scale_ = scale;
-        noteChange();
     }
     double rotation() const { return rotation_; }
     void setRotation(double radians) {
+        willChange();
         rotation_ = radians;
-        noteChange();
     }
 
     // Block coordinates to the coordinates the reference lies in.
@@ -348,6 +369,11 @@ public:
     Extents3d geomExtents() const override;
     bool transformBy(const Matrix3d& matrix) override;
     std::unique_ptr<Entity> clone() const override;
+
+protected:
+    BlockReference& operator=(const BlockReference&) = default;
+    std::unique_ptr<DbObject> stateImage() const override { return imageOf(*this); }
+    void restoreState(const DbObject& image) override { *this = static_cast<const BlockReference&>(image); }
 
 private:
     friend struct dxf::ObjectAccess;
@@ -380,9 +406,17 @@ public:
     // other kinds.
     Extents3d geomExtents() const override;
 
+protected:
+    RawEntity& operator=(const RawEntity&) = default;
+    std::unique_ptr<DbObject> stateImage() const override { return imageOf(*this); }
+    // Restored groups take a new revision: caches keyed by it read them again.
+    void restoreState(const DbObject& image) override;
+
 private:
     friend struct dxf::ObjectAccess;
-    void changed();  // takes a new revision and counts a change of the drawing
+    // Before the groups change: counts the change (and keeps the undo image),
+    // and takes a new revision.
+    void changed();
     std::string dxfName_;
     std::vector<RawTag> tags_;
     std::uint64_t revision_ = 0;

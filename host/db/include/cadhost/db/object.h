@@ -12,6 +12,7 @@
 namespace cad {
 
 class Database;
+class UndoJournal;
 
 namespace dxf {
 class Reader;
@@ -31,7 +32,6 @@ struct ObjectExtras;
 class DbObject {
 public:
     virtual ~DbObject();
-    DbObject& operator=(const DbObject&) = delete;
 
     // The DXF name of the object's kind ("LINE", "DICTIONARY", ...).
     virtual std::string_view dxfName() const = 0;
@@ -59,21 +59,44 @@ public:
 protected:
     DbObject();
     virtual bool isEssential() const { return false; }
-    // Counts a change of the object in its drawing's change counter; nothing
-    // for an object not (yet) in a drawing. Every setter calls it.
-    void noteChange();
+    // Every setter calls this before it changes anything: the drawing counts
+    // the change and its undo journal keeps the object's state as it was.
+    // Nothing for an object not (yet) in a drawing.
+    void willChange();
     // A copy keeps the extended data, the groups not modelled and the
     // sub-entities; not the drawing, handle, owner or application groups
     // (reactors and extension dictionary belong to the original).
     DbObject(const DbObject& other);
+    // Takes over the other's state (owner, erased, application groups,
+    // extended data, groups not modelled), keeping its own drawing, handle
+    // and sub-entities: what restoring the state an undo image kept means.
+    DbObject& operator=(const DbObject& other);
+
+    // The undo journal's images: a copy of everything the object holds, of
+    // the object's own kind, and the way back to it. Every kind implements
+    // both (a kind that can change must, or undo cannot restore it); the
+    // journal checks that the image is of the object's kind.
+    virtual std::unique_ptr<DbObject> stateImage() const = 0;
+    virtual void restoreState(const DbObject& image) = 0;
+    // For stateImage(): a copy by T's copy constructor that also keeps the
+    // state the copy constructor leaves to the original.
+    template <class T>
+    static std::unique_ptr<DbObject> imageOf(const T& object) {
+        std::unique_ptr<T> image(new T(object));
+        image->DbObject::operator=(object);
+        return image;
+    }
 
 private:
     friend class Database;
+    friend class UndoJournal;
     friend struct dxf::ObjectAccess;
 
     Database* database_ = nullptr;
     std::uint64_t handle_ = 0;
     std::uint64_t ownerHandle_ = 0;
+    // The undo step that already holds this object's image (or added it).
+    std::uint64_t journalStep_ = 0;
     bool erased_ = false;
     // What few objects have: application groups, extended data, groups not
     // modelled, sub-entities; made when first needed.
@@ -87,6 +110,11 @@ public:
     RawObject(std::string dxfName, std::vector<RawTag> tags) : dxfName_(std::move(dxfName)), tags_(std::move(tags)) {}
     std::string_view dxfName() const override { return dxfName_; }
     const std::vector<RawTag>& tags() const { return tags_; }
+
+protected:
+    RawObject& operator=(const RawObject&) = default;
+    std::unique_ptr<DbObject> stateImage() const override { return imageOf(*this); }
+    void restoreState(const DbObject& image) override { *this = static_cast<const RawObject&>(image); }
 
 private:
     friend struct dxf::ObjectAccess;
@@ -127,6 +155,11 @@ public:
     int mergeStyle() const { return mergeStyle_; }
     bool isHardOwner() const { return hardOwner_; }
 
+protected:
+    Dictionary& operator=(const Dictionary&) = default;
+    std::unique_ptr<DbObject> stateImage() const override { return imageOf(*this); }
+    void restoreState(const DbObject& image) override { *this = static_cast<const Dictionary&>(image); }
+
 private:
     friend struct dxf::ObjectAccess;
     std::vector<Entry> entries_;
@@ -147,12 +180,17 @@ public:
     const TypedValues& items() const { return items_; }
     // Replaces the whole chain.
     void setItems(TypedValues items) {
+        willChange();
         items_ = std::move(items);
-        noteChange();
     }
 
     // Duplicate record cloning flag (DXF 280), 1 (keep existing) by default.
     int mergeStyle() const { return mergeStyle_; }
+
+protected:
+    Xrecord& operator=(const Xrecord&) = default;
+    std::unique_ptr<DbObject> stateImage() const override { return imageOf(*this); }
+    void restoreState(const DbObject& image) override { *this = static_cast<const Xrecord&>(image); }
 
 private:
     friend struct dxf::ObjectAccess;

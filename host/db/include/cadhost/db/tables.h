@@ -30,12 +30,18 @@ public:
     // Standard flags (DXF 70).
     int flags() const { return flags_; }
     void setFlags(int flags) {
+        willChange();
         flags_ = flags;
-        noteChange();
     }
 
     // Groups of the record that are not modelled, as read.
     const std::vector<RawTag>& rawTags() const { return raw_; }
+
+protected:
+    SymbolRecord& operator=(const SymbolRecord&) = default;
+    std::unique_ptr<DbObject> stateImage() const override { return imageOf(*this); }
+    // A name restored is filed anew in the table's index.
+    void restoreState(const DbObject& image) override;
 
 private:
     friend struct dxf::ObjectAccess;
@@ -61,25 +67,30 @@ public:
     bool setColorIndex(int index) {
         const int color = static_cast<std::uint16_t>(index);
         if (color < 1 || color > 255) return false;
+        willChange();
         colorIndex_ = color;
-        noteChange();
         return true;
     }
     bool isOff() const { return off_; }
     void setOff(bool off) {
+        willChange();
         off_ = off;
-        noteChange();
     }
+    // Frozen (flag 1) and locked (flag 4) are bits of the standard flags.
+    bool isFrozen() const { return (flags() & 1) != 0; }
+    void setFrozen(bool frozen) { setFlags(frozen ? flags() | 1 : flags() & ~1); }
+    bool isLocked() const { return (flags() & 4) != 0; }
+    void setLocked(bool locked) { setFlags(locked ? flags() | 4 : flags() & ~4); }
     // Null means the drawing's "Continuous".
     ObjectId linetypeId() const { return linetypeId_; }
     void setLinetype(ObjectId id) {
+        willChange();
         linetypeId_ = id;
-        noteChange();
     }
     bool isPlottable() const { return plottable_; }
     void setPlottable(bool on) {
+        willChange();
         plottable_ = on;
-        noteChange();
     }
     // Plot style name. Drawings of the host plot by colour, where a layer's
     // plot style name has no effect; it is kept while the drawing is open
@@ -87,18 +98,21 @@ public:
     // of a file read is written back as read).
     const std::string& plotStyleName() const { return plotStyleName_; }
     void setPlotStyleName(std::string name) {
+        willChange();
         plotStyleName_ = std::move(name);
-        noteChange();
     }
     // Lineweight in hundredths of a millimetre; -3 default, -2 by block, -1 by layer.
     int lineweight() const { return lineweight_; }
     void setLineweight(int weight) {
+        willChange();
         lineweight_ = weight;
-        noteChange();
     }
 
 protected:
     bool isEssential() const override;
+    LayerRecord& operator=(const LayerRecord&) = default;
+    std::unique_ptr<DbObject> stateImage() const override { return imageOf(*this); }
+    void restoreState(const DbObject& image) override { *this = static_cast<const LayerRecord&>(image); }
 
 private:
     friend struct dxf::ObjectAccess;
@@ -132,20 +146,23 @@ public:
 
     const std::string& description() const { return description_; }
     void setDescription(std::string text) {
+        willChange();
         description_ = std::move(text);
-        noteChange();
     }
     const std::vector<Element>& elements() const { return elements_; }
     void setElements(std::vector<Element> elements) {
+        willChange();
         elements_ = std::move(elements);
         lengthAsRead_.reset();
-        noteChange();
     }
     // The sum of the absolute element lengths.
     double patternLength() const;
 
 protected:
     bool isEssential() const override;
+    LinetypeRecord& operator=(const LinetypeRecord&) = default;
+    std::unique_ptr<DbObject> stateImage() const override { return imageOf(*this); }
+    void restoreState(const DbObject& image) override { *this = static_cast<const LinetypeRecord&>(image); }
 
 private:
     friend struct dxf::ObjectAccess;
@@ -163,31 +180,36 @@ public:
 
     const std::string& fontFile() const { return fontFile_; }
     void setFontFile(std::string file) {
+        willChange();
         fontFile_ = std::move(file);
-        noteChange();
     }
     const std::string& bigFontFile() const { return bigFontFile_; }
     void setBigFontFile(std::string file) {
+        willChange();
         bigFontFile_ = std::move(file);
-        noteChange();
     }
     // 0 means the height is given with each text.
     double textSize() const { return textSize_; }
     void setTextSize(double size) {
+        willChange();
         textSize_ = size;
-        noteChange();
     }
     double widthFactor() const { return widthFactor_; }
     void setWidthFactor(double factor) {
+        willChange();
         widthFactor_ = factor;
-        noteChange();
     }
     double obliquingAngle() const { return obliquingAngle_; }
     void setObliquingAngle(double radians) {
+        willChange();
         obliquingAngle_ = radians;
-        noteChange();
     }
     double priorSize() const { return priorSize_; }
+
+protected:
+    TextStyleRecord& operator=(const TextStyleRecord&) = default;
+    std::unique_ptr<DbObject> stateImage() const override { return imageOf(*this); }
+    void restoreState(const DbObject& image) override { *this = static_cast<const TextStyleRecord&>(image); }
 
 private:
     friend struct dxf::ObjectAccess;
@@ -211,8 +233,8 @@ public:
 
     Point3d origin() const { return origin_; }
     void setOrigin(Point3d origin) {
+        willChange();
         origin_ = origin;
-        noteChange();
     }
     bool isLayout() const;  // "*Model_Space", "*Paper_Space..."
 
@@ -239,6 +261,10 @@ public:
 
 protected:
     bool isEssential() const override { return isLayout() && database(); }
+    // The block's own state; its list of entities is the undo journal's
+    // business (entities added and removed), not part of the image.
+    std::unique_ptr<DbObject> stateImage() const override;
+    void restoreState(const DbObject& image) override;
 
 private:
     friend class Database;
@@ -269,6 +295,9 @@ public:
     std::size_t size() const;  // records not erased
 
 protected:
+    // A table itself never changes once made (its records are added to it).
+    std::unique_ptr<DbObject> stateImage() const override { return nullptr; }
+    void restoreState(const DbObject&) override {}
     SymbolRecord* findRecord(std::string_view name) const;
     // Adds the record to the table and the table's drawing. Null when the name
     // is empty or already taken by a record that is not erased.
@@ -278,12 +307,15 @@ protected:
 private:
     friend class Database;
     friend class SymbolRecord;
+    friend class UndoJournal;
     friend class dxf::Reader;
     friend struct dxf::ObjectAccess;
     // Files the records appended since (the reader appends them straight
     // to records_) under their names.
     void indexNewRecords() const;
     void renamed(SymbolRecord& record, std::string_view oldName);
+    // Undo took a record out or put one back: file them all anew.
+    void forgetIndex() const;
 
     std::string tableName_;
     std::vector<std::unique_ptr<SymbolRecord>> records_;

@@ -48,7 +48,7 @@ public:
     // picks and shows the drag, `main` parents the dialogs. Null detaches.
     void attach(QWidget* main, DrawingView* view);
 
-    PromptStatus getPoint(Session& session, Point3d& point) override;
+    PromptStatus getPoint(Session& session, const PointRequest& request, Point3d& point, std::string& keyword) override;
     DragStatus drag(Session& session, Jig& jig) override;
     std::optional<std::string> selectFile(Session& session, const FileDialogOptions& options) override;
     MessageBoxResult messageBox(Session& session, const MessageBoxOptions& options) override;

@@ -27,6 +27,8 @@ inline constexpr unsigned kRedraw = 0x04;
 inline constexpr unsigned kNoPaperSpace = 0x40;
 inline constexpr unsigned kNoMultiple = 0x80;
 inline constexpr unsigned kSession = 0x00200000;
+// The host's own: the command is no step of the undo journal (UNDO, REDO).
+inline constexpr unsigned kOutsideUndo = 0x40000000;
 }  // namespace CommandFlags
 
 using CommandFunction = std::function<void()>;

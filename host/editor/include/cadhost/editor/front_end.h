@@ -18,7 +18,20 @@ namespace cad {
 class NativeWindow;
 class Session;
 
-enum class PromptStatus { Ok, Cancel, None };
+enum class PromptStatus { Ok, Cancel, None, Keyword };
+
+// What a point prompt offers beyond the point itself.
+struct PointRequest {
+    // The point the answer relates to: a rubber band runs from it, ortho
+    // keeps the answer level or plumb with it.
+    std::optional<Point3d> base;
+    // The rubber band is a window with `base` as one corner.
+    bool window = false;
+    // A word typed instead of a point is an answer too (PromptStatus::Keyword).
+    bool keywords = false;
+    // The point picks objects ("Objekte wählen: "): no object snap.
+    bool picksObjects = false;
+};
 
 // Options of an open-file or save-file choice.
 struct FileDialogOptions {
@@ -55,8 +68,10 @@ class EditorFrontEnd {
 public:
     virtual ~EditorFrontEnd();
 
-    // Asks for a point; the prompt is already on the command line.
-    virtual PromptStatus getPoint(Session& session, Point3d& point) = 0;
+    // Asks for a point; the prompt is already on the command line. A word
+    // where the request takes one comes back in `keyword`.
+    virtual PromptStatus getPoint(Session& session, const PointRequest& request, Point3d& point,
+                                  std::string& keyword) = 0;
     // Runs the drag loop of a jig; the jig's prompt is already shown.
     virtual DragStatus drag(Session& session, Jig& jig) = 0;
     // A file dialog; nothing when the user cancels. Not called with FILEDIA 0.
@@ -69,13 +84,14 @@ public:
 // The front end of a session without a window: everything comes from the
 // session's input and goes to its command line.
 //  - points and drags read "x,y" or "x,y,z"; "*Cancel*" or the end of the
-//    input cancels, an empty answer "" is None;
+//    input cancels, an empty answer "" is None; where the request takes
+//    words, anything else is a Keyword;
 //  - a file selection is a command line prompt for the path;
 //  - a message box is printed as "\n[caption] text" (with the icon's word),
 //    kept in messageBoxes(), and answered at once with its first button.
 class HeadlessFrontEnd : public EditorFrontEnd {
 public:
-    PromptStatus getPoint(Session& session, Point3d& point) override;
+    PromptStatus getPoint(Session& session, const PointRequest& request, Point3d& point, std::string& keyword) override;
     DragStatus drag(Session& session, Jig& jig) override;
     std::optional<std::string> selectFile(Session& session, const FileDialogOptions& options) override;
     MessageBoxResult messageBox(Session& session, const MessageBoxOptions& options) override;

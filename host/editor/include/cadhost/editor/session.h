@@ -22,6 +22,7 @@
 
 #include "cadhost/db/database.h"
 #include "cadhost/db/result.h"
+#include "cadhost/db/spatial_index.h"
 #include "cadhost/editor/command_line.h"
 #include "cadhost/editor/commands.h"
 #include "cadhost/editor/front_end.h"
@@ -90,9 +91,10 @@ public:
     // Saves the session's drawing as DXF; on success it belongs to `path`.
     Result<void> saveDrawing(const std::filesystem::path& path);
     // Whether the session's drawing changed since it was opened, made or
-    // last saved (its change counter moved; see Database::changeCount).
-    // What modules change when told of a new drawing counts.
-    bool isDrawingModified() const { return drawing_->changeCount() != savedChangeCount_; }
+    // last saved (its change counter moved; see Database::changeCount),
+    // unless undo or redo led back to that state. What modules change when
+    // told of a new drawing counts.
+    bool isDrawingModified() const { return !drawing_->undoJournal().isAt(savedMark_); }
 
     // Makes another drawing the working drawing for the life of the scope
     // (e.g. a dialog's preview drawing); restores the previous one.
@@ -123,6 +125,27 @@ public:
     // "*Cancel*" or the end of the input.
     PromptStatus getString(std::string_view prompt, std::string& answer);
     PromptStatus getPoint(std::string_view prompt, Point3d& point);
+    // The same with a base point, a window or words (PointRequest).
+    PromptStatus getPoint(std::string_view prompt, const PointRequest& request, Point3d& point, std::string& keyword);
+    // Asks for objects of model space until Enter ("Objekte wählen: ";
+    // the answers are described in selection.h). Gives None for an empty
+    // selection, Cancel when cancelled; the selection becomes the previous
+    // one ("V").
+    PromptStatus getSelection(std::vector<ObjectId>& selection);
+
+    // ---- Selection -----------------------------------------------------------
+    // The objects chosen before a command (noun first, verb after): an
+    // editing command takes them instead of asking, and empties the set.
+    std::vector<ObjectId>& pickSet() { return pickSet_; }
+    // The last selection a command used ("V" selects it again).
+    std::vector<ObjectId>& previousSelection() { return previousSelection_; }
+    // The spatial index of the drawing's model space, made when first asked
+    // for and kept current by the drawing's changes.
+    SpatialIndex& modelSpaceIndex();
+    // How near a picked point must come to an entity: the front end's pick
+    // box in drawing units (the headless one: 0.5).
+    double pickRadius() const { return pickRadius_; }
+    void setPickRadius(double radius) { pickRadius_ = radius; }
     // A file choice: the front end's dialog, or with FILEDIA 0 (and always
     // headless) a prompt for the path. The default extension is added to a
     // name without one; a path whose folder (or, when asked, whose file) does
@@ -134,6 +157,8 @@ public:
     CommandStack& commands() { return commands_; }
     // Runs the command a typed name means, its prompts reading from input().
     // An unknown name prints the host's answer and gives UnknownCommand.
+    // What a command (with the commands it runs) changes in the drawing is
+    // one step of the drawing's undo journal, named after the command.
     CommandCallStatus execute(std::string_view typedName);
     // Runs a command synchronously: the first item is the command name, the
     // others answer its prompts in order; prompts beyond them see the end of
@@ -198,6 +223,8 @@ public:
 private:
     friend class WorkingDatabaseScope;
     void registerHostCommands();
+    // A drawing opened or made: its journal records, and it is as saved.
+    void drawingReplaced();
     bool readAnswer(std::string_view prompt, std::string& answer);
     CommandCallStatus runCommand(const Command& command);
     void recordFailure(std::string reason);
@@ -209,7 +236,11 @@ private:
     std::unique_ptr<Database> drawing_;
     Database* working_ = nullptr;
     std::filesystem::path drawingPath_;
-    std::uint64_t savedChangeCount_ = 0;  // the drawing's counter when opened, made or saved
+    UndoJournal::Mark savedMark_;          // the drawing's state when opened, made or saved
+    std::unique_ptr<SpatialIndex> index_;  // of drawing_'s model space
+    std::vector<ObjectId> pickSet_;
+    std::vector<ObjectId> previousSelection_;
+    double pickRadius_ = 0.5;
     CommandStack commands_;
     SystemVariables variables_;
     Registry registry_;

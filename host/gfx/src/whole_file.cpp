@@ -1,0 +1,17 @@
+#include "whole_file.h"
+
+#include <string_view>
+
+#include "cadhost/base/save_file.h"
+
+namespace cad {
+
+bool WriteWholeFile(const std::filesystem::path& path, const QByteArray& bytes, std::string& error) {
+    const std::optional<SaveFailure> failed =
+        ReplaceFile(path, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    if (!failed) return true;
+    error = path.string() + ": das Bild kann nicht geschrieben werden: " + failed->reason();
+    return false;
+}
+
+}  // namespace cad
