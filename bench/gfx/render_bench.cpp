@@ -4,6 +4,7 @@
 
 #include "cadhost/db/database.h"
 #include "cadhost/gfx/graphics.h"
+#include "cadhost/gfx/qt_graphics.h"
 
 #include <QGuiApplication>
 
@@ -148,6 +149,7 @@ void RenderFrame(benchmark::State& state, std::unique_ptr<cad::Database> db, dou
     EnsureGui();
     const int count = static_cast<int>(state.range(0));
     const double side = std::sqrt(count) * 10.0;
+    cad::UseQtGraphics();
     cad::GsManager* manager = cad::GsManager::instance();
     cad::GsKernelDescriptor descriptor;
     descriptor.addRequirements(cad::GsKernelDescriptor::k3DDrawing);
