@@ -6,8 +6,10 @@
 
 #include <dlfcn.h>
 
+#include <filesystem>
 #include <string>
 
+#include "cadhost/db/database.h"
 #include "picture_module.h"
 #include "translation.h"
 
@@ -22,8 +24,13 @@ struct LoadedModule {
 const LoadedModule& Module() {
     static const LoadedModule module = [] {
         LoadedModule loaded;
-        // Found beside the host's libraries, along the program's run path.
-        void* handle = ::dlopen(kPictureModule, RTLD_NOW | RTLD_LOCAL);
+        // It lies beside the host's libraries (the build tree's lib/, an
+        // installation's lib/tiefmark/).
+        Dl_info host{};
+        std::filesystem::path module = kPictureModule;
+        if (::dladdr(reinterpret_cast<void*>(&cad::DefaultLinetypeFile), &host) && host.dli_fname)
+            module = std::filesystem::path(host.dli_fname).parent_path() / kPictureModule;
+        void* handle = ::dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
         if (!handle) {
             loaded.why = ::dlerror();
             return loaded;
