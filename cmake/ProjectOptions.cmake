@@ -3,6 +3,13 @@
 add_library(tiefmark_options INTERFACE)
 target_compile_options(tiefmark_options INTERFACE -Wall -Wextra -Wpedantic
   $<$<BOOL:${TIEFMARK_WERROR}>:-Werror>)
+# GCC 12 at -O3 reports an overlapping copy inside std::string where a short
+# literal is put in front of a string ("\n" + text; GCC bug 105329, mended in
+# GCC 13). It stays a warning in the log, not an error that stops a build of
+# correct code; write '\n' + text or append where it shows.
+if(TIEFMARK_WERROR AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  target_compile_options(tiefmark_options INTERFACE -Wno-error=restrict)
+endif()
 
 if(TIEFMARK_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer

@@ -21,7 +21,7 @@ public:
 
     // "FILE:LINE: reason", or "FILE: reason" without a line.
     static std::string Describe(const std::string& file, int line, const std::string& reason) {
-        return file + (line > 0 ? ":" + std::to_string(line) : std::string()) + ": " + reason;
+        return file + (line > 0 ? ':' + std::to_string(line) : std::string()) + ": " + reason;
     }
 
 private:

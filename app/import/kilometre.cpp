@@ -55,7 +55,8 @@ std::optional<std::string> KilometreText(double riverStation, StationUnit unit) 
     const std::int64_t millimetres = std::llround(std::fabs(metres) * 1000.0);
     const std::int64_t kilometres = millimetres / 1000000;
     const std::int64_t rest = millimetres % 1000000;
-    std::string text = (metres < 0 && millimetres > 0 ? "-" : "") + std::to_string(kilometres) + "+";
+    std::string text = metres < 0 && millimetres > 0 ? "-" : "";
+    text += std::to_string(kilometres) + '+';
     const std::string whole = std::to_string(rest / 1000);
     text += std::string(3 - whole.size(), '0') + whole;
     if (std::int64_t fraction = rest % 1000; fraction > 0) {

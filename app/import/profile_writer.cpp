@@ -53,7 +53,10 @@ std::string FileNamePart(std::string_view text) {
 
 std::string FileName(const CrossSection& section, bool withReach) {
     std::string name = FileNamePart(section.river);
-    if (withReach && !section.reach.empty()) name += (name.empty() ? "" : "_") + FileNamePart(section.reach);
+    if (withReach && !section.reach.empty()) {
+        if (!name.empty()) name += '_';
+        name += FileNamePart(section.reach);
+    }
     if (!section.kilometre.empty()) name += (name.empty() ? "km_" : "_km_") + FileNamePart(section.kilometre);
     return (name.empty() ? std::string("Profil") : name) + ".txt";
 }
@@ -141,7 +144,7 @@ void SaveProfileFile(const std::filesystem::path& path, std::string_view bytes) 
     static std::atomic<unsigned> counter{0};
     const std::filesystem::path temporary =
         path.parent_path() /
-        ("." + path.filename().string() + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+        ('.' + path.filename().string() + ".tmp-" + std::to_string(::getpid()) + '-' + std::to_string(counter++));
     std::error_code ignored;
     {
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);

@@ -34,6 +34,7 @@
 #include "picture_export.h"
 #include "profile/profile_data.h"
 #include "profile/profile_measures.h"
+#include "repair_notice.h"
 #include "resources/resource_ids.h"
 #include "shell/rinnwerk_app.h"
 #include "translation.h"
@@ -346,6 +347,7 @@ int Run(const DrawOptions& options) {
     if (!options.drawing.empty()) {
         if (cad::Result<void> opened = session.openDrawing(options.drawing); !opened)
             throw UsageError(opened.error().describe());
+        ReportRepairs(session.drawing(), options.drawing);
     }
     const std::size_t entitiesBefore = session.drawing().modelSpace().entityIds().size();
     const bool placed = drawer.draw(drawn, at);
@@ -394,6 +396,52 @@ int Run(const DrawOptions& options) {
 
 }  // namespace
 
+void AddDialogOptions(CLI::App& command, DrawOptions& options) {
+    const std::string scale = _("SCALE");
+    command
+        .add_option("--length-scale", options.lengthScale, _("length scale as 100 or 1:100, one the settings offer"))
+        ->transform(check::Scale())
+        ->type_name(scale);
+    command
+        .add_option("--height-scale", options.heightScale, _("height scale as 100 or 1:100, one the settings offer"))
+        ->transform(check::Scale())
+        ->type_name(scale);
+    const std::string decimals = fmt::format("0..{}", chvt::kMaxLabelDecimals);
+    command.add_option("--station-decimals", options.stationDecimals, _("decimals of the station labels"))
+        ->check(check::WholeNumber(0, chvt::kMaxLabelDecimals))
+        ->type_name(decimals);
+    command.add_option("--height-decimals", options.heightDecimals, _("decimals of the height labels"))
+        ->check(check::WholeNumber(0, chvt::kMaxLabelDecimals))
+        ->type_name(decimals);
+    command
+        .add_option("--suppress-station-zeros", options.suppressStationZeros,
+                    _("leave out the zeros after the decimal point of station labels"))
+        ->check(check::OneOf({"on", "off"}))
+        ->type_name("on|off");
+    command
+        .add_option("--suppress-height-zeros", options.suppressHeightZeros,
+                    _("leave out the zeros after the decimal point of height labels"))
+        ->check(check::OneOf({"on", "off"}))
+        ->type_name("on|off");
+    const std::string text = _("TEXT");
+    command.add_option("--title", options.title, _("title of the title block"))->type_name(text);
+    command
+        .add_option("--kilometer", options.kilometer,
+                    _("kilometre text of the title block (default: the profile's own)"))
+        ->type_name(text);
+    command.add_option("--length-prefix", options.lengthPrefix, _("text before the length scale"))->type_name(text);
+    command.add_option("--height-prefix", options.heightPrefix, _("text before the height scale"))->type_name(text);
+    const std::string elements = JoinNames(ElementNames());
+    command.add_option("--show", options.show, tr("elements to draw, comma-separated: {}", elements))
+        ->delimiter(',')
+        ->check(check::OneOf(ElementNames()))
+        ->type_name(_("ELEMENTS"));
+    command.add_option("--hide", options.hide, tr("elements not to draw, comma-separated: {}", elements))
+        ->delimiter(',')
+        ->check(check::OneOf(ElementNames()))
+        ->type_name(_("ELEMENTS"));
+}
+
 void AddDrawCommand(CLI::App& app, int& status) {
     auto options = std::make_shared<DrawOptions>();
     CLI::App* draw = app.add_subcommand("draw", _("Draw a profile file into a DXF drawing (and pictures)."));
@@ -425,48 +473,11 @@ void AddDrawCommand(CLI::App& app, int& status) {
     draw->add_flag("--monochrome", options->monochrome, _("plot black lines and texts"));
     draw->add_option("--dpi", options->dpi, _("pixels per inch of the PNG picture (default 150)"))
         ->check(CLI::Range(1.0, 2400.0));
-    const std::string scale = _("SCALE");
-    draw->add_option("--length-scale", options->lengthScale, _("length scale as 100 or 1:100, one the settings offer"))
-        ->transform(check::Scale())
-        ->type_name(scale);
-    draw->add_option("--height-scale", options->heightScale, _("height scale as 100 or 1:100, one the settings offer"))
-        ->transform(check::Scale())
-        ->type_name(scale);
-    const std::string decimals = fmt::format("0..{}", chvt::kMaxLabelDecimals);
-    draw->add_option("--station-decimals", options->stationDecimals, _("decimals of the station labels"))
-        ->check(check::WholeNumber(0, chvt::kMaxLabelDecimals))
-        ->type_name(decimals);
-    draw->add_option("--height-decimals", options->heightDecimals, _("decimals of the height labels"))
-        ->check(check::WholeNumber(0, chvt::kMaxLabelDecimals))
-        ->type_name(decimals);
-    draw->add_option("--suppress-station-zeros", options->suppressStationZeros,
-                     _("leave out the zeros after the decimal point of station labels"))
-        ->check(check::OneOf({"on", "off"}))
-        ->type_name("on|off");
-    draw->add_option("--suppress-height-zeros", options->suppressHeightZeros,
-                     _("leave out the zeros after the decimal point of height labels"))
-        ->check(check::OneOf({"on", "off"}))
-        ->type_name("on|off");
-    const std::string text = _("TEXT");
-    draw->add_option("--title", options->title, _("title of the title block"))->type_name(text);
-    draw->add_option("--kilometer", options->kilometer,
-                     _("kilometre text of the title block (default: the profile's own)"))
-        ->type_name(text);
-    draw->add_option("--length-prefix", options->lengthPrefix, _("text before the length scale"))->type_name(text);
-    draw->add_option("--height-prefix", options->heightPrefix, _("text before the height scale"))->type_name(text);
-    const std::string elements = JoinNames(ElementNames());
-    draw->add_option("--show", options->show, tr("elements to draw, comma-separated: {}", elements))
-        ->delimiter(',')
-        ->check(check::OneOf(ElementNames()))
-        ->type_name(_("ELEMENTS"));
-    draw->add_option("--hide", options->hide, tr("elements not to draw, comma-separated: {}", elements))
-        ->delimiter(',')
-        ->check(check::OneOf(ElementNames()))
-        ->type_name(_("ELEMENTS"));
+    AddDialogOptions(*draw, *options);
     draw->add_option("--reference-plane", options->referencePlane, _("height of the reference plane in whole metres"))
         ->type_name(_("METRES"));
     draw->add_option("--origin-shift", options->originShift, _("station that counts as zero, typed as given"))
-        ->type_name(text);
+        ->type_name(_("TEXT"));
     AddInputOptions(*draw, options->input, true, true);
     draw->callback([options, &status] {
         try {

@@ -72,6 +72,10 @@ private:
     std::unique_ptr<State> state_;
 };
 
+// The options that set up the settings dialog (scales, decimals, texts,
+// elements shown), shared by the commands that draw profiles.
+void AddDialogOptions(CLI::App& command, DrawOptions& options);
+
 // `tiefmark draw PROFILE [-o OUT.dxf] [--drawing IN.dxf] ...`: draws one
 // profile file into a DXF drawing (and pictures) by running the plug-in's
 // command in a host session without a window: the file choice answered with

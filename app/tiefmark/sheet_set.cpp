@@ -10,6 +10,7 @@
 #include "cadhost/base/strings.h"
 #include "cadhost/db/database.h"
 #include "cadhost/db/layouts.h"
+#include "translation.h"
 
 namespace tiefmark {
 
@@ -36,12 +37,12 @@ void Collect(const fs::path& input, const std::string& namedIn, int depth, std::
         for (const fs::directory_entry& entry : fs::directory_iterator(input, error))
             if (entry.is_regular_file(error) && IsProfileFile(entry.path())) files.push_back(entry.path());
         std::sort(files.begin(), files.end());
-        if (files.empty()) problems.push_back(where + ": der Ordner enthält keine Profildatei (.txt, .dat)");
+        if (files.empty()) problems.push_back(tr("{}: the folder holds no profile file (.txt, .dat)", where));
         for (const fs::path& file : files) profiles.push_back({file.string(), namedIn});
         return;
     }
     if (!fs::exists(input, error)) {
-        problems.push_back(where + ": nicht gefunden");
+        problems.push_back(tr("{}: not found", where));
         return;
     }
     if (!IsList(input)) {
@@ -49,7 +50,7 @@ void Collect(const fs::path& input, const std::string& namedIn, int depth, std::
         return;
     }
     if (depth > 8) {
-        problems.push_back(where + ": Listen sind zu tief geschachtelt");
+        problems.push_back(tr("{}: lists nested too deep", where));
         return;
     }
     std::ifstream list(input);
@@ -92,7 +93,7 @@ const std::vector<std::string>& SheetTextKeys() {
 
 std::optional<std::string> ReadSheetConfiguration(const fs::path& path, SheetTexts& texts) {
     std::ifstream file(path);
-    if (!file) return path.string() + ": kann nicht gelesen werden";
+    if (!file) return tr("{}: cannot be read", path.string());
     std::string line;
     for (int number = 1; std::getline(file, line); ++number) {
         if (number == 1 && line.rfind("\xEF\xBB\xBF", 0) == 0) line.erase(0, 3);  // a byte order mark
@@ -101,17 +102,17 @@ std::optional<std::string> ReadSheetConfiguration(const fs::path& path, SheetTex
         if (trimmed.empty() || trimmed.front() == '#') continue;
         const std::size_t equals = trimmed.find('=');
         const std::string where = path.string() + ":" + std::to_string(number) + ": ";
-        if (equals == std::string_view::npos) return where + "\"Schlüssel = Wert\" erwartet";
+        if (equals == std::string_view::npos) return where + _("\"Key = value\" expected");
         std::string key(cad::TrimWhiteSpace(trimmed.substr(0, equals)));
-        if (cad::ToAsciiLower(key) == "h\xC3\xB6hensystem" || cad::ToAsciiLower(key) == "h\xC3\x96hensystem")
+        if (cad::EqualsIgnoringAsciiCase(key, "h\xC3\xB6hensystem") ||
+            cad::EqualsIgnoringAsciiCase(key, "h\xC3\x96hensystem"))
             key = "Hoehensystem";
-        const auto known = std::find_if(SheetTextKeys().begin(), SheetTextKeys().end(), [&](const std::string& k) {
-            return cad::ToAsciiLower(k) == cad::ToAsciiLower(key);
-        });
+        const auto known = std::find_if(SheetTextKeys().begin(), SheetTextKeys().end(),
+                                        [&](const std::string& k) { return cad::EqualsIgnoringAsciiCase(k, key); });
         if (known == SheetTextKeys().end()) {
             std::string list;
             for (const std::string& k : SheetTextKeys()) list += (list.empty() ? "" : ", ") + k;
-            return where + "unbekannter Schlüssel \"" + key + "\" (bekannt: " + list + ")";
+            return where + tr("unknown key \"{}\" (known: {})", key, list);
         }
         texts[*known] = std::string(cad::TrimWhiteSpace(trimmed.substr(equals + 1)));
     }

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -15,14 +16,17 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include <fmt/format.h>
 
+#include "cadhost/base/numbers.h"
 #include "cadhost/db/database.h"
 #include "cadhost/db/layouts.h"
 #include "cadhost/db/merge.h"
 #include "cadhost/editor/session.h"
+#include "command_line.h"
 #include "config/display_settings.h"
 #include "config/drawing_store.h"
 #include "config/element_definitions.h"
@@ -32,6 +36,7 @@
 #include "profile/profile_data.h"
 #include "profile_input.h"
 #include "sheet_set.h"
+#include "translation.h"
 
 namespace tiefmark {
 namespace {
@@ -48,13 +53,16 @@ struct SheetsOptions {
     SheetTexts texts;  // from options, over the configuration file's
 };
 
-// One profile of the set: its file and, once read, its kilometre.
+// One profile of the set: its file and, once read, its kilometre; once
+// drawn, its box and the scales it was drawn at.
 struct Entry {
     ProfileSource source;
     std::string kilometre;
     std::optional<double> metres;
     std::string problem;  // why it was skipped
     cad::Extents3d extents;
+    int lengthScale = 0;
+    int heightScale = 0;
 };
 
 std::string Describe(const Entry& entry) {
@@ -76,7 +84,10 @@ public:
     WorkFolder(const WorkFolder&) = delete;
     WorkFolder& operator=(const WorkFolder&) = delete;
     fs::path drawing(std::size_t index) const { return path_ / fmt::format("{}.dxf", index); }
+    fs::path box(std::size_t index) const { return path_ / fmt::format("{}.box", index); }
     fs::path report(std::size_t index) const { return path_ / fmt::format("{}.txt", index); }
+    // The user's drawing without its entities, which every profile is drawn into.
+    fs::path drawingTemplate() const { return path_ / "template.dxf"; }
 
 private:
     fs::path path_;
@@ -89,11 +100,73 @@ std::string Slurp(const fs::path& path) {
     return text.str();
 }
 
-// A worker: draws its share of the profiles, each into a drawing of its
-// own at the origin, and hands each over as a DXF file, or a report of why
-// it could not be drawn. One byte on `progress` for each profile done.
+// What a worker hands over beside each drawing, so that the parent lays the
+// sheets out without reading the drawings: the box of the profile and the
+// scales it was drawn at. One line of numbers, each written so that it reads
+// back exactly.
+void WriteBox(const fs::path& path, const cad::Extents3d& box, const chvt::DisplaySettings& used) {
+    std::string line;
+    for (double value : {box.minPoint().x, box.minPoint().y, box.maxPoint().x, box.maxPoint().y}) {
+        char digits[32];
+        const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+        line.append(digits, end).push_back(' ');
+    }
+    line += fmt::format("{} {}\n", used.lengthScale, used.heightScale);
+    std::ofstream(path, std::ios::binary) << line;
+}
+
+bool ReadBox(const fs::path& path, Entry& entry) {
+    std::istringstream words(Slurp(path));
+    std::vector<double> numbers;
+    for (std::string word; words >> word;) {
+        const std::optional<double> number = cad::ParseReal(word);
+        if (!number) return false;
+        numbers.push_back(*number);
+    }
+    if (numbers.size() != 6) return false;
+    entry.extents = cad::Extents3d({numbers[0], numbers[1], 0}, {numbers[2], numbers[3], 0});
+    entry.lengthScale = static_cast<int>(numbers[4]);
+    entry.heightScale = static_cast<int>(numbers[5]);
+    return entry.lengthScale > 0 && entry.heightScale > 0;
+}
+
+// The user's drawing without its entities: what a profile is drawn into in
+// place of the drawing itself, so that each is drawn as `tiefmark draw
+// --drawing` draws it (the settings and element definitions the drawing
+// stored, its layers, text styles and header), apart from its neighbours.
+// One entity stays, so that the copy holds content when the drawing does;
+// the worker takes it out again before it hands the profile over.
+void WriteDrawingTemplate(const std::string& drawing, const fs::path& path) {
+    auto read = cad::Database::readDxf(drawing);
+    if (!read) throw UsageError(read.error().describe());
+    cad::Database& copy = *read.value();
+    bool keptOne = false;
+    // An entity of a paper space layout is the one to keep: workers hand
+    // over only model space.
+    std::vector<cad::BlockRecord*> layouts;
+    for (cad::BlockRecord* block : copy.blocks().records())
+        if (block->isLayout()) layouts.push_back(block);
+    std::stable_partition(layouts.begin(), layouts.end(),
+                          [&](const cad::BlockRecord* block) { return block != &copy.modelSpace(); });
+    for (cad::BlockRecord* block : layouts) {
+        for (cad::Entity* entity : block->entities()) {
+            if (!keptOne) {
+                keptOne = true;
+                continue;
+            }
+            entity->erase();
+        }
+        block->removeErased();
+    }
+    if (auto saved = copy.saveDxf(path); !saved) throw UsageError(saved.error().describe());
+}
+
+// A worker: draws its share of the profiles, each into a drawing of its own
+// at the origin (a new one, or the template of the user's drawing), and
+// hands each over as a DXF file with its box, or a report of why it could
+// not be drawn. One byte on `progress` for each profile done.
 [[noreturn]] void Work(const SheetsOptions& options, const std::string& install, const std::vector<Entry>& entries,
-                       const std::vector<std::size_t>& share, const chvt::DisplaySettings* stored,
+                       const std::vector<std::size_t>& share, const std::optional<fs::path>& drawingTemplate,
                        const WorkFolder& work, int progress) {
     int status = 0;
     try {
@@ -101,22 +174,42 @@ std::string Slurp(const fs::path& path) {
         cad::Session& session = drawer.session();
         for (std::size_t index : share) {
             const Entry& entry = entries[index];
-            session.newDrawing();
-            if (stored) chvt::StoreSettingsInDrawing(session.drawing(), *stored);
+            std::string problem;
+            std::vector<cad::ObjectId> kept;
+            if (!drawingTemplate) {
+                session.newDrawing();
+            } else if (auto opened = session.openDrawing(*drawingTemplate); !opened) {
+                problem = opened.error().describe();
+            } else {
+                kept = session.drawing().modelSpace().entityIds();
+            }
             DrawOptions draw = options.draw;
             draw.profile = entry.source.path;
-            // Each profile with its own kilometre, unless one is given for all.
-            if (!draw.kilometer) draw.kilometer = entry.kilometre;
-            std::string problem;
+            // The drawer takes the profile's own kilometre from the profile
+            // data, as draw does, unless one is given for all.
+            if (problem.empty())
+                if (auto unread = LoadProfile(entry.source.path)) problem = unread->message;
             try {
-                if (!drawer.draw(draw, {0, 0, 0})) problem = entry.source.path + ": " + drawer.whyItEnded();
+                if (problem.empty() && !drawer.draw(draw, {0, 0, 0}))
+                    problem = entry.source.path + ": " + drawer.whyItEnded();
             } catch (const UsageError& error) {
                 problem = error.what();
             }
             drawer.takeOutput();
             if (problem.empty()) {
-                if (auto saved = session.drawing().saveDxf(work.drawing(index)); !saved)
-                    problem = saved.error().describe();
+                cad::Database& drawing = session.drawing();
+                for (cad::ObjectId id : kept)
+                    if (auto* entity = drawing.get<cad::Entity>(id)) entity->erase();
+                chvt::DisplaySettings used = chvt::currentDisplaySettings;
+                chvt::ReadSettingsFromDrawing(drawing, used);
+                // A file of the run's own, read once by the parent: written
+                // without the care of a user's file (no flush to the disk).
+                std::ofstream handover(work.drawing(index), std::ios::binary);
+                handover << drawing.writeDxfText();
+                if (!handover.flush())
+                    problem = tr("{}: cannot be written", work.drawing(index).string());
+                else
+                    WriteBox(work.box(index), drawing.extents(), used);
             }
             if (!problem.empty()) std::ofstream(work.report(index)) << problem;
             const char done = 1;
@@ -133,14 +226,15 @@ std::string Slurp(const fs::path& path) {
 // Draws every entry in worker processes; the parent waits, showing a
 // progress bar on a terminal.
 void DrawInWorkers(const SheetsOptions& options, const std::string& install, const std::vector<Entry>& entries,
-                   const std::vector<std::size_t>& order, const chvt::DisplaySettings* stored, const WorkFolder& work) {
+                   const std::vector<std::size_t>& order, const std::optional<fs::path>& drawingTemplate,
+                   const WorkFolder& work) {
     const std::size_t count = order.size();
     if (count == 0) return;
     std::size_t jobs =
         options.jobs > 0 ? static_cast<std::size_t>(options.jobs) : std::max(1u, std::thread::hardware_concurrency());
     jobs = std::min(jobs, count);
     int pipeEnds[2];
-    if (::pipe(pipeEnds) != 0) throw UsageError("no pipe for the workers");
+    if (::pipe(pipeEnds) != 0) throw UsageError(_("no pipe for the worker processes"));
     std::fflush(nullptr);
     std::vector<pid_t> workers;
     for (std::size_t w = 0; w < jobs; ++w) {
@@ -150,9 +244,9 @@ void DrawInWorkers(const SheetsOptions& options, const std::string& install, con
         const pid_t pid = ::fork();
         if (pid == 0) {
             ::close(pipeEnds[0]);
-            Work(options, install, entries, share, stored, work, pipeEnds[1]);
+            Work(options, install, entries, share, drawingTemplate, work, pipeEnds[1]);
         }
-        if (pid < 0) throw UsageError("cannot start a worker process");
+        if (pid < 0) throw UsageError(_("cannot start a worker process"));
         workers.push_back(pid);
     }
     ::close(pipeEnds[1]);
@@ -164,8 +258,8 @@ void DrawInWorkers(const SheetsOptions& options, const std::string& install, con
         done += static_cast<std::size_t>(n);
         if (terminal) {
             const int width = 40, filled = static_cast<int>(width * done / count);
-            fmt::print(stderr, "\r[{}{}] {}/{} Profile", std::string(static_cast<std::size_t>(filled), '#'),
-                       std::string(static_cast<std::size_t>(width - filled), '.'), done, count);
+            fmt::print(stderr, "\r[{}{}] {}", std::string(static_cast<std::size_t>(filled), '#'),
+                       std::string(static_cast<std::size_t>(width - filled), '.'), tr("{}/{} profiles", done, count));
             std::fflush(stderr);
         }
     }
@@ -181,12 +275,11 @@ std::string Kilometre(const Entry& entry) {
     return entry.kilometre.empty() ? entry.source.path : "km " + entry.kilometre;
 }
 
-int Run(SheetsOptions& options) {
-    const std::string install = options.install.empty() ? DefaultInstallation() : options.install;
-    if (auto problem = LoadInstallation(install)) throw UsageError(problem->message);
-    if (options.landscape && options.portrait) throw UsageError("--landscape und --portrait schließen sich aus");
+// The paper of the sheets as the options ask for it.
+SheetFormat PaperFormat(const SheetsOptions& options) {
+    if (options.landscape && options.portrait) throw UsageError(_("--landscape and --portrait exclude each other"));
     std::optional<cad::PaperSize> paper = cad::PaperSizeByName(options.paper);
-    if (!paper) throw UsageError("--paper " + options.paper + ": A4, A3, A2, A1, A0 oder BREITExHÖHE in mm");
+    if (!paper) throw UsageError(tr("--paper {}: give A4, A3, A2, A1, A0 or WIDTHxHEIGHT in mm", options.paper));
     const bool named = options.paper.find_first_of("xX") == std::string::npos;
     if (options.portrait ? paper->width > paper->height : (options.landscape || named) && paper->width < paper->height)
         std::swap(paper->width, paper->height);
@@ -195,27 +288,16 @@ int Run(SheetsOptions& options) {
     format.height = paper->height;
     if (format.areaRight() - format.areaLeft() < 50 || format.areaTop() - format.areaBottom() < 50 ||
         format.width < SheetFormat::kFilingMargin + SheetFormat::kTitleWidth + SheetFormat::kMargin)
-        throw UsageError("--paper " + options.paper + ": zu klein für Rahmen und Schriftfeld");
-    for (const std::string* picture : {&options.pdf, &options.png})
-        if (!picture->empty() && !PicturesAvailable())
-            throw UsageError(*picture + ": this build makes no pictures (configure with TIEFMARK_BUILD_GUI=ON)");
-    if (!options.pdf.empty() && fs::path(options.pdf).extension() != ".pdf")
-        throw UsageError("--pdf " + options.pdf + ": the file name must end in .pdf");
-    std::error_code error;
-    if (!options.png.empty() && !fs::is_directory(options.png, error))
-        throw UsageError("--png " + options.png + ": kein Ordner");
-    SheetTexts texts;
-    if (!options.config.empty())
-        if (auto problem = ReadSheetConfiguration(options.config, texts)) throw UsageError(*problem);
-    for (const auto& [key, value] : options.texts) texts[key] = value;
+        throw UsageError(tr("--paper {}: too small for the frame and the title block", options.paper));
+    return format;
+}
 
-    // The profiles: read once here for their kilometres and to find the
-    // files that cannot be read.
-    std::vector<std::string> problems;
+// Reads every profile once for its kilometre, and orders them. Tables and
+// models become profile files first, one per cross-section, which stay
+// while `converted` lives.
+std::vector<Entry> ReadEntries(const SheetsOptions& options, std::vector<ProfileInput>& converted,
+                               std::vector<std::string>& problems, std::vector<std::size_t>& order) {
     std::vector<Entry> entries;
-    // Tables and models become profile files first, one per cross-section;
-    // they stay until the run ends.
-    std::vector<ProfileInput> converted;
     std::vector<ProfileSource> sources;
     for (ProfileSource& source : CollectProfiles(options.inputs, problems)) {
         try {
@@ -237,15 +319,14 @@ int Run(SheetsOptions& options) {
         if (auto problem = LoadProfile(entry.source.path)) {
             entry.problem = problem->message;
         } else if (chvt::profileData.stations.empty()) {
-            entry.problem = entry.source.path + ": das Profil hat keine Punkte";
+            entry.problem = tr("{}: the profile has no points", entry.source.path);
         } else {
             entry.kilometre = chvt::profileData.kilometre;
             entry.metres = StationingMetres(entry.kilometre);
         }
         entries.push_back(std::move(entry));
     }
-    if (entries.empty() && problems.empty()) throw UsageError("keine Profildatei angegeben");
-    std::vector<std::size_t> order;
+    if (entries.empty() && problems.empty()) throw UsageError(_("no profile file given"));
     for (std::size_t i = 0; i < entries.size(); ++i)
         if (entries[i].problem.empty()) order.push_back(i);
     const bool byKilometre =
@@ -254,48 +335,130 @@ int Run(SheetsOptions& options) {
         std::stable_sort(order.begin(), order.end(),
                          [&](std::size_t a, std::size_t b) { return *entries[a].metres < *entries[b].metres; });
     else if (!options.keepOrder)
-        fmt::print(
-            "tiefmark: nicht jeder Kilometer ist eine Stationierung (z. B. 12+450): Profile in der "
-            "angegebenen Reihenfolge\n");
+        fmt::print("tiefmark: {}\n",
+                   _("not every kilometre reads as stationing (such as 12+450): the profiles keep the order "
+                     "given"));
+    return entries;
+}
 
-    // The user's drawing: its stored settings start every dialog, and the
-    // sheets are added to it.
+// The layout of one sheet: its frame and title block, the layout's own
+// viewport (number 1) and the one onto model space at the length scale.
+void AddSheetViewports(cad::Database& target, cad::BlockRecord& block, const SheetFormat& format,
+                       const cad::Point2d& modelCorner, double scale) {
+    const char* layer = "CHVT_Ansichtsfenster";
+    if (!target.layers().has(layer)) {
+        auto record = std::make_unique<cad::LayerRecord>(layer);
+        record->setColorIndex(8);
+        record->setPlottable(false);
+        target.layers().add(std::move(record));
+    }
+    cad::ViewportData paperView;  // the layout's own view of its paper
+    paperView.number = 1;
+    paperView.status = 1;
+    paperView.centre = {format.width / 2, format.height / 2, 0};
+    paperView.width = format.width;
+    paperView.height = format.height;
+    paperView.viewCentre = {format.width / 2, format.height / 2};
+    paperView.viewHeight = format.height;
+    paperView.layer = layer;
+    block.append(cad::MakeViewport(paperView));
+    cad::ViewportData view;
+    const double left = SheetFormat::kFilingMargin, bottom = SheetFormat::kMargin;
+    const double right = format.width - SheetFormat::kMargin, top = format.height - SheetFormat::kMargin;
+    view.centre = {(left + right) / 2, (bottom + top) / 2, 0};
+    view.width = right - left;
+    view.height = top - bottom;
+    view.viewCentre = {modelCorner.x + view.centre.x / scale, modelCorner.y + view.centre.y / scale};
+    view.viewHeight = view.height / scale;
+    view.layer = layer;
+    block.append(cad::MakeViewport(view));
+}
+
+// What a run one after the other leaves stored: the last profile's records.
+void StoreRecordsOf(const cad::Database& last, cad::Database& target) {
+    chvt::DisplaySettings settings = chvt::currentDisplaySettings;
+    chvt::ReadSettingsFromDrawing(last, settings);
+    chvt::ElementDefinitions definitions = chvt::currentElementDefinitions;
+    chvt::ReadDefinitionsFromDrawing(last, definitions);
+    for (auto& layer : definitions.layers) layer.layerId = target.layers().lookup(layer.name);
+    for (auto& style : definitions.textStyles) style.styleId = target.textStyles().lookup(style.name);
+    chvt::StoreDefinitionsInDrawing(target, definitions);
+    chvt::StoreSettingsInDrawing(target, settings);
+}
+
+// Plots the sheets: a PDF page is at most 5080 mm long (200 inches), so
+// longer roll sheets stay in the drawing and its pictures, not in the PDF.
+void PlotSheets(const SheetsOptions& options, cad::Database& target, const std::vector<Sheet>& sheets,
+                const std::vector<std::string>& layoutNames) {
+    PlotRequest request;
+    request.monochrome = options.monochrome;
+    request.dpi = options.dpi;
+    std::vector<std::string> plotted;
+    for (std::size_t s = 0; s < sheets.size(); ++s) {
+        if (std::max(sheets[s].format.width, sheets[s].format.height) <= 5080.0)
+            plotted.push_back(layoutNames[s]);
+        else if (!options.pdf.empty())
+            fmt::print(stderr, "tiefmark: {}\n",
+                       tr("{}: {:.0f} mm long, longer than a PDF page can be (5080 mm); not in the PDF", layoutNames[s],
+                          sheets[s].format.width));
+    }
+    if (!options.pdf.empty() && !plotted.empty())
+        if (auto problem = PlotLayouts(target, plotted, options.pdf, {}, request)) throw UsageError(*problem);
+    if (!options.png.empty())
+        if (auto problem = PlotLayouts(target, layoutNames, {}, options.png, request)) throw UsageError(*problem);
+    if (!options.pdf.empty()) fmt::print("tiefmark: {}\n", tr("plotted to {}", options.pdf));
+}
+
+int Run(SheetsOptions& options) {
+    const std::string install = options.install.empty() ? DefaultInstallation() : options.install;
+    if (auto problem = LoadInstallation(install)) throw UsageError(problem->message);
+    const SheetFormat format = PaperFormat(options);
+    for (const auto& [option, picture] : {std::pair{"--pdf", &options.pdf}, std::pair{"--png", &options.png}})
+        if (!picture->empty() && !PicturesAvailable())
+            throw UsageError(
+                tr("{} {}: this build makes no pictures (configure with TIEFMARK_BUILD_GUI=ON)", option, *picture));
+    std::error_code error;
+    if (!options.png.empty() && !fs::is_directory(options.png, error))
+        throw UsageError(tr("--png {}: not a folder", options.png));
+    SheetTexts texts;
+    if (!options.config.empty())
+        if (auto problem = ReadSheetConfiguration(options.config, texts)) throw UsageError(*problem);
+    for (const auto& [key, value] : options.texts) texts[key] = value;
+
+    std::vector<std::string> problems;
+    std::vector<std::size_t> order;
+    std::vector<ProfileInput> converted;
+    std::vector<Entry> entries = ReadEntries(options, converted, problems, order);
+
+    // The user's drawing: the sheets are added to it, and every profile is
+    // drawn into a copy of it without its entities.
+    WorkFolder work;
     std::unique_ptr<cad::Database> target;
+    std::optional<fs::path> drawingTemplate;
     if (!options.drawing.empty()) {
         auto read = cad::Database::readDxf(options.drawing);
         if (!read) throw UsageError(read.error().describe());
         target = std::move(read).value();
+        drawingTemplate = work.drawingTemplate();
+        WriteDrawingTemplate(options.drawing, *drawingTemplate);
     } else {
         target = cad::Database::createDefault();
     }
-    chvt::DisplaySettings stored = chvt::currentDisplaySettings;
-    const bool hasStored = chvt::ReadSettingsFromDrawing(*target, stored);
-
-    WorkFolder work;
-    DrawInWorkers(options, install, entries, order, hasStored ? &stored : nullptr, work);
+    DrawInWorkers(options, install, entries, order, drawingTemplate, work);
 
     // What the workers drew: each profile's box.
     std::vector<std::size_t> drawn;
-    int lengthScale = options.draw.lengthScale.value_or(stored.lengthScale);
-    std::string heightScale;
     for (std::size_t index : order) {
         Entry& entry = entries[index];
-        if (fs::exists(work.report(index))) {
+        if (fs::exists(work.report(index)))
             entry.problem = Slurp(work.report(index));
-            continue;
-        }
-        auto read = cad::Database::readDxf(work.drawing(index));
-        if (!read) {
-            entry.problem = entry.source.path + ": " + read.error().describe();
-            continue;
-        }
-        entry.extents = read.value()->extents();
-        chvt::DisplaySettings used = chvt::currentDisplaySettings;
-        chvt::ReadSettingsFromDrawing(*read.value(), used);
-        lengthScale = used.lengthScale;
-        heightScale = fmt::format("LM 1:{} / HM 1:{}", used.lengthScale, used.heightScale);
-        drawn.push_back(index);
+        else if (!ReadBox(work.box(index), entry))
+            entry.problem = tr("{}: the worker process handed nothing over", entry.source.path);
+        else
+            drawn.push_back(index);
     }
+    const int lengthScale = drawn.empty() ? options.draw.lengthScale.value_or(chvt::currentDisplaySettings.lengthScale)
+                                          : entries[drawn.back()].lengthScale;
     const double scale = 1000.0 / lengthScale;  // paper millimetres per metre
 
     // Sheets: the profiles in reading order, each sheet's drawing area a
@@ -313,29 +476,24 @@ int Run(SheetsOptions& options) {
         x += sheets[s].format.width / scale + 50.0;
     }
     const double sheetY = existing.isEmpty() ? 0.0 : existing.minPoint().y;
+    std::vector<bool> copied(drawn.size(), false);
     for (std::size_t k = 0; k < drawn.size(); ++k) {
         Entry& entry = entries[drawn[k]];
         auto read = cad::Database::readDxf(work.drawing(drawn[k]));
+        if (!read) {
+            entry.problem = entry.source.path + ": " + read.error().describe();
+            continue;
+        }
         const Placement& place = placements[k];
         const cad::Vector3d move(sheetX[place.sheet] + place.at.x / scale - entry.extents.minPoint().x,
                                  sheetY + place.at.y / scale - entry.extents.minPoint().y, 0.0);
         cad::CopyModelSpace(*read.value(), *target, cad::Matrix3d::translation(move));
-        if (k + 1 == drawn.size()) {
-            // What a run one after the other leaves stored: the last profile's.
-            chvt::DisplaySettings last = chvt::currentDisplaySettings;
-            chvt::ReadSettingsFromDrawing(*read.value(), last);
-            chvt::ElementDefinitions definitions = chvt::currentElementDefinitions;
-            chvt::ReadDefinitionsFromDrawing(*read.value(), definitions);
-            for (auto& layer : definitions.layers) layer.layerId = target->layers().lookup(layer.name);
-            for (auto& style : definitions.textStyles) style.styleId = target->textStyles().lookup(style.name);
-            chvt::StoreDefinitionsInDrawing(*target, definitions);
-            chvt::StoreSettingsInDrawing(*target, last);
-        }
+        copied[k] = true;
+        if (k + 1 == drawn.size()) StoreRecordsOf(*read.value(), *target);
     }
 
-    // One layout per sheet, with its frame, title block and viewport.
+    // One layout per sheet, with its frame, title block and viewports.
     std::vector<std::string> layoutNames;
-    cad::ObjectId viewports;
     for (std::size_t s = 0; s < sheets.size(); ++s) {
         std::string name = fmt::format("Blatt {}", s + 1);
         for (int n = 2; cad::FindLayout(*target, name); ++n) name = fmt::format("Blatt {} ({})", s + 1, n);
@@ -344,83 +502,41 @@ int Run(SheetsOptions& options) {
         if (!layout) throw UsageError(layout.error().describe());
         layoutNames.push_back(name);
         if (sheets[s].roll)
-            fmt::print("tiefmark: {}: Profil zu breit für {}, auf Rollenpapier {:.0f} x {:.0f} mm\n", name,
-                       options.paper, sheetFormat.width, sheetFormat.height);
+            fmt::print("tiefmark: {}\n", tr("{}: a profile too wide for {}, on roll paper of {:.0f} x {:.0f} mm", name,
+                                            options.paper, sheetFormat.width, sheetFormat.height));
         TitleBlockTexts title;
         title.texts = texts;
-        title.scales = heightScale;
+        if (!drawn.empty())
+            title.scales =
+                fmt::format("LM 1:{} / HM 1:{}", entries[drawn.back()].lengthScale, entries[drawn.back()].heightScale);
         title.sheetCount = fmt::format("Blatt {} von {}", s + 1, sheets.size());
         std::vector<std::string> onSheet;
         for (std::size_t k = 0; k < drawn.size(); ++k)
-            if (placements[k].sheet == s) onSheet.push_back(Kilometre(entries[drawn[k]]));
+            if (placements[k].sheet == s && copied[k]) onSheet.push_back(Kilometre(entries[drawn[k]]));
         if (!onSheet.empty())
             title.stations = onSheet.size() == 1 ? onSheet.front() : onSheet.front() + " bis " + onSheet.back();
         DrawSheetFrame(*target, name, sheetFormat, title);
-        if (viewports.isNull()) {
-            auto layer = std::make_unique<cad::LayerRecord>("CHVT_Ansichtsfenster");
-            layer->setColorIndex(8);
-            layer->setPlottable(false);
-            viewports = target->layers().has("CHVT_Ansichtsfenster") ? target->layers().lookup("CHVT_Ansichtsfenster")
-                                                                     : target->layers().add(std::move(layer));
-        }
-        auto* block = target->get<cad::BlockRecord>(layout.value().blockId);
-        cad::ViewportData paperView;  // the layout's own view of its paper
-        paperView.number = 1;
-        paperView.status = 1;
-        paperView.centre = {sheetFormat.width / 2, sheetFormat.height / 2, 0};
-        paperView.width = sheetFormat.width;
-        paperView.height = sheetFormat.height;
-        paperView.viewCentre = {sheetFormat.width / 2, sheetFormat.height / 2};
-        paperView.viewHeight = sheetFormat.height;
-        paperView.layer = "CHVT_Ansichtsfenster";
-        block->append(cad::MakeViewport(paperView));
-        cad::ViewportData view;
-        const double left = SheetFormat::kFilingMargin, bottom = SheetFormat::kMargin;
-        const double right = sheetFormat.width - SheetFormat::kMargin, top = sheetFormat.height - SheetFormat::kMargin;
-        view.centre = {(left + right) / 2, (bottom + top) / 2, 0};
-        view.width = right - left;
-        view.height = top - bottom;
-        view.viewCentre = {sheetX[s] + view.centre.x / scale, sheetY + view.centre.y / scale};
-        view.viewHeight = view.height / scale;
-        view.layer = "CHVT_Ansichtsfenster";
-        block->append(cad::MakeViewport(view));
+        AddSheetViewports(*target, *target->get<cad::BlockRecord>(layout.value().blockId), sheetFormat,
+                          {sheetX[s], sheetY}, scale);
     }
 
-    const fs::path output = options.output;
-    if (auto saved = target->saveDxf(output); !saved) throw UsageError(saved.error().describe());
-    fmt::print("tiefmark: {} Blätter in {}\n", sheets.size(), output.string());
-    if (!sheets.empty() && (!options.pdf.empty() || !options.png.empty())) {
-        PlotRequest request;
-        request.monochrome = options.monochrome;
-        request.dpi = options.dpi;
-        // A PDF page is at most 5080 mm long (200 inches): longer roll sheets
-        // stay in the drawing and its pictures, not in the PDF.
-        std::vector<std::string> plotted;
-        for (std::size_t s = 0; s < sheets.size(); ++s) {
-            if (std::max(sheets[s].format.width, sheets[s].format.height) <= 5080.0)
-                plotted.push_back(layoutNames[s]);
-            else if (!options.pdf.empty())
-                fmt::print(stderr,
-                           "tiefmark: {}: {:.0f} mm lang, länger als eine PDF-Seite sein kann (5080 mm); "
-                           "nicht im PDF\n",
-                           layoutNames[s], sheets[s].format.width);
-        }
-        if (!options.pdf.empty() && !plotted.empty())
-            if (auto problem = PlotLayouts(*target, plotted, options.pdf, {}, request)) throw UsageError(*problem);
-        if (!options.png.empty())
-            if (auto problem = PlotLayouts(*target, layoutNames, {}, options.png, request)) throw UsageError(*problem);
-        if (!options.pdf.empty()) fmt::print("tiefmark: geplottet nach {}\n", options.pdf);
-    }
+    if (auto saved = target->saveDxf(options.output); !saved) throw UsageError(saved.error().describe());
+    fmt::print("tiefmark: {}\n", tr("sheet set written to {} (sheets: {})", options.output, sheets.size()));
+    if (!sheets.empty() && (!options.pdf.empty() || !options.png.empty()))
+        PlotSheets(options, *target, sheets, layoutNames);
 
     std::vector<std::string> skipped = problems;
     for (const Entry& entry : entries)
         if (!entry.problem.empty()) skipped.push_back(Describe(entry));
-    const std::size_t total = drawn.size() + skipped.size();
-    std::string summary = fmt::format("{} von {} Profilen gezeichnet", drawn.size(), total);
-    if (!skipped.empty()) summary += fmt::format(", {} übersprungen:", skipped.size());
-    fmt::print(skipped.empty() ? stdout : stderr, "tiefmark: {}\n", summary);
+    const std::size_t total = entries.size() + problems.size();
+    const std::size_t drawnCount = total - skipped.size();
+    if (skipped.empty()) {
+        fmt::print("tiefmark: {}\n", tr("{} of {} profiles drawn", drawnCount, total));
+        return 0;
+    }
+    fmt::print(stderr, "tiefmark: {}\n", tr("{} of {} profiles drawn, {} skipped:", drawnCount, total, skipped.size()));
     for (const std::string& problem : skipped) fmt::print(stderr, "  {}\n", problem);
-    return skipped.empty() ? 0 : 1;
+    return 1;
 }
 
 }  // namespace
@@ -428,48 +544,51 @@ int Run(SheetsOptions& options) {
 void AddSheetsCommand(CLI::App& app, int& status) {
     auto options = std::make_shared<SheetsOptions>();
     CLI::App* sheets = app.add_subcommand(
-        "sheets", "Draw many profiles onto sheets: one DXF with a layout per sheet, plotted to scale.");
+        "sheets", _("Draw many profiles onto sheets: one DXF with a layout per sheet, plotted to scale."));
+    const std::string file = _("FILE");
     sheets
         ->add_option("inputs", options->inputs,
-                     "profile files, folders of them, lists (.lst), tables or HEC-RAS geometry files")
-        ->required();
-    sheets->add_option("-o,--output", options->output, "DXF drawing to write")->required();
-    sheets->add_option("--pdf", options->pdf, "also plot every sheet into a PDF file, one page each");
-    sheets->add_option("--png", options->png, "also write a PNG picture of each sheet into this folder");
-    sheets->add_option("--dpi", options->dpi, "pixels per inch of the PNG pictures (default 150)");
-    sheets->add_flag("--monochrome", options->monochrome, "plot black lines and texts");
-    sheets->add_option("--paper", options->paper, "A4, A3, A2, A1, A0 or WIDTHxHEIGHT in mm (default A3)");
-    sheets->add_flag("--landscape", options->landscape, "paper in landscape (the default for A4 to A0)");
-    sheets->add_flag("--portrait", options->portrait, "paper in portrait");
-    sheets->add_flag("--keep-order", options->keepOrder, "keep the order given instead of ordering by kilometre");
-    sheets->add_option("--jobs", options->jobs, "worker processes (default: one per core)");
-    sheets->add_option("--config", options->config, "sheet configuration file (texts of the title block)");
-    sheets->add_option("--drawing", options->drawing, "DXF drawing to add the sheets to (it stays as it is)");
-    sheets->add_option("--install", options->install, "installation folder");
-    static const std::pair<const char*, const char*> texts[] = {
-        {"--project", "Projekt"},   {"--client", "Auftraggeber"},
-        {"--sheet-title", "Titel"}, {"--drawing-number", "Zeichnungsnummer"},
-        {"--date", "Datum"},        {"--height-system", "Hoehensystem"}};
-    for (const auto& [option, key] : texts) {
+                     _("profile files, folders of them, lists (.lst), tables or HEC-RAS geometry files"))
+        ->required()
+        ->type_name(_("INPUT"));
+    sheets->add_option("-o,--output", options->output, _("DXF drawing to write"))->required()->type_name(file);
+    sheets->add_option("--pdf", options->pdf, _("also plot every sheet into a PDF file, one page each"))
+        ->check(check::Extension(".pdf"))
+        ->type_name(file);
+    sheets->add_option("--png", options->png, _("also write a PNG picture of each sheet into this folder"))
+        ->type_name(_("FOLDER"));
+    sheets->add_option("--dpi", options->dpi, _("pixels per inch of the PNG pictures (default 150)"))
+        ->check(CLI::Range(1.0, 2400.0));
+    sheets->add_flag("--monochrome", options->monochrome, _("plot black lines and texts"));
+    sheets->add_option("--paper", options->paper, _("A4, A3, A2, A1, A0 or WIDTHxHEIGHT in mm (default A3)"))
+        ->type_name(_("PAPER"));
+    sheets->add_flag("--landscape", options->landscape, _("paper in landscape (the default for A4 to A0)"));
+    sheets->add_flag("--portrait", options->portrait, _("paper in portrait"));
+    sheets->add_flag("--keep-order", options->keepOrder, _("keep the order given instead of ordering by kilometre"));
+    sheets->add_option("--jobs", options->jobs, _("worker processes (default: one per core)"))
+        ->check(check::WholeNumber(1, 4096));
+    sheets->add_option("--config", options->config, _("sheet configuration file (texts of the title block)"))
+        ->type_name(file);
+    sheets->add_option("--drawing", options->drawing, _("DXF drawing to add the sheets to (it stays as it is)"))
+        ->type_name(file);
+    sheets->add_option("--install", options->install, tr("installation folder (default: {})", DefaultInstallation()))
+        ->type_name(_("FOLDER"));
+    static const std::tuple<const char*, const char*, const char*> texts[] = {
+        {"--project", "Projekt", N_("title block: the project")},
+        {"--client", "Auftraggeber", N_("title block: the client")},
+        {"--sheet-title", "Titel", N_("title block: the title of the drawing")},
+        {"--drawing-number", "Zeichnungsnummer", N_("title block: the drawing number")},
+        {"--date", "Datum", N_("title block: the date")},
+        {"--height-system", "Hoehensystem", N_("title block: the height system (e.g. \"Höhen in m ü. NHN\")")}};
+    for (const auto& [option, key, help] : texts) {
         const std::string name = key;
-        sheets->add_option_function<std::string>(
-            option, [options, name](const std::string& value) { options->texts[name] = value; },
-            "title block: " + name);
+        sheets
+            ->add_option_function<std::string>(
+                option, [options, name](const std::string& value) { options->texts[name] = value; }, _(help))
+            ->type_name(_("TEXT"));
     }
-    DrawOptions& draw = options->draw;
-    sheets->add_option("--length-scale", draw.lengthScale, "length scale denominator, as offered by the settings");
-    sheets->add_option("--height-scale", draw.heightScale, "height scale denominator, as offered by the settings");
-    sheets->add_option("--station-decimals", draw.stationDecimals, "decimals of the station labels (0 to 5)");
-    sheets->add_option("--height-decimals", draw.heightDecimals, "decimals of the height labels (0 to 5)");
-    sheets->add_option("--suppress-station-zeros", draw.suppressStationZeros, "on|off");
-    sheets->add_option("--suppress-height-zeros", draw.suppressHeightZeros, "on|off");
-    sheets->add_option("--title", draw.title, "title of each profile's title");
-    sheets->add_option("--kilometer", draw.kilometer, "kilometre text for every profile (default: each its own)");
-    sheets->add_option("--length-prefix", draw.lengthPrefix, "text before the length scale");
-    sheets->add_option("--height-prefix", draw.heightPrefix, "text before the height scale");
-    sheets->add_option("--show", draw.show, "elements to draw (comma-separated)")->delimiter(',');
-    sheets->add_option("--hide", draw.hide, "elements not to draw (comma-separated)")->delimiter(',');
-    AddInputOptions(*sheets, draw.input, true, true);
+    AddDialogOptions(*sheets, options->draw);
+    AddInputOptions(*sheets, options->draw.input, true, true);
     sheets->callback([options, &status] {
         try {
             status = Run(*options);

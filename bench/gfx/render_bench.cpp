@@ -1,10 +1,16 @@
 // Drawing a frame of a large block: 100 000 entities (lines, polylines with
 // arcs, solids, texts, a few dashed; or kinds kept as their groups) into a
-// 1920 x 1080 view.
+// 1920 x 1080 view; and blocks reached along 10^levels paths, whose frame the
+// renderer's limit of entities inside references bounds.
 
 #include "cadhost/db/database.h"
 #include "cadhost/gfx/graphics.h"
 #include "cadhost/gfx/qt_graphics.h"
+#include "cadhost/gfx/renderer.h"
+#include "gfx/fan_out_drawing.h"
+
+#include <QImage>
+#include <QPainter>
 
 #include <QGuiApplication>
 
@@ -183,6 +189,28 @@ void BM_RenderKeptKindsZoomedIn(benchmark::State& state) {
     RenderFrame(state, KeptKindsDrawing(static_cast<int>(state.range(0))), 20.0);
 }
 
+// Blocks inserting the next ten times, `levels` deep, fitted into a
+// 1920 x 1080 picture: the time grows with 10^levels up to the limit, then
+// stays.
+void BM_RenderFanOut(benchmark::State& state) {
+    EnsureGui();
+    auto db = cad::FanOutDrawing(10, static_cast<int>(state.range(0)));
+    const cad::Extents3d box = db->extents();
+    const double scale = std::min(1900 / std::max(box.width(), 1e-9), 1060 / std::max(box.height(), 1e-9));
+    cad::Matrix3d toDevice = cad::Matrix3d::translation(-box.minPoint().asVector());
+    toDevice.preMultiplyBy(cad::Matrix3d::scaling(scale));
+    QImage image(1920, 1080, QImage::Format_ARGB32_Premultiplied);
+    cad::BlockRenderer renderer;
+    bool complete = true;
+    for (auto _ : state) {
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        complete = renderer.draw(painter, db->modelSpace(), toDevice, image.height());
+    }
+    state.counters["complete"] = complete ? 1 : 0;
+}
+
+BENCHMARK(BM_RenderFanOut)->DenseRange(4, 8, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RenderWholeBlock)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RenderZoomedIn)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RenderKeptKindsWholeBlock)->Arg(100000)->Unit(benchmark::kMillisecond);

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <random>
@@ -51,6 +52,12 @@ void ExpectHandlesUnique(const std::string& text) {
         }
     }
     EXPECT_NE(seed, 0u);
+}
+
+std::string HandleToText(std::uint64_t handle) {
+    char text[24];
+    std::snprintf(text, sizeof text, "%llX", static_cast<unsigned long long>(handle));
+    return text;
 }
 
 std::unique_ptr<Database> RoundTrip(const Database& db) {
@@ -715,6 +722,162 @@ TEST(DxfRead, WhatIsNoColourReadsAsTheDefaultColour) {
     std::vector<int> colors;
     for (const Entity* e : db->modelSpace().entities()) colors.push_back(e->colorIndex());
     EXPECT_EQ(colors, (std::vector<int>{0, 255, kColorByLayer, kColorByLayer, kColorByLayer}));
+}
+
+// A drawing of 2000 whose tables hold the standard records, with more
+// layers, entities and objects as a case needs (lines of "code value").
+std::string DrawingWith(std::string_view layers, std::string_view entities, std::string_view objects = "") {
+    return DxfLines(R"(
+        0 SECTION
+        2 HEADER
+        9 $ACADVER
+        1 AC1015
+        9 $HANDSEED
+        5 100
+        0 ENDSEC
+        0 SECTION
+        2 TABLES
+        0 TABLE
+        2 LTYPE
+        5 5
+        0 LTYPE
+        5 6
+        2 ByBlock
+        0 LTYPE
+        5 7
+        2 ByLayer
+        0 LTYPE
+        5 8
+        2 Continuous
+        0 ENDTAB
+        0 TABLE
+        2 LAYER
+        5 2
+    )") + DxfLines(layers) +
+           DxfLines(R"(
+        0 ENDTAB
+        0 TABLE
+        2 STYLE
+        5 3
+        0 STYLE
+        5 9
+        2 Standard
+        0 ENDTAB
+        0 ENDSEC
+        0 SECTION
+        2 ENTITIES
+    )") + DxfLines(entities) +
+           (objects.empty() ? "" : DxfLines("0 ENDSEC\n0 SECTION\n2 OBJECTS\n") + DxfLines(objects)) +
+           DxfLines("0 ENDSEC\n0 EOF\n");
+}
+
+TEST(DxfRead, RepairsAreReportedWithHandleKindAndWhatWasDone) {
+    const std::string zero = "0 LAYER\n5 10\n2 0\n6 Continuous\n";
+    const struct {
+        const char* name;
+        std::string text;
+        std::vector<std::string> report;
+    } cases[] = {
+        {"nothing to repair", DrawingWith(zero, "0 LINE\n5 20\n8 0\n"), {}},
+        {"undefined linetype of a layer and an entity",
+         DrawingWith(zero + "0 LAYER\n5 11\n2 Fluss\n6 STRICH\n", "0 LINE\n5 20\n8 Fluss\n6 STRICH\n"),
+         {"11 LAYER: Linientyp \"STRICH\" fehlt, durch \"Continuous\" ersetzt",
+          "20 LINE: Linientyp \"STRICH\" fehlt, durch VonLayer ersetzt"}},
+        {"undefined text style",
+         DrawingWith(zero, "0 TEXT\n5 20\n8 0\n1 x\n7 Titel\n"),
+         {"20 TEXT: Textstil \"Titel\" fehlt, durch \"Standard\" ersetzt"}},
+        {"layer missing from the layer table",
+         DrawingWith(zero, "0 LINE\n5 20\n8 Wasser\n0 LINE\n5 21\n8 WASSER\n"),
+         {"102 LAYER: Layer \"Wasser\" fehlte, angelegt"}},
+        {"name taken twice",
+         DrawingWith(zero + "0 LAYER\n5 11\n2 Fluss\n0 LAYER\n5 12\n2 fluss\n", ""),
+         {"12 LAYER: Name \"fluss\" doppelt, umbenannt in \"fluss$1\""}},
+        {"handle taken twice",
+         DrawingWith(zero, "0 LINE\n5 20\n8 0\n0 LINE\n5 20\n8 0\n"),
+         {"22 LINE: Handle 20 doppelt, neu vergeben"}},
+        {"undefined block",
+         DrawingWith(zero, "0 INSERT\n5 20\n8 0\n2 Marke\n"),
+         {"102 BLOCK_RECORD: Block \"Marke\" fehlte, leer angelegt"}},
+        {"colours that are none",
+         DrawingWith(zero + "0 LAYER\n5 11\n2 Fluss\n62 0\n", "0 LINE\n5 20\n8 0\n62 300\n"),
+         {"11 LAYER: Farbe 0 ungültig, durch 7 ersetzt", "20 LINE: Farbe 300 ungültig, durch VonLayer ersetzt"}},
+        {"standard layer missing",
+         DrawingWith("0 LAYER\n5 11\n2 Fluss\n", ""),
+         {"102 LAYER: Standardeintrag \"0\" fehlte, angelegt"}},
+        {"standard objects missing and an entry of a missing object",
+         DrawingWith(zero, "", "0 DICTIONARY\n5 C\n100 AcDbDictionary\n3 Fehlt\n350 99\n"),
+         {"C DICTIONARY: Eintrag \"ACAD_GROUP\" fehlte, angelegt",
+          "C DICTIONARY: Eintrag \"ACAD_LAYOUT\" fehlte, angelegt",
+          "C DICTIONARY: Eintrag \"ACAD_PLOTSTYLENAME\" fehlte, angelegt",
+          "10C LAYOUT: das Layout von *Model_Space fehlte, als \"Model\" angelegt",
+          "10D LAYOUT: das Layout von *Paper_Space fehlte, als \"Layout1\" angelegt",
+          "C DICTIONARY: Eintrag \"Fehlt\" verwies auf das fehlende Objekt 99, entfernt"}},
+        {"reference without a block name",
+         DrawingWith(zero, "0 INSERT\n5 20\n8 0\n2\n0 INSERT\n5 21\n8 0\n2\n"),
+         {"102 BLOCK_RECORD: Block \"Block_ohne_Namen\" für Einfügungen ohne Blocknamen leer angelegt"}},
+        {"block defined twice",
+         DxfLines("0 SECTION\n2 BLOCKS\n0 BLOCK\n5 30\n2 B\n0 ENDBLK\n5 31\n0 BLOCK\n5 32\n2 B\n0 LINE\n5 33\n8 0\n"
+                  "0 ENDBLK\n5 34\n0 ENDSEC\n0 EOF\n"),
+         {"36 BLOCK_RECORD: Block \"B\" doppelt definiert, umbenannt in \"B$1\""}},
+        // What a small R12 file leaves out with its whole table or section is
+        // implied, and completing it no repair.
+        {"R12 without tables", DxfLines("0 SECTION\n2 ENTITIES\n0 LINE\n8 Fluss\n6 CONTINUOUS\n0 ENDSEC\n0 EOF\n"), {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto db = Read(c.text);
+        ASSERT_TRUE(db);
+        std::vector<std::string> report;
+        for (const Repair& r : db->repairs()) report.push_back(r.describe());
+        EXPECT_EQ(report, c.report);
+        // Saved, the drawing reads without a repair, and audited it needs none.
+        auto again = RoundTrip(*db);
+        ASSERT_TRUE(again);
+        EXPECT_TRUE(again->repairs().empty()) << again->repairs().front().describe();
+        EXPECT_TRUE(db->audit().empty());
+    }
+}
+
+TEST(DxfRead, RepairSummaryCountsByWhatWasDone) {
+    auto db = Read(DrawingWith("0 LAYER\n5 10\n2 0\n0 LAYER\n5 11\n2 0\n",
+                               "0 LINE\n5 20\n8 0\n6 STRICH\n0 LINE\n5 21\n8 0\n6 STRICH\n"));
+    ASSERT_TRUE(db);
+    EXPECT_EQ(RepairSummary(db->repairs(), "plan.dxf"),
+              "plan.dxf: beim Lesen repariert: 3 Stellen (2 ersetzt, 1 umbenannt)");
+    EXPECT_EQ(RepairReportText(db->repairs(), "plan.dxf"),
+              "plan.dxf: beim Lesen repariert: 3 Stellen (2 ersetzt, 1 umbenannt)\n"
+              "  11 LAYER: Name \"0\" doppelt, umbenannt in \"0$1\"\n"
+              "  20 LINE: Linientyp \"STRICH\" fehlt, durch VonLayer ersetzt\n"
+              "  21 LINE: Linientyp \"STRICH\" fehlt, durch VonLayer ersetzt\n");
+    EXPECT_EQ(RepairSummary({}, "plan.dxf"), "plan.dxf: beim Lesen nichts repariert");
+    EXPECT_EQ(CountRepairs({{Repair::Action::Added, 1, "LAYER", "x"}}), "1 Stelle (1 ergänzt)");
+}
+
+TEST(Database, AuditFindsWhatSavingWouldReplace) {
+    // Erased records that entities still use: saving writes something else
+    // in their place, which an audit says beforehand.
+    auto db = Database::createDefault();
+    const ObjectId layer = db->layers().add(std::make_unique<LayerRecord>("Weg"));
+    ASSERT_TRUE(db->loadLinetype(DefaultLinetypeFile(), "DASHED"));
+    auto line = std::make_unique<Line>();
+    line->setLayer(layer);
+    line->setLinetype(db->linetypes().lookup("DASHED"));
+    const ObjectId lineId = db->modelSpace().append(std::move(line));
+    const ObjectId block = db->blocks().add(std::make_unique<BlockRecord>("Marke"));
+    db->modelSpace().append(std::make_unique<BlockReference>(Point3d(), block));
+    EXPECT_TRUE(db->audit().empty());
+    db->get<LayerRecord>(layer)->erase();
+    db->linetypes().find("DASHED")->erase();
+    db->get<BlockRecord>(block)->erase();
+    const std::string lineHandle = HandleToText(lineId.handle());
+    std::vector<std::string> report;
+    for (const Repair& r : db->audit()) report.push_back(r.describe());
+    const std::uint64_t seed = db->handseed();
+    EXPECT_EQ(report, (std::vector<std::string>{
+                          lineHandle + " LINE: Layer gelöscht, durch \"0\" ersetzt",
+                          lineHandle + " LINE: Linientyp gelöscht, durch VonLayer ersetzt",
+                          HandleToText(seed) + " BLOCK_RECORD: Block \"Marke\" fehlte, leer angelegt",
+                      }));
 }
 
 TEST(DxfRead, ApplicationsOfExtendedDataGetTheirRecords) {

@@ -418,6 +418,28 @@ TEST_F(DesktopTest, PartialMenuRunsItsCommand) {
     EXPECT_TRUE(hello->isEnabled());
 }
 
+TEST_F(DesktopTest, OpeningADrawingThatNeededRepairsSaysSo) {
+    // Two layers of one name: the history lists the repair, a notice says
+    // that there was one; a drawing without repairs opens without a word.
+    const auto path = folder.write("geflickt.dxf",
+                                   "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nLAYER\n0\nLAYER\n5\n10\n2\n0\n0\n"
+                                   "LAYER\n5\n11\n2\nFluss\n0\nLAYER\n5\n12\n2\nFluss\n0\nENDTAB\n0\nENDSEC\n0\nEOF\n");
+    std::string notice;
+    dialogAnswers.push_back(AnswerBox("OK", &notice));
+    window().runCommandLine("OPEN " + cad::QuoteScriptText(path.string()));
+    EXPECT_TRUE(dialogAnswers.empty()) << "the notice was shown";
+    EXPECT_EQ(notice,
+              "geflickt.dxf: beim Lesen repariert: 1 Stelle (1 umbenannt)\n\nEinzelheiten stehen im Befehlsverlauf.");
+    EXPECT_TRUE(Contains(history(),
+                         "geflickt.dxf: beim Lesen repariert: 1 Stelle (1 umbenannt)\n"
+                         "  12 LAYER: Name \"Fluss\" doppelt, umbenannt in \"Fluss$1\""))
+        << history();
+    EXPECT_FALSE(window().isModified());
+
+    window().runCommandLine("OPEN " + cad::QuoteScriptText(WriteDrawing(folder, "plan.dxf").string()));
+    EXPECT_EQ(session().drawingPath().filename(), "plan.dxf") << "no notice stood in the way";
+}
+
 TEST_F(DesktopTest, UnsavedChangesAreAskedForBeforeTheyAreLost) {
     loadTestModule();
     EXPECT_FALSE(window().isModified()) << "loading a module changes no drawing";

@@ -159,6 +159,41 @@ TEST(CadhostProgram, FailuresEndNonZeroWithAMessageAndTouchNothing) {
     }
 }
 
+TEST(CadhostProgram, AuditPrintsWhatReadingRepairedAndSaysSoByItsExitStatus) {
+    TempFolder folder;
+    const auto repaired =
+        folder.write("repariert.dxf",
+                     "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nLAYER\n0\nLAYER\n5\n10\n2\n0\n0\n"
+                     "LAYER\n5\n11\n2\nFluss\n0\nLAYER\n5\n12\n2\nFluss\n0\nENDTAB\n0\nENDSEC\n0\nEOF\n");
+    const auto clean = folder.path() / "sauber.dxf";
+    ASSERT_TRUE(cad::Database::createDefault()->saveDxf(clean).ok());
+    const auto broken = folder.write("kaputt.dxf", "0\nSECTION\n2\nENTITIES\n0\nLINE\n10\nnan\n");
+    struct Case {
+        std::filesystem::path file;
+        int status;
+        std::string out;
+        std::string err;
+    };
+    const Case cases[] = {
+        {repaired, 1,
+         repaired.string() + ": beim Lesen repariert: 1 Stelle (1 umbenannt)\n"
+                             "  12 LAYER: Name \"Fluss\" doppelt, umbenannt in \"Fluss$1\"\n",
+         ""},
+        {clean, 0, clean.string() + ": beim Lesen nichts repariert\n", ""},
+        {broken, 2, "",
+         "cadhost: Die Zeichnung kann nicht geöffnet werden: " + broken.string() +
+             ":8: Gruppe 10: reelle Zahl erwartet, gefunden \"nan\"\n"},
+        {folder.path() / "fehlt.dxf", 2, "", "kann nicht zum Lesen geöffnet werden: Datei oder Ordner nicht vorhanden"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file.string());
+        ProgramRun run = RunCadhost(folder, "--audit " + Quote(c.file.string()));
+        EXPECT_EQ(run.status, c.status) << run.out << run.err;
+        EXPECT_EQ(run.out, c.out);
+        EXPECT_TRUE(Contains(run.err, c.err)) << run.err;
+    }
+}
+
 TEST(CadhostProgram, BadRegistryFileIsReportedAndKept) {
     TempFolder folder;
     std::filesystem::create_directories(folder.path() / "registry");

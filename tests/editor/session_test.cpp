@@ -71,6 +71,34 @@ TEST(Session, ScriptStopsAtItsFirstFailingStep) {
     }
 }
 
+TEST(Session, OpeningShowsWhatReadingRepairedAndAuditWhatTheDrawingNeeds) {
+    TempFolder folder;
+    // A line of a linetype the drawing's linetype table lacks.
+    const auto plan =
+        folder.write("plan.dxf",
+                     "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nLTYPE\n0\nLTYPE\n2\nContinuous\n0\nENDTAB\n0\nENDSEC\n"
+                     "0\nSECTION\n"
+                     "2\nENTITIES\n0\nLINE\n5\n20\n8\n0\n6\nSTRICH\n0\nENDSEC\n0\nEOF\n");
+    auto session = MakeSession(folder, "OPEN \"" + plan.string() + "\"\nAUDIT\n");
+    EXPECT_TRUE(session->run()) << session->commandLine().text();
+    const std::string text = session->commandLine().text();
+    const std::string report =
+        "\nplan.dxf: beim Lesen repariert: 1 Stelle (1 ersetzt)\n  20 LINE: Linientyp \"STRICH\" fehlt, durch VonLayer "
+        "ersetzt";
+    EXPECT_TRUE(Contains(text, "Zeichnungsdatei öffnen: " + plan.string() + report)) << "OPEN shows it\n" << text;
+    EXPECT_TRUE(Contains(text, "Befehl: AUDIT" + report + "\nJetzt zu reparieren: nichts")) << text;
+
+    // What the drawing needs once a record it uses is erased.
+    session->drawing().layers().add(std::make_unique<cad::LayerRecord>("Weg"));
+    cad::Entity& line = *session->drawing().modelSpace().entities().front();
+    line.setLayer(session->drawing().layers().lookup("Weg"));
+    session->drawing().layers().find("Weg")->erase();
+    session->command({std::string("AUDIT")});
+    EXPECT_TRUE(Contains(session->commandLine().text(),
+                         "\nJetzt zu reparieren: 1 Stelle (1 ersetzt)\n  20 LINE: Layer gelöscht, durch \"0\" ersetzt"))
+        << session->commandLine().text();
+}
+
 TEST(Session, SystemVariablesHaveTypesRangesAndHomes) {
     TempFolder folder;
     auto session = MakeSession(folder);

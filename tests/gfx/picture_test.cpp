@@ -2,6 +2,7 @@
 #include "cadhost/gfx/picture.h"
 #include "cadhost/db/database.h"
 #include "cadhost/gfx/plot.h"
+#include "fan_out_drawing.h"
 #include "support/qt_environment.h"
 #include "support/temp_folder.h"
 
@@ -90,6 +91,21 @@ TEST_F(PictureTest, FailuresNameTheFileAndLeaveExistingFilesAlone) {
             std::string::npos)
             << error;
     }
+}
+
+// A picture of blocks reached along a hundred million paths is refused at the
+// renderer's limit rather than drawn for minutes or written half.
+TEST_F(PictureTest, PictureBeyondTheRenderersLimitIsRefusedWithTheLimit) {
+    auto fan = FanOutDrawing(10, 8);
+    PictureOptions options;
+    options.width = 200;
+    options.nestedEntityLimit = 10000;
+    std::string error;
+    EXPECT_FALSE(ExportPicture(fan->modelSpace(), fan->extents(), folder / "facher.png", options, error));
+    EXPECT_EQ(error, (folder / "facher.png").string() +
+                         ": das Bild wird nicht geschrieben: Blöcke, die Blöcke einfügen, ergeben mehr als 10000 "
+                         "Objekte");
+    EXPECT_FALSE(std::filesystem::exists(folder / "facher.png"));
 }
 
 // A disk that fills up while a picture or plot is written (here: a limit of

@@ -4,6 +4,7 @@
 #include "cadhost/gfx/graphics.h"
 #include "cadhost/gfx/qt_graphics.h"
 #include "cadhost/text/text_extents.h"
+#include "fan_out_drawing.h"
 #include "support/qt_environment.h"
 
 #include <gtest/gtest.h>
@@ -820,6 +821,36 @@ TEST(TextPlacement, InkLiesInTheTextsGeometricExtents) {
         EXPECT_NEAR(minY, 200 - 4 * box.maxPoint().y, 1.5) << c.name;
         EXPECT_NEAR(maxY, 200 - 4 * box.minPoint().y, 1.5) << c.name;
     }
+}
+
+// The frame's work inside references is bounded: a drawing of a hundred
+// million lines along nested references stops at the limit and says so;
+// below it everything is drawn.
+TEST(NestedReferences, FrameWorkStopsAtTheLimitAndSaysSo) {
+    QImage image(200, 100, QImage::Format_ARGB32_Premultiplied);
+    const Matrix3d toDevice = Matrix3d::scaling(2.0);
+    BlockRenderer renderer;
+    RenderOptions options;
+    options.nestedEntityLimit = 20000;
+
+    auto small = FanOutDrawing(10, 3);  // 1110 entities inside references
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        EXPECT_TRUE(renderer.draw(painter, small->modelSpace(), toDevice, image.height(), options));
+    }
+    bool red = false;  // the lines lie from device (80, 60) up and right
+    for (int x = 79; x < 90; ++x)
+        for (int y = 50; y < 62; ++y) {
+            const QColor c = image.pixelColor(x, y);
+            red = red || (c.red() > 180 && c.green() < 90 && c.blue() < 90);
+        }
+    EXPECT_TRUE(red) << "the lines are drawn";
+
+    auto large = FanOutDrawing(10, 8);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    EXPECT_FALSE(renderer.draw(painter, large->modelSpace(), toDevice, image.height(), options));
 }
 
 TEST(AciColor, KnownEntriesAndTheBackgroundRule) {

@@ -128,6 +128,10 @@ TEST_F(CommandLineTest, GermanUnderAGermanLocaleEnglishOtherwise) {
          "der Dialog bietet 1:333 nicht an"},
         {{"draw", kLauter, "unexpected"}, 109, "unexpected argument: unexpected", "unerwartetes Argument: unexpected"},
         {{"info", kLauter}, 0, "Lowest height", "Tiefste Höhe"},
+        {{"sheets", out("fehlt.txt"), "-o", out("set.dxf")},
+         1,
+         "0 of 1 profiles drawn, 1 skipped:\n  " + out("fehlt.txt") + ": not found",
+         "0 von 1 Profilen gezeichnet, 1 übersprungen:\n  " + out("fehlt.txt") + ": nicht gefunden"},
     };
     for (const Case& c : cases) {
         for (const auto& [locale, text] : {std::pair{"C", &c.english}, std::pair{"de_DE.UTF-8", &c.german}}) {

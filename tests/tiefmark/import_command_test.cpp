@@ -132,7 +132,7 @@ TEST_F(ImportCommandTest, SheetsFromAnImportedModel) {
     const auto result = run({"sheets", kModel, "--water", kGisExport, "--water-codes", kCodes, "-o",
                              out("modell.dxf").string(), "--jobs", "2"});
     ASSERT_EQ(result.status, 0) << result.out << result.err;
-    EXPECT_NE(result.out.find("7 von 7 Profilen gezeichnet"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("7 of 7 profiles drawn"), std::string::npos) << result.out;
     EXPECT_TRUE(fs::exists(out("modell.dxf")));
     const auto audit = testing_support::RunProgram(
         {TIEFMARK_SYSTEM_PYTHON3, "-m", "ezdxf", "audit", out("modell.dxf").string()}, folder_.path());

@@ -67,7 +67,7 @@ TEST_F(SheetsCommandTest, DrawsAReachOntoSheetsOrderedByKilometre) {
     if (TIEFMARK_MAKES_PICTURES) arguments.insert(arguments.end(), {"--pdf", out("set.pdf")});
     const auto result = run(arguments);
     ASSERT_EQ(result.status, 0) << result.out << result.err;
-    EXPECT_NE(result.out.find("3 von 3 Profilen gezeichnet"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("3 of 3 profiles drawn"), std::string::npos) << result.out;
     EXPECT_NE(audit(out("set.dxf")).find("No errors found."), std::string::npos);
     // 1:200 with a metre a drawing unit: 5 mm of paper per unit; the
     // viewport fills the frame (20 mm filing margin, 10 mm elsewhere).
@@ -106,12 +106,9 @@ TEST_F(SheetsCommandTest, SkipsWhatCannotBeDrawnAndSaysSo) {
     std::ofstream(folder_.path() / "leer.txt") << "";
     const auto result = run({"sheets", good, out("leer.txt"), out("fehlt.txt"), "-o", out("set.dxf")});
     EXPECT_EQ(result.status, 1) << result.out << result.err;
-    EXPECT_NE(result.err.find("1 von 3 Profilen gezeichnet, 2 \xC3\xBC"
-                              "bersprungen:"),
-              std::string::npos)
-        << result.err;
+    EXPECT_NE(result.err.find("1 of 3 profiles drawn, 2 skipped:"), std::string::npos) << result.err;
     EXPECT_NE(result.err.find("leer.txt"), std::string::npos) << result.err;
-    EXPECT_NE(result.err.find("fehlt.txt: nicht gefunden"), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("fehlt.txt: not found"), std::string::npos) << result.err;
     EXPECT_TRUE(fs::exists(out("set.dxf")));
 }
 
@@ -120,7 +117,7 @@ TEST_F(SheetsCommandTest, SkipsWhatCannotBeDrawnAndSaysSo) {
 TEST_F(SheetsCommandTest, AWideProfileGoesOnRollPaper) {
     const auto result = run({"sheets", kLauter, kRiver + "/Muehlbach_km_0+000.txt", "-o", out("set.dxf")});
     ASSERT_EQ(result.status, 0) << result.out << result.err;
-    EXPECT_NE(result.out.find("Rollenpapier"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("on roll paper"), std::string::npos) << result.out;
     const std::string listed = layouts(out("set.dxf"));
     // The river's profile fits A3 at 1:100; Lauter's 86 m do not.
     EXPECT_NE(listed.find("Blatt 1 420 297"), std::string::npos) << listed;
@@ -142,6 +139,44 @@ TEST_F(SheetsCommandTest, ParallelAndSequentialRunsGiveTheSameDrawing) {
     EXPECT_EQ(testing_support::Slurp(out("one.dxf")), testing_support::Slurp(out("many.dxf")));
 }
 
+// A drawing of the user's whose stored records name a renamed layer: every
+// profile of the set is drawn onto it, as `tiefmark draw --drawing` draws
+// into that drawing, and nothing of the drawing is lost.
+TEST_F(SheetsCommandTest, DrawsEachProfileAsDrawWouldIntoTheDrawingGiven) {
+    const std::string profile = kRiver + "/Muehlbach_km_0+300.txt";
+    ASSERT_EQ(run({"draw", profile, "-o", out("base.dxf")}).status, 0);
+    const auto renamed =
+        testing_support::RunProgram({TIEFMARK_SYSTEM_PYTHON3, "-c",
+                                     "import ezdxf,sys\n"
+                                     "d=ezdxf.readfile(sys.argv[1])\n"
+                                     "d.layers.get('CHVT_Beschriftungsband').rename('Band_umbenannt')\n"
+                                     "d.saveas(sys.argv[2])\n",
+                                     out("base.dxf"), out("renamed.dxf")},
+                                    folder_.path());
+    ASSERT_EQ(renamed.status, 0) << renamed.err;
+    ASSERT_EQ(run({"draw", profile, "--drawing", out("renamed.dxf"), "-o", out("single.dxf"), "--at", "0,-200"}).status,
+              0);
+    const auto result = run({"sheets", profile, "--drawing", out("renamed.dxf"), "-o", out("set.dxf")});
+    ASSERT_EQ(result.status, 0) << result.out << result.err;
+    // Entities of model space by layer and kind, and the layers but the sheets' own.
+    const auto census = [&](const std::string& drawing) {
+        return testing_support::RunProgram({TIEFMARK_SYSTEM_PYTHON3, "-c",
+                                            "import ezdxf,sys,collections\n"
+                                            "d=ezdxf.readfile(sys.argv[1])\n"
+                                            "c=collections.Counter((e.dxf.layer,e.dxftype()) for e in d.modelspace())\n"
+                                            "print(sorted(c.items()))\n"
+                                            "sheet=('CHVT_Ansichtsfenster','CHVT_Blattrahmen','CHVT_Schriftfeld')\n"
+                                            "print(sorted(l.dxf.name for l in d.layers if l.dxf.name not in sheet))\n",
+                                            drawing},
+                                           folder_.path())
+            .out;
+    };
+    const std::string single = census(out("single.dxf"));
+    EXPECT_NE(single.find("('Band_umbenannt', 'LINE')"), std::string::npos) << single;
+    EXPECT_EQ(single.find("CHVT_Beschriftungsband"), std::string::npos) << single;
+    EXPECT_EQ(census(out("set.dxf")), single);
+}
+
 TEST_F(SheetsCommandTest, RefusesBadOptionsAndConfigurations) {
     std::ofstream(folder_.path() / "blatt.ini") << "Projekt = Probe\nFarbe = rot\n";
     const struct {
@@ -149,8 +184,8 @@ TEST_F(SheetsCommandTest, RefusesBadOptionsAndConfigurations) {
         const char* message;
     } cases[] = {
         {{"--paper", "B5"}, "--paper B5"},
-        {{"--paper", "100x80"}, "zu klein"},
-        {{"--config", out("blatt.ini")}, "blatt.ini:2: unbekannter Schl\xC3\xBCssel \"Farbe\""},
+        {{"--paper", "100x80"}, "too small"},
+        {{"--config", out("blatt.ini")}, "blatt.ini:2: unknown key \"Farbe\""},
         {{"--length-scale", "333"}, "1:333"},
     };
     for (const auto& c : cases) {

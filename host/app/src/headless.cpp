@@ -73,6 +73,7 @@ int RunHeadless(const HeadlessOptions& options) {
             Complain("Zeichnung nicht geöffnet: " + opened.error().describe());
             return 1;
         }
+        session.printRepairs();
     }
     std::string firstFailure;
     if (const int failed = cad::LoadStartupModules(session, &firstFailure); failed > 0) {

@@ -3,12 +3,14 @@
 //   cadhost [DRAWING.dxf] [--registry DIR]                 the desktop window
 //   cadhost [DRAWING.dxf] --headless [--script FILE] [--registry DIR] [--save OUT.dxf]
 //   cadhost --register-installation [--registry DIR]
+//   cadhost --audit DRAWING.dxf                            what reading it repaired
 
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
 #include <string>
 
+#include "audit.h"
 #include "cadhost/editor/installation.h"
 #include "cadhost/registry/registry.h"
 #include "headless.h"
@@ -51,7 +53,7 @@ int main(int argc, char** argv) {
         "cadhost: das eingebettete CAD-Programm. Führt eine Zeichnungssitzung aus, ohne Fenster nach einem "
         "Skript."};
     UseGermanHelp(app);
-    std::string drawing, script, registry, save;
+    std::string drawing, script, registry, save, audit;
     bool headless = false;
     bool registerInstallation = false;
     app.add_option("drawing", drawing, "DXF-Zeichnung, die geöffnet wird (ohne: eine neue Zeichnung)");
@@ -62,12 +64,16 @@ int main(int argc, char** argv) {
     app.add_option("--save", save, "die Zeichnung nach dem Skript als DXF in diese Datei speichern");
     app.add_flag("--register-installation", registerInstallation,
                  "den Installationsschlüssel des Programms in die Registrierung schreiben und beenden");
+    app.add_option("--audit", audit,
+                   "die Zeichnung lesen, zeigen, was beim Lesen repariert wurde, und beenden (Rückgabewert 1, "
+                   "wenn etwas repariert wurde)");
     app.set_version_flag("--version", std::string("cadhost ") + CADHOST_VERSION, "die Version zeigen und beenden");
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& error) {
         return ReportUsageError(app, error);
     }
+    if (!audit.empty()) return cadhost::RunAudit(audit);
 
     std::filesystem::path registryFolder =
         registry.empty() ? cad::DefaultRegistryFolder() : std::filesystem::path(registry);

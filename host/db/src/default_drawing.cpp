@@ -102,40 +102,48 @@ std::uint64_t RawHandle(const std::vector<RawTag>& tags, int code) {
     return 0;
 }
 
-Dictionary& EnsureDictionary(Database& db, Dictionary& parent, std::string_view name) {
+Dictionary& EnsureDictionary(Dictionary& parent, std::string_view name, const StandardObjectAdded& added) {
     if (Dictionary* d = parent.getAt<Dictionary>(name)) return *d;
-    parent.setAt(name, std::make_unique<Dictionary>());
+    const ObjectId id = parent.setAt(name, std::make_unique<Dictionary>());
+    if (added) added(parent, "OBJECTS", "Eintrag \"" + std::string(name) + "\" fehlte, angelegt");
     return *parent.getAt<Dictionary>(name);
-    (void)db;
+    (void)id;
+}
+
+// Adds the standard record unless its table has it.
+template <class Table, class Record>
+void EnsureRecord(Table& table, std::unique_ptr<Record> record, const StandardObjectAdded& added) {
+    if (table.has(record->name())) return;
+    const std::string name = record->name();
+    const ObjectId id = table.add(std::move(record));
+    if (added && !id.isNull())
+        if (const DbObject* made = table.find(name))
+            added(*made, table.tableName(), "Standardeintrag \"" + name + "\" fehlte, angelegt");
 }
 
 }  // namespace
 
-void EnsureStandardObjects(Database& db) {
+void EnsureStandardObjects(Database& db, const StandardObjectAdded& added) {
     // Records every drawing has.
-    if (!db.linetypes().has("ByBlock")) db.linetypes().add(std::make_unique<LinetypeRecord>("ByBlock"));
-    if (!db.linetypes().has("ByLayer")) db.linetypes().add(std::make_unique<LinetypeRecord>("ByLayer"));
-    if (!db.linetypes().has("Continuous")) {
-        auto continuous = std::make_unique<LinetypeRecord>("Continuous");
-        continuous->setDescription("Solid line");
-        db.linetypes().add(std::move(continuous));
-    }
-    if (!db.layers().has("0")) {
-        auto zero = std::make_unique<LayerRecord>("0");
-        zero->setLinetype(db.linetypes().lookup("Continuous"));
-        db.layers().add(std::move(zero));
-    }
+    EnsureRecord(db.linetypes(), std::make_unique<LinetypeRecord>("ByBlock"), added);
+    EnsureRecord(db.linetypes(), std::make_unique<LinetypeRecord>("ByLayer"), added);
+    auto continuous = std::make_unique<LinetypeRecord>("Continuous");
+    continuous->setDescription("Solid line");
+    EnsureRecord(db.linetypes(), std::move(continuous), added);
+    auto zero = std::make_unique<LayerRecord>("0");
+    zero->setLinetype(db.linetypes().lookup("Continuous"));
+    EnsureRecord(db.layers(), std::move(zero), added);
     for (LayerRecord* layer : db.layers().records())
         if (layer->linetypeId().isNull() || !db.get<LinetypeRecord>(layer->linetypeId()))
             layer->setLinetype(db.linetypes().lookup("Continuous"));
-    if (!db.textStyles().has("Standard")) db.textStyles().add(std::make_unique<TextStyleRecord>("Standard"));
-    if (!db.appIds().has("ACAD")) db.appIds().add(std::make_unique<SymbolRecord>("APPID", "ACAD"));
-    if (!db.dimStyles().has("Standard")) db.dimStyles().add(std::make_unique<SymbolRecord>("DIMSTYLE", "Standard"));
+    EnsureRecord(db.textStyles(), std::make_unique<TextStyleRecord>("Standard"), added);
+    EnsureRecord(db.appIds(), std::make_unique<SymbolRecord>("APPID", "ACAD"), added);
+    EnsureRecord(db.dimStyles(), std::make_unique<SymbolRecord>("DIMSTYLE", "Standard"), added);
     auto& dimRaw = A::raw(db.dimStyles());
     bool dimMarker = false;
     for (const RawTag& t : dimRaw) dimMarker = dimMarker || (t.code == 100 && t.value == "AcDbDimStyleTable");
     if (!dimMarker) dimRaw.insert(dimRaw.begin(), {{100, "AcDbDimStyleTable"}, {71, "1"}});
-    if (!db.viewports().has("*Active")) {
+    {
         auto active = std::make_unique<SymbolRecord>("VPORT", "*Active");
         A::raw(*active) =
             Tags({{10, "0.0"},  {20, "0.0"},  {11, "1.0"},  {21, "1.0"},  {12, "210.0"}, {22, "148.5"}, {13, "0.0"},
@@ -145,19 +153,20 @@ void EnsureStandardObjects(Database& db) {
                   {74, "3"},    {75, "0"},    {76, "0"},    {77, "0"},    {78, "0"},     {281, "0"},    {65, "1"},
                   {110, "0.0"}, {120, "0.0"}, {130, "0.0"}, {111, "1.0"}, {121, "0.0"},  {131, "0.0"},  {112, "0.0"},
                   {122, "1.0"}, {132, "0.0"}, {79, "0"},    {146, "0.0"}});
-        db.viewports().add(std::move(active));
+        EnsureRecord(db.viewports(), std::move(active), added);
     }
-    if (!db.blocks().has("*Model_Space")) db.blocks().add(std::make_unique<BlockRecord>("*Model_Space"));
-    if (!db.blocks().has("*Paper_Space")) db.blocks().add(std::make_unique<BlockRecord>("*Paper_Space"));
+    EnsureRecord(db.blocks(), std::make_unique<BlockRecord>("*Model_Space"), added);
+    EnsureRecord(db.blocks(), std::make_unique<BlockRecord>("*Paper_Space"), added);
 
     // The named objects dictionary, first of the OBJECTS section.
     if (!db.get<Dictionary>(db.namedObjectsDictionaryId())) {
         const ObjectId root = db.addObject(std::make_unique<Dictionary>(), ObjectId());
         A::namedObjectsHandle(db) = root.handle();
+        if (added) added(*db.get(root), "OBJECTS", "das Wörterbuch der benannten Objekte fehlte, angelegt");
     }
     Dictionary& root = db.namedObjectsDictionary();
-    EnsureDictionary(db, root, "ACAD_GROUP");
-    Dictionary& layouts = EnsureDictionary(db, root, "ACAD_LAYOUT");
+    EnsureDictionary(root, "ACAD_GROUP", added);
+    Dictionary& layouts = EnsureDictionary(root, "ACAD_LAYOUT", added);
 
     // Model and paper space each have a layout that points back to them.
     const auto ensureLayout = [&](BlockRecord& block, std::string_view name, bool model, int tabOrder) {
@@ -172,6 +181,9 @@ void EnsureStandardObjects(Database& db) {
             std::make_unique<RawObject>("LAYOUT", LayoutTags(layoutName, model, tabOrder, block.handle(), viewport)));
         std::erase_if(raw, [](const RawTag& t) { return t.code == 340; });
         raw.insert(raw.begin(), RawTag{340, HandleToGroupValue(id.handle())});
+        if (added)
+            added(*db.get(id), "OBJECTS",
+                  "das Layout von " + block.name() + " fehlte, als \"" + layoutName + "\" angelegt");
     };
     // Plot style names, with the default "Normal", which layers refer to.
     if (root.getAt("ACAD_PLOTSTYLENAME").isNull()) {
@@ -185,6 +197,7 @@ void EnsureStandardObjects(Database& db) {
                                                     {350, HandleToGroupValue(normal.handle())},
                                                     {100, "AcDbDictionaryWithDefault"},
                                                     {340, HandleToGroupValue(normal.handle())}});
+        if (added) added(root, "OBJECTS", "Eintrag \"ACAD_PLOTSTYLENAME\" fehlte, angelegt");
     }
 
     ensureLayout(*db.blocks().find("*Model_Space"), "Model", true, 0);

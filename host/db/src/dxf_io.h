@@ -8,6 +8,7 @@
 #include <array>
 #include <bitset>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -133,6 +134,17 @@ public:
     std::vector<Pending> pending;
     Database& db;
 
+    // Notes a repair of the object; its handle and kind are taken when
+    // reading ends (objects of files without handles get theirs then).
+    void repair(const DbObject& object, Repair::Action action, std::string what) {
+        repairs.push_back({&object, {action, 0, {}, std::move(what)}});
+    }
+    struct PendingRepair {
+        const DbObject* object;
+        Repair repair;
+    };
+    std::vector<PendingRepair> repairs;
+
 private:
     ObjectId find(int kind, std::string_view name, DbObject& user);
     ObjectId idOf(int kind, SymbolRecord* record, DbObject& user);
@@ -149,12 +161,20 @@ private:
 // Ids to names while a file is written.
 class WriteContext {
 public:
-    explicit WriteContext(const Database& db) : db(db) {}
-    // The name of the record, or the fallback when it is missing or erased.
-    std::string_view nameOf(ObjectId id, std::string_view fallback) const;
+    explicit WriteContext(const Database& db, RepairReport* repairs = nullptr) : db(db), repairs_(repairs) {}
+    // The name of the record `user` refers to, or the fallback when it has
+    // none (the default), or one missing or erased; an audit notes the
+    // replacement of one missing or erased, naming the record as `what`.
+    std::string_view nameOf(ObjectId id, std::string_view fallback, const DbObject& user, std::string_view what) const;
+    // The name of the block a reference inserts, also of one erased (which
+    // reading the drawing again makes anew, empty).
+    std::string_view blockNameOf(ObjectId id) const;
     const Database& db;
     // The entity being written lies in paper space.
     bool onPaper = false;
+
+private:
+    RepairReport* repairs_;
 };
 
 struct ObjectAccess {
@@ -229,6 +249,8 @@ struct ObjectAccess {
     static std::vector<RawTag>& rawOf(Entity& e) { return extras(e).raw; }
     static const std::vector<RawTag>& rawOf(const Entity& e) { return extras(e).raw; }
     static std::uint64_t& namedObjectsHandle(Database& db) { return db.namedObjectsHandle_; }
+    // The object of the handle, also when it is erased.
+    static const DbObject* objectEvenErased(const Database& db, std::uint64_t handle) { return db.index_.find(handle); }
     static std::vector<std::vector<RawTag>>& classes(Database& db) { return db.classes_; }
     // Before an object of a drawing is changed through this access: the
     // drawing counts the change and its undo journal keeps the object's image.
@@ -243,8 +265,13 @@ std::string_view RecordMarker(std::string_view table);
 std::vector<RawTag> LayoutTags(std::string_view name, bool model, int tabOrder, std::uint64_t blockRecord,
                                std::uint64_t viewport);
 
+// Told of each standard record or object added: the object (the record, or
+// the dictionary given an entry), where it belongs (the table's name, or
+// "OBJECTS") and what was done, in words.
+using StandardObjectAdded = std::function<void(const DbObject& object, std::string_view place, std::string what)>;
+
 // Completes a drawing with every table, record and object a CAD program
 // expects (layer "0", "Standard", layouts, the named objects dictionary, ...).
-void EnsureStandardObjects(Database& db);
+void EnsureStandardObjects(Database& db, const StandardObjectAdded& added = {});
 
 }  // namespace cad::dxf

@@ -241,6 +241,20 @@ private:
     void parseItems(std::size_t from, std::size_t end, TypedValues& out);
     TypedValue typed(const Tag& t) const;
     void keep(DbObject& o);
+    // The name a record of the table is kept under: its own, or when that is
+    // taken already "NAME$n" with the next free n.
+    std::string takeName(const SymbolTableBase& table, const std::string& name);
+    // References by name not found while reading, in two passes around the
+    // completion of the standard records.
+    void resolveLayersAndBlocks();
+    void completeStandardObjects();
+    void resolveLinetypesAndStyles();
+    void dropEntriesOfMissingObjects();
+    // Each name missing from its table is looked up once (many entities name
+    // the same few missing layers), and a record made for it is a repair
+    // when the file has the table.
+    std::pair<ObjectId&, bool> lookupOnce(int kind, const SymbolTableBase& table, const std::string& name);
+    void noteMade(const SymbolTableBase& table, ObjectId id, std::string what);
 
     Tagger tagger_;
     ReadContext ctx_;
@@ -253,10 +267,29 @@ private:
     // many records of one name are renamed in linear time.
     std::unordered_map<const SymbolTableBase*, std::unordered_map<std::string, int>> lastRenames_;
     std::unordered_map<std::string, BlockRecord*> blocksByName_;
+    // The block records whose BLOCK was read.
+    std::unordered_set<const BlockRecord*> blocksDefined_;
     // Applications named in extended data, which need APPID records.
     std::unordered_set<std::string> applications_;
+    // The tables and whether the OBJECTS section stood in the file: what a
+    // file leaves out with its whole table or section (R12 has no block
+    // records or objects, a small R12 file often no tables) is implied, and
+    // completing it no repair.
+    std::unordered_set<std::string> tablesRead_;
     bool sawObjects_ = false;
+
+    std::array<std::unordered_map<std::string, ObjectId>, 4> resolved_;
 };
+
+std::string Reader::takeName(const SymbolTableBase& table, const std::string& name) {
+    std::unordered_set<std::string>& names = recordNames_[&table];
+    if (names.insert(UpperName(name)).second) return name;
+    const std::string base = name + "$";
+    int& n = lastRenames_[&table][UpperName(base)];
+    do ++n;
+    while (!names.insert(UpperName(base + std::to_string(n))).second);
+    return base + std::to_string(n);
+}
 
 Tag Reader::expectZero(std::string_view what) {
     Tag t = tagger_.take(std::string(what).c_str());
@@ -281,10 +314,11 @@ void Reader::collect() {
 void Reader::keep(DbObject& o) {
     std::uint64_t& h = A::handle(o);
     A::database(o) = &db_;
-    if (h == 0 || !db_.registerNewHandle(o)) {
-        h = 0;
-        needHandle_.push_back(&o);
-    }
+    if (h != 0 && db_.registerNewHandle(o)) return;
+    if (h != 0)
+        ctx_.repair(o, Repair::Action::Renumbered, "Handle " + HandleToGroupValue(h) + " doppelt, neu vergeben");
+    h = 0;
+    needHandle_.push_back(&o);
 }
 
 TypedValue Reader::typed(const Tag& t) const {
@@ -504,6 +538,7 @@ void Reader::readTables() {
         expect(t, 0, "TABLE");
         const Tag name = tagger_.take("der Name der Tabelle (Gruppe 2)");
         expect(name, 2, "");
+        tablesRead_.insert(std::string(name.value));
         // The table's own groups: handle, owner, count and the rest.
         collect();
         SymbolTableBase* table = nullptr;
@@ -568,13 +603,10 @@ void Reader::readTable(std::string_view name, SymbolTableBase& table) {
         // Two records of one name: the first stands, as CAD programs do; a
         // later one is kept under a name of its own so that nothing is lost.
         SymbolRecord& kept = *record;
-        std::unordered_set<std::string>& names = recordNames_[&table];
-        if (!names.insert(UpperName(kept.name())).second) {
-            const std::string base = kept.name() + "$";
-            int& n = lastRenames_[&table][UpperName(base)];
-            do ++n;
-            while (!names.insert(UpperName(base + std::to_string(n))).second);
-            kept.setName(base + std::to_string(n));
+        if (std::string taken = takeName(table, kept.name()); taken != kept.name()) {
+            ctx_.repair(kept, Repair::Action::Renamed,
+                        "Name " + QuoteValue(kept.name()) + " doppelt, umbenannt in " + QuoteValue(taken));
+            kept.setName(std::move(taken));
         }
         if (name == "BLOCK_RECORD") blocksByName_.emplace(UpperName(kept.name()), static_cast<BlockRecord*>(&kept));
         A::records(table).push_back(std::move(record));
@@ -637,15 +669,22 @@ void Reader::readBlocks() {
             const auto known = blocksByName_.find(UpperName(name));
             block = known != blocksByName_.end() ? known->second : nullptr;
         }
-        if (!block) {
-            auto made = std::make_unique<BlockRecord>(name);
+        // A second BLOCK of a block is kept as a block of its own (its
+        // entities would otherwise join the first one's).
+        const bool again = block && blocksDefined_.contains(block);
+        if (!block || again) {
+            const std::string taken = takeName(db_.blocks(), name);
+            auto made = std::make_unique<BlockRecord>(taken);
+            if (again)
+                ctx_.repair(*made, Repair::Action::Renamed,
+                            "Block " + QuoteValue(name) + " doppelt definiert, umbenannt in " + QuoteValue(taken));
             block = made.get();
             A::records(db_.blocks()).push_back(std::move(made));
             A::database(*block) = &db_;
             needHandle_.push_back(block);
-            blocksByName_.emplace(UpperName(name), block);
-            recordNames_[db_.blocks_.get()].insert(UpperName(name));
+            blocksByName_.emplace(UpperName(taken), block);
         }
+        blocksDefined_.insert(block);
         block->setOrigin(origin);
         A::blockRaw(*block) = std::move(raw);
         A::blockHandle(*block) = blockHandle;
@@ -897,7 +936,15 @@ void Reader::finish() {
     for (auto& r : A::records(*db_.blocks_)) {
         auto& block = static_cast<BlockRecord&>(*r);
         for (std::uint64_t* h : {&A::blockHandle(block), &A::endHandle(block)}) {
-            if (*h == 0 || db_.index_.contains(*h) || !blockHandles.insert(*h).second) *h = db_.newHandle();
+            if (*h == 0) {
+                *h = db_.newHandle();
+            } else if (db_.index_.contains(*h) || !blockHandles.insert(*h).second) {
+                ctx_.repair(block, Repair::Action::Renumbered,
+                            "Handle " + HandleToGroupValue(*h) +
+                                (h == &A::blockHandle(block) ? " des BLOCK" : " des ENDBLK") +
+                                " doppelt, neu vergeben");
+                *h = db_.newHandle();
+            }
         }
         for (auto& e : A::entities(block)) {
             A::owner(*e) = A::handle(block);
@@ -905,17 +952,42 @@ void Reader::finish() {
         }
     }
 
-    // References by name that were not found while reading. Each name is
-    // looked up in its table once: many entities name the same few missing
-    // layers (R12 files without tables).
-    std::array<std::unordered_map<std::string, ObjectId>, 4> resolved;
-    auto lookupOnce = [&](int kind, SymbolTableBase& table, const std::string& name) {
-        const auto [it, added] = resolved[static_cast<std::size_t>(kind)].try_emplace(UpperName(name));
-        if (added) it->second = table.lookup(name);
-        return std::pair<ObjectId&, bool>(it->second, added);
-    };
+    resolveLayersAndBlocks();
+    completeStandardObjects();
+    resolveLinetypesAndStyles();
+    dropEntriesOfMissingObjects();
+    std::vector<RawTag> named;
+    for (const std::string& name : applications_)
+        if (!db_.appIds().has(name)) named.push_back({1001, name});
+    std::sort(named.begin(), named.end(), [](const RawTag& a, const RawTag& b) { return a.value < b.value; });
+    db_.registerApplications(named);
+    for (const RawTag& application : named)
+        noteMade(db_.appIds(), db_.appIds().lookup(application.value),
+                 "Anwendung " + QuoteValue(application.value) + " der erweiterten Daten fehlte, angelegt");
+
+    for (ReadContext::PendingRepair& r : ctx_.repairs) {
+        r.repair.handle = r.object->handle();
+        r.repair.kind = std::string(r.object->dxfName());
+        db_.repairs_.push_back(std::move(r.repair));
+    }
+}
+
+std::pair<ObjectId&, bool> Reader::lookupOnce(int kind, const SymbolTableBase& table, const std::string& name) {
+    const auto [it, added] = resolved_[static_cast<std::size_t>(kind)].try_emplace(UpperName(name));
+    if (added) it->second = table.lookup(name);
+    return {it->second, added};
+}
+
+void Reader::noteMade(const SymbolTableBase& table, ObjectId id, std::string what) {
+    if (const DbObject* record = db_.get(id); record && tablesRead_.contains(table.tableName()))
+        ctx_.repair(*record, Repair::Action::Added, std::move(what));
+}
+
+void Reader::resolveLayersAndBlocks() {
+    std::string nameless;  // the block made for references without a block name
     for (const ReadContext::Pending& p : ctx_.pending) {
         if (p.record) {
+            // Found while reading, in a file without handles.
             const ObjectId id = p.record->id();
             if (auto* e = dynamic_cast<Entity*>(p.user)) {
                 if (p.kind == 0)
@@ -926,41 +998,92 @@ void Reader::finish() {
             if (auto* l = dynamic_cast<LayerRecord*>(p.user); l && p.kind == 1) l->setLinetype(id);
             if (auto* t = dynamic_cast<Text*>(p.user); t && p.kind == 2) t->setTextStyle(id);
             if (auto* b = dynamic_cast<BlockReference*>(p.user); b && p.kind == 3) b->setBlock(id);
-            continue;
-        }
-        ObjectId id;
-        switch (p.kind) {
-            case 0: {
-                auto [known, first] = lookupOnce(0, db_.layers(), p.name);
-                if (first && known.isNull()) known = db_.layers().add(std::make_unique<LayerRecord>(p.name));
-                id = known;
-                if (auto* e = dynamic_cast<Entity*>(p.user)) e->setLayer(id);
-                break;
+        } else if (p.kind == 0) {
+            // A layer only entities name is made (a small R12 file has no
+            // layer table); missing from the table the file has, it is a
+            // repair.
+            auto [known, first] = lookupOnce(0, db_.layers(), p.name);
+            if (first && known.isNull()) {
+                known = db_.layers().add(std::make_unique<LayerRecord>(p.name));
+                noteMade(db_.layers(), known, "Layer " + QuoteValue(p.name) + " fehlte, angelegt");
             }
-            case 1:
-                id = lookupOnce(1, db_.linetypes(), p.name).first;
-                if (auto* e = dynamic_cast<Entity*>(p.user)) e->setLinetype(id);
-                if (auto* l = dynamic_cast<LayerRecord*>(p.user)) l->setLinetype(id);
-                break;
-            case 2:
-                id = lookupOnce(2, db_.textStyles(), p.name).first;
-                if (auto* t = dynamic_cast<Text*>(p.user)) t->setTextStyle(id);
-                break;
-            default: {
-                auto [known, first] = lookupOnce(3, db_.blocks(), p.name);
-                if (first && known.isNull()) known = db_.blocks().add(std::make_unique<BlockRecord>(p.name));
-                id = known;
-                if (auto* b = dynamic_cast<BlockReference*>(p.user)) b->setBlock(id);
-                break;
+            if (auto* e = dynamic_cast<Entity*>(p.user)) e->setLayer(known);
+        } else if (p.kind == 3) {
+            // A missing block is made empty; references without a block name
+            // get one of a name of its own, so that the drawing saved reads
+            // whole.
+            if (p.name.empty() && nameless.empty()) nameless = takeName(db_.blocks(), "Block_ohne_Namen");
+            const std::string& name = p.name.empty() ? nameless : p.name;
+            auto [known, first] = lookupOnce(3, db_.blocks(), name);
+            if (first && known.isNull()) {
+                known = db_.blocks().add(std::make_unique<BlockRecord>(name));
+                if (const DbObject* block = db_.get(known))
+                    ctx_.repair(*block, Repair::Action::Added,
+                                p.name.empty()
+                                    ? "Block " + QuoteValue(name) + " für Einfügungen ohne Blocknamen leer angelegt"
+                                    : "Block " + QuoteValue(name) + " fehlte, leer angelegt");
             }
+            if (auto* b = dynamic_cast<BlockReference*>(p.user)) b->setBlock(known);
         }
     }
+}
 
-    EnsureStandardObjects(db_);
-    std::vector<RawTag> named;
-    for (const std::string& name : applications_) named.push_back({1001, name});
-    std::sort(named.begin(), named.end(), [](const RawTag& a, const RawTag& b) { return a.value < b.value; });
-    db_.registerApplications(named);
+void Reader::resolveLinetypesAndStyles() {
+    // After the standard records: a reference to "Continuous" in a file
+    // without it finds the one added.
+    for (const ReadContext::Pending& p : ctx_.pending) {
+        if (p.record || (p.kind != 1 && p.kind != 2)) continue;
+        auto* layer = dynamic_cast<LayerRecord*>(p.user);
+        if (p.kind == 1) {
+            const ObjectId id = lookupOnce(1, db_.linetypes(), p.name).first;
+            if (auto* e = dynamic_cast<Entity*>(p.user)) e->setLinetype(id);
+            // A layer keeps "Continuous", which the standard records gave it.
+            if (layer && !id.isNull()) layer->setLinetype(id);
+            if (id.isNull())
+                ctx_.repair(*p.user, Repair::Action::Replaced,
+                            "Linientyp " + QuoteValue(p.name) + " fehlt, durch " +
+                                (layer ? "\"Continuous\"" : "VonLayer") + " ersetzt");
+            continue;
+        }
+        ObjectId id = lookupOnce(2, db_.textStyles(), p.name).first;
+        if (id.isNull()) {
+            id = db_.textStyles().lookup("Standard");
+            ctx_.repair(*p.user, Repair::Action::Replaced,
+                        "Textstil " + QuoteValue(p.name) + " fehlt, durch \"Standard\" ersetzt");
+        }
+        if (auto* t = dynamic_cast<Text*>(p.user)) t->setTextStyle(id);
+    }
+}
+
+void Reader::completeStandardObjects() {
+    // Before R13 there were no block records, no objects and no linetypes
+    // ByBlock and ByLayer: adding them to such a file is no repair.
+    const TypedValues* version = db_.headerVariable("$ACADVER");
+    const bool beforeR13 = !version || version->empty() || version->front().text() < "AC1012";
+    EnsureStandardObjects(db_, [&](const DbObject& added, std::string_view place, std::string what) {
+        if (place == "OBJECTS" ? !sawObjects_ : !tablesRead_.contains(std::string(place))) return;
+        if (beforeR13) {
+            const auto* linetype = dynamic_cast<const LinetypeRecord*>(&added);
+            if (place == "BLOCK_RECORD" ||
+                (linetype && (SameName(linetype->name(), "ByBlock") || SameName(linetype->name(), "ByLayer"))))
+                return;
+        }
+        ctx_.repair(added, Repair::Action::Added, std::move(what));
+    });
+}
+
+void Reader::dropEntriesOfMissingObjects() {
+    for (const auto& object : db_.objects_) {
+        auto* dictionary = dynamic_cast<Dictionary*>(object.get());
+        if (!dictionary) continue;
+        std::erase_if(A::entries(*dictionary), [&](const Dictionary::Entry& entry) {
+            if (db_.index_.contains(entry.id.handle())) return false;
+            ctx_.repair(*dictionary, Repair::Action::Removed,
+                        "Eintrag " + QuoteValue(entry.name) + " verwies auf das fehlende Objekt " +
+                            HandleToGroupValue(entry.id.handle()) + ", entfernt");
+            return true;
+        });
+    }
 }
 
 }  // namespace cad::dxf

@@ -118,21 +118,27 @@ const Schema<Entity>& ObjectAccess::entitySchema() {
                     if (ctx.onPaper) w.integer(67, 1);
                 }},
                {8, 1, [](T& o, const Tag& t, ReadContext& ctx) { o.layerId_ = ctx.layer(t.value, o); },
-                [](const T& o, TagWriter& w, const WriteContext& ctx) { w.text(8, ctx.nameOf(o.layerId_, "0")); }},
+                [](const T& o, TagWriter& w, const WriteContext& ctx) {
+                    w.text(8, ctx.nameOf(o.layerId_, "0", o, "Layer"));
+                }},
                {6, 1,
                 [](T& o, const Tag& t, ReadContext& ctx) {
                     // By layer is the default; a null id says so.
                     o.linetypeId_ = SameLinetypeByLayer(t.value) ? ObjectId() : ctx.linetype(t.value, o);
                 },
                 [](const T& o, TagWriter& w, const WriteContext& ctx) {
-                    if (!o.linetypeId_.isNull()) w.text(6, ctx.nameOf(o.linetypeId_, "ByLayer"));
+                    if (!o.linetypeId_.isNull()) w.text(6, ctx.nameOf(o.linetypeId_, "ByLayer", o, "Linientyp"));
                 }},
                {62, 1,
-                [](T& o, const Tag& t, ReadContext&) {
+                [](T& o, const Tag& t, ReadContext& ctx) {
                     // What is no colour of an entity reads as by layer, as
                     // setting it would refuse it.
                     const std::int64_t c = t.integer();
-                    o.colorIndex_ = c >= kColorByBlock && c <= kColorByLayer ? static_cast<int>(c) : kColorByLayer;
+                    const bool valid = c >= kColorByBlock && c <= kColorByLayer;
+                    o.colorIndex_ = valid ? static_cast<int>(c) : kColorByLayer;
+                    if (!valid)
+                        ctx.repair(o, Repair::Action::Replaced,
+                                   "Farbe " + std::to_string(c) + " ungültig, durch VonLayer ersetzt");
                 },
                 [](const T& o, TagWriter& w, const WriteContext&) {
                     if (o.colorIndex_ != kColorByLayer) w.integer(62, o.colorIndex_);
@@ -228,47 +234,49 @@ const Schema<Solid>& ObjectAccess::solidSchema() {
 const Schema<Text>& ObjectAccess::textSchema() {
     using T = Text;
     static const Schema<T> schema(
-        "TEXT",
-        {{"AcDbText",
-          {DXF_REAL_UNLESS(39, thickness_, 0.0),
-           DXF_POINT(10, position_),
-           DXF_REAL(40, height_),
-           DXF_TEXT(1, text_),
-           DXF_ANGLE(50, rotation_),
-           DXF_REAL(41, widthFactor_),
-           DXF_ANGLE(51, oblique_),
-           {7, 1, [](T& o, const Tag& t, ReadContext& ctx) { o.styleId_ = ctx.textStyle(t.value, o); },
-            [](const T& o, TagWriter& w, const WriteContext& ctx) { w.text(7, ctx.nameOf(o.styleId_, "Standard")); }},
-           DXF_INT_UNLESS(71, generation_, 0),
-           DXF_INT(72, horizontalMode_),
-           {11, 3, [](T& o, const Tag& t, ReadContext&) { SetAxis(o.alignment_, t, 11); },
-            [](const T& o, TagWriter& w, const WriteContext&) {
-                if (!o.isLeftBaseline() || !(o.alignment_ == Point3d())) w.point(11, o.alignment_);
-            }},
-           DXF_NORMAL(normal_)}},
-         {"AcDbText", {DXF_INT(73, verticalMode_)}}});
+        "TEXT", {{"AcDbText",
+                  {DXF_REAL_UNLESS(39, thickness_, 0.0),
+                   DXF_POINT(10, position_),
+                   DXF_REAL(40, height_),
+                   DXF_TEXT(1, text_),
+                   DXF_ANGLE(50, rotation_),
+                   DXF_REAL(41, widthFactor_),
+                   DXF_ANGLE(51, oblique_),
+                   {7, 1, [](T& o, const Tag& t, ReadContext& ctx) { o.styleId_ = ctx.textStyle(t.value, o); },
+                    [](const T& o, TagWriter& w, const WriteContext& ctx) {
+                        w.text(7, ctx.nameOf(o.styleId_, "Standard", o, "Textstil"));
+                    }},
+                   DXF_INT_UNLESS(71, generation_, 0),
+                   DXF_INT(72, horizontalMode_),
+                   {11, 3, [](T& o, const Tag& t, ReadContext&) { SetAxis(o.alignment_, t, 11); },
+                    [](const T& o, TagWriter& w, const WriteContext&) {
+                        if (!o.isLeftBaseline() || !(o.alignment_ == Point3d())) w.point(11, o.alignment_);
+                    }},
+                   DXF_NORMAL(normal_)}},
+                 {"AcDbText", {DXF_INT(73, verticalMode_)}}});
     return schema;
 }
 
 const Schema<BlockReference>& ObjectAccess::insertSchema() {
     using T = BlockReference;
     static const Schema<T> schema(
-        "INSERT", {{"AcDbBlockReference",
-                    {{66, 1, [](T&, const Tag&, ReadContext&) {},
-                      [](const T& o, TagWriter& w, const WriteContext&) {
-                          if (!ObjectAccess::subEntities(o).empty()) w.integer(66, 1);
-                      }},
-                     {2, 1, [](T& o, const Tag& t, ReadContext& ctx) { o.blockId_ = ctx.block(t.value, o); },
-                      [](const T& o, TagWriter& w, const WriteContext& ctx) { w.text(2, ctx.nameOf(o.blockId_, "")); }},
-                     DXF_POINT(10, position_),
-                     DXF_REAL_UNLESS(41, scale_.x, 1.0),
-                     DXF_REAL_UNLESS(42, scale_.y, 1.0),
-                     DXF_REAL_UNLESS(43, scale_.z, 1.0),
-                     {50, 1, [](T& o, const Tag& t, ReadContext&) { o.rotation_ = t.real() * kDegree; },
-                      [](const T& o, TagWriter& w, const WriteContext&) {
-                          if (o.rotation_ != 0.0) w.real(50, Degrees(o.rotation_));
-                      }},
-                     DXF_NORMAL(normal_)}}});
+        "INSERT",
+        {{"AcDbBlockReference",
+          {{66, 1, [](T&, const Tag&, ReadContext&) {},
+            [](const T& o, TagWriter& w, const WriteContext&) {
+                if (!ObjectAccess::subEntities(o).empty()) w.integer(66, 1);
+            }},
+           {2, 1, [](T& o, const Tag& t, ReadContext& ctx) { o.blockId_ = ctx.block(t.value, o); },
+            [](const T& o, TagWriter& w, const WriteContext& ctx) { w.text(2, ctx.blockNameOf(o.blockId_)); }},
+           DXF_POINT(10, position_),
+           DXF_REAL_UNLESS(41, scale_.x, 1.0),
+           DXF_REAL_UNLESS(42, scale_.y, 1.0),
+           DXF_REAL_UNLESS(43, scale_.z, 1.0),
+           {50, 1, [](T& o, const Tag& t, ReadContext&) { o.rotation_ = t.real() * kDegree; },
+            [](const T& o, TagWriter& w, const WriteContext&) {
+                if (o.rotation_ != 0.0) w.real(50, Degrees(o.rotation_));
+            }},
+           DXF_NORMAL(normal_)}}});
     return schema;
 }
 
@@ -279,20 +287,23 @@ const Schema<LayerRecord>& ObjectAccess::layerSchema() {
                    {DXF_TEXT(2, name_),
                     DXF_INT(70, flags_),
                     {62, 1,
-                     [](T& o, const Tag& t, ReadContext&) {
+                     [](T& o, const Tag& t, ReadContext& ctx) {
                          // A negative colour is that of a layer turned off;
                          // what is no colour of a layer reads as 7.
                          const std::int64_t c = t.integer();
                          const bool valid = c != 0 && c >= -255 && c <= 255;
                          o.off_ = valid && c < 0;
                          o.colorIndex_ = valid ? static_cast<int>(c < 0 ? -c : c) : 7;
+                         if (!valid)
+                             ctx.repair(o, Repair::Action::Replaced,
+                                        "Farbe " + std::to_string(c) + " ungültig, durch 7 ersetzt");
                      },
                      [](const T& o, TagWriter& w, const WriteContext&) {
                          w.integer(62, o.off_ ? -o.colorIndex_ : o.colorIndex_);
                      }},
                     {6, 1, [](T& o, const Tag& t, ReadContext& ctx) { o.linetypeId_ = ctx.linetype(t.value, o); },
                      [](const T& o, TagWriter& w, const WriteContext& ctx) {
-                         w.text(6, ctx.nameOf(o.linetypeId_, "Continuous"));
+                         w.text(6, ctx.nameOf(o.linetypeId_, "Continuous", o, "Linientyp"));
                      }},
                     {290, 1, [](T& o, const Tag& t, ReadContext&) { o.plottable_ = t.integer() != 0; },
                      [](const T& o, TagWriter& w, const WriteContext&) {

@@ -11,14 +11,28 @@ namespace cad::dxf {
 
 using A = ObjectAccess;
 
-std::string_view WriteContext::nameOf(ObjectId id, std::string_view fallback) const {
+std::string_view WriteContext::nameOf(ObjectId id, std::string_view fallback, const DbObject& user,
+                                      std::string_view what) const {
     if (const SymbolRecord* r = db.get<SymbolRecord>(id)) return r->name();
+    // No record at all is the default; one erased or never added is not.
+    const bool erased = id.database() == &db && A::objectEvenErased(db, id.handle());
+    if (repairs_ && !id.isNull())
+        repairs_->push_back({Repair::Action::Replaced, user.handle(), std::string(user.dxfName()),
+                             std::string(what) + (erased ? " gelöscht" : " fehlt") + ", durch " +
+                                 (fallback == "ByLayer" ? "VonLayer" : '"' + std::string(fallback) + '"') +
+                                 " ersetzt"});
     return fallback;
+}
+
+std::string_view WriteContext::blockNameOf(ObjectId id) const {
+    const DbObject* known = id.database() == &db ? A::objectEvenErased(db, id.handle()) : nullptr;
+    if (const auto* block = dynamic_cast<const BlockRecord*>(known)) return block->name();
+    return {};
 }
 
 class Writer {
 public:
-    explicit Writer(const Database& db) : db_(db), ctx_(db) {}
+    explicit Writer(const Database& db, RepairReport* repairs = nullptr) : db_(db), ctx_(db, repairs) {}
     Writer(const Database& db, TagWriter::Sink sink, void* context) : db_(db), ctx_(db), w_(sink, context) {}
     // The whole text, or (with a sink) what the sink was not given yet.
     std::string write();
@@ -365,6 +379,21 @@ void Writer::objects() {
 }  // namespace cad::dxf
 
 namespace cad {
+
+RepairReport Database::audit() const {
+    RepairReport report;
+    dxf::Writer writer(*this, &report);
+    const std::string text = writer.write();
+    auto again = readDxfText(text, "audit");
+    if (!again) {
+        report.push_back({Repair::Action::Removed, 0, "DXF",
+                          "gespeichert ließe sich die Zeichnung nicht wieder lesen: " + again.error().describe()});
+        return report;
+    }
+    const RepairReport& reading = again.value()->repairs();
+    report.insert(report.end(), reading.begin(), reading.end());
+    return report;
+}
 
 std::string Database::writeDxfText() const {
     std::size_t entities = 0;

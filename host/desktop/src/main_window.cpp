@@ -331,6 +331,17 @@ bool MainWindow::openPath(const std::filesystem::path& path) {
     }
     drawingReplaced();
     rememberRecentFile(path);
+    // What reading repaired goes to the history; a short notice says so,
+    // only when there was something.
+    session_.printRepairs();
+    if (const RepairReport& repairs = session_.drawing().repairs(); !repairs.empty()) {
+        MessageBoxOptions notice;
+        notice.caption = kCaption;
+        notice.text = RepairSummary(repairs, path.filename().string()) + "\n\nEinzelheiten stehen im Befehlsverlauf.";
+        notice.icon = MessageBoxIcon::Information;
+        notice.owner = frontEnd_.mainWindow();
+        frontEnd_.messageBox(session_, notice);
+    }
     return true;
 }
 

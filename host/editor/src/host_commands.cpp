@@ -49,7 +49,23 @@ void Open(Session& session) {
     if (session.getFileName(DrawingFileOptions(false), path) != PromptStatus::Ok) return;
     if (Result<void> opened = session.openDrawing(path); !opened) {
         session.printFailure("Zeichnung nicht geöffnet: " + opened.error().describe());
+        return;
     }
+    session.printRepairs();
+}
+
+// What reading the drawing repaired, and what it would need now (references
+// that saving would replace, what reading it saved would repair).
+void Audit(Session& session) {
+    const Database& drawing = session.drawing();
+    if (!session.drawingPath().empty()) {
+        const std::string name = session.drawingPath().filename().string();
+        session.print('\n' + RepairSummary(drawing.repairs(), name));
+        for (const Repair& repair : drawing.repairs()) session.print("\n  " + repair.describe());
+    }
+    const RepairReport now = drawing.audit();
+    session.print("\nJetzt zu reparieren: " + CountRepairs(now));
+    for (const Repair& repair : now) session.print("\n  " + repair.describe());
 }
 
 void Save(Session& session) {
@@ -170,6 +186,7 @@ void RegisterHostCommands(Session& session) {
         {"SAVEAS", SaveAs},
         {"QUIT", [](Session& s) { s.requestQuit(); }},
         {"EXPLODE", Explode},
+        {"AUDIT", Audit},
         {"CUILOAD", CuiLoad},
         {"APPLOAD", AppLoad},
         {"APPUNLOAD", AppUnload},

@@ -186,6 +186,13 @@ void Session::failCommand(std::string reason) {
     recordFailure(std::move(reason));
 }
 
+void Session::printRepairs() {
+    const RepairReport& repairs = drawing_->repairs();
+    if (repairs.empty()) return;
+    print('\n' + RepairSummary(repairs, drawingPath_.filename().string()));
+    for (const Repair& repair : repairs) print("\n  " + repair.describe());
+}
+
 void Session::printFailure(std::string_view message) {
     print(OnNewLine(message));
     failCommand(std::string(message));

@@ -69,6 +69,7 @@ bool ExportPicture(const BlockRecord& block, const Extents3d& extents, const std
     RenderOptions render;
     render.background = options.background;
     render.penWidth = options.penWidth;
+    render.nestedEntityLimit = options.nestedEntityLimit;
     const QColor background =
         QColor::fromRgb((options.background >> 16) & 0xFF, (options.background >> 8) & 0xFF, options.background & 0xFF);
     BlockRenderer renderer;
@@ -78,11 +79,12 @@ bool ExportPicture(const BlockRecord& block, const Extents3d& extents, const std
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
+    bool complete = true;
     const auto paint = [&](QPaintDevice& device) {
         QPainter painter;
         if (!painter.begin(&device)) return false;
         painter.fillRect(QRect(0, 0, width, height), background);
-        renderer.draw(painter, block, toPage, height, render);
+        complete = renderer.draw(painter, block, toPage, height, render);
         return painter.end();
     };
     bool painted = false;
@@ -108,6 +110,10 @@ bool ExportPicture(const BlockRecord& block, const Extents3d& extents, const std
         painted = paint(pdf);
     }
     buffer.close();
+    if (!complete) {
+        error = NestedEntityLimitMessage(path, render.nestedEntityLimit);
+        return false;
+    }
     if (!painted || bytes.isEmpty()) {
         error = name + ": das Bild kann nicht gezeichnet werden";
         return false;

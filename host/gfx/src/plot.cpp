@@ -46,8 +46,9 @@ RenderOptions Options(const PlotStyle& style, double pixelsPerMillimetre, bool r
 }
 
 // Draws the sheet's views onto a device whose paper y = 0 lies at device
-// row `deviceHeight` (the painter's y runs down).
-void DrawSheet(QPainter& painter, BlockRenderer& renderer, const PlotSheet& sheet, double pixelsPerMillimetre,
+// row `deviceHeight` (the painter's y runs down). False when a view reached
+// the renderer's limit of entities inside references.
+bool DrawSheet(QPainter& painter, BlockRenderer& renderer, const PlotSheet& sheet, double pixelsPerMillimetre,
                int deviceHeight, const RenderOptions& options) {
     const Matrix3d toDevice = PaperToDevice(pixelsPerMillimetre);
     for (const PlotView& view : sheet.views) {
@@ -59,9 +60,11 @@ void DrawSheet(QPainter& painter, BlockRenderer& renderer, const PlotSheet& shee
                 QRectF(QPointF(c.left * pixelsPerMillimetre, deviceHeight - c.top * pixelsPerMillimetre),
                        QPointF(c.right * pixelsPerMillimetre, deviceHeight - c.bottom * pixelsPerMillimetre)));
         }
-        renderer.draw(painter, *view.block, toDevice * view.toPaper, deviceHeight, options);
+        const bool complete = renderer.draw(painter, *view.block, toDevice * view.toPaper, deviceHeight, options);
         painter.restore();
+        if (!complete) return false;
     }
+    return true;
 }
 
 // Qt writes a page's box in whole points; the sheets want their exact size.
@@ -170,6 +173,7 @@ bool PlotPdf(const std::vector<PlotSheet>& sheets, const std::filesystem::path& 
     buffer.open(QIODevice::WriteOnly);
     const double pixelsPerMillimetre = kPdfResolution / kMillimetresPerInch;
     bool painted = false;
+    bool complete = true;
     {
         QPdfWriter pdf(&buffer);
         pdf.setResolution(kPdfResolution);
@@ -182,19 +186,23 @@ bool PlotPdf(const std::vector<PlotSheet>& sheets, const std::filesystem::path& 
             BlockRenderer renderer;
             const RenderOptions options = Options(style, pixelsPerMillimetre, true);
             painted = true;
-            for (std::size_t i = 0; i < sheets.size() && painted; ++i) {
+            for (std::size_t i = 0; i < sheets.size() && painted && complete; ++i) {
                 if (i > 0) {
                     pdf.setPageSize(QPageSize(QSizeF(sheets[i].width, sheets[i].height), QPageSize::Millimeter));
                     painted = pdf.newPage();
                 }
                 // The device's rows count from the top of Qt's whole-point page.
                 const int deviceHeight = pdf.pageLayout().fullRectPoints().height() * kPdfResolution / 72;
-                DrawSheet(painter, renderer, sheets[i], pixelsPerMillimetre, deviceHeight, options);
+                complete = DrawSheet(painter, renderer, sheets[i], pixelsPerMillimetre, deviceHeight, options);
             }
             painted = painter.end() && painted;
         }
     }
     buffer.close();
+    if (!complete) {
+        error = NestedEntityLimitMessage(path, Options(style, pixelsPerMillimetre, true).nestedEntityLimit);
+        return false;
+    }
     if (!painted || !SetExactPageBoxes(bytes, sheets)) {
         error = name + ": der Plot kann nicht gezeichnet werden";
         return false;
@@ -225,11 +233,16 @@ bool PlotPng(const PlotSheet& sheet, const std::filesystem::path& path, double d
     image.fill(Qt::white);
     image.setDotsPerMeterX(static_cast<int>(std::lround(pixelsPerMillimetre * 1000)));
     image.setDotsPerMeterY(static_cast<int>(std::lround(pixelsPerMillimetre * 1000)));
+    const RenderOptions options = Options(style, pixelsPerMillimetre, false);
+    bool complete = true;
     {
         QPainter painter(&image);
         BlockRenderer renderer;
-        DrawSheet(painter, renderer, sheet, pixelsPerMillimetre, image.height(),
-                  Options(style, pixelsPerMillimetre, false));
+        complete = DrawSheet(painter, renderer, sheet, pixelsPerMillimetre, image.height(), options);
+    }
+    if (!complete) {
+        error = NestedEntityLimitMessage(path, options.nestedEntityLimit);
+        return false;
     }
     QByteArray bytes;
     QBuffer buffer(&bytes);

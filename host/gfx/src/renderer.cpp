@@ -246,14 +246,23 @@ public:
                                              : QSizeF(1e9, 1e9))
                        .adjusted(-2, -2, 2, 2)) {}
 
+    // False once the frame reached the limit of entities inside references.
+    bool complete() const { return !cut_; }
+
     void drawBlock(const BlockRecord& block, const Matrix3d& toDevice, const Inherited& inherited, int depth) {
-        if (depth > kMaxNesting) return;
+        if (depth > kMaxNesting || cut_) return;
         const double pixelsPerUnit = toDevice.scale();
         const DeviceMap frame(toDevice, height_);
         // Each entity is first tested against the frame by a cheap box; its
         // style (layer, colour, linetype) is looked up only when it can show.
         // The kind is told by its name, which costs less than a failed cast.
         block.forEachEntity([&](const Entity& each) {
+            // Blocks reached along many paths multiply: the frame's work
+            // inside references is bounded, and the frame says it is cut.
+            if (depth > 0 && (cut_ || ++nestedVisits_ > options_.nestedEntityLimit)) {
+                cut_ = true;
+                return;
+            }
             const Entity* entity = &each;
             if (entity->isInvisible()) return;
             const std::string_view kind = entity->dxfName();
@@ -960,6 +969,8 @@ private:
     const RenderOptions& options_;
     double ltscale_;
     QRectF visible_;
+    std::size_t nestedVisits_ = 0;
+    bool cut_ = false;
     ObjectId lastLayerId_;
     const LayerRecord* lastLayer_ = nullptr;
     ObjectId lastLinetypeId_;
@@ -973,13 +984,15 @@ private:
 BlockRenderer::BlockRenderer() : impl_(std::make_unique<Impl>()) {}
 BlockRenderer::~BlockRenderer() = default;
 
-void BlockRenderer::draw(QPainter& painter, const BlockRecord& block, const Matrix3d& worldToDevice, int deviceHeight,
+bool BlockRenderer::draw(QPainter& painter, const BlockRecord& block, const Matrix3d& worldToDevice, int deviceHeight,
                          const RenderOptions& options) {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, options.antialiasing);
-    Painter(*impl_, painter, block.database(), deviceHeight, options).drawBlock(block, worldToDevice, {}, 0);
+    Painter frame(*impl_, painter, block.database(), deviceHeight, options);
+    frame.drawBlock(block, worldToDevice, {}, 0);
     impl_->endFrame();
     painter.restore();
+    return frame.complete();
 }
 
 }  // namespace cad

@@ -14,4 +14,9 @@ bool WriteWholeFile(const std::filesystem::path& path, const QByteArray& bytes, 
     return false;
 }
 
+std::string NestedEntityLimitMessage(const std::filesystem::path& path, std::size_t limit) {
+    return path.string() + ": das Bild wird nicht geschrieben: Blöcke, die Blöcke einfügen, ergeben mehr als " +
+           std::to_string(limit) + " Objekte";
+}
+
 }  // namespace cad

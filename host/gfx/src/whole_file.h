@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 
+#include <cstddef>
 #include <filesystem>
 #include <string>
 
@@ -15,5 +16,9 @@ namespace cad {
 // kein Platz mehr auf dem Datenträger") when the bytes are not all on the
 // disk; the file that was there stays as it was.
 bool WriteWholeFile(const std::filesystem::path& path, const QByteArray& bytes, std::string& error);
+
+// Why a picture whose frame reached the renderer's limit of entities inside
+// references is not written: half a picture would pass for the drawing.
+std::string NestedEntityLimitMessage(const std::filesystem::path& path, std::size_t limit);
 
 }  // namespace cad

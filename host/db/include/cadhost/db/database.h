@@ -13,6 +13,7 @@
 #include "cadhost/db/geometry.h"
 #include "cadhost/db/object.h"
 #include "cadhost/db/object_id.h"
+#include "cadhost/db/repairs.h"
 #include "cadhost/db/result.h"
 #include "cadhost/db/tables.h"
 #include "cadhost/db/typed_value.h"
@@ -56,6 +57,16 @@ public:
     Result<void> saveDxf(const std::filesystem::path& path) const;
     // The DXF text saveDxf writes.
     std::string writeDxfText() const;
+
+    // What reading the drawing mended so that it holds together (a
+    // reference to a missing linetype replaced, a name taken twice renamed,
+    // a missing standard record added, ...), in the order done; empty for a
+    // drawing made here.
+    const RepairReport& repairs() const { return repairs_; }
+    // What the drawing would need now: references that saving it would
+    // replace (to records erased or never added), and what reading the
+    // saved drawing would mend. Changes nothing.
+    RepairReport audit() const;
 
     LayerTable& layers() { return *layers_; }
     LinetypeTable& linetypes() { return *linetypes_; }
@@ -229,6 +240,7 @@ private:
     std::uint64_t changeCount_ = 0;
     std::vector<Observer*> observers_;
     std::unique_ptr<UndoJournal> journal_;
+    RepairReport repairs_;
 };
 
 template <class Visit>

@@ -115,6 +115,9 @@ public:
     const CommandLine& commandLine() const { return commandLine_; }
     // Prints on the command line as given ("\n" starts a new line).
     void print(std::string_view text) { commandLine_.print(text); }
+    // Prints what reading the drawing repaired, its summary and a line per
+    // repair, when it repaired anything: what is shown on opening a drawing.
+    void printRepairs();
     // The input prompts read from: during a command call the call's answers,
     // otherwise the session's input (empty when none was given).
     InputSource& input();

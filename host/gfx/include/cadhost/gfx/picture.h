@@ -3,7 +3,9 @@
 // drawn by the same renderer as the views, written as PNG, SVG or PDF.
 
 #include "cadhost/geom/extents3d.h"
+#include "cadhost/gfx/renderer.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -20,6 +22,9 @@ struct PictureOptions {
     double margin = 0.02;  // of the larger side, on every edge
     std::uint32_t background = 0xFFFFFF;
     double penWidth = 1.0;
+    // The renderer's bound on entities inside references (RenderOptions); a
+    // picture that reaches it is not written.
+    std::size_t nestedEntityLimit = RenderOptions{}.nestedEntityLimit;
 };
 
 // Writes the picture; the format follows the extension (".png", ".svg",

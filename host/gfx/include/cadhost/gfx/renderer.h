@@ -4,6 +4,7 @@
 
 #include "cadhost/geom/matrix3d.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -36,6 +37,13 @@ struct RenderOptions {
     // Texts as text in the font (a PDF keeps them searchable, with the font
     // embedded) instead of their outlines.
     bool realText = false;
+
+    // Entities inside block references that one frame visits at most. Blocks
+    // that insert blocks multiply (ten references of a block of ten
+    // references, eight levels deep, are a hundred million lines); past the
+    // limit the frame leaves the rest of the nested content out and draw()
+    // says so. Model space itself is never cut.
+    std::size_t nestedEntityLimit = 1'000'000;
 };
 
 // The colour of a colour index (ACI) 1..255 as 0xRRGGBB. Index 7, and any
@@ -53,8 +61,9 @@ public:
     // Draws every entity of block. worldToDevice maps drawing coordinates to
     // device pixels with y up (as GsView gives it); the painter's device is
     // deviceHeight pixels high. Entities colour 0 (by block) take inheritedColor
-    // (7 at the top level); layers that are off are not drawn.
-    void draw(QPainter& painter, const BlockRecord& block, const Matrix3d& worldToDevice, int deviceHeight,
+    // (7 at the top level); layers that are off are not drawn. False when the
+    // frame reached options.nestedEntityLimit and left nested content out.
+    bool draw(QPainter& painter, const BlockRecord& block, const Matrix3d& worldToDevice, int deviceHeight,
               const RenderOptions& options = {});
 
     struct Impl;  // caches of fonts and glyph outlines, kept between frames
