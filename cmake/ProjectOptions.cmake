@@ -29,8 +29,10 @@ if(TIEFMARK_FUZZ)
 endif()
 
 # tiefmark_add_test(NAME SOURCES... LIBS ... [LABELS ...])
-# One GoogleTest executable registered with CTest. Tests labelled "unit"
-# also run in the sanitizer build.
+# One GoogleTest executable registered with CTest. Labels: "unit" (the
+# default), "program" (starts the project's own programs or runs the plug-in
+# in a session), "integration" (needs Wine, Python, an X server or a package
+# build). Tests labelled "unit" or "program" also run in the sanitizer build.
 function(tiefmark_add_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${T_SOURCES})

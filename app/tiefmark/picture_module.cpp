@@ -2,48 +2,21 @@
 // that picture_export.cpp loads when a picture is asked for: the renderer
 // and Qt are loaded only then.
 
-#include <unistd.h>
-
-#include <QGuiApplication>
-#include <clocale>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include "cadhost/db/database.h"
 #include "cadhost/gfx/picture.h"
 #include "cadhost/gfx/plot.h"
+#include "cadhost/gfx/plot_service.h"
 #include "picture_module.h"
 
 namespace tiefmark {
 namespace {
 
-// The renderer draws texts with Qt, which wants an application object;
-// pictures are made without a screen.
-void EnsureGuiApplication() {
-    if (QGuiApplication::instance()) return;
-    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    // Qt wants a private runtime folder; a session without a desktop has none.
-    if (!std::getenv("XDG_RUNTIME_DIR")) {
-        std::error_code error;
-        const auto folder =
-            std::filesystem::temp_directory_path(error) / ("tiefmark-runtime-" + std::to_string(getuid()));
-        std::filesystem::create_directories(folder, error);
-        std::filesystem::permissions(folder, std::filesystem::perms::owner_all, error);
-        if (!error) setenv("XDG_RUNTIME_DIR", folder.c_str(), 0);
-    }
-    static int argc = 1;
-    static char name[] = "tiefmark";
-    static char* argv[] = {name, nullptr};
-    static auto* application = new QGuiApplication(argc, argv);
-    (void)application;
-    std::setlocale(LC_NUMERIC, "C");  // Qt took it from the environment
-}
-
 std::optional<std::string> Picture(cad::Database& drawing, const std::filesystem::path& path) {
-    EnsureGuiApplication();
+    cad::EnsureGuiApplication();
     cad::PictureOptions options;
     options.width = 2400;
     options.margin = 0.03;
@@ -62,7 +35,7 @@ cad::PlotStyle StyleOf(const PlotRequest& request) {
 std::optional<std::string> WindowPlot(cad::Database& drawing, const cad::Extents3d& window, double scale,
                                       double paperWidth, double paperHeight, const std::filesystem::path& pdf,
                                       const std::filesystem::path& png, const PlotRequest& request) {
-    EnsureGuiApplication();
+    cad::EnsureGuiApplication();
     const cad::PlotSheet sheet = cad::WindowSheet(drawing.modelSpace(), window, paperWidth, paperHeight, scale);
     std::string error;
     if (!pdf.empty() && !cad::PlotPdf({sheet}, pdf, StyleOf(request), error)) return error;
@@ -73,7 +46,7 @@ std::optional<std::string> WindowPlot(cad::Database& drawing, const cad::Extents
 std::optional<std::string> LayoutPlots(cad::Database& drawing, const std::vector<std::string>& layouts,
                                        const std::filesystem::path& pdf, const std::filesystem::path& pngFolder,
                                        const PlotRequest& request) {
-    EnsureGuiApplication();
+    cad::EnsureGuiApplication();
     std::vector<cad::PlotSheet> sheets;
     std::string error;
     for (const std::string& name : layouts) {

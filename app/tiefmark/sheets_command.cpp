@@ -35,6 +35,7 @@
 #include "picture_export.h"
 #include "profile/profile_data.h"
 #include "profile_input.h"
+#include "repair_notice.h"
 #include "sheet_set.h"
 #include "translation.h"
 
@@ -439,6 +440,7 @@ int Run(SheetsOptions& options) {
         auto read = cad::Database::readDxf(options.drawing);
         if (!read) throw UsageError(read.error().describe());
         target = std::move(read).value();
+        ReportRepairs(*target, options.drawing);
         drawingTemplate = work.drawingTemplate();
         WriteDrawingTemplate(options.drawing, *drawingTemplate);
     } else {

@@ -4,10 +4,14 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <cmath>
 #include <fstream>
 #include <sstream>
 
+#include <nlohmann/json.hpp>
+
 #include "cadhost/db/database.h"
+#include "cadhost/db/layouts.h"
 #include "cadhost/editor/installation.h"
 #include "cadhost/registry/registry.h"
 #include "test_support.h"
@@ -158,6 +162,79 @@ TEST(CadhostProgram, FailuresEndNonZeroWithAMessageAndTouchNothing) {
         EXPECT_FALSE(std::filesystem::exists(output));
     }
 }
+
+#if CADHOST_PLOTS
+// What poppler reads of a plot (tests/gfx/read_plot.py): pages and strokes in
+// millimetres.
+nlohmann::json ReadPlot(const TempFolder& folder, const std::filesystem::path& pdf) {
+    const std::filesystem::path json = folder.path() / "plot.json";
+    const std::string command = Quote(TIEFMARK_SYSTEM_PYTHON3) + " " TIEFMARK_SOURCE_DIR "/tests/gfx/read_plot.py " +
+                                Quote(pdf.string()) + " > " + Quote(json.string());
+    EXPECT_EQ(std::system(command.c_str()), 0) << pdf;
+    return nlohmann::json::parse(ReadAll(json));
+}
+
+const nlohmann::json* StrokeOfColour(const nlohmann::json& page, const char* colour) {
+    for (const nlohmann::json& stroke : page["strokes"])
+        if (stroke["colour"] == colour) return &stroke;
+    return nullptr;
+}
+
+double StrokeLength(const nlohmann::json& stroke) {
+    const nlohmann::json& p = stroke["points"];
+    return std::hypot(p[1][0].get<double>() - p[0][0].get<double>(), p[1][1].get<double>() - p[0][1].get<double>());
+}
+
+// PLOT from a script: a window of model space to scale, clipped to the
+// window, and a layout fitted onto smaller paper in black.
+TEST(CadhostProgram, PlotsAWindowToScaleAndALayoutFittedFromAScript) {
+    TempFolder folder;
+    auto db = cad::Database::createDefault();
+    auto layer = std::make_unique<cad::LayerRecord>("Profil");
+    layer->setColorIndex(1);
+    layer->setLineweight(50);
+    const cad::ObjectId profile = db->layers().add(std::move(layer));
+    auto line = std::make_unique<cad::Line>(cad::Point3d{0, 0, 0}, cad::Point3d{10, 0, 0});
+    line->setLayer(profile);
+    db->modelSpace().append(std::move(line));
+    auto outside = std::make_unique<cad::Line>(cad::Point3d{0, 30, 0}, cad::Point3d{10, 30, 0});
+    outside->setColorIndex(3);
+    db->modelSpace().append(std::move(outside));
+    auto sheet = cad::AddLayout(*db, "Blatt 1", 420, 297);
+    ASSERT_TRUE(sheet) << sheet.error().describe();
+    auto border = std::make_unique<cad::Line>(cad::Point3d{20, 10, 0}, cad::Point3d{410, 10, 0});
+    border->setColorIndex(5);
+    db->get<cad::BlockRecord>(sheet.value().blockId)->append(std::move(border));
+    const std::filesystem::path input = folder.path() / "plan.dxf";
+    ASSERT_TRUE(db->saveDxf(input).ok());
+    const std::filesystem::path window = folder.path() / "fenster.pdf", layout = folder.path() / "blatt.pdf";
+    const std::filesystem::path script =
+        folder.write("plot.scr", "PLOT Fenster -5,-5 15,5 A4 Quer 1:100 Nein \"" + window.string() + "\"" +
+                                     "\nPLOT Layout \"Blatt 1\" A4 Quer Einpassen Ja \"" + layout.string() + "\"\n");
+
+    ProgramRun run = RunCadhost(folder, Quote(input.string()) + " --headless --script " + Quote(script.string()));
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_TRUE(Contains(run.out, "1 Seite 297 x 210 mm, Ma\xC3\x9Fstab 1:100.")) << run.out;
+
+    // 10 m at 1:100 (a drawing unit is a metre): 100 mm, 0.50 mm wide.
+    const nlohmann::json page = ReadPlot(folder, window)["pages"][0];
+    EXPECT_NEAR(page["width"].get<double>(), 297, 0.1);
+    EXPECT_NEAR(page["height"].get<double>(), 210, 0.1);
+    const nlohmann::json* red = StrokeOfColour(page, "#ff0000");
+    ASSERT_TRUE(red) << page.dump();
+    EXPECT_NEAR(StrokeLength(*red), 100.0, 0.05);
+    EXPECT_NEAR((*red)["width"].get<double>(), 0.5, 0.005);
+    EXPECT_FALSE(StrokeOfColour(page, "#00ff00")) << "outside the window";
+
+    // The A3 sheet on A4: 297/420 of its size, in black.
+    const nlohmann::json fitted = ReadPlot(folder, layout)["pages"][0];
+    EXPECT_NEAR(fitted["width"].get<double>(), 297, 0.1);
+    const nlohmann::json* black = StrokeOfColour(fitted, "#000000");
+    ASSERT_TRUE(black) << fitted.dump();
+    EXPECT_NEAR(StrokeLength(*black), 390.0 * 297 / 420, 0.05);
+    EXPECT_FALSE(StrokeOfColour(fitted, "#0000ff")) << "monochrome";
+}
+#endif
 
 TEST(CadhostProgram, AuditPrintsWhatReadingRepairedAndSaysSoByItsExitStatus) {
     TempFolder folder;

@@ -18,6 +18,9 @@
 #ifdef CADHOST_WITH_DESKTOP
 #include "cadhost/desktop/desktop_host.h"
 #endif
+#ifdef CADHOST_WITH_PLOT
+#include "cadhost/gfx/plot_service.h"
+#endif
 
 namespace {
 
@@ -88,6 +91,9 @@ int main(int argc, char** argv) {
                     cad::InstallationKeyPath().c_str(), reg.hiveFile(cad::Hive::LocalMachine).c_str());
         return 0;
     }
+#ifdef CADHOST_WITH_PLOT
+    cad::RegisterPlotService();  // PLOT and the desktop's plot dialog
+#endif
     if (!headless) {
         if (!script.empty() || !save.empty()) {
             std::fprintf(stderr, "cadhost: --script und --save gehen nur mit --headless\n");

@@ -200,6 +200,7 @@ void RegisterHostCommands(Session& session) {
     RegisterUndoCommands(session);
     RegisterEditCommands(session);
     RegisterPropertyCommands(session);
+    RegisterPlotCommand(session);
 }
 
 }  // namespace cad

@@ -18,5 +18,7 @@ void RegisterUndoCommands(Session& session);
 void RegisterEditCommands(Session& session);
 // LAYER, CHPROP (property_commands.cpp).
 void RegisterPropertyCommands(Session& session);
+// PLOT (plot_command.cpp).
+void RegisterPlotCommand(Session& session);
 
 }  // namespace cad

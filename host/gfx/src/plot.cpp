@@ -112,6 +112,28 @@ PlotSheet WindowSheet(const BlockRecord& block, const Extents3d& window, double 
     return sheet;
 }
 
+PlotSheet ScaledSheet(const PlotSheet& sheet, double paperWidth, double paperHeight, double& scale) {
+    if (!(scale > 0.0))
+        scale = sheet.width > 0.0 && sheet.height > 0.0 ? std::min(paperWidth / sheet.width, paperHeight / sheet.height)
+                                                        : 1.0;
+    Matrix3d move = Matrix3d::translation({-sheet.width / 2, -sheet.height / 2, 0});
+    move.preMultiplyBy(Matrix3d::scaling(scale));
+    move.preMultiplyBy(Matrix3d::translation({paperWidth / 2, paperHeight / 2, 0}));
+    PlotSheet placed;
+    placed.width = paperWidth;
+    placed.height = paperHeight;
+    for (PlotView view : sheet.views) {
+        view.toPaper.preMultiplyBy(move);
+        if (view.clip) {
+            const Point3d lower = move * Point3d(view.clip->left, view.clip->bottom, 0);
+            const Point3d upper = move * Point3d(view.clip->right, view.clip->top, 0);
+            view.clip = PaperWindow{lower.x, lower.y, upper.x, upper.y};
+        }
+        placed.views.push_back(view);
+    }
+    return placed;
+}
+
 std::optional<PlotSheet> LayoutSheet(const Database& db, std::string_view layoutName, std::string& error) {
     const std::optional<LayoutInfo> layout = FindLayout(db, layoutName);
     if (!layout) {

@@ -58,6 +58,12 @@ struct PlotSheet {
 PlotSheet WindowSheet(const BlockRecord& block, const Extents3d& window, double paperWidth, double paperHeight,
                       double scale, double margin = 10.0);
 
+// The sheet in the middle of paper of another size, drawn at `scale`
+// millimetres of the paper per millimetre of the sheet (its clip windows
+// moved along); a scale of 0 fits the sheet whole, and `scale` gives back the
+// one used.
+PlotSheet ScaledSheet(const PlotSheet& sheet, double paperWidth, double paperHeight, double& scale);
+
 // The sheet of a layout of the drawing (by its name, ignoring case): its
 // paper, model space through each of its viewports, then its paper space
 // (frame and title block over the views). Nothing, with the reason, for a
