@@ -20,6 +20,7 @@
 #include <string>
 #include <unordered_set>
 
+#include "cadhost/base/strings.h"
 #include "cadhost/editor/picking.h"
 #include "cadhost/editor/session.h"
 
@@ -29,9 +30,8 @@ namespace {
 
 enum class Option { None, Window, Crossing, Last, All, Previous, Remove, Add };
 
-Option OptionOf(std::string word) {
-    for (char& c : word)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+Option OptionOf(std::string_view typed) {
+    const std::string word = ToAsciiUpper(typed);
     struct Name {
         const char* text;
         Option option;
