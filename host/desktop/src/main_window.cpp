@@ -28,6 +28,7 @@
 #include "cadhost/desktop/drawing_view.h"
 #include "cadhost/desktop/interactive_input.h"
 #include "cadhost/desktop/panels.h"
+#include "cadhost/desktop/plot_dialog.h"
 #include "cadhost/editor/picking.h"
 #include "cadhost/editor/session.h"
 
@@ -146,6 +147,8 @@ void MainWindow::buildMenus() {
     fileMenu_->addSeparator();
     command(fileMenu_, QStringLiteral("&Speichern"), "SAVE", QKeySequence::Save);
     command(fileMenu_, QStringLiteral("Speichern &unter..."), "SAVEAS", QKeySequence::SaveAs);
+    fileMenu_->addSeparator();
+    command(fileMenu_, QStringLiteral("&Plotten..."), "PLOT", QKeySequence::Print);
     fileMenu_->addSeparator();
     // Closing the window works during a command too: it cancels the command first.
     QAction* quit = fileMenu_->addAction(QStringLiteral("&Beenden"), this, [this] { close(); });
@@ -526,6 +529,7 @@ void MainWindow::registerFileCommands() {
     add("SAVE", [this] { saveCommand(false); });
     add("SAVEAS", [this] { saveCommand(true); });
     add("QUIT", [this] { quitCommand(); });
+    add("PLOT", [this] { RunDesktopPlot(session_, frontEnd_, input_, this); });
 }
 
 bool MainWindow::isModified() const { return session_.isDrawingModified(); }

@@ -210,7 +210,9 @@ const FileDialogOptions& PlotFileOptions() {
     return options;
 }
 
-void Plot(Session& session) {
+}  // namespace
+
+void PlotFromCommandLine(Session& session) {
     if (!CurrentPlotService()) {
         session.printFailure("Dieses Programm kann nicht plotten: es ist ohne Grafik gebaut.");
         return;
@@ -254,8 +256,6 @@ void Plot(Session& session) {
     job.output = path;
     RunPlotJob(session, job);
 }
-
-}  // namespace
 
 PlotService::~PlotService() = default;
 
@@ -325,7 +325,7 @@ bool RunPlotJob(Session& session, const PlotJob& job) {
 }
 
 void RegisterPlotCommand(Session& session) {
-    session.commands().add(kHostCommandGroup, "PLOT", "PLOT", CommandFlags::kModal, [&session] { Plot(session); });
+    session.commands().add(kHostCommandGroup, "PLOT", "PLOT", CommandFlags::kModal, [&session] { PlotFromCommandLine(session); });
 }
 
 }  // namespace cad

@@ -232,6 +232,12 @@ bool PlotPdf(const std::vector<PlotSheet>& sheets, const std::filesystem::path& 
     return WriteWholeFile(path, bytes, error);
 }
 
+void PaintSheet(QPainter& painter, const PlotSheet& sheet, double pixelsPerMillimetre, int deviceHeight,
+                const PlotStyle& style) {
+    BlockRenderer renderer;
+    DrawSheet(painter, renderer, sheet, pixelsPerMillimetre, deviceHeight, Options(style, pixelsPerMillimetre, false));
+}
+
 bool PlotPng(const PlotSheet& sheet, const std::filesystem::path& path, double dpi, const PlotStyle& style,
              std::string& error) {
     const std::string name = path.string();

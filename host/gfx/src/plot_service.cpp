@@ -43,8 +43,10 @@ std::optional<std::vector<PlotSheet>> SheetsOfJob(const Database& drawing, const
             error = "ein Fenster braucht ein Papierformat";
             return std::nullopt;
         }
-        if (job.window.isEmpty() || !(job.window.width() > 0.0) || !(job.window.height() > 0.0)) {
-            error = "das Fenster hat keine Fläche";
+        // A picked window needs an area; the extents of a level line do not.
+        const double width = job.window.width(), height = job.window.height();
+        if (job.window.isEmpty() || (job.clip ? !(width > 0.0 && height > 0.0) : !(width > 0.0 || height > 0.0))) {
+            error = job.clip ? "das Fenster hat keine Fläche" : "nichts zu plotten";
             return std::nullopt;
         }
         const auto* model = drawing.get<BlockRecord>(drawing.modelSpaceId());

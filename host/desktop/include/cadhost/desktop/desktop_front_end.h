@@ -62,6 +62,8 @@ public:
     // Runs once each file dialog or message box of the front end is shown,
     // inside its modal loop (tests answer it from here).
     void setDialogHook(std::function<void(QDialog&)> hook) { dialogHook_ = std::move(hook); }
+    // Runs a dialog of the desktop's own modally, through the hook too.
+    int runDialog(QDialog& dialog);
 
     // True while a point prompt or a drag waits for the user.
     bool isPicking() const { return picking_; }
@@ -77,7 +79,6 @@ private:
     // Whether the answer must come from the user now (not from a command
     // call's answers or a line typed ahead).
     bool asksUser(Session& session) const;
-    int runDialog(QDialog& dialog);
 
     InteractiveInput& input_;
     HeadlessFrontEnd lineAnswers_;  // answers as text, as a script gives them

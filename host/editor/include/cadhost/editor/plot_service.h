@@ -79,6 +79,11 @@ double MillimetresPerDrawingUnit(const Database& drawing);
 // millimetres per unit, nothing for anything else.
 std::optional<double> ParsePlotScale(std::string_view text, double millimetresPerUnit);
 
+// PLOT as the command line asks it: the questions, then RunPlotJob. Says
+// first that it cannot plot when no service is registered. (The desktop's
+// PLOT shows a dialog instead, and this when the answers are given.)
+void PlotFromCommandLine(Session& session);
+
 // Hands the job to the plot service and says on the command line what it
 // plotted; prints why it could not (no service, the service's reason) and
 // fails the running command. The end of PLOT, and of the desktop's plot

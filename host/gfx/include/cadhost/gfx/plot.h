@@ -18,6 +18,8 @@
 #include <string_view>
 #include <vector>
 
+class QPainter;
+
 namespace cad {
 
 class BlockRecord;
@@ -75,6 +77,12 @@ std::optional<PlotSheet> LayoutSheet(const Database& db, std::string_view layout
 // (false, with a message naming the file) an existing file stays as it was.
 bool PlotPdf(const std::vector<PlotSheet>& sheets, const std::filesystem::path& path, const PlotStyle& style,
              std::string& error);
+
+// The sheet painted onto the painter's device at `pixelsPerMillimetre`
+// (lineweights to scale), the sheet's lower edge on device row
+// `deviceHeight`: a preview on screen. The painter's transform places it.
+void PaintSheet(QPainter& painter, const PlotSheet& sheet, double pixelsPerMillimetre, int deviceHeight,
+                const PlotStyle& style);
 
 // The same plot as a PNG picture at `dpi` pixels per inch.
 bool PlotPng(const PlotSheet& sheet, const std::filesystem::path& path, double dpi, const PlotStyle& style,
