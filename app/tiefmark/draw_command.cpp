@@ -39,6 +39,7 @@
 #include "profile/profile_measures.h"
 #include "repair_notice.h"
 #include "resources/resource_ids.h"
+#include "run_folders.h"
 #include "shell/rinnwerk_app.h"
 #include "translation.h"
 
@@ -72,34 +73,6 @@ std::vector<std::string> ElementNames() {
     for (const auto& [control, name] : byControl) names.push_back(name);
     return names;
 }
-
-// A registry of the run's own: a copy of the user's, so that nothing of this
-// call reaches the user's host, with the installation folder of this call.
-class RunRegistry {
-public:
-    RunRegistry() {
-        std::random_device random;
-        folder_ = fs::temp_directory_path() / fmt::format("tiefmark-registry-{}-{:08x}", ::getpid(), random());
-        fs::create_directories(folder_);
-        std::error_code error;
-        const fs::path user = cad::DefaultRegistryFolder();
-        for (cad::Hive hive : {cad::Hive::LocalMachine, cad::Hive::CurrentUser}) {
-            const fs::path file = cad::Registry(user).hiveFile(hive);
-            if (fs::is_regular_file(file, error)) fs::copy_file(file, cad::Registry(folder_).hiveFile(hive), error);
-        }
-    }
-    ~RunRegistry() {
-        std::error_code error;
-        fs::remove_all(folder_, error);
-    }
-    RunRegistry(const RunRegistry&) = delete;
-    RunRegistry& operator=(const RunRegistry&) = delete;
-
-    const fs::path& folder() const { return folder_; }
-
-private:
-    fs::path folder_;
-};
 
 std::optional<std::string> WriteInstallPath(cad::Registry& registry, const std::string& folder) {
     // The plug-in reads the folder from the registry into a buffer of its
@@ -405,6 +378,17 @@ int Run(const DrawOptions& options) {
         throw UsageError(tr("{}: would overwrite the drawing drawn into; name it with -o to do so", output.string()));
 
     ProfileDrawer drawer(install, true);
+    // A drawing read and written by this run is held against other runs
+    // that would write over its work.
+    std::optional<DrawingLock> lock;
+    if (!options.drawing.empty() && fs::equivalent(output, options.drawing, error)) {
+        lock.emplace(output, [&] {
+            fmt::print(stderr, "tiefmark: {}\n",
+                       tr("{}: another run is drawing into it; waiting until it is done", output.string()));
+            std::fflush(stderr);
+        });
+    }
+
     cad::Session& session = drawer.session();
     if (!options.drawing.empty()) {
         if (cad::Result<void> opened = session.openDrawing(options.drawing); !opened)
