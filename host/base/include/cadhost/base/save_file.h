@@ -15,6 +15,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -33,6 +34,8 @@ struct SaveFailure {
 
     std::string reason() const;  // SystemErrorText(code): why, for the user
 };
+
+struct FileContent;
 
 class SaveFile {
 public:
@@ -59,6 +62,12 @@ public:
     const SaveFailure& failure() const { return failure_; }
 
 private:
+    friend std::optional<SaveFailure> ReplaceFiles(std::span<const FileContent> files);
+
+    // The steps of open() and commit(), apart for a batch of files.
+    bool create(bool clearStale);
+    bool close(bool flush);
+    bool rename();
     bool fail(SaveStep step, int code, const std::filesystem::path& file);
 
     std::filesystem::path target_;
@@ -71,5 +80,19 @@ private:
 // The whole new content of `target`, written through a SaveFile; nothing on
 // success, else what failed.
 std::optional<SaveFailure> ReplaceFile(const std::filesystem::path& target, std::string_view content);
+
+struct FileContent {
+    std::filesystem::path target;
+    std::string_view content;
+};
+
+// Many files, each written whole or not at all as ReplaceFile writes one, at
+// the cost of a few: each folder is looked through for stale temporary files
+// once, all files reach the disk with one flush of their file systems, and
+// only then are they renamed over their targets, so that a failure while
+// writing leaves every target as it was. (Two thousand profile files of a
+// model: a fraction of a second instead of a flush and a folder scan each.)
+// Nothing on success, else the first failure.
+std::optional<SaveFailure> ReplaceFiles(std::span<const FileContent> files);
 
 }  // namespace cad
