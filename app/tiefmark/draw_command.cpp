@@ -307,6 +307,12 @@ std::string ProfileDrawer::takeOutput() {
 
 bool ProfileDrawer::draw(const DrawOptions& options, const cad::Point3d& at) {
     cad::Session& session = *state_->session;
+    // Each profile is a script of its own: a failure of the one before stops
+    // nothing here and is not this one's reason, and what the one before left
+    // unread (it ended early) is not this one's answers.
+    session.clearFailure();
+    cad::LineQueueInput& script = *state_->script;
+    while (script.nextLine()) {}
     // The dialog starts from the settings file overlaid with what the
     // drawing stored; the options are checked against that.
     const std::string kilometre = KilometreForRun(chvt::profileData, chvt::currentDisplaySettings);
@@ -315,16 +321,15 @@ bool ProfileDrawer::draw(const DrawOptions& options, const cad::Point3d& at) {
     chvt::ElementDefinitions definitions = chvt::currentElementDefinitions;
     chvt::ReadDefinitionsFromDrawing(session.drawing(), definitions);
     std::error_code error;
-    cad::LineQueueInput& script = *state_->script;
+    // Refused options (UsageError) leave nothing in the script.
+    std::vector<std::string> actions = DialogActions(options, start, definitions, kilometre);
     script.append(cad::QuoteScriptText(fs::absolute(options.profile, error).string()));
-    for (std::string& action : DialogActions(options, start, definitions, kilometre)) script.append(std::move(action));
+    for (std::string& action : actions) script.append(std::move(action));
     script.append(fmt::format("{},{}", at.x, at.y));
 
     const std::size_t entitiesBefore = session.drawing().modelSpace().entityIds().size();
     state_->printedBefore = session.commandLine().text().size();
     session.execute(chvt::kCommandName);
-    // Whatever the command left unread belongs to no later profile.
-    while (script.nextLine()) {}
     return !HasTemporaryBlock(session.drawing()) && session.drawing().modelSpace().entityIds().size() > entitiesBefore;
 }
 
