@@ -202,7 +202,8 @@ CLI::Validator WholeNumber(int low, int high) {
     return CLI::Validator(
         [low, high](std::string& value) -> std::string {
             const std::optional<double> number = cad::ParseReal(value);
-            if (!number || *number != static_cast<int>(*number) || *number < low || *number > high)
+            // In range before it is converted: a double beyond int has no int.
+            if (!number || *number < low || *number > high || *number != static_cast<int>(*number))
                 return tr("\"{}\" is not a whole number from {} to {}", value, low, high);
             return {};
         },

@@ -138,10 +138,10 @@ void CheckScale(const char* option, int scale, const std::vector<int>& offered) 
 
 // The action lines that make the dialog's controls show what the options
 // ask for, then confirm it. Switches are turned on first and off last, so
-// that the controls they enable take their values in between; the reference
-// plane is stepped last, as any other change recomputes it.
+// that the controls they enable take their values in between. The reference
+// plane needs no action (PlaneDistanceForRun).
 std::vector<std::string> DialogActions(const DrawOptions& options, const chvt::DisplaySettings& start,
-                                       const chvt::ElementDefinitions& definitions, const std::string& kilometre) {
+                                       const std::string& kilometre) {
     std::vector<std::string> actions;
     const auto& switches = ElementSwitches();
     std::map<std::string, bool> shown;
@@ -193,31 +193,46 @@ std::vector<std::string> DialogActions(const DrawOptions& options, const chvt::D
     for (const auto& [name, on] : shown)
         if (!on) actions.push_back(fmt::format("check {} off", switches.at(name)));
 
-    if (options.referencePlane) {
-        const bool planeShown = shown.count("reference-plane") ? shown.at("reference-plane") : start.showReferencePlane;
-        if (!planeShown)
-            throw UsageError(_("--reference-plane: the reference plane is hidden, its height cannot be set"));
-        if (chvt::profileData.stations.empty()) throw UsageError(_("--reference-plane: the profile has no points"));
-        // The height the dialog starts from, for the scale it ends with.
-        chvt::ProfileMeasures measures;
-        chvt::ComputeProfileMeasures(chvt::profileData, measures);
-        const int heightScale = options.heightScale ? *options.heightScale : start.heightScale;
-        const int automatic =
-            chvt::AutoReferencePlaneHeight(measures.minHeight, heightScale, definitions.layoutDistances[0]);
-        const double minHeight = measures.minHeight;
-        const int target = *options.referencePlane;
-        if (target > automatic && target > chvt::HighestReferencePlane(minHeight))
-            throw UsageError(
-                tr("--reference-plane {}: the dialog raises the reference plane only below the "
-                   "lowest point ({:.2f} m); the highest it reaches is {}",
-                   target, minHeight, chvt::HighestReferencePlane(minHeight)));
-        for (int h = automatic; h > target; --h)
-            actions.push_back(fmt::format("click {}", chvt::IDC_REFERENCE_PLANE_LOWER));
-        for (int h = automatic; h < target; ++h)
-            actions.push_back(fmt::format("click {}", chvt::IDC_REFERENCE_PLANE_RAISE));
-    }
     actions.push_back("click 1");
     return actions;
+}
+
+// The reference plane is reached directly, not by one click of "<" or ">"
+// per metre: the dialog puts its automatic plane layoutDistances[0] paper
+// millimetres below the lowest point (nothing else uses that entry), so the
+// definitions the drawing stores carry, for the run, the distance that puts
+// it at the wanted height. Gives that distance, or nothing without
+// --reference-plane.
+// A height for a message: centimetres, or in exponent notation when it is
+// too large for a sheet.
+std::string HeightText(double metres) {
+    return std::fabs(metres) < 1e12 ? fmt::format("{:.2f}", metres) : fmt::format("{:.6g}", metres);
+}
+
+std::optional<double> PlaneDistanceForRun(const DrawOptions& options, const chvt::DisplaySettings& start) {
+    if (!options.referencePlane) return std::nullopt;
+    const bool planeShown =
+        std::find(options.hide.begin(), options.hide.end(), "reference-plane") == options.hide.end() &&
+        (start.showReferencePlane ||
+         std::find(options.show.begin(), options.show.end(), "reference-plane") != options.show.end());
+    if (!planeShown) throw UsageError(_("--reference-plane: the reference plane is hidden, its height cannot be set"));
+    chvt::ProfileMeasures measures;
+    if (!chvt::ComputeProfileMeasures(chvt::profileData, measures))
+        throw UsageError(_("--reference-plane: the profile has no points"));
+    const int target = *options.referencePlane;
+    const double minHeight = measures.minHeight;
+    if (target > chvt::HighestReferencePlane(minHeight))
+        throw UsageError(
+            tr("--reference-plane {}: the dialog raises the reference plane only below the "
+               "lowest point ({} m); the highest it reaches is {}",
+               target, HeightText(minHeight), chvt::HighestReferencePlane(minHeight)));
+    // Half a metre above the wanted one: rounded down, the plane lands on it.
+    const int heightScale = options.heightScale ? *options.heightScale : start.heightScale;
+    const double distance = (minHeight - target - 0.5) * 1000.0 / heightScale;
+    if (!std::isfinite(distance) || chvt::AutoReferencePlaneHeight(minHeight, heightScale, distance) != target)
+        throw UsageError(
+            tr("--reference-plane {}: too far from the lowest point ({} m) to be set", target, HeightText(minHeight)));
+    return distance;
 }
 
 bool HasTemporaryBlock(const cad::Database& drawing) { return !drawing.blocks().lookup(kTemporaryBlockName).isNull(); }
@@ -322,7 +337,15 @@ bool ProfileDrawer::draw(const DrawOptions& options, const cad::Point3d& at) {
     chvt::ReadDefinitionsFromDrawing(session.drawing(), definitions);
     std::error_code error;
     // Refused options (UsageError) leave nothing in the script.
-    std::vector<std::string> actions = DialogActions(options, start, definitions, kilometre);
+    std::vector<std::string> actions = DialogActions(options, start, kilometre);
+    const std::optional<double> planeDistance = PlaneDistanceForRun(options, start);
+    if (planeDistance) {
+        chvt::ElementDefinitions forRun = definitions;
+        forRun.layoutDistances[0] = *planeDistance;
+        if (!chvt::StoreDefinitionsInDrawing(session.drawing(), forRun))
+            throw UsageError(tr("--reference-plane: the drawing's entry \"{}\" is not the plug-in's dictionary",
+                                chvt::kApplicationsDictionary));
+    }
     script.append(cad::QuoteScriptText(fs::absolute(options.profile, error).string()));
     for (std::string& action : actions) script.append(std::move(action));
     script.append(fmt::format("{},{}", at.x, at.y));
@@ -330,6 +353,13 @@ bool ProfileDrawer::draw(const DrawOptions& options, const cad::Point3d& at) {
     const std::size_t entitiesBefore = session.drawing().modelSpace().entityIds().size();
     state_->printedBefore = session.commandLine().text().size();
     session.execute(chvt::kCommandName);
+    if (planeDistance) {
+        // The drawing keeps the distance it had, as after "<" and ">".
+        chvt::ElementDefinitions stored = chvt::currentElementDefinitions;
+        chvt::ReadDefinitionsFromDrawing(session.drawing(), stored);
+        stored.layoutDistances[0] = definitions.layoutDistances[0];
+        chvt::StoreDefinitionsInDrawing(session.drawing(), stored);
+    }
     return !HasTemporaryBlock(session.drawing()) && session.drawing().modelSpace().entityIds().size() > entitiesBefore;
 }
 

@@ -37,7 +37,7 @@ int RunImport(const ImportOptions& options) {
     const auto written = importer::WriteProfileFiles(options.output, sections, options.replace);
     const std::string done = written.size() == 1 ? tr("1 profile file written to {}", options.output)
                                                  : tr("{} profile files written to {}", written.size(), options.output);
-    std::printf("tiefmark: %s\n", done.c_str());
+    fmt::print("tiefmark: {}\n", done);
     return 0;
 }
 
@@ -66,10 +66,10 @@ void AddImportCommand(CLI::App& app, int& status) {
         try {
             status = RunImport(*options);
         } catch (const importer::ImportError& error) {
-            std::fprintf(stderr, "tiefmark: %s\n", error.what());
+            fmt::print(stderr, "tiefmark: {}\n", error.what());
             status = 1;
         } catch (const std::invalid_argument& error) {
-            std::fprintf(stderr, "tiefmark: %s\n", error.what());
+            fmt::print(stderr, "tiefmark: {}\n", error.what());
             status = 1;
         }
     });

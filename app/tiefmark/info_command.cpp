@@ -70,7 +70,7 @@ void PrintSections(const std::vector<InputProfile>& profiles, bool json) {
         }
         nlohmann::ordered_json out;
         out["sections"] = std::move(sections);
-        std::cout << out.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << '\n';
+        fmt::print("{}\n", out.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
         return;
     }
     TextTable table({TextTable::Align::Left, TextTable::Align::Left, TextTable::Align::Left, TextTable::Align::Right,

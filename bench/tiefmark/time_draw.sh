@@ -28,3 +28,9 @@ for name in Lauter_km_12+450 Altmuehl_km_48+200_gross; do
   printf '%-28s DXF only %5s ms   with PNG %5s ms\n' "$name" \
     "$(median_ms "$profile")" "$(median_ms "$profile" --png "$work/out.png")"
 done
+
+# The reference plane set far below the lowest point: as fast as the
+# automatic one, whatever the distance (it is not stepped metre by metre).
+lauter="$root/examples/profiles/Lauter_km_12+450.txt"
+printf '%-28s automatic %4s ms   at -2147483648 %5s ms\n' "reference plane" \
+  "$(median_ms "$lauter")" "$(median_ms "$lauter" --reference-plane -2147483648)"

@@ -131,7 +131,9 @@ void ReadInstallPath(cad::Session& session) {
         ShowInstallationError(session, "Fehler beim Öffnen des Registrierungsschlüssels.");
         return;
     }
-    if (std::optional<std::string> value = key.readString(kInstallPathValue, kInstallPathChars)) {
+    // The value's type plays no part: an expandable text (REG_EXPAND_SZ) is
+    // read expanded, as the path it names.
+    if (std::optional<std::string> value = key.readText(kInstallPathValue, kInstallPathChars)) {
         installPath = *value;
         return;
     }

@@ -4,7 +4,8 @@
 # start, the plug-in loaded, CHVTTIEFMARK typed, the profile file typed into
 # the file dialog, the settings dialog confirmed with Enter, the profile
 # placed with a mouse click in the drawing, the drawing saved under a new
-# name, the program ended with QUIT.
+# name; Ctrl+Z and Ctrl+Y, Ctrl+A and Del, a window dragged with the mouse
+# and Del; the program ended with QUIT.
 # Usage: cadhost_window_test.sh SOURCE_DIR CADHOST TIEFMARK MODULE.arx
 set -eu
 source_dir=$1
@@ -74,6 +75,33 @@ sleep 0.5
 
 type_line "SAVEAS \"$work/mit_profil.dxf\""
 for _ in $(seq 1 50); do [ -s "$work/mit_profil.dxf" ] && break; sleep 0.1; done
+
+# Undo and redo with the keys: Ctrl+Z takes the whole profile back.
+saved_as() {
+    type_line "SAVEAS \"$work/$1\""
+    for _ in $(seq 1 50); do [ -s "$work/$1" ] && break; sleep 0.1; done
+    [ -s "$work/$1" ] || fail "$1 was not saved"
+}
+xdotool key ctrl+z
+sleep 0.3
+saved_as rueckgaengig.dxf
+xdotool key ctrl+y
+sleep 0.3
+# Select everything with Ctrl+A and erase it with Del, then take that back.
+xdotool key ctrl+a
+xdotool key Delete
+sleep 0.3
+saved_as geloescht.dxf
+xdotool key ctrl+z
+sleep 0.3
+# A window dragged with the mouse over part of the drawing, then Del.
+xdotool mousemove --window "$main" 30 60 click 1
+sleep 0.2
+xdotool mousemove --window "$main" 400 400 click 1
+sleep 0.2
+xdotool key Delete
+sleep 0.3
+saved_as fenster.dxf
 type_line "QUIT"
 
 for _ in $(seq 1 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
@@ -87,5 +115,13 @@ pid=""
 before=$(grep -c '^TEXT$' "$work/plan.dxf" || true)
 after=$(grep -c '^TEXT$' "$work/mit_profil.dxf" || true)
 [ "$after" -gt $((before + 20)) ] || fail "the profile's texts are missing ($before texts before, $after after)"
+undone=$(grep -c '^TEXT$' "$work/rueckgaengig.dxf" || true)
+[ "$undone" -eq "$before" ] || fail "Ctrl+Z left $undone texts, the plan has $before"
+entities() { sed -n '/^ENTITIES$/,/^ENDSEC$/p' "$1" | grep -c '^  0$' || true; }
+[ "$(entities "$work/geloescht.dxf")" -le 1 ] || fail "Ctrl+A and Del left entities"
+all=$(entities "$work/mit_profil.dxf")
+windowed=$(entities "$work/fenster.dxf")
+[ "$windowed" -lt "$all" ] && [ "$windowed" -gt 1 ] || fail "the window erased $all - $windowed entities"
+
 if grep -q '^CHVT_TEMP_PROFILE_BLOCK$' "$work/mit_profil.dxf"; then fail "the temporary block was left behind"; fi
-echo "cadhost window: profile drawn into the site plan ($before texts before, $after after), saved, ended by QUIT"
+echo "cadhost window: profile drawn into the site plan ($before texts before, $after after), undone and redone, all erased and back, a window erased $((all - windowed)) entities; saved, ended by QUIT"

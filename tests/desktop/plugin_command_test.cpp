@@ -163,6 +163,25 @@ TEST_F(PluginCommand, WholeCommandThroughTheWindow) {
     auto back = cad::Database::readDxf(out);
     ASSERT_TRUE(back) << back.error().describe();
     EXPECT_EQ(back.value()->modelSpace().entities().size(), entities.size());
+
+    // A window dragged over the profile selects its parts, shown highlighted
+    // with their properties beside the drawing.
+    const QPoint corner = view().toPixel(box.minPoint() - cad::Vector3d(pixel * 4, pixel * 4, 0)).toPoint();
+    const QPoint other = view().toPixel(box.maxPoint() + cad::Vector3d(pixel * 4, pixel * 4, 0)).toPoint();
+    Click(view(), QPoint(corner.x(), other.y()));
+    MoveMouse(view(), QPoint(other.x(), corner.y()));
+    Click(view(), QPoint(other.x(), corner.y()));
+    EXPECT_EQ(session().pickSet().size(), drawn.size()) << "every part of the profile, nothing of the plan";
+    SaveScreenshot(window(), "desktop-selection.png");
+
+    // The whole run is one step: U takes the profile back, REDO draws it again.
+    window().clearSelection();
+    window().runCommandLine("U");
+    EXPECT_EQ(session().drawing().modelSpace().entities().size(), planEntities) << history();
+    EXPECT_FALSE(session().drawing().layers().has("CHVT_Profillinien"));
+    window().runCommandLine("REDO");
+    EXPECT_EQ(session().drawing().modelSpace().entities().size(), entities.size());
+    EXPECT_FALSE(window().isModified()) << "redone, the drawing is as saved";
 }
 
 }  // namespace

@@ -111,6 +111,47 @@ TEST_F(QtDialogDrawTest, UserActionsReachTheHandlers) {
     EXPECT_DOUBLE_EQ(profileMeasures.originShift, 12.0);
 }
 
+// The crosshair shows while the preview has the focus; once the title field
+// takes it, the pointer over the preview is the arrow again.
+TEST_F(QtDialogDrawTest, PreviewGivesBackTheArrowWhenItLosesTheFocus) {
+    run([&](QDialog& window) {
+        window.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
+        QWidget* preview = widget(kPreview);
+        QTest::mouseClick(preview, Qt::LeftButton, {}, QPoint(20, 20));
+        ASSERT_TRUE(preview->hasFocus());
+        EXPECT_EQ(preview->cursor().shape(), Qt::BitmapCursor);
+        QTest::mouseClick(widget<QLineEdit>(kTitleText), Qt::LeftButton);
+        ASSERT_FALSE(preview->hasFocus());
+        QMouseEvent move(QEvent::MouseMove, QPointF(25, 25), preview->mapToGlobal(QPointF(25, 25)), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(preview, &move);
+        EXPECT_EQ(preview->cursor().shape(), Qt::ArrowCursor);
+    });
+}
+
+// "Nullpunktverschiebung" keeps what the user types: typing "11" must not
+// become the station 110.500 of its list.
+TEST_F(QtDialogDrawTest, OriginShiftTakesTheTypedTextAsTyped) {
+    const int result = run([&](QDialog& window) {
+        auto* combo = widget<QComboBox>(kOriginShift);
+        QLineEdit* shift = combo->lineEdit();
+        // Completion works on the widget with the focus, in the active window.
+        window.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
+        combo->setFocus();
+        shift->selectAll();
+        QTest::keyClicks(shift, "11");
+        EXPECT_EQ(shift->text(), "11");
+        EXPECT_DOUBLE_EQ(profileMeasures.originShift, 11.0);
+        QTest::keyClick(shift, Qt::Key_Return);
+        EXPECT_EQ(combo->count(), 4) << "no entry added";
+        if (dialog.isRunning()) QTest::mouseClick(widget<QPushButton>(cad::IDOK), Qt::LeftButton);
+    });
+    EXPECT_EQ(result, cad::IDOK);
+    EXPECT_DOUBLE_EQ(profileMeasures.originShift, 11.0);
+}
+
 TEST_F(QtDialogDrawTest, PreviewDrawsAndFollowsWheelAndMiddleButton) {
     run([&](QDialog&) {
         QWidget* preview = widget(kPreview);

@@ -97,6 +97,22 @@ TEST_F(PreviewControlTest, MiddleButtonPansWithThePointerAndDoubleClickResets) {
     EXPECT_EQ(dump.line(kPreview).find(" capture"), std::string::npos);
 }
 
+// Focus lost, the pointer over the preview is the idle arrow again: the idle
+// cursor is taken at attach time, when the dialog shows none of its own.
+TEST_F(PreviewControlTest, LosingTheFocusGivesBackTheArrow) {
+    std::string focused;
+    const Dump dump = headless.dumpAfter(
+        dialog, {"preview lbutton-down 5 5", "preview move 5 5", "dump",
+                 [&] { focused = Dump(headless.output).line(kPreview); }, "focus 209", "preview move 6 6",
+                 [&] {
+                     EXPECT_EQ(dialog.Preview().idleCursor, cad::StandardArrowCursor());
+                     EXPECT_EQ(dialog.Preview().classCursor(), cad::StandardArrowCursor());
+                 }});
+    EXPECT_NE(focused.find("cursor=5001"), std::string::npos) << focused;
+    EXPECT_EQ(dump.line(kPreview).find(" focus"), std::string::npos);
+    EXPECT_NE(dump.line(kPreview).find("cursor=0"), std::string::npos) << dump.line(kPreview);
+}
+
 TEST_F(PreviewControlTest, ResizeReachesTheDeviceAndRebuildsRefit) {
     headless.run(dialog, {"preview resize 200 100",
                           [&] {

@@ -9,6 +9,7 @@
 #include <sstream>
 #include <tuple>
 
+#include "support/hive_text.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -272,6 +273,65 @@ TEST_F(RegistryTest, WritingKeepsWhatItDoesNotUnderstand) {
     EXPECT_FALSE(key.writeString("Bad", "two\nlines"));
     EXPECT_EQ(key.status(), RegistryStatus::Error);
     EXPECT_EQ(ReadAll(registry.hiveFile(Hive::CurrentUser)), file);
+}
+
+// A program that does not look at a value's type reads every text type.
+TEST_F(RegistryTest, TextOfAnyStringType) {
+    using testing_support::HexStringValue;
+    ::setenv("CADHOST_TEST_ROOT", "/opt/tiefmark", 1);
+    ::unsetenv("CADHOST_TEST_UNSET");
+    WriteHiveText(Hive::LocalMachine,
+                  "Windows Registry Editor Version 5.00\r\n\r\n"
+                  "[HKEY_LOCAL_MACHINE\\Software\\Types]\r\n"
+                  "\"Plain\"=\"C:\\\\Tiefmark\"\r\n"
+                  "\"Expand\"=" +
+                      HexStringValue(2, {"%CADHOST_TEST_ROOT%\\Tiefmark"}) +
+                      "\r\n"
+                      "\"Unset\"=" +
+                      HexStringValue(2, {"%CADHOST_TEST_UNSET%\\x %"}) +
+                      "\r\n"
+                      "\"Multi\"=" +
+                      HexStringValue(7, {"erste", "zweite"}) +
+                      "\r\n"
+                      "\"Umlaut\"=" +
+                      HexStringValue(2, {"D:\\Gew\xC3\xA4sser"}) +
+                      "\r\n"
+                      "\"Continued\"=hex(2):41,00,\\\r\n  42,00,00,00\r\n"
+                      "\"Number\"=dword:00000007\r\n"
+                      "\"Binary\"=hex:41,00,00,00\r\n"
+                      "\"Odd\"=hex(2):00,d8,41,00,00,00\r\n");
+    Registry registry(folder_);
+    RegistryKey key = registry.openKey(Hive::LocalMachine, "Software\\Types");
+    ASSERT_TRUE(key) << registry.message();
+    struct Case {
+        const char* name;
+        std::optional<std::string> text;
+        RegistryStatus status;
+    };
+    const Case cases[] = {
+        {"Plain", "C:\\Tiefmark", RegistryStatus::Ok},
+        {"Expand", "/opt/tiefmark\\Tiefmark", RegistryStatus::Ok},
+        {"Unset", "%CADHOST_TEST_UNSET%\\x %", RegistryStatus::Ok},
+        {"Multi", "erste", RegistryStatus::Ok},
+        {"Umlaut", "D:\\Gew\xC3\xA4sser", RegistryStatus::Ok},
+        {"Continued", "AB", RegistryStatus::Ok},
+        {"Number", std::nullopt, RegistryStatus::WrongType},
+        {"Binary", std::nullopt, RegistryStatus::WrongType},
+        {"Odd", std::nullopt, RegistryStatus::WrongType},  // a lone surrogate is no text
+        {"Missing", std::nullopt, RegistryStatus::NotFound},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(key.readText(c.name), c.text) << c.name;
+        EXPECT_EQ(key.status(), c.status) << c.name;
+    }
+    // The size rule holds for what the reader gets, the expanded text.
+    EXPECT_EQ(key.readText("Expand", 22), "/opt/tiefmark\\Tiefmark");
+    EXPECT_EQ(key.readText("Expand", 21), std::nullopt);
+    EXPECT_EQ(key.status(), RegistryStatus::TooLarge);
+    // readString keeps to REG_SZ.
+    EXPECT_EQ(key.readString("Expand"), std::nullopt);
+    EXPECT_EQ(key.status(), RegistryStatus::WrongType);
+    ::unsetenv("CADHOST_TEST_ROOT");
 }
 
 TEST_F(RegistryTest, TheMachinesKeysLieBelowTheFoldersOwnAndAreNeverWritten) {

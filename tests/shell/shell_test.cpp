@@ -11,6 +11,7 @@
 #include "cadhost/editor/session.h"
 #include "cadhost/registry/registry.h"
 #include "shell/rinnwerk_app.h"
+#include "support/hive_text.h"
 
 namespace {
 
@@ -136,6 +137,27 @@ TEST_F(LoadedPlugin, InstallPathTooLongForItsBufferIsShown) {
     ASSERT_EQ(load(), cad::LoadStatus::Ok);
     ASSERT_EQ(headless->messageBoxes().size(), 1u);
     EXPECT_EQ(headless->messageBoxes()[0].text, "Fehler beim Einlesen des Registrierungsschlüssels.");
+}
+
+// The type of "InstallPath" plays no part: an expandable text is read with
+// its environment references expanded, a multi-string by its first string.
+TEST_F(LoadedPlugin, InstallPathOfAnyStringTypeIsRead) {
+    ::setenv("TIEFMARK_SHELL_TEST_INSTALL", installFolder.string().c_str(), 1);
+    for (const std::string& value : {testing_support::HexStringValue(2, {"%TIEFMARK_SHELL_TEST_INSTALL%"}),
+                                     testing_support::HexStringValue(7, {installFolder.string(), "D:\\Anderswo"})}) {
+        fs::create_directories(registryFolder);
+        std::ofstream(cad::Registry(registryFolder).hiveFile(cad::Hive::LocalMachine), std::ios::binary)
+            << "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_LOCAL_MACHINE\\" << chvt::kInstallKeyPath << "]\r\n\""
+            << chvt::kInstallPathValue << "\"=" << value << "\r\n";
+        startSession();
+        ASSERT_EQ(load(), cad::LoadStatus::Ok);
+        EXPECT_TRUE(headless->messageBoxes().empty()) << value;
+        session->evaluateQueuedExpressions();
+        EXPECT_TRUE(session->isMenuGroupLoaded(chvt::kMenuGroupName)) << session->commandLine().text();
+        session->modules().unloadAll();
+        session.reset();
+    }
+    ::unsetenv("TIEFMARK_SHELL_TEST_INSTALL");
 }
 
 TEST_F(LoadedPlugin, MenuOfAnInstallationWithQuotesInItsPathLoads) {

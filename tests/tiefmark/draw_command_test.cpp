@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -164,6 +165,28 @@ TEST_F(DrawCommandTest, DrawsAProfileFileWithoutExtension) {
     EXPECT_TRUE(fs::exists(out("lauter.dxf")));
 }
 
+// The plane is set at once, not stepped a metre a click: the lowest height
+// of 32 bits answers as fast as any other, and the drawing keeps the stored
+// distance of the automatic plane.
+TEST_F(DrawCommandTest, ReferencePlaneFarBelowIsReachedAtOnce) {
+    const auto result = run({"draw", kLauter, "-o", out("deep.dxf"), "--reference-plane", "-2147483648"});
+    ASSERT_EQ(result.status, 0) << result.out << result.err;
+    const json drawing = summarize(out("deep.dxf"));
+    EXPECT_NE(std::find(drawing["texts"].begin(), drawing["texts"].end(), "VE -2147483648"), drawing["texts"].end());
+    EXPECT_EQ(drawing["records"]["CHVT_Profiles_General"][38], json({40, 20.0})) << "layoutDistances[0] as stored";
+}
+
+// Heights at the ends of the range of doubles draw (or are refused) with a
+// message, never with an undefined conversion.
+TEST_F(DrawCommandTest, HeightsAtTheEndsOfTheRangeOfDoubles) {
+    std::ofstream(out("huge.txt")) << "1,GOK\t 0\t1e308\n1,GOK\t 1\t-1e308\n1,GOK\t 2\t5\n1,WSP\t 0\t1e308\n";
+    auto result = run({"draw", out("huge.txt"), "-o", out("huge.dxf")});
+    EXPECT_EQ(result.status, 0) << result.out << result.err;
+    result = run({"draw", out("huge.txt"), "-o", out("huge.dxf"), "--reference-plane", "-2147483648"});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_NE(result.err.find("too far from the lowest point (-1e+308 m)"), std::string::npos) << result.err;
+}
+
 TEST_F(DrawCommandTest, RefusesWhatTheDialogDoesNotOfferAndSaysWhy) {
     struct Case {
         std::vector<std::string> arguments;
@@ -174,6 +197,7 @@ TEST_F(DrawCommandTest, RefusesWhatTheDialogDoesNotOfferAndSaysWhy) {
          "--length-scale 333: the dialog does not offer 1:333; offered: 1:1, 1:2, 1:5, 1:10, "},
         {{"--length-scale", "1:0"}, "--length-scale: \"1:0\" is not a scale; give it as 100 or 1:100"},
         {{"--station-decimals", "7"}, "--station-decimals: \"7\" is not a whole number from 0 to 5"},
+        {{"--height-decimals", "1e308"}, "--height-decimals: \"1e308\" is not a whole number from 0 to 5"},
         {{"--show", "legend"}, "--show: \"legend\" is not one of "},
         {{"--hide", "title,hights"}, "--hide: \"hights\" is not one of "},
         {{"--show", "title", "--hide", "title"}, "--show and --hide both name title"},

@@ -1,7 +1,6 @@
 #include "cadhost/db/layouts.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <cstdio>
 
@@ -169,8 +168,7 @@ std::optional<PaperSize> PaperSizeByName(std::string_view name) {
     static const Named iso[] = {
         {"A4", 210, 297}, {"A3", 297, 420}, {"A2", 420, 594}, {"A1", 594, 841}, {"A0", 841, 1189}};
     for (const Named& paper : iso)
-        if (name.size() == 2 && std::toupper(static_cast<unsigned char>(name[0])) == paper.name[0] &&
-            name[1] == paper.name[1])
+        if (name.size() == 2 && AsciiUpper(name[0]) == paper.name[0] && name[1] == paper.name[1])
             return PaperSize{paper.width, paper.height};
     const std::size_t x = name.find_first_of("xX");
     if (x == std::string_view::npos) return std::nullopt;

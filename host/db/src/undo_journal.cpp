@@ -226,7 +226,8 @@ std::uint64_t UndoJournal::position() const {
     return done_.empty() ? basePosition_ : done_.back()->serial;
 }
 
-UndoJournal::Mark UndoJournal::mark() const {
+UndoJournal::Mark UndoJournal::mark() {
+    if (depth_ == 0) closeStep();
     // A state in the middle of a step is never reached again by undo or
     // redo, which go from step to step: only the counter can tell it.
     const bool midStep = open_ && !open_->events.empty();

@@ -135,13 +135,34 @@ PromptStatus DesktopFrontEnd::getPoint(Session& session, const PointRequest& req
                                        std::string& keyword) {
     if (view_ == nullptr || &session.input() != &input_) return lineAnswers_.getPoint(session, request, point, keyword);
     view_->drawingChanged();  // the command may have drawn before it asks
+    DrawingView& view = *view_;
+    base_ = request.base;
+    picksObjects_ = request.picksObjects;
+    view.setRubberBand(request.base, request.window);
+    const auto track = [this, &view, &session](const Point3d& p) {
+        const AidedPoint aided = aidedPoint(session, p);
+        view.setTrackedPoint(aided.point);
+        view.setSnapMarker(aided.snap);
+    };
     Connections connections;
-    connections.list.push_back(QObject::connect(view_, &DrawingView::pointPicked, view_, [this](const Point3d& p) {
-        if (picking_) input_.submitAnswer(FormatPickedPoint(p, view_->pixelsPerUnit()));
-    }));
+    connections.list.push_back(QObject::connect(&view, &DrawingView::cursorMoved, &view, track));
+    connections.list.push_back(
+        QObject::connect(&view, &DrawingView::pointPicked, &view, [this, &view, &session](const Point3d& p) {
+            if (!picking_) return;
+            const AidedPoint aided = aidedPoint(session, p);
+            // A snapped point is given exactly; a free one to a tenth of a pixel.
+            input_.submitAnswer(aided.snap ? FormatPointAnswer(aided.point)
+                                           : FormatPickedPoint(aided.point, view.pixelsPerUnit()));
+        }));
+    const QPoint cursor = view.mapFromGlobal(QCursor::pos());
+    if (view.rect().contains(cursor)) track(view.toWorld(cursor));
     picking_ = true;
     PromptStatus status = lineAnswers_.getPoint(session, request, point, keyword);
     picking_ = false;
+    base_.reset();
+    picksObjects_ = false;
+    view.setRubberBand(std::nullopt, false);
+    view.setSnapMarker(std::nullopt);
     return status;
 }
 
@@ -153,9 +174,14 @@ DragStatus DesktopFrontEnd::drag(Session& session, Jig& jig) {
     // An exception must not pass through Qt's event dispatch: it ends the
     // drag as a cancel, with its message.
     bool failed = false;
-    auto follow = [&view, &jig, &session, &failed, this](const Point3d& p) {
+    auto follow = [&view, &jig, &session, &failed, this](const Point3d& cursor) {
         if (failed) return;
         try {
+            // The drawing aids work while the jig drags (the profile snaps
+            // to the site plan's corners, to the grid, level with its start).
+            const AidedPoint aided = aidedPoint(session, cursor);
+            view.setSnapMarker(aided.snap);
+            const Point3d p = aided.point;
             jig.setCurrentSample(DragStatus::Normal, p);
             if (jig.sample() == DragStatus::Normal && jig.update()) view.setTransient(jig.entity());
         } catch (const std::exception& error) {
@@ -168,8 +194,11 @@ DragStatus DesktopFrontEnd::drag(Session& session, Jig& jig) {
     Connections connections;
     connections.list.push_back(QObject::connect(&view, &DrawingView::cursorMoved, &view, follow));
     connections.list.push_back(
-        QObject::connect(&view, &DrawingView::pointPicked, &view, [this, &view](const Point3d& p) {
-            if (picking_) input_.submitAnswer(FormatPickedPoint(p, view.pixelsPerUnit()));
+        QObject::connect(&view, &DrawingView::pointPicked, &view, [this, &view, &session](const Point3d& p) {
+            if (!picking_) return;
+            const AidedPoint aided = aidedPoint(session, p);
+            input_.submitAnswer(aided.snap ? FormatPointAnswer(aided.point)
+                                           : FormatPickedPoint(aided.point, view.pixelsPerUnit()));
         }));
     view.setTransient(jig.entity());
     const QPoint cursor = view.mapFromGlobal(QCursor::pos());
@@ -179,8 +208,14 @@ DragStatus DesktopFrontEnd::drag(Session& session, Jig& jig) {
     DragStatus status = lineAnswers_.drag(session, jig);
     picking_ = false;
     view.setTransient(nullptr);
+    view.setSnapMarker(std::nullopt);
     view.drawingChanged();
     return status;
+}
+
+AidedPoint DesktopFrontEnd::aidedPoint(Session& session, const Point3d& world) const {
+    if (view_ == nullptr) return {world, std::nullopt};
+    return aids_.adjust(&session.modelSpaceIndex(), world, view_->pixelsPerUnit(), base_, picksObjects_);
 }
 
 int DesktopFrontEnd::runDialog(QDialog& dialog) {
@@ -205,8 +240,17 @@ std::optional<std::string> DesktopFrontEnd::selectFile(Session& session, const F
     const qsizetype index = options.filterIndex - 1;
     dialog.selectNameFilter(filters.value(index >= 0 && index < filters.size() ? index : 0));
     dialog.setDefaultSuffix(DefaultSuffix(options.defaultExtension));
-    dialog.setDirectory(lastFolder_.isEmpty() ? QDir::currentPath() : lastFolder_);
-    if (!options.initialFile.empty()) dialog.selectFile(QString::fromStdString(options.initialFile));
+    // The folder: that of a proposed file with one (a drawing saved under a
+    // new name starts beside itself), else where a file of this kind was last
+    // chosen, else the drawing's folder, else the working folder.
+    const QString kind = DefaultSuffix(options.defaultExtension).toLower();
+    const QFileInfo proposed(QString::fromStdString(options.initialFile));
+    QString folder = folderOf(session, kind);
+    if (!options.initialFile.empty() && proposed.path() != QStringLiteral(".")) folder = proposed.absolutePath();
+    if (folder.isEmpty() && !session.drawingPath().empty())
+        folder = QFileInfo(QString::fromStdString(session.drawingPath().string())).absolutePath();
+    dialog.setDirectory(folder.isEmpty() || !QDir(folder).exists() ? QDir::currentPath() : folder);
+    if (!options.initialFile.empty()) dialog.selectFile(proposed.fileName());
     if (runDialog(dialog) != QDialog::Accepted) return std::nullopt;
     const QStringList chosen = dialog.selectedFiles();
     if (chosen.isEmpty()) return std::nullopt;
@@ -215,8 +259,19 @@ std::optional<std::string> DesktopFrontEnd::selectFile(Session& session, const F
         session.print("\nPfad nicht gefunden: \"" + file.absolutePath().toStdString() + "\"");
         return std::nullopt;
     }
-    lastFolder_ = file.absolutePath();
+    rememberFolder(session, kind, file.absolutePath());
     return file.absoluteFilePath().toStdString();
+}
+
+QString DesktopFrontEnd::folderOf(Session& session, const QString& kind) const {
+    const RegistryKey key = session.registry().openKey(Hive::CurrentUser, kFileDialogFoldersKey);
+    if (!key) return {};
+    return QString::fromStdString(key.readString(kind.isEmpty() ? "Dateien" : kind.toStdString()).value_or(""));
+}
+
+void DesktopFrontEnd::rememberFolder(Session& session, const QString& kind, const QString& folder) {
+    RegistryKey key = session.registry().createKey(Hive::CurrentUser, kFileDialogFoldersKey);
+    if (key) key.writeString(kind.isEmpty() ? "Dateien" : kind.toStdString(), folder.toStdString());
 }
 
 MessageBoxResult DesktopFrontEnd::messageBox(Session& session, const MessageBoxOptions& options) {

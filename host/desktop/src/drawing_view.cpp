@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "cadhost/db/database.h"
+#include "cadhost/editor/picking.h"
 
 namespace cad {
 
@@ -61,7 +62,42 @@ void DrawingView::syncBlock() {
 
 void DrawingView::drawingChanged() {
     pictureValid_ = false;
+    highlightValid_ = false;
     update();
+}
+
+void DrawingView::setHighlighted(std::vector<ObjectId> ids) {
+    if (ids == highlighted_) return;
+    highlighted_ = std::move(ids);
+    highlightValid_ = false;
+    update();
+}
+
+void DrawingView::setTrackedPoint(const std::optional<Point3d>& point) {
+    tracked_ = point;
+    update();
+}
+
+void DrawingView::setRubberBand(const std::optional<Point3d>& base, bool window) {
+    bandBase_ = base;
+    bandWindow_ = window;
+    update();
+}
+
+void DrawingView::setSnapMarker(const std::optional<SnapPoint>& snap) {
+    snap_ = snap;
+    update();
+}
+
+void DrawingView::setGrid(bool shown, double spacing) {
+    grid_ = shown;
+    gridSpacing_ = spacing;
+    update();
+}
+
+void DrawingView::setLineweightsShown(bool shown) {
+    lineweights_ = shown;
+    drawingChanged();
 }
 
 void DrawingView::setTransient(const Entity* entity) {
@@ -128,6 +164,7 @@ void DrawingView::panBy(const QPointF& pixels) {
 }
 
 void DrawingView::changeCamera() {
+    highlightValid_ = false;
     settle_.start();
     update();
     emit cameraChanged();
@@ -180,10 +217,13 @@ void DrawingView::renderDrawing() {
         RenderOptions options;
         options.background = background_;
         options.penWidth = ratio;
+        // Lineweights at their width on the screen (a millimetre is logicalDpi / 25.4 pixels).
+        if (lineweights_) options.pixelsPerMillimetre = ratio * logicalDpiX() / 25.4;
         renderer_.draw(painter, *block_, Matrix3d::scaling(ratio) * worldToDevice(), pixels.height(), options);
     }
     picture_.setDevicePixelRatio(ratio);
     pictureValid_ = true;
+    highlightValid_ = false;
     pictureCentre_ = centre_;
     picturePixelsPerUnit_ = pixelsPerUnit_;
     ++drawingRenders_;
@@ -223,7 +263,113 @@ void DrawingView::paintEvent(QPaintEvent*) {
         painter.resetTransform();
         if (!settle_.isActive()) settle_.start();
     }
+    if (pictureMatchesCamera()) {
+        if (!highlightValid_) renderHighlight();
+        if (!highlighted_.empty()) painter.drawImage(0, 0, highlightPicture_);
+    }
     drawTransient(painter);
+    drawOverlay(painter);
+}
+
+void DrawingView::renderHighlight() {
+    // Kept until the selection, the drawing or the camera changes: a mouse
+    // move over a large selection costs one picture, not its curves.
+    highlightValid_ = true;
+    const double ratio = devicePixelRatioF();
+    const QSize pixels = (QSizeF(size()) * ratio).toSize();
+    if (highlightPicture_.size() != pixels) highlightPicture_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+    highlightPicture_.setDevicePixelRatio(1.0);
+    highlightPicture_.fill(Qt::transparent);
+    const Database* drawing = block_ != nullptr ? block_->database() : nullptr;
+    if (drawing != nullptr && !highlighted_.empty()) {
+        QPainter painter(&highlightPicture_);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPen pen(QColor(90, 170, 255), 2.0 * ratio, Qt::DashLine);
+        pen.setCosmetic(true);
+        painter.setPen(pen);
+        const Matrix3d toDevice = Matrix3d::scaling(ratio) * worldToDevice();
+        const auto device = [&](const Point2d& p) {
+            const Point3d d = toDevice * Point3d(p.x, p.y, 0.0);
+            return QPointF(d.x, pixels.height() - d.y);
+        };
+        for (const ObjectId& id : highlighted_) {
+            const Entity* entity = drawing->get<Entity>(id);
+            if (entity == nullptr) continue;
+            for (const PolylineSegment& piece : EntityCurves(*entity)) {
+                if (!piece.isArc()) {
+                    painter.drawLine(device(piece.start), device(piece.end));
+                    continue;
+                }
+                QPolygonF arc;
+                const int steps = std::max(4, static_cast<int>(std::ceil(std::fabs(piece.sweep) / (M_PI / 32.0))));
+                for (int i = 0; i <= steps; ++i) arc << device(piece.pointAt(static_cast<double>(i) / steps));
+                painter.drawPolyline(arc);
+            }
+        }
+    }
+    highlightPicture_.setDevicePixelRatio(ratio);
+}
+
+void DrawingView::drawOverlay(QPainter& painter) {
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    if (grid_ && gridSpacing_ > 0.0 && gridSpacing_ * pixelsPerUnit_ >= 8.0) {
+        painter.setPen(QPen(QColor(120, 130, 145), 1.0));
+        const Point3d lo = toWorld(QPointF(0, height())), hi = toWorld(QPointF(width(), 0));
+        for (double x = std::ceil(lo.x / gridSpacing_) * gridSpacing_; x <= hi.x; x += gridSpacing_)
+            for (double y = std::ceil(lo.y / gridSpacing_) * gridSpacing_; y <= hi.y; y += gridSpacing_)
+                painter.drawPoint(toPixel({x, y, 0.0}));
+    }
+    if (bandBase_ && tracked_) {
+        const QPointF a = toPixel(*bandBase_), b = toPixel(*tracked_);
+        if (bandWindow_) {
+            const bool crossing = tracked_->x < bandBase_->x;
+            const QColor colour = crossing ? QColor(90, 200, 120) : QColor(90, 150, 255);
+            QColor fill = colour;
+            fill.setAlpha(40);
+            painter.setPen(QPen(colour, 1.0, crossing ? Qt::DashLine : Qt::SolidLine));
+            painter.setBrush(fill);
+            painter.drawRect(QRectF(a, b).normalized());
+        } else {
+            painter.setPen(QPen(QColor(230, 230, 230), 1.0, Qt::DashLine));
+            painter.drawLine(a, b);
+        }
+    }
+    if (snap_) {
+        // The marker's shape tells the kind, as CAD programs draw them.
+        const QPointF c = toPixel(snap_->point);
+        const double r = 6.0;
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        painter.setPen(QPen(QColor(255, 200, 0), 2.0));
+        painter.setBrush(Qt::NoBrush);
+        switch (snap_->kind) {
+            case SnapKind::End:
+                painter.drawRect(QRectF(c.x() - r, c.y() - r, 2 * r, 2 * r));
+                break;
+            case SnapKind::Mid:
+                painter.drawPolygon(QPolygonF(
+                    {QPointF(c.x(), c.y() - r), QPointF(c.x() + r, c.y() + r), QPointF(c.x() - r, c.y() + r)}));
+                break;
+            case SnapKind::Centre:
+                painter.drawEllipse(c, r, r);
+                break;
+            case SnapKind::Intersection:
+                painter.drawLine(QPointF(c.x() - r, c.y() - r), QPointF(c.x() + r, c.y() + r));
+                painter.drawLine(QPointF(c.x() - r, c.y() + r), QPointF(c.x() + r, c.y() - r));
+                break;
+            case SnapKind::Perpendicular:
+                painter.drawLine(QPointF(c.x() - r, c.y() + r), QPointF(c.x() + r, c.y() + r));
+                painter.drawLine(QPointF(c.x() - r, c.y() + r), QPointF(c.x() - r, c.y() - r));
+                painter.drawLine(QPointF(c.x() - r, c.y()), QPointF(c.x(), c.y()));
+                painter.drawLine(QPointF(c.x(), c.y()), QPointF(c.x(), c.y() + r));
+                break;
+            case SnapKind::Nearest:
+                painter.drawPolygon(QPolygonF({QPointF(c.x() - r, c.y() - r), QPointF(c.x() + r, c.y() - r),
+                                               QPointF(c.x() - r, c.y() + r), QPointF(c.x() + r, c.y() + r)}));
+                break;
+        }
+    }
+    painter.restore();
 }
 
 QImage DrawingView::grabFrame() {
@@ -232,7 +378,12 @@ QImage DrawingView::grabFrame() {
     if (!isSettled()) renderDrawing();
     QImage frame = picture_.copy();
     QPainter painter(&frame);
+    if (!highlighted_.empty()) {
+        renderHighlight();
+        painter.drawImage(0, 0, highlightPicture_);
+    }
     drawTransient(painter);
+    drawOverlay(painter);
     return frame;
 }
 

@@ -2,8 +2,11 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFile>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -11,7 +14,9 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QStatusBar>
+#include <QTextBrowser>
 #include <QTimer>
+#include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -22,6 +27,8 @@
 #include "cadhost/desktop/desktop_front_end.h"
 #include "cadhost/desktop/drawing_view.h"
 #include "cadhost/desktop/interactive_input.h"
+#include "cadhost/desktop/panels.h"
+#include "cadhost/editor/picking.h"
 #include "cadhost/editor/session.h"
 
 namespace cad {
@@ -65,8 +72,13 @@ MainWindow::MainWindow(Session& session, DesktopFrontEnd& frontEnd, InteractiveI
     setAcceptDrops(true);
 
     view_->followBlock([this] { return &session_.drawing().modelSpace(); });
-    connect(view_, &DrawingView::cursorMoved, this,
-            [this](const Point3d& p) { coordinates_->setText(QString::asprintf("%.4f, %.4f, %.4f", p.x, p.y, p.z)); });
+    connect(view_, &DrawingView::cursorMoved, this, &MainWindow::trackCursor);
+    // Picks while no command runs select (a prompt takes its own picks).
+    connect(view_, &DrawingView::pointPicked, this, [this](const Point3d& p) {
+        if (!session_.isCommandActive()) pickAt(p, QGuiApplication::keyboardModifiers().testFlag(Qt::ShiftModifier));
+    });
+    // The pick box: five pixels around the cursor, whatever the zoom.
+    connect(view_, &DrawingView::cameraChanged, this, [this] { session_.setPickRadius(5.0 / view_->pixelsPerUnit()); });
     connect(view_, &DrawingView::cancelRequested, this, &MainWindow::cancelPrompt);
     connect(view_, &DrawingView::enterRequested, this, [this] {
         if (input_.isWaiting()) input_.submitAnswer("");
@@ -90,10 +102,22 @@ MainWindow::MainWindow(Session& session, DesktopFrontEnd& frontEnd, InteractiveI
         // Keep the user's typing in the command line while a prompt waits.
         if (waiting && !commandLine_->inputLine()->hasFocus() && !view_->hasFocus())
             commandLine_->inputLine()->setFocus();
+        if (waiting) showSelection();
     });
+    // Ctrl+Z, Ctrl+Y, Ctrl+A and Del in an empty command line are the
+    // window's (undo, redo, select all, erase), not the line's.
+    commandLine_->inputLine()->installEventFilter(this);
+
+    const CommandRunner run = [this](const std::string& line) { runCommandLine(line); };
+    layerPanel_ = new LayerPanel(session_, run, this);
+    propertiesPanel_ = new PropertiesPanel(session_, run, this);
+    addDockWidget(Qt::RightDockWidgetArea, layerPanel_);
+    addDockWidget(Qt::RightDockWidgetArea, propertiesPanel_);
+    session_.setPickRadius(5.0 / view_->pixelsPerUnit());
 
     registerFileCommands();
     buildMenus();
+    buildStatusBar();
     refresh();
     commandLine_->inputLine()->setFocus();
 }
@@ -128,6 +152,24 @@ void MainWindow::buildMenus() {
     quit->setShortcut(QKeySequence::Quit);
     quit->setObjectName(QStringLiteral("quit"));
 
+    editMenu_ = menuBar()->addMenu(QStringLiteral("&Bearbeiten"));
+    editMenu_->setObjectName(QStringLiteral("editMenu"));
+    undoAction_ = command(editMenu_, QStringLiteral("&Rückgängig"), "U", QKeySequence::Undo);
+    undoAction_->setObjectName(QStringLiteral("undo"));
+    redoAction_ = command(editMenu_, QStringLiteral("&Wiederherstellen"), "REDO", QKeySequence(Qt::CTRL | Qt::Key_Y));
+    editMenu_->addSeparator();
+    command(editMenu_, QStringLiteral("&Löschen"), "ERASE", QKeySequence::Delete);
+    command(editMenu_, QStringLiteral("&Verschieben"), "MOVE", {});
+    command(editMenu_, QStringLiteral("&Kopieren"), "COPY", {});
+    command(editMenu_, QStringLiteral("&Drehen"), "ROTATE", {});
+    command(editMenu_, QStringLiteral("&Skalieren"), "SCALE", {});
+    editMenu_->addSeparator();
+    QAction* all = editMenu_->addAction(QStringLiteral("&Alles auswählen"), this, [this] { selectAll(); });
+    all->setShortcut(QKeySequence::SelectAll);
+    all->setObjectName(QStringLiteral("selectAll"));
+    commandActions_.push_back(all);
+    editMenu_->addAction(QStringLiteral("Auswahl a&ufheben"), this, [this] { clearSelection(); });
+
     QMenu* viewMenu = menuBar()->addMenu(QStringLiteral("&Ansicht"));
     viewMenu->addAction(QStringLiteral("Zoom &Grenzen"), this, [this] { view_->zoomExtents(); })
         ->setObjectName(QStringLiteral("zoomExtents"));
@@ -135,6 +177,21 @@ void MainWindow::buildMenus() {
                         [this] { view_->zoomAt(QPointF(view_->width() / 2.0, view_->height() / 2.0), 1.5); });
     viewMenu->addAction(QStringLiteral("Ver&kleinern"), this,
                         [this] { view_->zoomAt(QPointF(view_->width() / 2.0, view_->height() / 2.0), 1.0 / 1.5); });
+    viewMenu->addSeparator();
+    QAction* layers = layerPanel_->toggleViewAction();
+    layers->setText(QStringLiteral("&Layer"));
+    viewMenu->addAction(layers);
+    QAction* properties = propertiesPanel_->toggleViewAction();
+    properties->setText(QStringLiteral("&Eigenschaften"));
+    viewMenu->addAction(properties);
+
+    QMenu* help = menuBar()->addMenu(QStringLiteral("&Hilfe"));
+    help->setObjectName(QStringLiteral("helpMenu"));
+    QAction* guide = help->addAction(QStringLiteral("&Benutzerhandbuch"), this, [this] { showHelp(); });
+    guide->setShortcut(QKeySequence::HelpContents);
+    guide->setObjectName(QStringLiteral("help"));
+    help->addAction(QStringLiteral("Ü&ber cadhost"), this, [this] { showAbout(); })
+        ->setObjectName(QStringLiteral("about"));
     rebuildRecentFilesMenu();
 }
 
@@ -203,7 +260,11 @@ void MainWindow::onLineEntered(const QString& line) {
 }
 
 void MainWindow::cancelPrompt() {
-    if (session_.isCommandActive()) input_.cancel();
+    // Escape cancels the prompt that waits, or else clears the selection.
+    if (session_.isCommandActive())
+        input_.cancel();
+    else
+        clearSelection();
 }
 
 void MainWindow::runCommandLine(const std::string& typed) {
@@ -237,6 +298,12 @@ void MainWindow::runCommandLine(const std::string& typed) {
 
 void MainWindow::setCommandRunning(bool running) {
     for (QAction* action : commandActions_) action->setEnabled(!running);
+    layerPanel_->setEnabled(!running);
+    propertiesPanel_->setEnabled(!running);
+    if (running) {
+        windowStart_.reset();
+        view_->setRubberBand(std::nullopt, false);
+    }
     commandLine_->offerCommandNames(!running);
     recentMenu_->setEnabled(!running && !recentFiles().empty());
 }
@@ -256,6 +323,190 @@ void MainWindow::refresh() {
     commandLine_->setCommandNames(names);
     commandLine_->setIdlePrompt(QStringLiteral("Befehl:"));
     updateTitle();
+    const UndoJournal& journal = session_.drawing().undoJournal();
+    const bool idle = !session_.isCommandActive();
+    undoAction_->setEnabled(idle && journal.canUndo());
+    undoAction_->setText(journal.canUndo()
+                             ? QStringLiteral("&Rückgängig: %1").arg(QString::fromStdString(journal.undoName()))
+                             : QStringLiteral("&Rückgängig"));
+    redoAction_->setEnabled(idle && journal.canRedo());
+    redoAction_->setText(journal.canRedo()
+                             ? QStringLiteral("&Wiederherstellen: %1").arg(QString::fromStdString(journal.redoName()))
+                             : QStringLiteral("&Wiederherstellen"));
+    // What the command erased or replaced is no longer selected.
+    std::erase_if(session_.pickSet(), [this](const ObjectId& id) { return !session_.drawing().get<Entity>(id); });
+    layerPanel_->refresh();
+    showSelection();
+}
+
+// ---- Selection ---------------------------------------------------------------------
+
+void MainWindow::showSelection() {
+    std::vector<ObjectId> shown = session_.pickSet();
+    const std::vector<ObjectId>& chosen = session_.selectionInProgress();
+    shown.insert(shown.end(), chosen.begin(), chosen.end());
+    view_->setHighlighted(std::move(shown));
+    propertiesPanel_->refresh();
+}
+
+void MainWindow::pickAt(const Point3d& point, bool remove) {
+    std::vector<ObjectId>& picked = session_.pickSet();
+    const auto add = [&](const Entity& entity) {
+        const auto at = std::find(picked.begin(), picked.end(), entity.id());
+        if (remove && at != picked.end()) picked.erase(at);
+        if (!remove && at == picked.end()) picked.push_back(entity.id());
+    };
+    SpatialIndex& index = session_.modelSpaceIndex();
+    if (windowStart_) {
+        const bool crossing = point.x < windowStart_->x;
+        for (const Entity* entity : EntitiesInWindow(index, *windowStart_, point, crossing)) add(*entity);
+        windowStart_.reset();
+        view_->setRubberBand(std::nullopt, false);
+    } else if (const Entity* hit = PickEntity(index, point, session_.pickRadius())) {
+        add(*hit);
+    } else {
+        windowStart_ = point;
+        view_->setTrackedPoint(point);
+        view_->setRubberBand(point, true);
+    }
+    showSelection();
+}
+
+void MainWindow::selectAll() {
+    if (session_.isCommandActive()) return;
+    std::vector<ObjectId>& picked = session_.pickSet();
+    picked.clear();
+    Database& db = session_.drawing();
+    db.modelSpace().forEachEntity([&](const Entity& e) {
+        const auto* layer = db.get<LayerRecord>(e.layerId());
+        if (!layer || !layer->isFrozen()) picked.push_back(e.id());
+    });
+    showSelection();
+}
+
+void MainWindow::clearSelection() {
+    windowStart_.reset();
+    view_->setRubberBand(std::nullopt, false);
+    session_.pickSet().clear();
+    showSelection();
+}
+
+void MainWindow::trackCursor(const Point3d& world) {
+    const AidedPoint aided = frontEnd_.aidedPoint(session_, world);
+    if (!session_.isCommandActive()) view_->setTrackedPoint(world);
+    const Point3d p = aided.point;
+    coordinates_->setText(QString::asprintf("%.4f, %.4f, %.4f", p.x, p.y, p.z));
+}
+
+// ---- Status bar ------------------------------------------------------------------------
+
+void MainWindow::buildStatusBar() {
+    DrawingAids& aids = frontEnd_.aids();
+    struct Switch {
+        const char* text;
+        const char* tip;
+        QKeySequence key;
+        bool* state;
+    };
+    const Switch switches[] = {
+        {"OFANG", "Objektfang: Endpunkt, Mittelpunkt, Schnittpunkt, Zentrum, Lot, Nächster (F3)", Qt::Key_F3,
+         &aids.objectSnap},
+        {"ORTHO", "Orthogonal: waagrecht oder senkrecht zum Basispunkt (F8)", Qt::Key_F8, &aids.ortho},
+        {"RASTER", "Raster anzeigen (F7)", Qt::Key_F7, &aids.grid},
+        {"FANG", "Fang auf die Rasterpunkte (F9)", Qt::Key_F9, &aids.gridSnap},
+    };
+    for (const Switch& s : switches) {
+        auto* action = new QAction(QString::fromLatin1(s.text), this);
+        action->setCheckable(true);
+        action->setChecked(*s.state);
+        action->setShortcut(s.key);
+        action->setShortcutContext(Qt::WindowShortcut);
+        action->setToolTip(QString::fromUtf8(s.tip));
+        action->setObjectName(QString::fromLatin1(s.text));
+        bool* state = s.state;
+        connect(action, &QAction::toggled, this, [this, state](bool on) {
+            *state = on;
+            view_->setGrid(frontEnd_.aids().grid, frontEnd_.aids().gridSpacing);
+        });
+        addAction(action);
+        auto* button = new QToolButton;
+        button->setDefaultAction(action);
+        button->setAutoRaise(true);
+        statusBar()->addPermanentWidget(button);
+        statusSwitches_.push_back(action);
+    }
+    auto* lineweights = new QAction(QStringLiteral("LST"), this);
+    lineweights->setCheckable(true);
+    lineweights->setToolTip(QStringLiteral("Linienstärken anzeigen"));
+    lineweights->setObjectName(QStringLiteral("LST"));
+    connect(lineweights, &QAction::toggled, this, [this](bool on) { view_->setLineweightsShown(on); });
+    auto* button = new QToolButton;
+    button->setDefaultAction(lineweights);
+    button->setAutoRaise(true);
+    statusBar()->addPermanentWidget(button);
+    statusSwitches_.push_back(lineweights);
+}
+
+QAction* MainWindow::statusSwitch(const QString& text) const {
+    for (QAction* action : statusSwitches_)
+        if (action->text() == text) return action;
+    return nullptr;
+}
+
+// ---- Help ------------------------------------------------------------------------------
+
+std::filesystem::path MainWindow::userGuidePath() {
+    std::vector<std::filesystem::path> places;
+    if (const QByteArray file = qgetenv("CADHOST_USER_GUIDE"); !file.isEmpty()) places.emplace_back(file.toStdString());
+    const std::filesystem::path programs = QCoreApplication::applicationDirPath().toStdString();
+    places.push_back(programs.parent_path() / "share" / "doc" / "tiefmark" / "benutzerhandbuch.md");
+#ifdef CADHOST_SOURCE_DOCS
+    places.push_back(std::filesystem::path(CADHOST_SOURCE_DOCS) / "benutzerhandbuch.md");
+#endif
+    for (const std::filesystem::path& place : places) {
+        std::error_code error;
+        if (std::filesystem::is_regular_file(place, error)) return place;
+    }
+    return {};
+}
+
+void MainWindow::showHelp() {
+    const std::filesystem::path guide = userGuidePath();
+    QFile file(QString::fromStdString(guide.string()));
+    if (guide.empty() || !file.open(QIODevice::ReadOnly)) {
+        MessageBoxOptions missing;
+        missing.caption = kCaption;
+        missing.text = "Hilfe nicht gefunden: das Benutzerhandbuch (benutzerhandbuch.md) ist nicht installiert.";
+        missing.icon = MessageBoxIcon::Information;
+        missing.owner = frontEnd_.mainWindow();
+        frontEnd_.messageBox(session_, missing);
+        return;
+    }
+    // A window of its own beside the drawing; shown again when asked again.
+    auto* browser = qobject_cast<QTextBrowser*>(helpWindow_);
+    if (browser == nullptr) {
+        browser = new QTextBrowser(this);
+        browser->setWindowFlag(Qt::Window);
+        browser->setObjectName(QStringLiteral("userGuide"));
+        browser->setOpenExternalLinks(true);
+        browser->resize(820, 760);
+        helpWindow_ = browser;
+    }
+    browser->setWindowTitle(QStringLiteral("Benutzerhandbuch - cadhost"));
+    browser->setSearchPaths({QString::fromStdString(guide.parent_path().string())});
+    browser->setMarkdown(QString::fromUtf8(file.readAll()));
+    browser->show();
+    browser->raise();
+}
+
+void MainWindow::showAbout() {
+    MessageBoxOptions about;
+    about.caption = "Über cadhost";
+    about.text = std::string("cadhost ") + CADHOST_VERSION +
+                 "\nDer CAD-Host von Tiefmark: DXF-Zeichnungen, Befehlszeile, Module.";
+    about.icon = MessageBoxIcon::Information;
+    about.owner = frontEnd_.mainWindow();
+    frontEnd_.messageBox(session_, about);
 }
 
 void MainWindow::updateTitle() {
@@ -295,7 +546,7 @@ bool MainWindow::confirmDiscardChanges() {
             std::filesystem::path path = session_.drawingPath();
             if (path.empty()) {
                 std::string chosen;
-                if (session_.getFileName(DrawingFileOptions(true), chosen) != PromptStatus::Ok) return false;
+                if (session_.getFileName(saveAsOptions(), chosen) != PromptStatus::Ok) return false;
                 path = chosen;
             }
             return saveTo(path);
@@ -303,6 +554,14 @@ bool MainWindow::confirmDiscardChanges() {
         default:
             return false;
     }
+}
+
+FileDialogOptions MainWindow::saveAsOptions() const {
+    // "Speichern unter" proposes the drawing's own name in its own folder.
+    FileDialogOptions options = DrawingFileOptions(true);
+    options.initialFile = session_.drawingPath().empty() ? DrawingName({}).toStdString()
+                                                         : std::filesystem::absolute(session_.drawingPath()).string();
+    return options;
 }
 
 void MainWindow::newCommand() {
@@ -349,7 +608,7 @@ void MainWindow::saveCommand(bool askForName) {
     std::filesystem::path path = session_.drawingPath();
     if (askForName || path.empty()) {
         std::string chosen;
-        if (session_.getFileName(DrawingFileOptions(true), chosen) != PromptStatus::Ok) return;
+        if (session_.getFileName(saveAsOptions(), chosen) != PromptStatus::Ok) return;
         path = chosen;
     }
     if (!saveTo(path)) session_.failCommand();
@@ -412,11 +671,26 @@ void MainWindow::rememberRecentFile(const std::filesystem::path& path) {
 
 void MainWindow::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Escape) {
-        cancelPrompt();
+        // Escape cancels the prompt that waits, or else clears the selection.
+        if (session_.isCommandActive())
+            cancelPrompt();
+        else
+            clearSelection();
         event->accept();
         return;
     }
     QMainWindow::keyPressEvent(event);
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == commandLine_->inputLine() && event->type() == QEvent::ShortcutOverride) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        const bool windowKey = key->matches(QKeySequence::Undo) || key->matches(QKeySequence::SelectAll) ||
+                               key->matches(QKeySequence::Delete) ||
+                               (key->key() == Qt::Key_Y && key->modifiers() == Qt::ControlModifier);
+        if (windowKey && commandLine_->inputLine()->text().isEmpty()) return true;  // the window's shortcut
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 namespace {

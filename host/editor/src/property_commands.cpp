@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "cadhost/base/numbers.h"
+#include "cadhost/base/strings.h"
 #include "cadhost/editor/picking.h"
 #include "cadhost/editor/session.h"
 #include "host_commands.h"
@@ -32,10 +33,10 @@ namespace cad {
 namespace {
 
 // Upper case of ASCII letters and of the umlauts (ä ö ü in UTF-8).
-std::string Upper(std::string word) {
+std::string Upper(std::string_view typed) {
+    std::string word = ToAsciiUpper(typed);
     for (std::size_t i = 0; i < word.size(); ++i) {
-        char& c = word[i];
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+        const char c = word[i];
         if (c == '\xC3' && i + 1 < word.size()) {
             char& next = word[i + 1];
             if (next == '\xA4' || next == '\xB6' || next == '\xBC') next = static_cast<char>(next - 0x20);

@@ -20,6 +20,7 @@
 #include <string>
 #include <unordered_set>
 
+#include "cadhost/base/strings.h"
 #include "cadhost/editor/picking.h"
 #include "cadhost/editor/session.h"
 
@@ -29,9 +30,8 @@ namespace {
 
 enum class Option { None, Window, Crossing, Last, All, Previous, Remove, Add };
 
-Option OptionOf(std::string word) {
-    for (char& c : word)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+Option OptionOf(std::string_view typed) {
+    const std::string word = ToAsciiUpper(typed);
     struct Name {
         const char* text;
         Option option;
@@ -82,9 +82,15 @@ const Entity* LastEntity(Database& db) {
 PromptStatus Session::getSelection(std::vector<ObjectId>& selection) {
     Database& db = drawing();
     SpatialIndex& index = modelSpaceIndex();
-    std::vector<ObjectId> chosen;
+    std::vector<ObjectId>& chosen = selecting_;
+    chosen.clear();
     std::unordered_set<std::uint64_t> inSet;
     bool removing = false;
+    // Whichever way the prompt ends, nothing is in progress afterwards.
+    struct Done {
+        std::vector<ObjectId>& chosen;
+        ~Done() { chosen.clear(); }
+    } done{chosen};
 
     // Adds (or removes) what one answer found and says how many.
     const auto take = [&](const std::vector<const Entity*>& found) {
@@ -188,7 +194,7 @@ PromptStatus Session::getSelection(std::vector<ObjectId>& selection) {
                 break;
         }
     }
-    selection = std::move(chosen);
+    selection = chosen;
     if (!selection.empty()) previousSelection_ = selection;
     return selection.empty() ? PromptStatus::None : PromptStatus::Ok;
 }

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "cadhost/base/strings.h"
 #include "cadhost/editor/session.h"
 
 namespace cad {
@@ -34,9 +35,7 @@ void Undo(Session& session) {
             Step(session, true, 1);
             return;
         }
-        std::string word = answer;
-        for (char& c : word)
-            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+        const std::string word = ToAsciiUpper(answer);
         if (word == "A" || word == "ALLE" || word == "_ALL") {
             Step(session, true, session.drawing().undoJournal().undoCount());
             return;

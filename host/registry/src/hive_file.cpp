@@ -104,6 +104,68 @@ std::string FoldName(std::string_view name) {
     return folded;
 }
 
+std::optional<RawText> RawStringText(std::string_view raw) {
+    RawText result;
+    if (raw.substr(0, 7) == "hex(2):")
+        result.expandable = true;
+    else if (raw.substr(0, 7) != "hex(7):")
+        return std::nullopt;
+    // Bytes as "xx," pairs, continued over lines ending in '\'.
+    std::vector<unsigned> bytes;
+    unsigned byte = 0;
+    int digits = 0;
+    for (char c : raw.substr(7)) {
+        if (IsHex(c)) {
+            if (++digits > 2) return std::nullopt;
+            byte = byte * 16 + static_cast<unsigned>(std::isdigit(static_cast<unsigned char>(c))
+                                                         ? c - '0'
+                                                         : std::tolower(static_cast<unsigned char>(c)) - 'a' + 10);
+        } else if (c == ',') {
+            if (digits == 0) return std::nullopt;
+            bytes.push_back(byte);
+            byte = 0;
+            digits = 0;
+        } else if (c != '\\' && c != '\r' && c != '\n' && c != ' ' && c != '\t') {
+            return std::nullopt;
+        }
+    }
+    if (digits > 0) bytes.push_back(byte);
+    // UTF-16LE up to the first terminator, as UTF-8.
+    auto append = [&](char32_t code) {
+        if (code < 0x80) {
+            result.text += static_cast<char>(code);
+        } else if (code < 0x800) {
+            result.text += static_cast<char>(0xC0 | (code >> 6));
+            result.text += static_cast<char>(0x80 | (code & 0x3F));
+        } else if (code < 0x10000) {
+            result.text += static_cast<char>(0xE0 | (code >> 12));
+            result.text += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+            result.text += static_cast<char>(0x80 | (code & 0x3F));
+        } else {
+            result.text += static_cast<char>(0xF0 | (code >> 18));
+            result.text += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+            result.text += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+            result.text += static_cast<char>(0x80 | (code & 0x3F));
+        }
+    };
+    for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
+        const char32_t unit = bytes[i] | (bytes[i + 1] << 8);
+        if (unit == 0) return result;
+        if (unit >= 0xD800 && unit < 0xDC00) {
+            if (i + 3 >= bytes.size()) return std::nullopt;
+            const char32_t low = bytes[i + 2] | (bytes[i + 3] << 8);
+            if (low < 0xDC00 || low >= 0xE000) return std::nullopt;
+            append(0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00));
+            i += 2;
+        } else if (unit >= 0xDC00 && unit < 0xE000) {
+            return std::nullopt;
+        } else {
+            append(unit);
+        }
+    }
+    return result;  // without a terminator: all of it
+}
+
 HiveValue& HiveKey::valueForWriting(std::string_view valueName) {
     std::string folded = FoldName(valueName);
     for (HiveValue& value : values) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,6 +23,16 @@ struct HiveValue {
     std::uint32_t dword = 0;  // Dword
     std::string raw;          // Raw: everything after "=" as it stood in the file
 };
+
+// The text of a raw value of one of the platform's other string types, kept
+// as hex(2) (REG_EXPAND_SZ) or hex(7) (REG_MULTI_SZ) bytes in UTF-16LE: up to
+// its first terminator, so of a multi-string its first string. Nothing for
+// another type or bytes that are no UTF-16 text.
+struct RawText {
+    bool expandable = false;  // REG_EXPAND_SZ: may hold %NAME% references
+    std::string text;
+};
+std::optional<RawText> RawStringText(std::string_view raw);
 
 struct HiveKey {
     std::string name;  // as first created

@@ -67,7 +67,8 @@ Failure LoadHive(const std::filesystem::path& file, cad::Hive which, detail::Hiv
     }
     std::ostringstream text;
     text << in.rdbuf();
-    if (in.bad()) return {RegistryStatus::Error, file.string() + ": kann nicht gelesen werden: " + SystemErrorText(errno)};
+    if (in.bad())
+        return {RegistryStatus::Error, file.string() + ": kann nicht gelesen werden: " + SystemErrorText(errno)};
     detail::ParseError error;
     if (!detail::ParseHive(text.str(), hive, error)) {
         return {RegistryStatus::Error, file.string() + ":" + std::to_string(error.line) + ": " + error.what};
@@ -79,9 +80,10 @@ Failure LoadHive(const std::filesystem::path& file, cad::Hive which, detail::Hiv
 Failure WriteHiveFile(const std::filesystem::path& file, const std::string& text) {
     const std::optional<SaveFailure> failed = ReplaceFile(file, text);
     if (!failed) return {};
-    const std::string why = failed->file.string() +
-                            (failed->step == SaveStep::Replace ? ": kann nicht ersetzt werden: " : ": kann nicht geschrieben werden: ") +
-                            SystemErrorText(failed->code);
+    const std::string why =
+        failed->file.string() +
+        (failed->step == SaveStep::Replace ? ": kann nicht ersetzt werden: " : ": kann nicht geschrieben werden: ") +
+        SystemErrorText(failed->code);
     if (failed->step == SaveStep::Write) return {RegistryStatus::Error, why};
     const RegistryStatus status = StatusOfErrno(failed->code);
     return {failed->step == SaveStep::Create && status == RegistryStatus::NotFound ? RegistryStatus::Error : status,
@@ -104,7 +106,8 @@ public:
         while (::flock(fd_, LOCK_EX) != 0) {
             if (errno == EINTR) continue;
             int error = errno;
-            failure_ = {RegistryStatus::Error, lockFile.string() + ": kann nicht gesperrt werden: " + SystemErrorText(error)};
+            failure_ = {RegistryStatus::Error,
+                        lockFile.string() + ": kann nicht gesperrt werden: " + SystemErrorText(error)};
             ::close(fd_);
             fd_ = -1;
             return;
@@ -197,6 +200,27 @@ void OverlayMachineKey(const detail::HiveKey& machine, detail::RegistryKeyState&
     for (const auto& [folded, name] : names) state.subKeys.push_back(name);
 }
 
+// %NAME% replaced by the environment variable NAME where it is set.
+std::string ExpandEnvironmentReferences(std::string_view text) {
+    std::string expanded;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const std::size_t open = text.find('%', at);
+        const std::size_t close = open == std::string_view::npos ? open : text.find('%', open + 1);
+        if (close == std::string_view::npos) break;
+        expanded.append(text.substr(at, open - at));
+        const std::string name(text.substr(open + 1, close - open - 1));
+        const char* value = name.empty() ? nullptr : std::getenv(name.c_str());
+        if (value)
+            expanded += value;
+        else
+            expanded.append(text.substr(open, close - open + 1));
+        at = close + 1;
+    }
+    expanded.append(text.substr(std::min(at, text.size())));
+    return expanded;
+}
+
 bool HasLineBreak(std::string_view text) { return text.find_first_of("\r\n") != std::string_view::npos; }
 
 const std::string kEmpty;
@@ -246,6 +270,25 @@ std::optional<std::string> RegistryKey::readString(std::string_view name, std::s
     if (stored && Utf16Length(stored->text) > maxChars) found = RegistryStatus::TooLarge;
     if (!done(found)) return std::nullopt;
     return stored->text;
+}
+
+std::optional<std::string> RegistryKey::readText(std::string_view name, std::size_t maxChars) const {
+    RegistryStatus found = RegistryStatus::Error;
+    std::optional<std::string> text;
+    if (state_) {
+        if (const detail::HiveValue* stored = FindValue(*state_, name, detail::HiveValue::Kind::Text, found)) {
+            text = stored->text;
+        } else if (found == RegistryStatus::WrongType) {
+            const detail::HiveValue* raw = FindValue(*state_, name, detail::HiveValue::Kind::Raw, found);
+            if (const auto decoded = raw ? detail::RawStringText(raw->raw) : std::nullopt)
+                text = decoded->expandable ? ExpandEnvironmentReferences(decoded->text) : decoded->text;
+            else
+                found = RegistryStatus::WrongType;
+        }
+    }
+    if (text && Utf16Length(*text) > maxChars) found = RegistryStatus::TooLarge;
+    if (!done(found)) return std::nullopt;
+    return text;
 }
 
 std::optional<std::uint32_t> RegistryKey::readDword(std::string_view name) const {
@@ -360,7 +403,8 @@ bool Registry::deleteKey(Hive which, std::string_view path) {
 }
 
 RegistryKey Registry::createKey(Hive which, std::string_view path) {
-    if (HasLineBreak(path)) return fail(RegistryStatus::Error, "ein Zeilenumbruch kann in einem Schlüsselpfad nicht gespeichert werden");
+    if (HasLineBreak(path))
+        return fail(RegistryStatus::Error, "ein Zeilenumbruch kann in einem Schlüsselpfad nicht gespeichert werden");
     std::error_code error;
     std::filesystem::create_directories(folder_, error);
     if (error) {

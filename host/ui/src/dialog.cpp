@@ -209,8 +209,10 @@ Dialog* ActiveDialog() {
 
 CursorHandle CurrentCursor() {
     auto& running = RunningDialogs();
-    if (running.empty() || !running.back()->peer()) return nullptr;
-    return running.back()->peer()->currentCursor();
+    const CursorHandle shown =
+        running.empty() || !running.back()->peer() ? nullptr : running.back()->peer()->currentCursor();
+    // A handle, not null: taken as a class cursor it must show the arrow.
+    return shown ? shown : StandardArrowCursor();
 }
 
 void ShowCursor(CursorHandle cursor) {

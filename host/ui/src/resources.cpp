@@ -137,6 +137,11 @@ const IconResource* ResourceRegistry::icon(ModuleHandle handle, int id) const {
     const Module* m = findModule(handle);
     return Lookup(m ? &m->icons : nullptr, id);
 }
+CursorHandle StandardArrowCursor() {
+    static const CursorResource arrow;
+    return &arrow;
+}
+
 CursorHandle ResourceRegistry::cursor(ModuleHandle handle, int id) const {
     const Module* m = findModule(handle);
     return Lookup(m ? &m->cursors : nullptr, id);

@@ -419,6 +419,9 @@ private:
             case ControlKind::ComboDropDown: {
                 auto* combo = new QComboBox(this);
                 combo->setEditable(control.kind == ControlKind::ComboDropDown);
+                // The platform's drop-down combo box takes the typed text as
+                // typed: no completion from its list, no new entries.
+                if (combo->isEditable()) combo->setCompleter(nullptr);
                 combo->setInsertPolicy(QComboBox::NoInsert);
                 combo->setMaxVisibleItems(std::max(1, rect.height() / std::max(1, combo->fontMetrics().height()) - 1));
                 connect(combo, &QComboBox::activated, this,

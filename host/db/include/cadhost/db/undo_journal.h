@@ -83,7 +83,9 @@ public:
         std::uint64_t position = 0;
         std::uint64_t changeCount = 0;
     };
-    Mark mark() const;
+    // Closes a step of changes made outside any step first, so that the mark
+    // lies between steps.
+    Mark mark();
     // True when the drawing is in the marked state: nothing changed since,
     // or undo and redo led back to it.
     bool isAt(const Mark& mark) const;

@@ -17,6 +17,7 @@
 #include <optional>
 #include <string>
 
+#include "cadhost/desktop/drawing_aids.h"
 #include "cadhost/editor/front_end.h"
 #include "cadhost/ui/native_window.h"
 
@@ -38,6 +39,10 @@ public:
 private:
     QWidget* widget_;
 };
+
+// Where the file dialogs' folders are kept, below HKEY_CURRENT_USER: one
+// value a kind of file ("dxf", "txt", ...).
+inline constexpr const char* kFileDialogFoldersKey = "Software\\cadhost\\File Dialogs";
 
 class DesktopFrontEnd : public EditorFrontEnd {
 public:
@@ -61,6 +66,13 @@ public:
     // True while a point prompt or a drag waits for the user.
     bool isPicking() const { return picking_; }
 
+    // Object snap, ortho and the grid: what a click at a point prompt or in
+    // a drag gives.
+    DrawingAids& aids() { return aids_; }
+    // The point the cursor at `world` gives now (the aids of the waiting
+    // prompt applied), shown by the view and the status bar.
+    AidedPoint aidedPoint(Session& session, const Point3d& world) const;
+
 private:
     // Whether the answer must come from the user now (not from a command
     // call's answers or a line typed ahead).
@@ -73,8 +85,15 @@ private:
     DrawingView* view_ = nullptr;
     std::unique_ptr<WidgetWindow> window_;
     std::function<void(QDialog&)> dialogHook_;
-    QString lastFolder_;  // where the last file dialog was confirmed
+    // Where the file dialog of each kind (by its default extension: drawings,
+    // profiles, ...) was last confirmed; kept in the registry between runs.
+    QString folderOf(Session& session, const QString& kind) const;
+    void rememberFolder(Session& session, const QString& kind, const QString& folder);
     bool picking_ = false;
+    DrawingAids aids_;
+    // What the waiting prompt asks for.
+    std::optional<Point3d> base_;
+    bool picksObjects_ = false;
 };
 
 // A point written so that reading it back gives the same doubles.

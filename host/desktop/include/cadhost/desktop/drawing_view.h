@@ -17,6 +17,11 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
+#include <vector>
+
+#include "cadhost/db/object_id.h"
+#include "cadhost/editor/object_snap.h"
 
 #include "cadhost/geom/extents3d.h"
 #include "cadhost/geom/matrix3d.h"
@@ -51,6 +56,24 @@ public:
     // The transient entity moved or changed.
     void transientChanged();
     const Entity* transient() const { return transient_; }
+
+    // ---- Drawn over the drawing, without drawing it again -----------------
+    // Entities shown as selected (of the shown block's drawing).
+    void setHighlighted(std::vector<ObjectId> ids);
+    const std::vector<ObjectId>& highlighted() const { return highlighted_; }
+    // The point the cursor gives (with the drawing aids), where the rubber
+    // band ends and the crosshair stands.
+    void setTrackedPoint(const std::optional<Point3d>& point);
+    // A line from `base` to the tracked point, or with `window` a window
+    // (drawn solid to the right, dashed to the left: crossing).
+    void setRubberBand(const std::optional<Point3d>& base, bool window);
+    // The marker of the object snap that gave the tracked point.
+    void setSnapMarker(const std::optional<SnapPoint>& snap);
+    // Grid dots every `spacing` units (left out while they would crowd).
+    void setGrid(bool shown, double spacing);
+    // Lineweights drawn at their width (else every line a pixel wide).
+    void setLineweightsShown(bool shown);
+    bool lineweightsShown() const { return lineweights_; }
 
     // ---- Camera --------------------------------------------------------------
     void zoomExtents();
@@ -107,6 +130,8 @@ private:
     void syncBlock();
     void renderDrawing();
     void drawTransient(QPainter& painter);
+    void drawOverlay(QPainter& painter);
+    void renderHighlight();
     void changeCamera();
     bool pictureFitsWidget() const;
     bool pictureMatchesCamera() const;
@@ -124,6 +149,16 @@ private:
     double picturePixelsPerUnit_ = 0.0;
     QTimer settle_;
     int drawingRenders_ = 0;
+    std::vector<ObjectId> highlighted_;
+    QImage highlightPicture_;  // the highlighted entities at the picture's camera
+    bool highlightValid_ = false;
+    std::optional<Point3d> tracked_;
+    std::optional<Point3d> bandBase_;
+    bool bandWindow_ = false;
+    std::optional<SnapPoint> snap_;
+    bool grid_ = false;
+    double gridSpacing_ = 10.0;
+    bool lineweights_ = false;
     std::uint32_t background_ = 0x212830;
 
     Point2d centre_{0.0, 0.0};

@@ -8,14 +8,18 @@
 #include <QMainWindow>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "cadhost/editor/commands.h"
+#include "cadhost/editor/front_end.h"
+#include "cadhost/geom/point.h"
 
 class QAction;
 class QLabel;
 class QMenu;
+class QToolButton;
 
 namespace cad {
 
@@ -23,6 +27,8 @@ class CommandLineWidget;
 class DesktopFrontEnd;
 class DrawingView;
 class InteractiveInput;
+class LayerPanel;
+class PropertiesPanel;
 class Session;
 struct MenuItem;
 
@@ -60,6 +66,27 @@ public:
     // The menus made from the session's partial menus (for tests).
     std::vector<QMenu*> partialMenus() const { return partialMenus_; }
     QMenu* fileMenu() const { return fileMenu_; }
+    QMenu* editMenu() const { return editMenu_; }
+    LayerPanel& layerPanel() const { return *layerPanel_; }
+    PropertiesPanel& propertiesPanel() const { return *propertiesPanel_; }
+    // The status bar's switches of the drawing aids (OFANG, ORTHO, RASTER,
+    // FANG) and the lineweight display (LST), by their text.
+    QAction* statusSwitch(const QString& text) const;
+
+    // ---- Selection while no command runs (noun first, verb after) -------------
+    // A pick at a point: the entity there joins the selection (with `remove`
+    // it leaves it); on empty space the point starts a window that the next
+    // pick ends (to the left a crossing window).
+    void pickAt(const Point3d& point, bool remove = false);
+    void selectAll();
+    void clearSelection();
+
+    // The user guide: the first file that exists of the guide's places (the
+    // installation's share/doc/tiefmark, the source tree's docs). Empty when
+    // there is none.
+    static std::filesystem::path userGuidePath();
+    // Shows the user guide in a window of its own, or says that it is missing.
+    void showHelp();
 
     // Everything that depends on the session's state: view, title, menus,
     // command names. Called after every command.
@@ -67,6 +94,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     // Escape anywhere in the window cancels the prompt that waits.
     void keyPressEvent(QKeyEvent* event) override;
     // A DXF file dropped on the window is opened.
@@ -83,6 +111,10 @@ private:
     void cancelPrompt();
     void setCommandRunning(bool running);
     void updateTitle();
+    void buildStatusBar();
+    void showSelection();
+    void trackCursor(const Point3d& world);
+    void showAbout();
 
     // The desktop's file commands.
     void newCommand();
@@ -90,6 +122,7 @@ private:
     void saveCommand(bool askForName);
     void quitCommand();
     bool saveTo(const std::filesystem::path& path);
+    FileDialogOptions saveAsOptions() const;
     bool openPath(const std::filesystem::path& path);
     void drawingReplaced();
     void rememberRecentFile(const std::filesystem::path& path);
@@ -101,6 +134,14 @@ private:
     CommandLineWidget* commandLine_;
     QLabel* coordinates_;
     QMenu* fileMenu_ = nullptr;
+    QMenu* editMenu_ = nullptr;
+    QAction* undoAction_ = nullptr;
+    QAction* redoAction_ = nullptr;
+    std::vector<QAction*> statusSwitches_;
+    LayerPanel* layerPanel_ = nullptr;
+    PropertiesPanel* propertiesPanel_ = nullptr;
+    std::optional<Point3d> windowStart_;  // the first corner of a window picked while idle
+    QWidget* helpWindow_ = nullptr;
     QMenu* recentMenu_ = nullptr;
     std::vector<QMenu*> partialMenus_;
     std::vector<QAction*> commandActions_;  // disabled while a command runs

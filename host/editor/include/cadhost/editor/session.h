@@ -137,6 +137,9 @@ public:
     // The objects chosen before a command (noun first, verb after): an
     // editing command takes them instead of asking, and empties the set.
     std::vector<ObjectId>& pickSet() { return pickSet_; }
+    // What the selection prompt that waits has chosen so far (shown
+    // highlighted on the desktop); empty when none waits.
+    const std::vector<ObjectId>& selectionInProgress() const { return selecting_; }
     // The last selection a command used ("V" selects it again).
     std::vector<ObjectId>& previousSelection() { return previousSelection_; }
     // The spatial index of the drawing's model space, made when first asked
@@ -243,6 +246,7 @@ private:
     std::unique_ptr<SpatialIndex> index_;  // of drawing_'s model space
     std::vector<ObjectId> pickSet_;
     std::vector<ObjectId> previousSelection_;
+    std::vector<ObjectId> selecting_;
     double pickRadius_ = 0.5;
     CommandStack commands_;
     SystemVariables variables_;

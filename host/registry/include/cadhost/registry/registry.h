@@ -94,6 +94,12 @@ public:
     // Nothing with NotFound for a missing value, WrongType for another type.
     std::optional<std::string> readString(std::string_view name, std::size_t maxChars = 16383) const;
     std::optional<std::uint32_t> readDword(std::string_view name) const;
+    // A value of any of the text types, as a program that does not look at
+    // the type reads it: REG_SZ as stored, REG_EXPAND_SZ with its %NAME%
+    // references to environment variables expanded (one that is not set
+    // stays as written), REG_MULTI_SZ as its first string. The size rule of
+    // readString holds for the result.
+    std::optional<std::string> readText(std::string_view name, std::size_t maxChars = 16383) const;
 
     // Writing; the key must have been opened with Registry::createKey
     // (otherwise false, status AccessDenied).

@@ -225,7 +225,7 @@ public:
 Dialog* ActiveDialog();
 
 // The pointer of the dialog that is running now (the innermost one); the
-// standard arrow (null) when none runs.
+// standard arrow (StandardArrowCursor) when it shows no other or none runs.
 CursorHandle CurrentCursor();
 // Sets the pointer until the next mouse move shows a window's class cursor.
 void ShowCursor(CursorHandle cursor);

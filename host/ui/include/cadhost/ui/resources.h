@@ -59,9 +59,14 @@ struct CursorResource {
                                                      int hotSpotY, std::string* error = nullptr);
 };
 
-// A cursor as the windowing layer hands it around: null is the standard
-// arrow.
+// A cursor as the windowing layer hands it around. Shown, null is the
+// standard arrow; as a window's class cursor null is none at all (the
+// pointer then keeps what was shown last).
 using CursorHandle = const CursorResource*;
+
+// The standard arrow as a handle of its own (a cursor without a picture,
+// id 0): as a class cursor it shows the arrow.
+CursorHandle StandardArrowCursor();
 
 // Process-wide store of every module's resources.
 class ResourceRegistry {
