@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "cadhost/editor/session.h"
+#include "cadhost/gfx/qt_graphics.h"
 #include "dialog/dialog_fixture.h"
 
 namespace {
@@ -37,7 +38,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         static int argc = 1;
         static char name[] = "fuzz_settings_dialog";
         static char* argv[] = {name, nullptr};
-        return new QGuiApplication(argc, argv);
+        auto* made = new QGuiApplication(argc, argv);
+        cad::UseQtGraphics();
+        return made;
     }();
     (void)application;
     // The dialog's labels convert numbers with the working drawing's DIMZIN.

@@ -1,16 +1,13 @@
 #include "import/profile_writer.h"
 
-#include <unistd.h>
-
-#include <atomic>
 #include <charconv>
 #include <cmath>
-#include <fstream>
 #include <map>
 #include <set>
 #include <system_error>
 
 #include "cadhost/base/cp1252.h"
+#include "cadhost/base/save_file.h"
 #include "cadhost/base/strings.h"
 #include "import/import_error.h"
 
@@ -135,31 +132,12 @@ std::vector<std::string> ProfileFileNames(const std::vector<CrossSection>& secti
     return names;
 }
 
-// Not cad::ReplaceFile: it flushes every file to the disk and looks through
-// the folder for stale temporary files on every save, right for a drawing
-// but 14 s instead of 0.2 s for the 2 000 files of a model. Here each file
-// is still written beside its target and renamed over it, so that a
-// profile file is never seen half written.
-void SaveProfileFile(const std::filesystem::path& path, std::string_view bytes) {
-    static std::atomic<unsigned> counter{0};
-    const std::filesystem::path temporary =
-        path.parent_path() /
-        ('.' + path.filename().string() + ".tmp-" + std::to_string(::getpid()) + '-' + std::to_string(counter++));
-    std::error_code ignored;
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        out.close();
-        if (!out) {
-            std::filesystem::remove(temporary, ignored);
-            throw ImportError(path.string(), 0, "the file cannot be written");
-        }
-    }
-    std::error_code error;
-    std::filesystem::rename(temporary, path, error);
-    if (error) {
-        std::filesystem::remove(temporary, ignored);
-        throw ImportError(path.string(), 0, "the file cannot be written: " + error.message());
+void SaveProfileFiles(const std::vector<std::filesystem::path>& paths, const std::vector<std::string>& texts) {
+    std::vector<cad::FileContent> files;
+    files.reserve(paths.size());
+    for (std::size_t i = 0; i < paths.size(); ++i) files.push_back({paths[i], texts[i]});
+    if (const auto failure = cad::ReplaceFiles(files)) {
+        throw ImportError(failure->file.string(), 0, "the file cannot be written: " + failure->reason());
     }
 }
 
@@ -185,7 +163,7 @@ std::vector<std::filesystem::path> WriteProfileFiles(const std::filesystem::path
             }
         }
     }
-    for (std::size_t i = 0; i < paths.size(); ++i) SaveProfileFile(paths[i], texts[i]);
+    SaveProfileFiles(paths, texts);
     return paths;
 }
 

@@ -28,9 +28,10 @@ std::string ProfileFileText(const CrossSection& section);
 // cross-sections would get the same name.
 std::vector<std::string> ProfileFileNames(const std::vector<CrossSection>& sections);
 
-// Writes a profile file whole or not at all (a temporary file beside it,
-// renamed over it). Throws ImportError when it cannot.
-void SaveProfileFile(const std::filesystem::path& path, std::string_view bytes);
+// Writes each profile file whole or not at all, all of them reaching the disk
+// before any replaces its target (cad::ReplaceFiles). Throws ImportError,
+// naming the file, when one cannot be written.
+void SaveProfileFiles(const std::vector<std::filesystem::path>& paths, const std::vector<std::string>& texts);
 
 // Writes one profile file per cross-section into `folder` (made when
 // missing) and returns their paths. Every file is made in memory first, so

@@ -1,7 +1,5 @@
 #include "draw_command.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -9,7 +7,6 @@
 #include <map>
 #include <memory>
 #include <optional>
-#include <random>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -72,34 +69,6 @@ std::vector<std::string> ElementNames() {
     for (const auto& [control, name] : byControl) names.push_back(name);
     return names;
 }
-
-// A registry of the run's own: a copy of the user's, so that nothing of this
-// call reaches the user's host, with the installation folder of this call.
-class RunRegistry {
-public:
-    RunRegistry() {
-        std::random_device random;
-        folder_ = fs::temp_directory_path() / fmt::format("tiefmark-registry-{}-{:08x}", ::getpid(), random());
-        fs::create_directories(folder_);
-        std::error_code error;
-        const fs::path user = cad::DefaultRegistryFolder();
-        for (cad::Hive hive : {cad::Hive::LocalMachine, cad::Hive::CurrentUser}) {
-            const fs::path file = cad::Registry(user).hiveFile(hive);
-            if (fs::is_regular_file(file, error)) fs::copy_file(file, cad::Registry(folder_).hiveFile(hive), error);
-        }
-    }
-    ~RunRegistry() {
-        std::error_code error;
-        fs::remove_all(folder_, error);
-    }
-    RunRegistry(const RunRegistry&) = delete;
-    RunRegistry& operator=(const RunRegistry&) = delete;
-
-    const fs::path& folder() const { return folder_; }
-
-private:
-    fs::path folder_;
-};
 
 std::optional<std::string> WriteInstallPath(cad::Registry& registry, const std::string& folder) {
     // The plug-in reads the folder from the registry into a buffer of its
@@ -252,7 +221,6 @@ std::string WhyTheCommandEnded(const cad::Session& session, std::size_t printedB
 }  // namespace
 
 struct ProfileDrawer::State {
-    RunRegistry runRegistry;
     cad::LineQueueInput* script = nullptr;
     std::unique_ptr<cad::Session> session;
     std::string output;  // the command line's text, when not shown
@@ -261,13 +229,11 @@ struct ProfileDrawer::State {
 };
 
 ProfileDrawer::ProfileDrawer(const std::string& install, bool echo) : state_(std::make_unique<State>()) {
-    cad::Registry registry(state_->runRegistry.folder());
-    std::error_code error;
-    const std::string installFolder = fs::absolute(cad::ToNativePath(install), error).string();
-    if (auto problem = WriteInstallPath(registry, installFolder)) throw UsageError(*problem);
-
     cad::SessionOptions sessionOptions;
-    sessionOptions.registryFolder = state_->runRegistry.folder();
+    // A registry of the run's own: the user's, copied into memory, with the
+    // installation folder of this call, so that nothing of the run reaches
+    // the user's host and nothing of it is left behind.
+    sessionOptions.registryInMemory = true;
     sessionOptions.stopAtFirstFailure = true;
     // The script is written for each profile once the drawing is open: the
     // answers depend on what the drawing stored.
@@ -276,6 +242,9 @@ ProfileDrawer::ProfileDrawer(const std::string& install, bool echo) : state_(std
     sessionOptions.input = std::move(input);
     state_->session = std::make_unique<cad::Session>(std::move(sessionOptions));
     cad::Session& session = *state_->session;
+    std::error_code error;
+    const std::string installFolder = fs::absolute(cad::ToNativePath(install), error).string();
+    if (auto problem = WriteInstallPath(session.registry(), installFolder)) throw UsageError(*problem);
     // What the host prints while the plug-in loads (its banner, the menu)
     // is shown with --verbose, or when the load fails.
     session.commandLine().setListener([echo, state = state_.get()](std::string_view text) {

@@ -159,11 +159,12 @@ ProfileInput ProfileInput::Open(const std::string& input, const InputOptions& op
     fs::create_directories(folder, error);
     if (error) throw importer::ImportError(folder.string(), 0, tr("the folder cannot be made: {}", error.message()));
     opened.folder_.reset(new fs::path(folder));
+    std::vector<fs::path> paths;
+    for (const std::string& name : names) paths.push_back(folder / name);
+    importer::SaveProfileFiles(paths, texts);
     for (std::size_t i = 0; i < sections.size(); ++i) {
-        const fs::path path = folder / names[i];
-        importer::SaveProfileFile(path, texts[i]);
         const auto& section = sections[i];
-        opened.profiles_.push_back({path.stem().string(), path.string(), section.river, section.reach,
+        opened.profiles_.push_back({paths[i].stem().string(), paths[i].string(), section.river, section.reach,
                                     section.riverStation, section.kilometre});
     }
     return opened;

@@ -175,4 +175,34 @@ TEST(SaveFile, TheNextSaveClearsWhatADeadWriterLeftAndNothingElse) {
     ::close(otherUnused);
 }
 
+TEST(SaveFile, ABatchReplacesEveryFileOrNoneAndClearsWhatDeadWritersLeft) {
+    TempFolder folder;
+    const fs::path first = folder.write("a.txt", "old a");
+    int unused = -1;
+    const pid_t killed = StartWriter(first, true, unused);
+    ASSERT_GT(killed, 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(killed, &status, 0), killed);
+    ASSERT_EQ(Others(folder.path(), "a.txt").size(), 1u) << "the killed writer's temporary file";
+
+    const std::vector<cad::FileContent> batch = {
+        {first, "new a"}, {folder.path() / "b.txt", "new b"}, {folder.path() / "sub" / "c.txt", "new c"}};
+    // A folder that is missing fails the batch before any target changes.
+    const auto missing = cad::ReplaceFiles(batch);
+    ASSERT_TRUE(missing);
+    EXPECT_EQ(missing->step, cad::SaveStep::Create);
+    EXPECT_EQ(ReadAll(first), "old a");
+    EXPECT_FALSE(fs::exists(folder.path() / "b.txt"));
+
+    fs::create_directory(folder.path() / "sub");
+    EXPECT_FALSE(cad::ReplaceFiles(batch));
+    EXPECT_EQ(ReadAll(first), "new a");
+    EXPECT_EQ(ReadAll(folder.path() / "b.txt"), "new b");
+    EXPECT_EQ(ReadAll(folder.path() / "sub" / "c.txt"), "new c");
+    std::vector<std::string> left = Others(folder.path(), "a.txt");
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"b.txt", "sub"})) << "no temporary file, the dead writer's gone";
+    ::close(unused);
+}
+
 }  // namespace

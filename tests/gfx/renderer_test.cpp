@@ -2,6 +2,7 @@
 #include "cadhost/gfx/renderer.h"
 #include "cadhost/db/database.h"
 #include "cadhost/gfx/graphics.h"
+#include "cadhost/gfx/qt_graphics.h"
 #include "cadhost/text/text_extents.h"
 #include "fan_out_drawing.h"
 #include "support/qt_environment.h"
@@ -33,6 +34,7 @@ bool IsMagenta(Rgb c) { return c.r > 180 && c.b > 180 && c.g < 90; }
 
 // Model space of `db` drawn into `window`, showing (0, 0) - (100, 50).
 PixelImage RenderModelSpace(Database& db, OffscreenWindow& window, std::uint32_t background = 0xFFFFFF) {
+    UseQtGraphics();
     GsManager* manager = GsManager::instance();
     EXPECT_NE(manager, nullptr);
     GsKernelDescriptor descriptor;

@@ -237,6 +237,34 @@ TEST_F(DrawCommandTest, CommandEndingBeforeThePlacementSaysWhyLast) {
     EXPECT_FALSE(fs::exists(out("none.dxf")));
 }
 
+// The run's registry is the user's, copied into memory with the run's own
+// installation folder: the user's files stay as they were and nothing is
+// left in the temporary folder.
+TEST_F(DrawCommandTest, LeavesTheUsersRegistryAsItWasAndNothingBehind) {
+    const fs::path registry = folder_.path() / "registry";
+    const fs::path temporary = folder_.path() / "tmp";
+    fs::create_directories(registry);
+    fs::create_directories(temporary);
+    const std::string machineHive =
+        "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_LOCAL_MACHINE\\Software\\Lumar_Software\\Tiefmark_V5.0]\r\n"
+        "\"InstallPath\"=\"/nowhere\"\r\n";
+    const std::string userHive =
+        "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software\\Kept]\r\n"
+        "\"Value\"=dword:00000007\r\n";
+    folder_.write("registry/HKEY_LOCAL_MACHINE.reg", machineHive);
+    folder_.write("registry/HKEY_CURRENT_USER.reg", userHive);
+    const auto result =
+        testing_support::RunProgram({"env", "CADHOST_REGISTRY=" + registry.string(), "TMPDIR=" + temporary.string(),
+                                     TIEFMARK_PROGRAM, "draw", kLauter, "-o", out("lauter.dxf")},
+                                    folder_.path());
+    ASSERT_EQ(result.status, 0) << result.out << result.err;
+    EXPECT_TRUE(fs::exists(out("lauter.dxf")));
+    EXPECT_EQ(testing_support::Slurp(registry / "HKEY_LOCAL_MACHINE.reg"), machineHive);
+    EXPECT_EQ(testing_support::Slurp(registry / "HKEY_CURRENT_USER.reg"), userHive);
+    EXPECT_EQ(std::distance(fs::directory_iterator(registry), fs::directory_iterator()), 2);
+    EXPECT_TRUE(fs::is_empty(temporary));
+}
+
 // A disk that fills while a picture is written (a limit of the file size
 // stands in for it: the drawing of about 100 KB fits, the SVG of about 700 KB
 // and the plotted PNG of about 300 KB do not): the picture is reported as not

@@ -7,7 +7,10 @@
 #include <array>
 #include <cerrno>
 #include <csignal>
+#include <map>
+#include <memory>
 #include <random>
+#include <set>
 #include <system_error>
 #include <utility>
 
@@ -82,27 +85,55 @@ std::optional<pid_t> WriterOnThisMachine(std::string_view rest) {
     return static_cast<pid_t>(process);
 }
 
-// Removes the temporary files of `target` that processes of this machine
-// left when they died while writing.
-void RemoveStaleTemporaries(const fs::path& folder, const std::string& prefix) {
+// The prefix of a temporary file's name ("." + its target's name + ".") and
+// the process of this machine that wrote it; nothing when it is not such a
+// name or of another machine.
+std::optional<std::pair<std::string_view, pid_t>> TemporaryOfThisMachine(std::string_view name) {
+    // ".NAME." + "PID-HOST.XXXXXX": the part after the prefix read from its end.
+    const std::string_view host = HostPart();
+    const std::size_t tail = 1 + host.size() + 1 + kRandomLength;  // "-HOST.XXXXXX"
+    if (name.size() <= tail) return std::nullopt;
+    const std::size_t hostAt = name.size() - tail;
+    if (name[hostAt] != '-' || name.substr(hostAt + 1, host.size()) != host ||
+        name[name.size() - kRandomLength - 1] != '.') {
+        return std::nullopt;
+    }
+    std::size_t digits = hostAt;
+    while (digits > 0 && name[digits - 1] >= '0' && name[digits - 1] <= '9') --digits;
+    if (digits == hostAt || hostAt - digits > kProcessDigits || digits < 2 || name[digits - 1] != '.') {
+        return std::nullopt;
+    }
+    const std::optional<pid_t> writer = WriterOnThisMachine(name.substr(digits));
+    if (!writer) return std::nullopt;
+    return std::pair{name.substr(0, digits), *writer};
+}
+
+// Removes the temporary files of the targets whose prefixes are given that
+// processes of this machine left when they died while writing.
+void RemoveStaleTemporaries(const fs::path& folder, const std::set<std::string, std::less<>>& prefixes) {
     std::error_code error;
     fs::directory_iterator entries(folder, error);
     if (error) return;
     for (const fs::directory_entry& entry : entries) {
         const std::string name = entry.path().filename().string();
-        if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) continue;
-        const std::optional<pid_t> writer = WriterOnThisMachine(std::string_view(name).substr(prefix.size()));
-        if (!writer || *writer == ::getpid() || !ProcessIsGone(*writer)) continue;
+        const auto temporary = TemporaryOfThisMachine(name);
+        if (!temporary || !prefixes.contains(temporary->first)) continue;
+        if (temporary->second == ::getpid() || !ProcessIsGone(temporary->second)) continue;
         if (!entry.is_regular_file(error) || entry.is_symlink(error)) continue;
         fs::remove(entry.path(), error);
     }
+}
+
+fs::path FolderOf(const fs::path& target) {
+    fs::path folder = target.parent_path();
+    return folder.empty() ? fs::path(".") : folder;
 }
 
 }  // namespace
 
 std::string SaveFailure::reason() const { return SystemErrorText(code); }
 
-SaveFile::SaveFile(fs::path target) : target_(std::move(target)) {}
+SaveFile::SaveFile(fs::path target, SaveSync sync) : target_(std::move(target)), sync_(sync) {}
 
 SaveFile::~SaveFile() { cancel(); }
 
@@ -113,13 +144,14 @@ bool SaveFile::fail(SaveStep step, int code, const fs::path& file) {
     return false;
 }
 
-bool SaveFile::open() {
+bool SaveFile::open() { return create(true); }
+
+bool SaveFile::create(bool clearStale) {
     cancel();
     failed_ = false;
-    fs::path folder = target_.parent_path();
-    if (folder.empty()) folder = ".";
+    const fs::path folder = FolderOf(target_);
     const std::string prefix = TemporaryPrefix(target_);
-    RemoveStaleTemporaries(folder, prefix);
+    if (clearStale) RemoveStaleTemporaries(folder, {prefix});
     const std::string stem = prefix + std::to_string(::getpid()) + "-" + HostPart() + ".";
     for (int attempt = 0; attempt < 100; ++attempt) {
         temporary_ = folder / (stem + RandomPart());
@@ -150,19 +182,26 @@ bool SaveFile::write(std::string_view bytes) {
     return true;
 }
 
-bool SaveFile::commit() {
+bool SaveFile::commit() { return close(true) && rename(); }
+
+bool SaveFile::close(bool flush) {
     if (failed_ || fd_ < 0) {
         cancel();
         return false;
     }
     const int fd = fd_;
     fd_ = -1;
-    if (::fsync(fd) != 0) {
+    if (flush && sync_ == SaveSync::ToDisk && ::fsync(fd) != 0) {
         const int code = errno;
         ::close(fd);
         return fail(SaveStep::Write, code, temporary_);
     }
     if (::close(fd) != 0) return fail(SaveStep::Write, errno, temporary_);
+    return true;
+}
+
+bool SaveFile::rename() {
+    if (failed_ || temporary_.empty()) return false;
     if (::rename(temporary_.c_str(), target_.c_str()) != 0) return fail(SaveStep::Replace, errno, target_);
     temporary_.clear();
     return true;
@@ -175,10 +214,36 @@ void SaveFile::cancel() {
     temporary_.clear();
 }
 
-std::optional<SaveFailure> ReplaceFile(const fs::path& target, std::string_view content) {
-    SaveFile file(target);
+std::optional<SaveFailure> ReplaceFile(const fs::path& target, std::string_view content, SaveSync sync) {
+    SaveFile file(target, sync);
     if (file.open() && file.write(content) && file.commit()) return std::nullopt;
     return file.failure();
+}
+
+std::optional<SaveFailure> ReplaceFiles(std::span<const FileContent> files) {
+    std::map<fs::path, std::set<std::string, std::less<>>> prefixesByFolder;
+    for (const FileContent& file : files) prefixesByFolder[FolderOf(file.target)].insert(TemporaryPrefix(file.target));
+    for (const auto& [folder, prefixes] : prefixesByFolder) RemoveStaleTemporaries(folder, prefixes);
+
+    // Each written and closed at once (a model's files would use up the
+    // process's descriptors), flushed together, renamed last.
+    std::vector<std::unique_ptr<SaveFile>> saves;
+    saves.reserve(files.size());
+    for (const FileContent& file : files) {
+        saves.push_back(std::make_unique<SaveFile>(file.target));
+        SaveFile& save = *saves.back();
+        if (!(save.create(false) && save.write(file.content) && save.close(false))) return save.failure();
+    }
+    for (const auto& [folder, prefixes] : prefixesByFolder) {
+        const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const int code = fd < 0 ? errno : (::syncfs(fd) == 0 ? 0 : errno);
+        if (fd >= 0) ::close(fd);
+        if (code != 0) return SaveFailure{SaveStep::Write, code, folder};
+    }
+    for (const auto& save : saves) {
+        if (!save->rename()) return save->failure();
+    }
+    return std::nullopt;
 }
 
 }  // namespace cad

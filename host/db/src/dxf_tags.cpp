@@ -2,7 +2,6 @@
 
 #include <array>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 
 #include "cadhost/base/strings.h"
@@ -288,17 +287,21 @@ namespace {
 // ready made: length, then the characters with the line feed.
 struct CodeTable {
     std::array<std::array<char, 8>, 1072> entries{};
-    CodeTable() {
+    constexpr CodeTable() {
         for (int c = 0; c < 1072; ++c) {
-            char b[8];
-            const int n = std::snprintf(b, sizeof b, "%3d\n", c);
+            char digits[4] = {};
+            int n = 0;
+            for (int rest = c; n == 0 || rest > 0; rest /= 10) digits[n++] = static_cast<char>('0' + rest % 10);
             auto& e = entries[static_cast<std::size_t>(c)];
-            e[0] = static_cast<char>(n);
-            std::memcpy(&e[1], b, static_cast<std::size_t>(n));
+            int at = 1;
+            for (int pad = n; pad < 3; ++pad) e[static_cast<std::size_t>(at++)] = ' ';
+            while (n > 0) e[static_cast<std::size_t>(at++)] = digits[--n];
+            e[static_cast<std::size_t>(at++)] = '\n';
+            e[0] = static_cast<char>(at - 1);
         }
     }
 };
-const CodeTable kCodes;
+constexpr CodeTable kCodes;
 
 }  // namespace
 

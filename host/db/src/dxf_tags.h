@@ -73,7 +73,9 @@ public:
     using Sink = void (*)(void* context, std::string_view piece);
 
     TagWriter() { out_.resize(1 << 16); }
-    TagWriter(Sink sink, void* context) : sink_(sink), context_(context) { out_.resize(kPiece + (1 << 16)); }
+    // The buffer grows as the text does, up to a piece: a small drawing
+    // never touches megabytes it does not need.
+    TagWriter(Sink sink, void* context) : sink_(sink), context_(context) { out_.resize(1 << 16); }
     void reserve(std::size_t bytes) {
         if (bytes > out_.size()) out_.resize(bytes);
     }

@@ -38,6 +38,9 @@ namespace cad {
 struct SessionOptions {
     // The registry folder; empty: DefaultRegistryFolder().
     std::filesystem::path registryFolder;
+    // The registry is a copy of that folder's in memory (Registry::inMemoryCopy):
+    // what the session writes reaches no file.
+    bool registryInMemory = false;
     // How the session meets the user; null: a HeadlessFrontEnd.
     std::unique_ptr<EditorFrontEnd> frontEnd;
     // Where commands and answers come from; null: no input at all.
