@@ -39,6 +39,23 @@ std::string DecodeCaret(std::string_view value) {
     return decoded;
 }
 
+std::string EncodeCaret(std::string_view value) {
+    std::string encoded;
+    encoded.reserve(value.size());
+    for (const char c : value) {
+        const auto u = static_cast<unsigned char>(c);
+        if (c == '^') {
+            encoded += "^ ";
+        } else if (u < 0x20 || u == 0x7F) {
+            encoded += '^';
+            encoded += static_cast<char>(c ^ 0x40);
+        } else {
+            encoded += c;
+        }
+    }
+    return encoded;
+}
+
 std::string QuoteValue(std::string_view value) {
     // The first characters only, cut where a character of UTF-8 begins.
     constexpr std::size_t kShown = 40;

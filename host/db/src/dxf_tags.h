@@ -166,6 +166,8 @@ private:
 // caret followed by anything else stands for itself. The model holds texts
 // decoded; groups kept raw hold them as the file does.
 std::string DecodeCaret(std::string_view value);
+// A text of the model in caret notation, for a group kept raw.
+std::string EncodeCaret(std::string_view value);
 
 // A value for a message: in quotes, control characters in caret notation, a
 // long one cut after its first characters with its length said.
