@@ -17,7 +17,7 @@
 # every user instead (packaging/debian/postinst).
 
 foreach(lib cadhost_base cadhost_geom cadhost_text cadhost_db cadhost_registry cadhost_editor
-            cadhost_gfx cadhost_ui cadhost_ui_qt cadhost_desktop)
+            cadhost_gfx cadhost_gfx_qt cadhost_ui cadhost_ui_qt cadhost_desktop)
   if(TARGET ${lib})
     install(TARGETS ${lib} LIBRARY DESTINATION ${TIEFMARK_INSTALL_PRIVATEDIR})
   endif()

@@ -1,7 +1,5 @@
 #include "draw_command.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -9,7 +7,6 @@
 #include <map>
 #include <memory>
 #include <optional>
-#include <random>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -39,7 +36,7 @@
 #include "profile/profile_measures.h"
 #include "repair_notice.h"
 #include "resources/resource_ids.h"
-#include "run_folders.h"
+#include "drawing_lock.h"
 #include "shell/rinnwerk_app.h"
 #include "translation.h"
 
@@ -225,7 +222,6 @@ std::string WhyTheCommandEnded(const cad::Session& session, std::size_t printedB
 }  // namespace
 
 struct ProfileDrawer::State {
-    RunRegistry runRegistry;
     cad::LineQueueInput* script = nullptr;
     std::unique_ptr<cad::Session> session;
     std::string output;  // the command line's text, when not shown
@@ -234,13 +230,11 @@ struct ProfileDrawer::State {
 };
 
 ProfileDrawer::ProfileDrawer(const std::string& install, bool echo) : state_(std::make_unique<State>()) {
-    cad::Registry registry(state_->runRegistry.folder());
-    std::error_code error;
-    const std::string installFolder = fs::absolute(cad::ToNativePath(install), error).string();
-    if (auto problem = WriteInstallPath(registry, installFolder)) throw UsageError(*problem);
-
     cad::SessionOptions sessionOptions;
-    sessionOptions.registryFolder = state_->runRegistry.folder();
+    // A registry of the run's own: the user's, copied into memory, with the
+    // installation folder of this call, so that nothing of the run reaches
+    // the user's host and nothing of it is left behind.
+    sessionOptions.registryInMemory = true;
     sessionOptions.stopAtFirstFailure = true;
     // The script is written for each profile once the drawing is open: the
     // answers depend on what the drawing stored.
@@ -249,6 +243,9 @@ ProfileDrawer::ProfileDrawer(const std::string& install, bool echo) : state_(std
     sessionOptions.input = std::move(input);
     state_->session = std::make_unique<cad::Session>(std::move(sessionOptions));
     cad::Session& session = *state_->session;
+    std::error_code error;
+    const std::string installFolder = fs::absolute(cad::ToNativePath(install), error).string();
+    if (auto problem = WriteInstallPath(session.registry(), installFolder)) throw UsageError(*problem);
     // What the host prints while the plug-in loads (its banner, the menu)
     // is shown with --verbose, or when the load fails.
     session.commandLine().setListener([echo, state = state_.get()](std::string_view text) {
@@ -295,6 +292,12 @@ std::string ProfileDrawer::takeOutput() {
 
 bool ProfileDrawer::draw(const DrawOptions& options, const cad::Point3d& at) {
     cad::Session& session = *state_->session;
+    // Each profile is a script of its own: a failure of the one before stops
+    // nothing here and is not this one's reason, and what the one before left
+    // unread (it ended early) is not this one's answers.
+    session.clearFailure();
+    cad::LineQueueInput& script = *state_->script;
+    while (script.nextLine()) {}
     // The dialog starts from the settings file overlaid with what the
     // drawing stored; the options are checked against that.
     const std::string kilometre = KilometreForRun(chvt::profileData, chvt::currentDisplaySettings);
@@ -303,7 +306,7 @@ bool ProfileDrawer::draw(const DrawOptions& options, const cad::Point3d& at) {
     chvt::ElementDefinitions definitions = chvt::currentElementDefinitions;
     chvt::ReadDefinitionsFromDrawing(session.drawing(), definitions);
     std::error_code error;
-    cad::LineQueueInput& script = *state_->script;
+    // Refused options (UsageError) leave nothing in the script.
     std::vector<std::string> actions = DialogActions(options, start, kilometre);
     const std::optional<double> planeDistance = PlaneDistanceForRun(options, start);
     if (planeDistance) {
@@ -320,8 +323,6 @@ bool ProfileDrawer::draw(const DrawOptions& options, const cad::Point3d& at) {
     const std::size_t entitiesBefore = session.drawing().modelSpace().entityIds().size();
     state_->printedBefore = session.commandLine().text().size();
     session.execute(chvt::kCommandName);
-    // Whatever the command left unread belongs to no later profile.
-    while (script.nextLine()) {}
     if (planeDistance) {
         // The drawing keeps the distance it had, as after "<" and ">".
         chvt::ElementDefinitions stored = chvt::currentElementDefinitions;

@@ -6,10 +6,15 @@
 #include <regex>
 #include <system_error>
 
+#include <fmt/format.h>
+
 #include "cadhost/base/numbers.h"
 #include "cadhost/base/strings.h"
+#include "cadhost/db/attributes.h"
 #include "cadhost/db/database.h"
 #include "cadhost/db/layouts.h"
+#include "cadhost/db/merge.h"
+#include "command_line.h"
 #include "translation.h"
 
 namespace tiefmark {
@@ -91,7 +96,7 @@ const std::vector<std::string>& SheetTextKeys() {
     return keys;
 }
 
-std::optional<std::string> ReadSheetConfiguration(const fs::path& path, SheetTexts& texts) {
+std::optional<std::string> ReadSheetConfiguration(const fs::path& path, SheetConfiguration& read) {
     std::ifstream file(path);
     if (!file) return tr("{}: cannot be read", path.string());
     std::string line;
@@ -107,14 +112,19 @@ std::optional<std::string> ReadSheetConfiguration(const fs::path& path, SheetTex
         if (cad::EqualsIgnoringAsciiCase(key, "h\xC3\xB6hensystem") ||
             cad::EqualsIgnoringAsciiCase(key, "h\xC3\x96hensystem"))
             key = "Hoehensystem";
+        const std::string value(cad::TrimWhiteSpace(trimmed.substr(equals + 1)));
+        if (cad::EqualsIgnoringAsciiCase(key, "Rahmen")) {
+            read.frame = path.parent_path() / fs::path(value);
+            continue;
+        }
         const auto known = std::find_if(SheetTextKeys().begin(), SheetTextKeys().end(),
                                         [&](const std::string& k) { return cad::EqualsIgnoringAsciiCase(k, key); });
         if (known == SheetTextKeys().end()) {
-            std::string list;
-            for (const std::string& k : SheetTextKeys()) list += (list.empty() ? "" : ", ") + k;
-            return where + tr("unknown key \"{}\" (known: {})", key, list);
+            std::vector<std::string> keys = SheetTextKeys();
+            keys.push_back("Rahmen");
+            return where + tr("unknown key \"{}\" (known: {})", key, JoinNames(keys));
         }
-        texts[*known] = std::string(cad::TrimWhiteSpace(trimmed.substr(equals + 1)));
+        read.texts[*known] = value;
     }
     return std::nullopt;
 }
@@ -132,6 +142,7 @@ std::vector<Placement> LayOutProfiles(const std::vector<cad::Point2d>& sizes, co
             Sheet roll;
             roll.roll = true;
             roll.format = paper;
+            roll.format.titleTop = SheetFormat().titleTop;  // the built-in title block
             roll.format.width =
                 paper.areaLeft() + size.x + 2 * SheetFormat::kGap + SheetFormat::kTitleWidth + SheetFormat::kMargin;
             sheets.push_back(roll);
@@ -241,10 +252,7 @@ void DrawSheetFrame(cad::Database& drawing, const std::string& layoutName, const
     pen.rectangle(l, bottom, right, t, false);
     for (int row = 1; row < 4; ++row) pen.line(l, bottom + 10.0 * row, right, bottom + 10.0 * row);
     pen.line(split, bottom, split, t);
-    const auto value = [&](const char* key) {
-        const auto it = texts.texts.find(key);
-        return it == texts.texts.end() ? std::string() : it->second;
-    };
+    const auto value = [&](const char* tag) { return TitleBlockValue(texts, tag).value_or(""); };
     struct Cell {
         double x;
         int row;  // 3 is the top row
@@ -253,18 +261,18 @@ void DrawSheetFrame(cad::Database& drawing, const std::string& layoutName, const
         double height;
     };
     const Cell cells[] = {
-        {l, 3, "Projekt", value("Projekt"), 3.5},
-        {l, 2, "Auftraggeber", value("Auftraggeber"), 3.5},
-        {l, 1, "Titel", value("Titel"), 3.5},
+        {l, 3, "Projekt", value("PROJEKT"), 3.5},
+        {l, 2, "Auftraggeber", value("AUFTRAGGEBER"), 3.5},
+        {l, 1, "Titel", value("TITEL"), 3.5},
         {l, 0,
          "Ma\xC3\x9F"
          "st\xC3\xA4"
          "be / H\xC3\xB6hen",
-         texts.scales + (value("Hoehensystem").empty() ? "" : "   " + value("Hoehensystem")), 3.0},
-        {split, 3, "Zeichnungsnummer", value("Zeichnungsnummer"), 3.5},
-        {split, 2, "Datum", value("Datum"), 3.0},
+         texts.scales + (value("HOEHENSYSTEM").empty() ? "" : "   " + value("HOEHENSYSTEM")), 3.0},
+        {split, 3, "Zeichnungsnummer", value("ZEICHNUNGSNUMMER"), 3.5},
+        {split, 2, "Datum", value("DATUM"), 3.0},
         {split, 1, "Stationierung", texts.stations, 2.5},
-        {split, 0, "Blatt", texts.sheetCount, 3.5},
+        {split, 0, "Blatt", value("BLATT"), 3.5},
     };
     for (const Cell& cell : cells) {
         const double rowBottom = bottom + 10.0 * cell.row;
@@ -272,7 +280,124 @@ void DrawSheetFrame(cad::Database& drawing, const std::string& layoutName, const
         pen.text(cell.text, cell.x + 1.5, rowBottom + 1.8, cell.height);
     }
     // Who drew it, small above the title block.
-    pen.text(value("Bearbeiter").empty() ? "" : "Bearbeitet: " + value("Bearbeiter"), right - 1.5, t + 1.5, 2.0, true);
+    pen.text(value("BEARBEITER").empty() ? "" : "Bearbeitet: " + value("BEARBEITER"), right - 1.5, t + 1.5, 2.0, true);
+}
+
+namespace {
+
+// A tag in capitals with the umlauts and ß written out, as tags compare.
+std::string FoldedTag(std::string_view tag) {
+    static const std::pair<const char*, const char*> umlauts[] = {
+        {"\xC3\x84", "AE"}, {"\xC3\xA4", "AE"}, {"\xC3\x96", "OE"}, {"\xC3\xB6", "OE"},
+        {"\xC3\x9C", "UE"}, {"\xC3\xBC", "UE"}, {"\xC3\x9F", "SS"}, {"\xE1\xBA\x9E", "SS"}};
+    std::string folded = cad::ToAsciiUpper(cad::TrimWhiteSpace(tag));
+    for (const auto& [umlaut, written] : umlauts)
+        for (std::size_t at; (at = folded.find(umlaut)) != std::string::npos;)
+            folded.replace(at, std::string_view(umlaut).size(), written);
+    return folded;
+}
+
+}  // namespace
+
+const std::vector<std::string>& TitleBlockTags() {
+    static const std::vector<std::string> tags = [] {
+        std::vector<std::string> made;
+        for (const std::string& key : SheetTextKeys()) made.push_back(FoldedTag(key));
+        for (const char* filled : {"MASSSTAB", "BLATT", "BLATTNUMMER", "BLATTANZAHL", "STATIONIERUNG"})
+            made.push_back(filled);
+        return made;
+    }();
+    return tags;
+}
+
+std::optional<std::string> TitleBlockValue(const TitleBlockTexts& texts, const std::string& tag) {
+    const std::string folded = FoldedTag(tag);
+    if (folded == "MASSSTAB") return texts.scales;
+    if (folded == "BLATT") return fmt::format("Blatt {} von {}", texts.sheet, texts.sheets);
+    if (folded == "BLATTNUMMER") return std::to_string(texts.sheet);
+    if (folded == "BLATTANZAHL") return std::to_string(texts.sheets);
+    if (folded == "STATIONIERUNG") return texts.stations;
+    for (const std::string& key : SheetTextKeys())
+        if (FoldedTag(key) == folded) {
+            const auto given = texts.texts.find(key);
+            return given == texts.texts.end() ? std::string() : given->second;
+        }
+    return std::nullopt;
+}
+
+std::optional<std::string> ReadSheetFrame(const fs::path& path, SheetFrame& frame) {
+    auto read = cad::Database::readDxf(path);
+    if (!read) return read.error().describe();
+    frame.file = path;
+    frame.drawing = std::move(read).value();
+    cad::Database& drawing = *frame.drawing;
+    // Where the definitions are: model space itself, else the blocks that
+    // hold them (of several, the one model space inserts).
+    const cad::BlockRecord& model = drawing.modelSpace();
+    std::vector<const cad::BlockRecord*> holders;
+    if (!cad::AttributeDefinitions(model).empty()) {
+        holders.push_back(&model);
+    } else {
+        for (const cad::BlockRecord* block : drawing.blocks().records())
+            if (!block->isLayout() && !block->name().starts_with("*") && !cad::AttributeDefinitions(*block).empty())
+                holders.push_back(block);
+        if (holders.size() > 1) {
+            std::vector<const cad::BlockRecord*> inserted;
+            for (const cad::BlockRecord* holder : holders)
+                for (const cad::Entity* entity : model.entities())
+                    if (const auto* reference = dynamic_cast<const cad::BlockReference*>(entity);
+                        reference && reference->blockId() == holder->id()) {
+                        inserted.push_back(holder);
+                        break;
+                    }
+            if (inserted.size() != 1) {
+                std::vector<std::string> names;
+                for (const cad::BlockRecord* holder : holders) names.push_back(holder->name());
+                return tr(
+                    "{}: several blocks carry attribute definitions ({}), and model space does not insert "
+                    "exactly one of them",
+                    path.string(), JoinNames(names));
+            }
+            holders = inserted;
+        }
+    }
+    if (holders.empty())
+        return tr(
+            "{}: no attribute definition (ATTDEF) in the drawing: a frame carries the fields of its title "
+            "block as attribute definitions ({})",
+            path.string(), JoinNames(TitleBlockTags()));
+    frame.block = holders.front();
+    frame.block->forEachEntity([&](const cad::Entity& entity) { frame.extents.addExtents(entity.geomExtents()); });
+    if (frame.extents.isEmpty() || !(frame.extents.width() > 0.0) || !(frame.extents.height() > 0.0))
+        return tr("{}: the frame has no lines of its own to give the paper", path.string());
+    const double middle = (frame.extents.minPoint().y + frame.extents.maxPoint().y) / 2;
+    frame.titleTop = frame.extents.minPoint().y;
+    for (const cad::AttributeData& definition : cad::AttributeDefinitions(*frame.block)) {
+        const double y = std::max(definition.position.y, definition.alignment.y);
+        if (y < middle) frame.titleTop = std::max(frame.titleTop, y + definition.height);
+        if (!definition.isConstant() && !TitleBlockValue({}, definition.tag))
+            frame.unknownTags.push_back(definition.tag);
+    }
+    return std::nullopt;
+}
+
+cad::ObjectId AddFrameBlock(cad::Database& drawing, const SheetFrame& frame) {
+    std::string name = "CHVT_Rahmen";
+    for (int n = 2; drawing.blocks().has(name); ++n) name = fmt::format("CHVT_Rahmen_{}", n);
+    auto copied = cad::CopyBlock(*frame.drawing, *frame.block, drawing, name);
+    return copied ? copied.value() : cad::ObjectId();
+}
+
+void InsertSheetFrame(cad::Database& drawing, const std::string& layoutName, cad::ObjectId frameBlock,
+                      const cad::Point3d& at, const TitleBlockTexts& texts) {
+    const std::optional<cad::LayoutInfo> layout = cad::FindLayout(drawing, layoutName);
+    auto* block = layout ? drawing.get<cad::BlockRecord>(layout->blockId) : nullptr;
+    if (!block || frameBlock.isNull()) return;
+    auto reference = std::make_unique<cad::BlockReference>(at, frameBlock);
+    reference->setLayer(EnsureLayer(drawing, "CHVT_Blattrahmen", 7, 50, true));
+    cad::InsertWithAttributes(*block, std::move(reference), [&](const cad::AttributeData& definition) {
+        return TitleBlockValue(texts, definition.tag);
+    });
 }
 
 }  // namespace tiefmark

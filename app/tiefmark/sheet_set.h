@@ -5,15 +5,19 @@
 
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "cadhost/db/object_id.h"
+#include "cadhost/geom/extents3d.h"
 #include "cadhost/geom/point.h"
 
 namespace cad {
+class BlockRecord;
 class Database;
-}
+}  // namespace cad
 
 namespace tiefmark {
 
@@ -38,11 +42,17 @@ std::optional<double> StationingMetres(const std::string& text);
 // Projekt, Auftraggeber, Titel, Zeichnungsnummer, Datum, Hoehensystem (or
 // Höhensystem), Bearbeiter. The sheet configuration file is UTF-8, one
 // "Key = value" a line, '#' starts a comment line; keys compare ignoring
-// case. Unknown keys are an error naming the file and line.
+// case. Besides the texts, "Rahmen" names a frame drawing (SheetFrame),
+// relative to the file's folder. Unknown keys are an error naming the file
+// and line.
 using SheetTexts = std::map<std::string, std::string>;
 const std::vector<std::string>& SheetTextKeys();
-// Reads the file into texts; the message "FILE:LINE: reason" on failure.
-std::optional<std::string> ReadSheetConfiguration(const std::filesystem::path& path, SheetTexts& texts);
+struct SheetConfiguration {
+    SheetTexts texts;
+    std::filesystem::path frame;  // empty: the built-in frame
+};
+// Reads the file; the message "FILE:LINE: reason" on failure.
+std::optional<std::string> ReadSheetConfiguration(const std::filesystem::path& path, SheetConfiguration& read);
 
 // Paper layout in millimetres: the frame as usual for technical drawings
 // (filing margin of 20 mm at the left, 10 mm elsewhere) and the title block
@@ -55,10 +65,12 @@ struct SheetFormat {
     static constexpr double kTitleWidth = 180.0;
     static constexpr double kTitleHeight = 40.0;
     static constexpr double kGap = 10.0;  // between profiles, and from the frame
+    // The top of the title block (a frame of the user's has its own).
+    double titleTop = kMargin + kTitleHeight;
     // The drawing area: inside the frame, above the title block.
     double areaLeft() const { return kFilingMargin + kGap; }
     double areaRight() const { return width - kMargin - kGap; }
-    double areaBottom() const { return kMargin + kTitleHeight + kGap; }
+    double areaBottom() const { return titleTop + kGap; }
     double areaTop() const { return height - kMargin - kGap; }
 };
 
@@ -81,15 +93,53 @@ struct Sheet {
 std::vector<Placement> LayOutProfiles(const std::vector<cad::Point2d>& sizes, const SheetFormat& paper,
                                       std::vector<Sheet>& sheets);
 
-// Frame and title block of one sheet, in paper space of the layout whose
-// block is `paperBlock`, on layers and a text style of their own.
+// What the title block of one sheet says.
 struct TitleBlockTexts {
     SheetTexts texts;
-    std::string scales;      // "LM 1:100 / HM 1:50"
-    std::string sheetCount;  // "Blatt 2 von 7"
-    std::string stations;    // "km 0+100 bis km 0+800"
+    std::string scales;  // "LM 1:100 / HM 1:50"
+    std::size_t sheet = 1, sheets = 1;
+    std::string stations;  // "km 0+100 bis km 0+800"
 };
+
+// The fields of a title block by their attribute tags: the configuration's
+// keys in capitals (PROJEKT, AUFTRAGGEBER, TITEL, ZEICHNUNGSNUMMER, DATUM,
+// HOEHENSYSTEM, BEARBEITER) and what each sheet fills in: MASSSTAB (the
+// scales), BLATT ("Blatt 2 von 7"), BLATTNUMMER, BLATTANZAHL, STATIONIERUNG
+// (the kilometres on the sheet). Tags compare ignoring case, and with Ä, Ö,
+// Ü as AE, OE, UE and ß as SS (HÖHENSYSTEM, MAßSTAB).
+const std::vector<std::string>& TitleBlockTags();
+// The value of a tag; nothing for a tag that is no field.
+std::optional<std::string> TitleBlockValue(const TitleBlockTexts& texts, const std::string& tag);
+
+// The built-in frame and title block of one sheet, in paper space of the
+// layout, on layers and a text style of their own.
 void DrawSheetFrame(cad::Database& drawing, const std::string& layoutName, const SheetFormat& format,
                     const TitleBlockTexts& texts);
+
+// A user's own frame and title block: a block of a DXF drawing whose
+// attribute definitions (ATTDEF) carry the tags of TitleBlockTags. It is the
+// drawing's model space when that holds the definitions itself (a drawing
+// made to be inserted), else the one block that holds them (of several, the
+// one model space inserts). Millimetres of paper, drawn where it is to
+// stand on the sheet or anywhere when its extents give the paper.
+struct SheetFrame {
+    std::filesystem::path file;
+    std::unique_ptr<cad::Database> drawing;
+    const cad::BlockRecord* block = nullptr;
+    cad::Extents3d extents;  // of its geometry
+    // The top of its title block: of the attribute definitions in its lower
+    // half (the bottom of the frame when none stands there).
+    double titleTop = 0.0;
+    std::vector<std::string> unknownTags;  // tags of definitions that are no field
+};
+// Reads it; the message "FILE: reason" when it cannot be used.
+std::optional<std::string> ReadSheetFrame(const std::filesystem::path& path, SheetFrame& frame);
+
+// The frame's block as the sheet set holds it (copied in once): its id.
+cad::ObjectId AddFrameBlock(cad::Database& drawing, const SheetFrame& frame);
+// The frame on one sheet: its block inserted into the layout at `at`, its
+// attributes filled in.
+void InsertSheetFrame(cad::Database& drawing, const std::string& layoutName, cad::ObjectId frameBlock,
+                      const cad::Point3d& at, const TitleBlockTexts& texts);
 
 }  // namespace tiefmark

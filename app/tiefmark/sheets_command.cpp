@@ -46,7 +46,7 @@ namespace fs = std::filesystem;
 
 struct SheetsOptions {
     std::vector<std::string> inputs;
-    std::string output, pdf, png, drawing, install, config, paper = "A3";
+    std::string output, pdf, png, drawing, install, config, frame, paper;
     bool landscape = false, portrait = false, monochrome = false, keepOrder = false;
     double dpi = 150.0;
     int jobs = 0;
@@ -276,19 +276,32 @@ std::string Kilometre(const Entry& entry) {
     return entry.kilometre.empty() ? entry.source.path : "km " + entry.kilometre;
 }
 
-// The paper of the sheets as the options ask for it.
-SheetFormat PaperFormat(const SheetsOptions& options) {
+// The paper of the sheets as the options ask for it: --paper (A3 without
+// it), or a frame's own extents.
+SheetFormat PaperFormat(const SheetsOptions& options, const SheetFrame* frame) {
     if (options.landscape && options.portrait) throw UsageError(_("--landscape and --portrait exclude each other"));
-    std::optional<cad::PaperSize> paper = cad::PaperSizeByName(options.paper);
-    if (!paper) throw UsageError(tr("--paper {}: give A4, A3, A2, A1, A0 or WIDTHxHEIGHT in mm", options.paper));
-    const bool named = options.paper.find_first_of("xX") == std::string::npos;
-    if (options.portrait ? paper->width > paper->height : (options.landscape || named) && paper->width < paper->height)
-        std::swap(paper->width, paper->height);
     SheetFormat format;
-    format.width = paper->width;
-    format.height = paper->height;
-    if (format.areaRight() - format.areaLeft() < 50 || format.areaTop() - format.areaBottom() < 50 ||
-        format.width < SheetFormat::kFilingMargin + SheetFormat::kTitleWidth + SheetFormat::kMargin)
+    if (frame && options.paper.empty()) {
+        format.width = frame->extents.width();
+        format.height = frame->extents.height();
+        format.titleTop = frame->titleTop - frame->extents.minPoint().y;
+    } else {
+        const std::string named = options.paper.empty() ? "A3" : options.paper;
+        std::optional<cad::PaperSize> paper = cad::PaperSizeByName(named);
+        if (!paper) throw UsageError(tr("--paper {}: give A4, A3, A2, A1, A0 or WIDTHxHEIGHT in mm", named));
+        const bool formatName = named.find_first_of("xX") == std::string::npos;
+        if (options.portrait ? paper->width > paper->height
+                             : (options.landscape || formatName) && paper->width < paper->height)
+            std::swap(paper->width, paper->height);
+        format.width = paper->width;
+        format.height = paper->height;
+        if (frame) format.titleTop = frame->titleTop;  // drawn where it stands on the paper
+    }
+    const bool fits = format.areaRight() - format.areaLeft() >= 50 && format.areaTop() - format.areaBottom() >= 50;
+    if (frame && !fits)
+        throw UsageError(tr("{}: the frame on {:.0f} x {:.0f} mm leaves too little room above its title block",
+                            frame->file.string(), format.width, format.height));
+    if (!fits || format.width < SheetFormat::kFilingMargin + SheetFormat::kTitleWidth + SheetFormat::kMargin)
         throw UsageError(tr("--paper {}: too small for the frame and the title block", options.paper));
     return format;
 }
@@ -413,7 +426,6 @@ void PlotSheets(const SheetsOptions& options, cad::Database& target, const std::
 int Run(SheetsOptions& options) {
     const std::string install = options.install.empty() ? DefaultInstallation() : options.install;
     if (auto problem = LoadInstallation(install)) throw UsageError(problem->message);
-    const SheetFormat format = PaperFormat(options);
     for (const auto& [option, picture] : {std::pair{"--pdf", &options.pdf}, std::pair{"--png", &options.png}})
         if (!picture->empty() && !PicturesAvailable())
             throw UsageError(
@@ -421,10 +433,30 @@ int Run(SheetsOptions& options) {
     std::error_code error;
     if (!options.png.empty() && !fs::is_directory(options.png, error))
         throw UsageError(tr("--png {}: not a folder", options.png));
-    SheetTexts texts;
+    SheetConfiguration configuration;
     if (!options.config.empty())
-        if (auto problem = ReadSheetConfiguration(options.config, texts)) throw UsageError(*problem);
+        if (auto problem = ReadSheetConfiguration(options.config, configuration)) throw UsageError(*problem);
+    SheetTexts texts = configuration.texts;
     for (const auto& [key, value] : options.texts) texts[key] = value;
+    // A frame of the user's: --frame, else the configuration's.
+    std::optional<SheetFrame> frame;
+    if (const fs::path file = options.frame.empty() ? configuration.frame : fs::path(options.frame); !file.empty()) {
+        frame.emplace();
+        if (auto problem = ReadSheetFrame(file, *frame)) throw UsageError(*problem);
+        if (!frame->unknownTags.empty())
+            fmt::print("tiefmark: {}\n",
+                       tr("{}: the attributes {} are no fields of the title block and keep their defaults "
+                          "(fields: {})",
+                          file.string(), JoinNames(frame->unknownTags), JoinNames(TitleBlockTags())));
+    }
+    const SheetFormat format = PaperFormat(options, frame ? &*frame : nullptr);
+    // Drawn where it stands on the paper, or with its extents as the paper:
+    // block coordinates (from its base point) onto paper millimetres.
+    cad::Point3d frameAt;
+    if (frame) {
+        frameAt = frame->block->origin();
+        if (options.paper.empty()) frameAt = frameAt - frame->extents.minPoint().asVector();
+    }
 
     std::vector<std::string> problems;
     std::vector<std::size_t> order;
@@ -495,6 +527,8 @@ int Run(SheetsOptions& options) {
     }
 
     // One layout per sheet, with its frame, title block and viewports.
+    const cad::ObjectId frameBlock = frame ? AddFrameBlock(*target, *frame) : cad::ObjectId();
+    if (frame && frameBlock.isNull()) throw UsageError(tr("{}: the frame cannot be copied in", frame->file.string()));
     std::vector<std::string> layoutNames;
     for (std::size_t s = 0; s < sheets.size(); ++s) {
         std::string name = fmt::format("Blatt {}", s + 1);
@@ -503,21 +537,30 @@ int Run(SheetsOptions& options) {
         auto layout = cad::AddLayout(*target, name, sheetFormat.width, sheetFormat.height);
         if (!layout) throw UsageError(layout.error().describe());
         layoutNames.push_back(name);
-        if (sheets[s].roll)
+        if (sheets[s].roll) {
+            const std::string paper = !options.paper.empty() ? options.paper
+                                      : frame                ? frame->file.filename().string()
+                                                             : "A3";
             fmt::print("tiefmark: {}\n", tr("{}: a profile too wide for {}, on roll paper of {:.0f} x {:.0f} mm", name,
-                                            options.paper, sheetFormat.width, sheetFormat.height));
+                                            paper, sheetFormat.width, sheetFormat.height));
+            if (frame) fmt::print("tiefmark: {}\n", tr("{}: roll paper gets the built-in frame and title block", name));
+        }
         TitleBlockTexts title;
         title.texts = texts;
         if (!drawn.empty())
             title.scales =
                 fmt::format("LM 1:{} / HM 1:{}", entries[drawn.back()].lengthScale, entries[drawn.back()].heightScale);
-        title.sheetCount = fmt::format("Blatt {} von {}", s + 1, sheets.size());
+        title.sheet = s + 1;
+        title.sheets = sheets.size();
         std::vector<std::string> onSheet;
         for (std::size_t k = 0; k < drawn.size(); ++k)
             if (placements[k].sheet == s && copied[k]) onSheet.push_back(Kilometre(entries[drawn[k]]));
         if (!onSheet.empty())
             title.stations = onSheet.size() == 1 ? onSheet.front() : onSheet.front() + " bis " + onSheet.back();
-        DrawSheetFrame(*target, name, sheetFormat, title);
+        if (frame && !sheets[s].roll)
+            InsertSheetFrame(*target, name, frameBlock, frameAt, title);
+        else
+            DrawSheetFrame(*target, name, sheetFormat, title);
         AddSheetViewports(*target, *target->get<cad::BlockRecord>(layout.value().blockId), sheetFormat,
                           {sheetX[s], sheetY}, scale);
     }
@@ -570,6 +613,12 @@ void AddSheetsCommand(CLI::App& app, int& status) {
     sheets->add_option("--jobs", options->jobs, _("worker processes (default: one per core)"))
         ->check(check::WholeNumber(1, 4096));
     sheets->add_option("--config", options->config, _("sheet configuration file (texts of the title block)"))
+        ->type_name(file);
+    sheets
+        ->add_option("--frame", options->frame,
+                     _("DXF drawing of your own frame and title block, its fields as attribute definitions (the "
+                       "paper is its size unless --paper is given)"))
+        ->check(check::Extension(".dxf"))
         ->type_name(file);
     sheets->add_option("--drawing", options->drawing, _("DXF drawing to add the sheets to (it stays as it is)"))
         ->type_name(file);

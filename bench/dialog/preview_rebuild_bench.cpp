@@ -11,6 +11,7 @@
 #include <string>
 
 #include "cadhost/db/database.h"
+#include "cadhost/gfx/qt_graphics.h"
 #include "cadhost/ui/headless_backend.h"
 #include "config/display_settings.h"
 #include "config/element_definitions.h"
@@ -66,6 +67,7 @@ void BM_OriginShiftKeystroke(benchmark::State& state) {
     static char name[] = "bench_preview_rebuild";
     static char* argv[] = {name, nullptr};
     static QGuiApplication application(argc, argv);
+    cad::UseQtGraphics();
 
     chvt::RegisterPluginResources(kPluginModule);
     chvt::DialogDraw dialog(nullptr);

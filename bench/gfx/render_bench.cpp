@@ -5,6 +5,7 @@
 
 #include "cadhost/db/database.h"
 #include "cadhost/gfx/graphics.h"
+#include "cadhost/gfx/qt_graphics.h"
 #include "cadhost/gfx/renderer.h"
 #include "gfx/fan_out_drawing.h"
 
@@ -154,6 +155,7 @@ void RenderFrame(benchmark::State& state, std::unique_ptr<cad::Database> db, dou
     EnsureGui();
     const int count = static_cast<int>(state.range(0));
     const double side = std::sqrt(count) * 10.0;
+    cad::UseQtGraphics();
     cad::GsManager* manager = cad::GsManager::instance();
     cad::GsKernelDescriptor descriptor;
     descriptor.addRequirements(cad::GsKernelDescriptor::k3DDrawing);

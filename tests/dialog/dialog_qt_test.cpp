@@ -15,6 +15,7 @@
 #include <string>
 
 #include "cadhost/gfx/graphics.h"
+#include "cadhost/gfx/qt_graphics.h"
 #include "cadhost/ui/qt_backend.h"
 #include "config/install_path.h"
 #include "dialog_fixture.h"
@@ -28,6 +29,7 @@ using namespace dialog_draw;
 class QtDialogDrawTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        cad::UseQtGraphics();
         SetDialogRecords();
         RegisterPluginResources(kPluginModule);
         backend = std::make_shared<cad::QtDialogBackend>();

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cadhost/gfx/graphics.h"
+#include "cadhost/gfx/qt_graphics.h"
 #include "dialog_fixture.h"
 #include "support/qt_environment.h"
 
@@ -17,7 +18,10 @@ using namespace dialog_draw;
 
 class PreviewControlTest : public ::testing::Test {
 protected:
-    void SetUp() override { SetDialogRecords(); }
+    void SetUp() override {
+        cad::UseQtGraphics();
+        SetDialogRecords();
+    }
 
     cad::GsView& view() { return *dialog.Preview().gsView; }
 

@@ -198,6 +198,17 @@ TEST(Modules, PerUserSetUpRunsOncePerVersionOnTheSessionsRegistry) {
     session = MakeSession(folder);
     EXPECT_EQ(cad::RunUserSetups(*session), 1);
     EXPECT_TRUE(Contains(session->commandLine().text(), "No such file or directory")) << session->commandLine().text();
+
+    // A session on a registry held in memory runs none: a set-up program
+    // could only reach the user's registry files.
+    AddUserSetup(folder, "3.0", 0);
+    session.reset();
+    cad::SessionOptions inMemory;
+    inMemory.registryFolder = folder.path() / "registry";
+    inMemory.registryInMemory = true;
+    session = std::make_unique<cad::Session>(std::move(inMemory));
+    EXPECT_EQ(cad::RunUserSetups(*session), 0);
+    EXPECT_EQ(Runs(folder), run + run + run);
     ::unsetenv("CADHOST_MACHINE_REGISTRY");
 }
 

@@ -4,6 +4,7 @@
 
 #include "cadhost/db/database.h"
 #include "cadhost/gfx/graphics.h"
+#include "cadhost/gfx/qt_graphics.h"
 #include "cadhost/ui/dialog.h"
 #include "cadhost/ui/headless_backend.h"
 #include "cadhost/ui/qt_backend.h"
@@ -32,6 +33,7 @@ public:
 protected:
     bool onInitDialog() override {
         if (!preview_.attach(*this)) return true;
+        UseQtGraphics();
         GsManager* manager = GsManager::instance();
         GsKernelDescriptor descriptor;
         descriptor.addRequirements(GsKernelDescriptor::k3DDrawing);

@@ -1,7 +1,9 @@
 
 #include "cadhost/gfx/renderer.h"
+#include "cadhost/db/attributes.h"
 #include "cadhost/db/database.h"
 #include "cadhost/gfx/graphics.h"
+#include "cadhost/gfx/qt_graphics.h"
 #include "cadhost/text/text_extents.h"
 #include "fan_out_drawing.h"
 #include "support/qt_environment.h"
@@ -33,6 +35,7 @@ bool IsMagenta(Rgb c) { return c.r > 180 && c.b > 180 && c.g < 90; }
 
 // Model space of `db` drawn into `window`, showing (0, 0) - (100, 50).
 PixelImage RenderModelSpace(Database& db, OffscreenWindow& window, std::uint32_t background = 0xFFFFFF) {
+    UseQtGraphics();
     GsManager* manager = GsManager::instance();
     EXPECT_NE(manager, nullptr);
     GsKernelDescriptor descriptor;
@@ -224,6 +227,52 @@ TEST_F(RendererTest, MultilineTextOfAUsersDrawingShowsItsLinesWithoutFormatting)
     EXPECT_TRUE(redIn(20, 34, 27, 37)) << "the second line";
     EXPECT_FALSE(redIn(20, 60, 22, 25)) << "between the lines";
     EXPECT_FALSE(redIn(40, 199, 0, 99)) << "the formatting codes are not drawn";
+}
+
+// Attributes show as texts: a reference's attributes (not an invisible one),
+// a constant definition through its block, a definition on its own by its
+// tag; a block's other definitions stay unseen (a reference made without
+// attributes shows nothing of them).
+TEST_F(RendererTest, AttributesAndTheirDefinitionsShowAsTexts) {
+    for (Entity* entity : db->modelSpace().entities()) entity->erase();
+    const auto definition = [](const char* tag, const char* value, const char* x, const char* y, int color, int flags) {
+        return std::make_unique<RawEntity>("ATTDEF", std::vector<RawTag>{{100, "AcDbEntity"},
+                                                                         {62, std::to_string(color)},
+                                                                         {100, "AcDbText"},
+                                                                         {10, x},
+                                                                         {20, y},
+                                                                         {30, "0"},
+                                                                         {40, "8"},
+                                                                         {1, value},
+                                                                         {7, "Profil"},
+                                                                         {100, "AcDbAttributeDefinition"},
+                                                                         {3, ""},
+                                                                         {2, tag},
+                                                                         {70, std::to_string(flags)}});
+    };
+    auto block = std::make_unique<BlockRecord>("SCHILD");
+    block->append(definition("FELD", "XX", "0", "0", 1, 0));                        // red
+    block->append(definition("FIRMA", "KK", "30", "0", 3, kAttributeConstant));     // green
+    block->append(definition("GEHEIM", "GG", "0", "-15", 6, kAttributeInvisible));  // magenta
+    const ObjectId blockId = db->blocks().add(std::move(block));
+    ASSERT_FALSE(InsertWithAttributes(db->modelSpace(), std::make_unique<BlockReference>(Point3d{5, 35, 0}, blockId),
+                                      [](const AttributeData&) { return std::optional<std::string>("AB"); })
+                     .isNull());
+    db->modelSpace().append(std::make_unique<BlockReference>(Point3d{60, 5, 0}, blockId));
+    db->modelSpace().append(definition("TAG", "vorgabe", "60", "35", 5, 0));  // blue, on its own
+    const PixelImage image = render();
+    const auto anyIn = [&](int left, int right, int top, int bottom, bool (*is)(Rgb)) {
+        for (int y = top; y <= bottom; ++y)
+            for (int x = left; x <= right; ++x)
+                if (is(At(image, x, y))) return true;
+        return false;
+    };
+    EXPECT_TRUE(anyIn(10, 45, 12, 32, IsRed)) << "the reference's attribute";
+    EXPECT_TRUE(anyIn(70, 105, 12, 32, IsGreen)) << "the constant definition";
+    EXPECT_FALSE(anyIn(0, 199, 0, 99, IsMagenta)) << "the invisible attribute";
+    EXPECT_TRUE(anyIn(120, 175, 12, 32, IsBlue)) << "a definition on its own shows its tag";
+    EXPECT_FALSE(anyIn(115, 175, 74, 99, IsRed)) << "a reference without attributes shows no definition";
+    EXPECT_TRUE(anyIn(180, 199, 74, 99, IsGreen)) << "but its constant one";
 }
 
 // A right-aligned multi-line text standing right of the frame runs into it:

@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <tuple>
 
@@ -396,6 +397,64 @@ TEST_F(RegistryTest, DeletingAKeyTakesItsWholeTreeAndNothingElse) {
         EXPECT_FALSE(registry.deleteKey(hive, path)) << path;
         EXPECT_EQ(registry.status(), status) << path;
     }
+}
+
+TEST_F(RegistryTest, AnInMemoryCopyReadsTheFolderAndWritesNoFile) {
+    const fs::path machineFolder = folder_ / "machine";
+    const fs::path userFolder = folder_ / "user";
+    Registry machine(machineFolder, {});
+    machine.createKey(Hive::LocalMachine, "Software\\Vendor").writeString("InstallPath", "/usr/share/product");
+    Registry user(userFolder, machineFolder);
+    user.createKey(Hive::LocalMachine, "Software\\Vendor").writeString("Language", "Deutsch");
+    user.createKey(Hive::CurrentUser, "Software\\Vendor\\Recent").writeDword("Count", 3);
+    const auto files = [&] {
+        std::map<std::string, std::string> contents;
+        for (const auto& entry : fs::recursive_directory_iterator(folder_))
+            contents[entry.path().string()] = entry.is_regular_file() ? ReadAll(entry.path()) : "";
+        return contents;
+    };
+    const auto before = files();
+
+    Registry copy = Registry::inMemoryCopy(userFolder, machineFolder);
+    EXPECT_TRUE(copy.isInMemory());
+    RegistryKey key = copy.openKey(Hive::LocalMachine, "software\\vendor");
+    ASSERT_TRUE(key) << copy.message();
+    EXPECT_EQ(key.readString("InstallPath"), "/usr/share/product");
+    EXPECT_EQ(key.readString("Language"), "Deutsch");
+    EXPECT_EQ(copy.openKey(Hive::CurrentUser, "Software\\Vendor\\Recent").readDword("Count"), 3u);
+
+    key = copy.createKey(Hive::LocalMachine, "Software\\Vendor\\Run");
+    ASSERT_TRUE(key) << copy.message();
+    EXPECT_TRUE(key.writeString("InstallPath", "/tmp/run"));
+    EXPECT_TRUE(key.writeDword("Flags", 7));
+    EXPECT_TRUE(copy.deleteKey(Hive::CurrentUser, "Software\\Vendor\\Recent"));
+    EXPECT_FALSE(copy.deleteKey(Hive::CurrentUser, "Software\\Vendor\\Recent"));
+    EXPECT_EQ(copy.status(), RegistryStatus::NotFound);
+    // Copies of the object share what was written; the folder's files and
+    // any other registry on them do not see it.
+    const Registry shared = copy;
+    EXPECT_EQ(shared.openKey(Hive::LocalMachine, "Software\\Vendor\\Run").readString("InstallPath"), "/tmp/run");
+    EXPECT_EQ(shared.openKey(Hive::LocalMachine, "Software\\Vendor\\Run").readDword("Flags"), 7u);
+    EXPECT_FALSE(shared.openKey(Hive::CurrentUser, "Software\\Vendor\\Recent"));
+    EXPECT_TRUE(Registry(userFolder, machineFolder).openKey(Hive::CurrentUser, "Software\\Vendor\\Recent"));
+    EXPECT_FALSE(Registry(userFolder, machineFolder).openKey(Hive::LocalMachine, "Software\\Vendor\\Run"));
+    EXPECT_EQ(files(), before);
+
+    // A folder that does not exist is an empty registry, and stays absent.
+    Registry none = Registry::inMemoryCopy(folder_ / "none", {});
+    EXPECT_TRUE(none.createKey(Hive::CurrentUser, "Software").writeString("A", "b"));
+    EXPECT_EQ(none.openKey(Hive::CurrentUser, "Software").readString("A"), "b");
+    EXPECT_FALSE(fs::exists(folder_ / "none"));
+
+    // A malformed hive fails as on the file, naming file and line.
+    WriteHiveText(Hive::CurrentUser, "REGEDIT4\n");
+    Registry broken = Registry::inMemoryCopy(folder_, {});
+    const std::string file = broken.hiveFile(Hive::CurrentUser).string();
+    EXPECT_FALSE(broken.openKey(Hive::CurrentUser, "A"));
+    EXPECT_EQ(broken.message().rfind(file + ":1: ", 0), 0u) << broken.message();
+    EXPECT_FALSE(broken.createKey(Hive::CurrentUser, "B"));
+    EXPECT_EQ(broken.status(), RegistryStatus::Error);
+    EXPECT_TRUE(broken.createKey(Hive::LocalMachine, "B"));
 }
 
 TEST(MachineRegistryFolder, EnvironmentElseBesideTheHostsInstallation) {

@@ -6,11 +6,14 @@
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <numbers>
+#include <sstream>
 #include <string>
 
 #include "cadhost/text/font_resolver.h"
 #include "cadhost/text/text_extents.h"
+#include "support/temp_folder.h"
 
 namespace cad {
 namespace {
@@ -50,6 +53,96 @@ TEST(FontResolver, MapsStyleFontFiles) {
         EXPECT_TRUE(std::filesystem::path(path).is_absolute()) << c.styleFont;
     }
     EXPECT_EQ(ResolveFontFile("arial.ttf"), resolver.resolve("arial.ttf"));
+}
+
+std::string ReadWhole(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void WriteWhole(const std::filesystem::path& file, const std::string& text) {
+    std::ofstream(file, std::ios::binary) << text;
+}
+
+// The cache with the answer for `name` replaced by `path`.
+std::string WithAnswer(std::string cache, const std::string& name, const std::string& path) {
+    const std::string key = "font\t" + name + "\t";
+    const std::size_t at = cache.find(key);
+    if (at == std::string::npos) return cache;
+    const std::size_t end = cache.find('\n', at);
+    return cache.replace(at + key.size(), end - at - key.size(), path);
+}
+
+const char* const kCachedNames[] = {"arial.ttf", "timesbd.ttf", "DejaVuSans.ttf", "DejaVu Sans Mono.ttf", "txt.shx",
+                                    ""};
+
+TEST(FontResolver, CacheGivesFontconfigsAnswersToTheNextProcess) {
+    testing_support::TempFolder folder;
+    const std::filesystem::path cache = folder.path() / "fonts" / "font-files";
+    FontResolver plain;
+    {
+        FontResolver first(cache);
+        for (const char* name : kCachedNames) EXPECT_EQ(first.resolve(name), plain.resolve(name)) << name;
+        EXPECT_EQ(first.fallbackFontFile(), plain.fallbackFontFile());
+    }
+    ASSERT_TRUE(std::filesystem::exists(cache));
+    FontResolver second(cache);
+    for (const char* name : kCachedNames) EXPECT_EQ(second.resolve(name), plain.resolve(name)) << name;
+
+    // The next resolver answers from the cache, not from fontconfig: an
+    // answer put there is the one it gives.
+    const std::string other = plain.resolve("DejaVuSans.ttf");
+    WriteWhole(cache, WithAnswer(ReadWhole(cache), "arial.ttf", other));
+    EXPECT_EQ(FontResolver(cache).resolve("ARIAL.TTF"), other);
+}
+
+TEST(FontResolver, CacheThatNoLongerHoldsIsAskedAgainAndRenewed) {
+    testing_support::TempFolder folder;
+    const std::filesystem::path cache = folder.path() / "font-files";
+    FontResolver plain;
+    const std::string arial = plain.resolve("arial.ttf");
+    const std::string other = plain.resolve("DejaVuSans.ttf");
+    {
+        FontResolver first(cache);
+        first.resolve("arial.ttf");
+        first.resolve("DejaVuSans.ttf");
+    }
+    const std::string valid = WithAnswer(ReadWhole(cache), "arial.ttf", other);
+    ASSERT_NE(valid.find(other), std::string::npos);
+
+    struct Case {
+        const char* what;
+        std::string cache;
+    };
+    const auto replaced = [&](const std::string& from, const std::string& to) {
+        std::string text = valid;
+        const std::size_t at = text.find(from);
+        return at == std::string::npos ? std::string() : text.replace(at, from.size(), to);
+    };
+    const std::string statLine = valid.substr(valid.find("\nstat\t") + 1);
+    const std::string stamp = statLine.substr(0, statLine.find('\n'));
+    const Case cases[] = {
+        {"a file fontconfig read changed", replaced(stamp, stamp.substr(0, stamp.rfind('\t')) + "\t1:2:3:4:5")},
+        {"the environment changed", replaced("\nenv\tFC_LANG", "\nenv\tFC_LANG=xx")},
+        {"the font file is gone", WithAnswer(valid, "arial.ttf", (folder.path() / "gone.ttf").string())},
+        {"cut short", valid.substr(0, valid.size() - 1)},
+        {"another format", "cadhost font files 0\n" + valid.substr(valid.find('\n') + 1)},
+        {"garbage",
+         "\x7f"
+         "ELF\n\n\t\t\n"},
+        {"empty", ""},
+    };
+    for (const Case& c : cases) {
+        ASSERT_FALSE(c.cache.empty() && std::string(c.what) != "empty") << c.what;
+        WriteWhole(cache, c.cache);
+        EXPECT_EQ(FontResolver(cache).resolve("arial.ttf"), arial) << c.what;
+        // Asked again, the answer is kept in a cache that holds.
+        const std::string renewed = ReadWhole(cache);
+        EXPECT_NE(renewed.find("font\tarial.ttf\t" + arial + "\n"), std::string::npos) << c.what;
+        EXPECT_EQ(FontResolver(cache).resolve("arial.ttf"), arial) << c.what;
+    }
 }
 
 double Width(std::string_view text, double height = 2.5, double widthFactor = 1.0, double oblique = 0.0) {

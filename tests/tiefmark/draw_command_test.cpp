@@ -275,31 +275,24 @@ TEST_F(DrawCommandTest, RunsOnOneDrawingTakeTurns) {
     EXPECT_FALSE(fs::exists(folder_.path() / ".plan.dxf.lock")) << "the last run took its lock file away";
 }
 
-// Ended by a signal, a run leaves no registry folder in the temporary folder
-// and ends as the signal ends a program.
-TEST_F(DrawCommandTest, ASignalLeavesNoRunRegistryBehind) {
+// Ended by a signal while it runs, a run leaves nothing in the temporary
+// folder (its registry lives in memory) and ends as the signal ends a program.
+TEST_F(DrawCommandTest, ASignalLeavesNothingInTheTemporaryFolder) {
     fs::copy_file(kSitePlan, out("plan.dxf"));
     const fs::path temporary = folder_.path() / "tmp";
     fs::create_directories(temporary);
-    auto registryFolders = [&] {
-        std::size_t n = 0;
-        for (const auto& entry : fs::directory_iterator(temporary))
-            n += entry.path().filename().string().rfind("tiefmark-registry-", 0) == 0;
-        return n;
-    };
     for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
-        // The run waits for the drawing's lock with its registry made.
+        // The run waits for the drawing's lock, its session made.
         HeldLock other(out("plan.dxf"));
         const std::string err = out(("signalled" + std::to_string(signal) + ".txt").c_str());
         const pid_t run =
             StartTiefmark({"draw", kLauter, "--drawing", out("plan.dxf"), "-o", out("plan.dxf")}, temporary, err);
         ASSERT_TRUE(Eventually([&] { return testing_support::Slurp(err).find("waiting") != std::string::npos; }));
-        EXPECT_EQ(registryFolders(), 1u) << signal;
         ::kill(run, signal);
         int status = 0;
         ASSERT_EQ(::waitpid(run, &status, 0), run);
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << signal;
-        EXPECT_EQ(registryFolders(), 0u) << signal;
+        EXPECT_TRUE(fs::is_empty(temporary)) << signal;
     }
 }
 
@@ -351,6 +344,34 @@ TEST_F(DrawCommandTest, CommandEndingBeforeThePlacementSaysWhyLast) {
         << lastLine;
     EXPECT_TRUE(lastLine.ends_with(": Steuerelement 209 ist gesperrt: nichts getan")) << lastLine;
     EXPECT_FALSE(fs::exists(out("none.dxf")));
+}
+
+// The run's registry is the user's, copied into memory with the run's own
+// installation folder: the user's files stay as they were and nothing is
+// left in the temporary folder.
+TEST_F(DrawCommandTest, LeavesTheUsersRegistryAsItWasAndNothingBehind) {
+    const fs::path registry = folder_.path() / "registry";
+    const fs::path temporary = folder_.path() / "tmp";
+    fs::create_directories(registry);
+    fs::create_directories(temporary);
+    const std::string machineHive =
+        "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_LOCAL_MACHINE\\Software\\Lumar_Software\\Tiefmark_V5.0]\r\n"
+        "\"InstallPath\"=\"/nowhere\"\r\n";
+    const std::string userHive =
+        "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software\\Kept]\r\n"
+        "\"Value\"=dword:00000007\r\n";
+    folder_.write("registry/HKEY_LOCAL_MACHINE.reg", machineHive);
+    folder_.write("registry/HKEY_CURRENT_USER.reg", userHive);
+    const auto result =
+        testing_support::RunProgram({"env", "CADHOST_REGISTRY=" + registry.string(), "TMPDIR=" + temporary.string(),
+                                     TIEFMARK_PROGRAM, "draw", kLauter, "-o", out("lauter.dxf")},
+                                    folder_.path());
+    ASSERT_EQ(result.status, 0) << result.out << result.err;
+    EXPECT_TRUE(fs::exists(out("lauter.dxf")));
+    EXPECT_EQ(testing_support::Slurp(registry / "HKEY_LOCAL_MACHINE.reg"), machineHive);
+    EXPECT_EQ(testing_support::Slurp(registry / "HKEY_CURRENT_USER.reg"), userHive);
+    EXPECT_EQ(std::distance(fs::directory_iterator(registry), fs::directory_iterator()), 2);
+    EXPECT_TRUE(fs::is_empty(temporary));
 }
 
 // A disk that fills while a picture is written (a limit of the file size

@@ -27,6 +27,29 @@ protected:
         EXPECT_EQ(result.status, 0) << result.err;
         return result.out;
     }
+    // The references on each sheet: layout, block, insertion point and
+    // attributes (tag=value), one a line.
+    std::string frames(const std::string& drawing) {
+        const auto result =
+            testing_support::RunProgram({TIEFMARK_SYSTEM_PYTHON3, "-c",
+                                         "import ezdxf,sys\n"
+                                         "d=ezdxf.readfile(sys.argv[1])\n"
+                                         "for name in d.layout_names_in_taborder():\n"
+                                         "  if name=='Model': continue\n"
+                                         "  for e in d.layouts.get(name).query('INSERT'):\n"
+                                         "    print(name, e.dxf.name, '%g,%g' % (e.dxf.insert.x, e.dxf.insert.y),\n"
+                                         "          ';'.join('%s=%s' % (a.dxf.tag, a.dxf.text) for a in e.attribs))\n",
+                                         drawing},
+                                        folder_.path());
+        EXPECT_EQ(result.status, 0) << result.err;
+        return result.out;
+    }
+    int makeFrame(const char* name, bool inModelSpace) {
+        std::vector<std::string> words = {TIEFMARK_SYSTEM_PYTHON3, TIEFMARK_SOURCE_DIR "/tests/tiefmark/make_frame.py",
+                                          out(name)};
+        if (inModelSpace) words.push_back("model");
+        return testing_support::RunProgram(words, folder_.path()).status;
+    }
     std::string audit(const std::string& drawing) {
         return testing_support::RunProgram({TIEFMARK_SYSTEM_PYTHON3, "-m", "ezdxf", "audit", drawing}, folder_.path())
             .out;
@@ -177,6 +200,60 @@ TEST_F(SheetsCommandTest, DrawsEachProfileAsDrawWouldIntoTheDrawingGiven) {
     EXPECT_EQ(census(out("set.dxf")), single);
 }
 
+// A frame of one's own (tests/tiefmark/make_frame.py): its block inserted on
+// every sheet with the fields of the title block filled in as attributes,
+// the paper its size, its texts plotted; the built-in title block is gone.
+TEST_F(SheetsCommandTest, AFrameOfOnesOwnIsInsertedWithItsFieldsFilled) {
+    ASSERT_EQ(makeFrame("rahmen.dxf", false), 0);
+    std::ofstream(folder_.path() / "blatt.ini") << "Projekt = Probe Deich\nH\xC3\xB6hensystem = H\xC3\xB6hen in m "
+                                                   "\xC3\xBC. NHN\nRahmen = rahmen.dxf\n";
+    std::vector<std::string> arguments = {"sheets",
+                                          kRiver + "/Muehlbach_km_0+000.txt",
+                                          kRiver + "/Muehlbach_km_0+100.txt",
+                                          "--config",
+                                          out("blatt.ini"),
+                                          "-o",
+                                          out("set.dxf"),
+                                          "--length-scale",
+                                          "200",
+                                          "--height-scale",
+                                          "100"};
+    if (TIEFMARK_MAKES_PICTURES) arguments.insert(arguments.end(), {"--pdf", out("set.pdf")});
+    const auto result = run(arguments);
+    ASSERT_EQ(result.status, 0) << result.out << result.err;
+    EXPECT_NE(result.out.find("the attributes GEPRUEFT are no fields of the title block"), std::string::npos)
+        << result.out;
+    EXPECT_NE(audit(out("set.dxf")).find("No errors found."), std::string::npos);
+    EXPECT_NE(layouts(out("set.dxf")).find("Blatt 1 420 297 entities 3 "), std::string::npos)
+        << "the frame's size, one reference and two viewports: " << layouts(out("set.dxf"));
+    EXPECT_EQ(frames(out("set.dxf")),
+              "Blatt 1 CHVT_Rahmen 0,0 PROJEKT=Probe Deich;TITEL=;Blatt=Blatt 1 von 2;MA\xC3\x9FSTAB=LM 1:200 / HM "
+              "1:100;H\xC3\x96HENSYSTEM=H\xC3\xB6hen in m \xC3\xBC. NHN;STATIONIERUNG=km 0+000;GEPRUEFT=-\n"
+              "Blatt 2 CHVT_Rahmen 0,0 PROJEKT=Probe Deich;TITEL=;Blatt=Blatt 2 von 2;MA\xC3\x9FSTAB=LM 1:200 / HM "
+              "1:100;H\xC3\x96HENSYSTEM=H\xC3\xB6hen in m \xC3\xBC. NHN;STATIONIERUNG=km 0+100;GEPRUEFT=-\n");
+    if (TIEFMARK_MAKES_PICTURES) {
+        const auto text = testing_support::RunProgram({"pdftotext", out("set.pdf"), "-"}, folder_.path());
+        for (const char* wanted : {"Probe Deich", "Blatt 2 von 2", "LM 1:200 / HM 1:100", "Ingenieurb\xC3\xBCro Probe"})
+            EXPECT_NE(text.out.find(wanted), std::string::npos) << wanted << "\n" << text.out;
+        EXPECT_EQ(text.out.find("Zeichnungsnummer"), std::string::npos) << "the built-in title block";
+    }
+}
+
+// A frame drawn in model space itself (a drawing made to be inserted), on
+// paper given: it stands on the sheet where it is drawn; a profile too wide
+// for it gets roll paper with the built-in frame.
+TEST_F(SheetsCommandTest, AFrameInModelSpaceStandsWhereItIsDrawnOnThePaperGiven) {
+    ASSERT_EQ(makeFrame("modell.dxf", true), 0);
+    const auto result = run({"sheets", kRiver + "/Muehlbach_km_0+300.txt", kLauter, "--frame", out("modell.dxf"),
+                             "--paper", "A2", "--project", "Probe", "-o", out("set.dxf")});
+    ASSERT_EQ(result.status, 0) << result.out << result.err;
+    EXPECT_NE(result.out.find("Blatt 2: roll paper gets the built-in frame"), std::string::npos) << result.out;
+    EXPECT_NE(layouts(out("set.dxf")).find("Blatt 1 594 420 "), std::string::npos) << layouts(out("set.dxf"));
+    const std::string placed = frames(out("set.dxf"));
+    EXPECT_EQ(placed.rfind("Blatt 1 CHVT_Rahmen 0,0 PROJEKT=Probe;", 0), 0u) << placed;
+    EXPECT_EQ(placed.find("Blatt 2"), std::string::npos) << placed;
+}
+
 // What reading the drawing given repaired is said as draw says it.
 TEST_F(SheetsCommandTest, SaysWhatReadingTheDrawingRepaired) {
     const std::string plan = folder_
@@ -207,7 +284,16 @@ TEST_F(SheetsCommandTest, RefusesBadOptionsAndConfigurations) {
         {{"--paper", "100x80"}, "too small"},
         {{"--config", out("blatt.ini")}, "blatt.ini:2: unknown key \"Farbe\""},
         {{"--length-scale", "333"}, "1:333"},
+        {{"--frame", out("fehlt.dxf")}, "fehlt.dxf"},
+        {{"--frame", out("leer.dxf")}, "no attribute definition (ATTDEF) in the drawing"},
+        {{"--frame", out("rahmen.dxf"), "--paper", "300x80"}, "leaves too little room"},
     };
+    ASSERT_EQ(testing_support::RunProgram(
+                  {TIEFMARK_SYSTEM_PYTHON3, "-c", "import ezdxf,sys; ezdxf.new().saveas(sys.argv[1])", out("leer.dxf")},
+                  folder_.path())
+                  .status,
+              0);
+    ASSERT_EQ(makeFrame("rahmen.dxf", false), 0);
     for (const auto& c : cases) {
         std::vector<std::string> arguments = {"sheets", kRiver + "/Muehlbach_km_0+000.txt", "-o", out("x.dxf")};
         arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());

@@ -133,7 +133,7 @@ fs::path FolderOf(const fs::path& target) {
 
 std::string SaveFailure::reason() const { return SystemErrorText(code); }
 
-SaveFile::SaveFile(fs::path target) : target_(std::move(target)) {}
+SaveFile::SaveFile(fs::path target, SaveSync sync) : target_(std::move(target)), sync_(sync) {}
 
 SaveFile::~SaveFile() { cancel(); }
 
@@ -191,7 +191,7 @@ bool SaveFile::close(bool flush) {
     }
     const int fd = fd_;
     fd_ = -1;
-    if (flush && ::fsync(fd) != 0) {
+    if (flush && sync_ == SaveSync::ToDisk && ::fsync(fd) != 0) {
         const int code = errno;
         ::close(fd);
         return fail(SaveStep::Write, code, temporary_);
@@ -214,8 +214,8 @@ void SaveFile::cancel() {
     temporary_.clear();
 }
 
-std::optional<SaveFailure> ReplaceFile(const fs::path& target, std::string_view content) {
-    SaveFile file(target);
+std::optional<SaveFailure> ReplaceFile(const fs::path& target, std::string_view content, SaveSync sync) {
+    SaveFile file(target, sync);
     if (file.open() && file.write(content) && file.commit()) return std::nullopt;
     return file.failure();
 }

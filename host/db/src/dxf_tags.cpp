@@ -2,7 +2,6 @@
 
 #include <array>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 
 #include "cadhost/base/strings.h"
@@ -38,6 +37,23 @@ std::string DecodeCaret(std::string_view value) {
         }
     }
     return decoded;
+}
+
+std::string EncodeCaret(std::string_view value) {
+    std::string encoded;
+    encoded.reserve(value.size());
+    for (const char c : value) {
+        const auto u = static_cast<unsigned char>(c);
+        if (c == '^') {
+            encoded += "^ ";
+        } else if (u < 0x20 || u == 0x7F) {
+            encoded += '^';
+            encoded += static_cast<char>(c ^ 0x40);
+        } else {
+            encoded += c;
+        }
+    }
+    return encoded;
 }
 
 std::string QuoteValue(std::string_view value) {
@@ -288,17 +304,21 @@ namespace {
 // ready made: length, then the characters with the line feed.
 struct CodeTable {
     std::array<std::array<char, 8>, 1072> entries{};
-    CodeTable() {
+    constexpr CodeTable() {
         for (int c = 0; c < 1072; ++c) {
-            char b[8];
-            const int n = std::snprintf(b, sizeof b, "%3d\n", c);
+            char digits[4] = {};
+            int n = 0;
+            for (int rest = c; n == 0 || rest > 0; rest /= 10) digits[n++] = static_cast<char>('0' + rest % 10);
             auto& e = entries[static_cast<std::size_t>(c)];
-            e[0] = static_cast<char>(n);
-            std::memcpy(&e[1], b, static_cast<std::size_t>(n));
+            int at = 1;
+            for (int pad = n; pad < 3; ++pad) e[static_cast<std::size_t>(at++)] = ' ';
+            while (n > 0) e[static_cast<std::size_t>(at++)] = digits[--n];
+            e[static_cast<std::size_t>(at++)] = '\n';
+            e[0] = static_cast<char>(at - 1);
         }
     }
 };
-const CodeTable kCodes;
+constexpr CodeTable kCodes;
 
 }  // namespace
 

@@ -73,7 +73,9 @@ public:
     using Sink = void (*)(void* context, std::string_view piece);
 
     TagWriter() { out_.resize(1 << 16); }
-    TagWriter(Sink sink, void* context) : sink_(sink), context_(context) { out_.resize(kPiece + (1 << 16)); }
+    // The buffer grows as the text does, up to a piece: a small drawing
+    // never touches megabytes it does not need.
+    TagWriter(Sink sink, void* context) : sink_(sink), context_(context) { out_.resize(1 << 16); }
     void reserve(std::size_t bytes) {
         if (bytes > out_.size()) out_.resize(bytes);
     }
@@ -164,6 +166,8 @@ private:
 // caret followed by anything else stands for itself. The model holds texts
 // decoded; groups kept raw hold them as the file does.
 std::string DecodeCaret(std::string_view value);
+// A text of the model in caret notation, for a group kept raw.
+std::string EncodeCaret(std::string_view value);
 
 // A value for a message: in quotes, control characters in caret notation, a
 // long one cut after its first characters with its length said.

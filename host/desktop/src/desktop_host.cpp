@@ -13,6 +13,7 @@
 #include "cadhost/desktop/main_window.h"
 #include "cadhost/editor/installation.h"
 #include "cadhost/editor/session.h"
+#include "cadhost/gfx/qt_graphics.h"
 #include "cadhost/ui/qt_backend.h"
 #include "cadhost/ui/resources.h"
 
@@ -34,6 +35,7 @@ DesktopHost::DesktopHost(DesktopOptions options) : qtTexts_(std::make_unique<QTr
     session_ = std::make_unique<Session>(std::move(sessionOptions));
 
     SetCurrentDialogBackend(std::make_shared<QtDialogBackend>());
+    UseQtGraphics();  // previews of modules' dialogs draw with the host's renderer
     session_->modules().addUnloadListener(
         [](const Module& module) { ResourceRegistry::instance().removeModule(ModuleHandle{module.id()}); });
 

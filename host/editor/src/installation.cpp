@@ -128,6 +128,9 @@ int RunProgram(Session& session, const std::string& program, const std::string& 
 
 int RunUserSetups(Session& session) {
     Registry& registry = session.registry();
+    // A set-up program writes the registry's files; one held in memory it
+    // could not reach, and the user's it must not.
+    if (registry.isInMemory()) return 0;
     const RegistryKey setups = registry.openKey(Hive::LocalMachine, kUserSetupKey);
     if (!setups) return 0;
     int failures = 0;

@@ -22,6 +22,11 @@ std::string OnNewLine(std::string_view message) {
     return line.append(message);
 }
 
+Registry RegistryOf(const SessionOptions& options) {
+    std::filesystem::path folder = options.registryFolder.empty() ? DefaultRegistryFolder() : options.registryFolder;
+    return options.registryInMemory ? Registry::inMemoryCopy(std::move(folder)) : Registry(std::move(folder));
+}
+
 }  // namespace
 
 Session::Session(SessionOptions options)
@@ -29,7 +34,7 @@ Session::Session(SessionOptions options)
       input_(options.input ? std::move(options.input) : NoInput()),
       drawing_(Database::createDefault()),
       variables_(*this),
-      registry_(options.registryFolder.empty() ? DefaultRegistryFolder() : options.registryFolder),
+      registry_(RegistryOf(options)),
       stopAtFirstFailure_(options.stopAtFirstFailure) {
     if (g_current != nullptr) throw std::logic_error("a host session is already running in this process");
     working_ = drawing_.get();
@@ -174,6 +179,11 @@ void Session::recordFailure(std::string reason) {
     // cancelled, and the command loop ends.
     input_->close();
     for (InputSource* answers : callInputs_) answers->close();
+}
+
+void Session::clearFailure() {
+    failure_.reset();
+    input_->reopen();
 }
 
 void Session::failCommand(std::string reason) {

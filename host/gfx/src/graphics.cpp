@@ -145,8 +145,12 @@ void GsDevice::update() {
     for (GsView* view : views_) view->valid_ = true;
 }
 
-#ifndef CADHOST_GFX_WITH_QT
-GsManager* GsManager::instance() { return nullptr; }
-#endif
+namespace {
+GsManager::Provider g_provider = nullptr;
+}  // namespace
+
+GsManager* GsManager::instance() { return g_provider ? g_provider() : nullptr; }
+
+void GsManager::setProvider(Provider provider) { g_provider = provider; }
 
 }  // namespace cad

@@ -1,6 +1,8 @@
 // The graphics kernel behind the manager: views drawn by the block renderer
 // with Qt's painter into a frame in memory, which the device's window shows.
 
+#include "cadhost/gfx/qt_graphics.h"
+
 #include "cadhost/gfx/graphics.h"
 #include "cadhost/gfx/renderer.h"
 
@@ -61,14 +63,16 @@ private:
     PainterKernel kernel_;
 };
 
-}  // namespace
-
-GsManager* GsManager::instance() {
+GsManager* QtManager() {
     // Fonts and painting need Qt's GUI application (a desktop session, or an
     // off-screen one made for pictures); without it there are no graphics.
     if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return nullptr;
     static PainterManager manager;
     return &manager;
 }
+
+}  // namespace
+
+void UseQtGraphics() { GsManager::setProvider(&QtManager); }
 
 }  // namespace cad

@@ -1,6 +1,7 @@
 #include "cadhost/gfx/renderer.h"
 
 #include "cadhost/base/strings.h"
+#include "cadhost/db/attributes.h"
 #include "cadhost/db/database.h"
 #include "cadhost/db/entities.h"
 #include "cadhost/db/raw_geometry.h"
@@ -300,12 +301,18 @@ public:
                     const auto* child = db_ ? db_->get<BlockRecord>(reference->blockId()) : nullptr;
                     if (!child || child == &block) return;
                     const Matrix3d toChild = toDevice * reference->blockTransform();
-                    if (!visible(DeviceMap(toChild, height_)(blockBox(*child, depth + 1)))) return;
+                    const bool blockShows = visible(DeviceMap(toChild, height_)(blockBox(*child, depth + 1)));
+                    // Its attributes stand in the coordinates it lies in.
+                    const std::vector<const Entity*> attributes = reference->subEntities();
+                    if (!blockShows && attributes.empty()) return;
                     const auto style = resolve(*entity, nullptr, inherited);
                     if (!style) return;
-                    drawBlock(*child, toChild,
-                              Inherited{style->colorIndex, style->lineweight, style->linetype, style->layer},
-                              depth + 1);
+                    const Inherited fromReference{style->colorIndex, style->lineweight, style->linetype, style->layer};
+                    if (blockShows) drawBlock(*child, toChild, fromReference, depth + 1);
+                    for (const Entity* attribute : attributes)
+                        if (const auto* raw = dynamic_cast<const RawEntity*>(attribute);
+                            raw && raw->dxfName() == "ATTRIB")
+                            drawAttribute(*raw, toDevice, fromReference, false);
                     return;
                 }
             }
@@ -396,6 +403,10 @@ private:
                 return shown ? blockBox(*shown, depth + 1) : Extents3d();
             }
             if (kind == "POLYLINE") return KeptGeometryBox(*raw);  // its vertices are entities of their own
+            if (kind == "ATTDEF") {                                // in a block: what a constant one shows
+                const std::optional<Text> text = attributeText(*raw, false);
+                return text ? textReach(*text) : Extents3d();
+            }
             return impl_.keptReach(*raw);
         }
         return entity.geomExtents();
@@ -615,6 +626,13 @@ private:
     void drawRaw(const RawEntity& raw, const Matrix3d& toDevice, const Inherited& inherited, int depth,
                  double pixelsPerUnit) {
         const std::string_view kind = raw.dxfName();
+        if (kind == "ATTDEF") {
+            // Seen on its own, a definition shows its tag; in an inserted
+            // block only a constant one shows (its value), the others are
+            // the reference's attributes.
+            drawAttribute(raw, toDevice, inherited, depth == 0);
+            return;
+        }
         if (kind != "DIMENSION" && kind != "POLYLINE" && !visible(DeviceMap(toDevice, height_)(impl_.keptReach(raw))))
             return;
         if (kind == "CIRCLE" || kind == "ARC") {
@@ -730,6 +748,34 @@ private:
         if (points.size() < 2) return;
         setPen(style, pixelsPerUnit);
         painter_.drawPolyline(points.data(), static_cast<int>(points.size()));
+    }
+
+    // An attribute, or a definition (its tag when `asTag`, else only a
+    // constant one's value), drawn as the line of text it is.
+    void drawAttribute(const RawEntity& raw, const Matrix3d& toDevice, const Inherited& inherited, bool asTag) {
+        const std::optional<Text> text = attributeText(raw, asTag);
+        if (!text || !visible(DeviceMap(toDevice, height_)(textReach(*text)))) return;
+        if (const auto style = resolve(raw, &raw, inherited)) drawText(*text, toDevice, *style);
+    }
+
+    // The text an attribute or definition shows; nothing when it shows none.
+    std::optional<Text> attributeText(const RawEntity& raw, bool asTag) const {
+        const std::optional<AttributeData> attribute = ReadAttribute(raw);
+        if (!attribute || attribute->isInvisible()) return std::nullopt;
+        const bool definition = raw.dxfName() == "ATTDEF";
+        if (definition && !asTag && !attribute->isConstant()) return std::nullopt;
+        std::optional<Text> text(std::in_place);
+        text->setTextString(definition && asTag ? attribute->tag : attribute->value);
+        text->setTextStyle(db_ ? db_->textStyles().lookup(attribute->style) : ObjectId());
+        text->setHeight(attribute->height);
+        text->setRotation(attribute->rotation);
+        text->setWidthFactor(attribute->widthFactor);
+        text->setOblique(attribute->oblique);
+        text->setHorizontalMode(attribute->horizontalMode);
+        text->setVerticalMode(attribute->verticalMode);
+        text->setPosition(attribute->position);
+        text->setAlignmentPoint(attribute->alignment);
+        return text;
     }
 
     // Multi-line text of a user's drawing, kept as its groups: its lines

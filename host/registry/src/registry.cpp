@@ -24,7 +24,10 @@ std::string_view HiveName(Hive hive) { return hive == Hive::LocalMachine ? "HKEY
 
 namespace detail {
 
+struct RegistryMemory;
+
 struct RegistryKeyState {
+    std::shared_ptr<RegistryMemory> memory;  // null: the hive file
     std::filesystem::path hiveFile;
     Hive hive = Hive::CurrentUser;
     std::vector<std::string> names;  // path split into key names
@@ -35,14 +38,26 @@ struct RegistryKeyState {
     std::string message;
 };
 
-}  // namespace detail
-
-namespace {
-
 struct Failure {
     RegistryStatus status = RegistryStatus::Ok;
     std::string message;
 };
+
+// The hives of an in-memory registry, as read from its folder when it was
+// made (and why one could not be read: each operation on it fails so, as
+// on the file).
+struct RegistryMemory {
+    HiveData hives[2];
+    Failure loaded[2];
+
+    static std::size_t slot(Hive hive) { return hive == Hive::LocalMachine ? 0 : 1; }
+};
+
+}  // namespace detail
+
+namespace {
+
+using detail::Failure;
 
 RegistryStatus StatusOfErrno(int error) {
     if (error == EACCES || error == EPERM || error == EROFS) return RegistryStatus::AccessDenied;
@@ -74,6 +89,18 @@ Failure LoadHive(const std::filesystem::path& file, cad::Hive which, detail::Hiv
         return {RegistryStatus::Error, file.string() + ":" + std::to_string(error.line) + ": " + error.what};
     }
     return {};
+}
+
+// The folder's own hive as it stands: the one in memory, or the file read
+// into `read`.
+const detail::HiveData& LoadOwnHive(const detail::RegistryKeyState& state, detail::HiveData& read, Failure& failure) {
+    if (state.memory) {
+        const std::size_t slot = detail::RegistryMemory::slot(state.hive);
+        failure = state.memory->loaded[slot];
+        return state.memory->hives[slot];
+    }
+    failure = LoadHive(state.hiveFile, state.hive, read);
+    return read;
 }
 
 // Replaces the hive file with the text: whole or not at all.
@@ -149,6 +176,17 @@ void TakeSnapshot(const detail::HiveData& hive, detail::RegistryKeyState& state)
 
 template <class Change>
 RegistryStatus Modify(detail::RegistryKeyState& state, Change change) {
+    if (state.memory) {
+        const std::size_t slot = detail::RegistryMemory::slot(state.hive);
+        if (const Failure& loaded = state.memory->loaded[slot]; loaded.status != RegistryStatus::Ok) {
+            state.message = loaded.message;
+            return loaded.status;
+        }
+        detail::HiveData& hive = state.memory->hives[slot];
+        change(hive.findOrCreate(state.names));
+        TakeSnapshot(hive, state);
+        return RegistryStatus::Ok;
+    }
     HiveLock lock(state.hiveFile);
     if (lock.failure().status != RegistryStatus::Ok) {
         state.message = lock.failure().message;
@@ -343,6 +381,20 @@ Registry::Registry(std::filesystem::path folder, std::filesystem::path machineFo
         machineFolder_.clear();
 }
 
+Registry Registry::inMemoryCopy(std::filesystem::path folder) {
+    return inMemoryCopy(std::move(folder), MachineRegistryFolder());
+}
+
+Registry Registry::inMemoryCopy(std::filesystem::path folder, std::filesystem::path machineFolder) {
+    Registry registry(std::move(folder), std::move(machineFolder));
+    registry.memory_ = std::make_shared<detail::RegistryMemory>();
+    for (Hive hive : {Hive::LocalMachine, Hive::CurrentUser}) {
+        const std::size_t slot = detail::RegistryMemory::slot(hive);
+        registry.memory_->loaded[slot] = LoadHive(registry.hiveFile(hive), hive, registry.memory_->hives[slot]);
+    }
+    return registry;
+}
+
 std::filesystem::path Registry::hiveFile(Hive hive) const { return folder_ / (std::string(HiveName(hive)) + ".reg"); }
 
 RegistryKey Registry::fail(RegistryStatus status, std::string message) const {
@@ -352,12 +404,14 @@ RegistryKey Registry::fail(RegistryStatus status, std::string message) const {
 }
 
 RegistryKey Registry::openKey(Hive which, std::string_view path) const {
-    detail::HiveData hive;
-    Failure loaded = LoadHive(hiveFile(which), which, hive);
-    if (loaded.status != RegistryStatus::Ok) return fail(loaded.status, loaded.message);
     auto state = std::make_unique<detail::RegistryKeyState>();
+    state->memory = memory_;
     state->hiveFile = hiveFile(which);
     state->hive = which;
+    detail::HiveData read;
+    Failure loaded;
+    const detail::HiveData& hive = LoadOwnHive(*state, read, loaded);
+    if (loaded.status != RegistryStatus::Ok) return fail(loaded.status, loaded.message);
     state->names = detail::HiveData::splitPath(path);
     const detail::HiveKey* own = hive.find(state->names);
     detail::HiveData machineHive;
@@ -386,6 +440,17 @@ bool Registry::deleteKey(Hive which, std::string_view path) {
     if (names.empty()) return refuse(RegistryStatus::Error, "the root of a hive cannot be deleted");
     const std::filesystem::path file = hiveFile(which);
     const std::string missing = std::string(HiveName(which)) + "\\" + std::string(path) + ": no such key";
+    const std::vector<std::string> parent(names.begin(), names.end() - 1);
+    if (memory_) {
+        const std::size_t slot = detail::RegistryMemory::slot(which);
+        const Failure& loaded = memory_->loaded[slot];
+        if (loaded.status != RegistryStatus::Ok) return refuse(loaded.status, loaded.message);
+        detail::HiveData& hive = memory_->hives[slot];
+        if (hive.find(names) == nullptr) return refuse(RegistryStatus::NotFound, missing);
+        hive.findOrCreate(parent).subKeys.erase(detail::FoldName(names.back()));
+        status_ = RegistryStatus::Ok;
+        return true;
+    }
     std::error_code error;
     if (!std::filesystem::exists(file, error)) return refuse(RegistryStatus::NotFound, missing);
     HiveLock lock(file);
@@ -394,7 +459,6 @@ bool Registry::deleteKey(Hive which, std::string_view path) {
     Failure loaded = LoadHive(file, which, hive);
     if (loaded.status != RegistryStatus::Ok) return refuse(loaded.status, loaded.message);
     if (hive.find(names) == nullptr) return refuse(RegistryStatus::NotFound, missing);
-    const std::vector<std::string> parent(names.begin(), names.end() - 1);
     hive.findOrCreate(parent).subKeys.erase(detail::FoldName(names.back()));
     Failure written = WriteHiveFile(file, detail::WriteHive(hive));
     if (written.status != RegistryStatus::Ok) return refuse(written.status, written.message);
@@ -405,13 +469,8 @@ bool Registry::deleteKey(Hive which, std::string_view path) {
 RegistryKey Registry::createKey(Hive which, std::string_view path) {
     if (HasLineBreak(path))
         return fail(RegistryStatus::Error, "ein Zeilenumbruch kann in einem Schlüsselpfad nicht gespeichert werden");
-    std::error_code error;
-    std::filesystem::create_directories(folder_, error);
-    if (error) {
-        return fail(error == std::errc::permission_denied ? RegistryStatus::AccessDenied : RegistryStatus::Error,
-                    folder_.string() + ": kann nicht angelegt werden: " + SystemErrorText(error));
-    }
     auto state = std::make_unique<detail::RegistryKeyState>();
+    state->memory = memory_;
     state->hiveFile = hiveFile(which);
     state->hive = which;
     state->names = detail::HiveData::splitPath(path);
@@ -419,6 +478,18 @@ RegistryKey Registry::createKey(Hive which, std::string_view path) {
     if (state->names.size() > detail::kMaxKeyDepth) {
         return fail(RegistryStatus::Error,
                     "Schlüsselpfad tiefer als " + std::to_string(detail::kMaxKeyDepth) + " Ebenen");
+    }
+    if (memory_) {
+        const RegistryStatus made = Modify(*state, [](detail::HiveKey&) {});
+        if (made != RegistryStatus::Ok) return fail(made, state->message);
+        status_ = RegistryStatus::Ok;
+        return RegistryKey(std::move(state));
+    }
+    std::error_code error;
+    std::filesystem::create_directories(folder_, error);
+    if (error) {
+        return fail(error == std::errc::permission_denied ? RegistryStatus::AccessDenied : RegistryStatus::Error,
+                    folder_.string() + ": kann nicht angelegt werden: " + SystemErrorText(error));
     }
 
     HiveLock lock(state->hiveFile);

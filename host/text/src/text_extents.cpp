@@ -165,6 +165,11 @@ TextMetrics::TextMetrics() {
     if (FT_Init_FreeType(&library) == 0) library_ = library;
 }
 
+TextMetrics::TextMetrics(std::filesystem::path fontCacheFile) : resolver_(std::move(fontCacheFile)) {
+    FT_Library library = nullptr;
+    if (FT_Init_FreeType(&library) == 0) library_ = library;
+}
+
 TextMetrics::~TextMetrics() {
     faces_.clear();
     if (library_) FT_Done_FreeType(static_cast<FT_Library>(library_));
@@ -248,7 +253,7 @@ Extents3d TextMetrics::textExtents(std::string_view fontFile, std::string_view t
 
 Extents3d TextExtents(std::string_view fontFile, std::string_view text, double height, double widthFactor,
                       double obliqueAngle) {
-    static TextMetrics metrics;
+    static TextMetrics metrics(DefaultFontCacheFile());
     return metrics.textExtents(fontFile, text, height, widthFactor, obliqueAngle);
 }
 

@@ -2,8 +2,9 @@
 
 // Files written whole or not at all. The bytes go to a hidden temporary file
 // beside the target (".NAME.PID-HOST.XXXXXX": the writer's process and
-// machine), which is flushed to the disk and then renamed over the target,
-// so that the target is always either the old file or the whole new one.
+// machine), which is flushed to the disk (unless SaveSync::None) and then
+// renamed over the target, so that the target is always either the old file
+// or the whole new one.
 //
 // The temporary file is removed on every way out that does not commit (an
 // error, an exception, the object destroyed). One left behind by a process
@@ -35,11 +36,20 @@ struct SaveFailure {
     std::string reason() const;  // SystemErrorText(code): why, for the user
 };
 
+// Whether committing waits until the bytes are on the disk before the
+// rename. Files whose loss after a power cut costs nothing (a cache, a run's
+// throw-away registry) need not wait; the rename still makes the file
+// appear whole or not at all.
+enum class SaveSync {
+    ToDisk,  // flushed to the disk (fsync), then renamed
+    None,    // renamed as soon as written
+};
+
 struct FileContent;
 
 class SaveFile {
 public:
-    explicit SaveFile(std::filesystem::path target);
+    explicit SaveFile(std::filesystem::path target, SaveSync sync = SaveSync::ToDisk);
     ~SaveFile();  // removes the temporary file unless committed
     SaveFile(const SaveFile&) = delete;
     SaveFile& operator=(const SaveFile&) = delete;
@@ -71,6 +81,7 @@ private:
     bool fail(SaveStep step, int code, const std::filesystem::path& file);
 
     std::filesystem::path target_;
+    SaveSync sync_;
     std::filesystem::path temporary_;
     int fd_ = -1;
     bool failed_ = false;
@@ -79,7 +90,8 @@ private:
 
 // The whole new content of `target`, written through a SaveFile; nothing on
 // success, else what failed.
-std::optional<SaveFailure> ReplaceFile(const std::filesystem::path& target, std::string_view content);
+std::optional<SaveFailure> ReplaceFile(const std::filesystem::path& target, std::string_view content,
+                                       SaveSync sync = SaveSync::ToDisk);
 
 struct FileContent {
     std::filesystem::path target;

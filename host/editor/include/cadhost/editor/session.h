@@ -38,6 +38,9 @@ namespace cad {
 struct SessionOptions {
     // The registry folder; empty: DefaultRegistryFolder().
     std::filesystem::path registryFolder;
+    // The registry is a copy of that folder's in memory (Registry::inMemoryCopy):
+    // what the session writes reaches no file.
+    bool registryInMemory = false;
     // How the session meets the user; null: a HeadlessFrontEnd.
     std::unique_ptr<EditorFrontEnd> frontEnd;
     // Where commands and answers come from; null: no input at all.
@@ -195,7 +198,10 @@ public:
     // The first failure of the session (commands, unknown names, refused
     // answers), until clearFailure().
     const std::optional<StepFailure>& failure() const { return failure_; }
-    void clearFailure() { failure_.reset(); }
+    // Forgets the failure and lets an input stopped by it be read again: for
+    // a program that runs independent steps on one session (a profile after
+    // one that failed).
+    void clearFailure();
     bool stopsAtFirstFailure() const { return stopAtFirstFailure_; }
 
     // ---- System variables --------------------------------------------------

@@ -1,7 +1,10 @@
 #pragma once
 // The host's graphics system: a manager hands out kernels; a device bound to
 // a window shows views; a view looks at drawables (block records of a
-// drawing) through a camera; models group the drawables of a view.
+// drawing) through a camera; models group the drawables of a view. This
+// part (cadhost_gfx) holds no Qt: a program that draws nothing never loads
+// it; the painting kernel, the renderer, pictures and plots are
+// cadhost_gfx_qt.
 
 #include "cadhost/geom/matrix3d.h"
 #include "cadhost/geom/point.h"
@@ -43,10 +46,15 @@ public:
 
 class GsManager {
 public:
-    // The process's manager: null when there are no graphics, in a build
-    // without the Qt parts or in a process without a Qt GUI application (a
-    // headless session). Dialog code must then leave its preview inert.
+    // The process's manager: null when there are no graphics: in a program
+    // that did not put the Qt graphics in place (cad::UseQtGraphics() of
+    // cadhost/gfx/qt_graphics.h, library cadhost_gfx_qt), in a build without
+    // the Qt parts, or in a process without a Qt GUI application (a headless
+    // session). Dialog code must then leave its preview inert.
     static GsManager* instance();
+    // What instance() asks: a function that gives the manager or null.
+    using Provider = GsManager* (*)();
+    static void setProvider(Provider provider);
 
     virtual ~GsManager() = default;
     // A kernel that meets every requirement of the descriptor, or null.

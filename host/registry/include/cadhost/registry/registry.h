@@ -59,7 +59,8 @@ enum class RegistryStatus {
 
 namespace detail {
 struct RegistryKeyState;
-}
+struct RegistryMemory;
+}  // namespace detail
 
 class Registry;
 
@@ -130,7 +131,16 @@ public:
     // Over the machine registry in `machineFolder`; an empty path, or the
     // folder itself, means none (the folder's hives alone).
     Registry(std::filesystem::path folder, std::filesystem::path machineFolder);
+    // A registry held in memory: it starts as a copy of the hives of
+    // `folder` (over the machine registry of MachineRegistryFolder(), as
+    // usual), and everything written to it stays in this process: no file
+    // is written, none is left behind. For a run that must not reach the
+    // user's registry (tiefmark draw). Copies of the object share the memory.
+    static Registry inMemoryCopy(std::filesystem::path folder);
+    static Registry inMemoryCopy(std::filesystem::path folder, std::filesystem::path machineFolder);
 
+    bool isInMemory() const { return memory_ != nullptr; }
+    // The folder (of an in-memory registry: the one it was copied from).
     const std::filesystem::path& folder() const { return folder_; }
     // Empty when HKEY_LOCAL_MACHINE is the folder's alone.
     const std::filesystem::path& machineFolder() const { return machineFolder_; }
@@ -160,6 +170,7 @@ private:
 
     std::filesystem::path folder_;
     std::filesystem::path machineFolder_;
+    std::shared_ptr<detail::RegistryMemory> memory_;
     mutable RegistryStatus status_ = RegistryStatus::Ok;
     mutable std::string message_;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <map>
 #include <string>
 #include <string_view>
@@ -20,9 +21,20 @@ namespace cad {
 // Only the file name counts: folders in the name are ignored, so a drawing
 // cannot make the host open an arbitrary file. Names compare without case.
 // The result is an absolute path, or empty when no font is installed at all.
+//
+// fontconfig reads its whole configuration before it answers the first
+// question, which costs a short program more than everything else it does.
+// A resolver with a cache file keeps its answers there for the next
+// process: they stand while everything fontconfig read for them is as it
+// was (its configuration files and folders, the font and cache folders, the
+// fonts found, the environment that steers it); anything changed, and the
+// next question goes to fontconfig again. A cache that cannot be read or
+// written is no error: the answers then come from fontconfig.
 class FontResolver {
 public:
     FontResolver();
+    // Answers kept in cacheFile between processes (see above).
+    explicit FontResolver(std::filesystem::path cacheFile);
     ~FontResolver();
     FontResolver(const FontResolver&) = delete;
     FontResolver& operator=(const FontResolver&) = delete;
@@ -31,18 +43,28 @@ public:
     std::string fallbackFontFile();
 
 private:
+    std::string answer(const std::string& key, std::string (FontResolver::*ask)(const std::string&));
+    std::string askFontconfig(const std::string& name);
+    std::string askFallback(const std::string&);
     std::string lookUpFamily(const std::string& family, bool bold, bool italic);
     void listInstalledFonts();
+    void loadCache();
+    void saveCache();
 
+    std::filesystem::path cacheFile_;
+    bool cacheLoaded_ = false;
     bool listed_ = false;
     std::map<std::string, std::string> filesByName_;  // lower-case file name -> path
     std::map<std::string, std::string> resolved_;     // lower-case style name -> path
-    std::string fallback_;
-    bool fallbackKnown_ = false;
 };
 
-// Resolves with a resolver of the process (results are cached; fonts are not
-// installed while a program runs).
+// The cache file of the process's resolvers: $XDG_CACHE_HOME/cadhost/font-files,
+// else ~/.cache/cadhost/font-files; empty (no cache) without a home.
+std::filesystem::path DefaultFontCacheFile();
+
+// Resolves with a resolver of the process (results are cached, in the
+// process and in DefaultFontCacheFile(); fonts are not installed while a
+// program runs).
 std::string ResolveFontFile(std::string_view styleFontFile);
 
 }  // namespace cad

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
@@ -34,6 +35,8 @@ struct FontScale {
 class TextMetrics {
 public:
     TextMetrics();
+    // Fonts resolved with a resolver that keeps its answers in fontCacheFile.
+    explicit TextMetrics(std::filesystem::path fontCacheFile);
     ~TextMetrics();
     TextMetrics(const TextMetrics&) = delete;
     TextMetrics& operator=(const TextMetrics&) = delete;

@@ -1,30 +1,9 @@
 #pragma once
 
-// What a run of tiefmark keeps beside the user's files: a registry of its
-// own in a temporary folder, and an advisory lock on a drawing it reads and
-// writes.
-
 #include <filesystem>
 #include <functional>
 
 namespace tiefmark {
-
-// A registry of the run's own: a copy of the user's in a temporary folder,
-// so that nothing of this call reaches the user's host. The folder goes with
-// the object, and also when SIGTERM, SIGINT or SIGHUP ends the program while
-// the object lives (the signal then ends it as it would have).
-class RunRegistry {
-public:
-    RunRegistry();
-    ~RunRegistry();
-    RunRegistry(const RunRegistry&) = delete;
-    RunRegistry& operator=(const RunRegistry&) = delete;
-
-    const std::filesystem::path& folder() const { return folder_; }
-
-private:
-    std::filesystem::path folder_;
-};
 
 // Holds a drawing that a run reads and writes under an advisory lock: the
 // lock file ".NAME.lock" beside it, locked with flock for the object's life
