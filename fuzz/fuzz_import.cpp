@@ -30,8 +30,8 @@ void WriteAndCheck(const std::vector<imp::CrossSection>& sections) {
         } catch (const imp::ImportError&) {
             continue;
         }
-        const auto path = fuzz::WriteInput("written.txt", reinterpret_cast<const std::uint8_t*>(text.data()),
-                                           text.size());
+        const auto path =
+            fuzz::WriteInput("written.txt", reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
         if (!chvt::CheckProfileFile(path.string()).empty()) std::abort();
     }
 }

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -13,15 +14,22 @@
 
 namespace fuzz {
 
-// A folder of this process below the system's temporary folder.
+// A folder of this process below the system's temporary folder, removed
+// with everything in it when the process ends normally (libFuzzer ends by
+// exit(); a crash keeps it, beside its finding).
 inline const std::filesystem::path& ProcessFolder() {
-    static const std::filesystem::path folder = [] {
-        std::filesystem::path path =
-            std::filesystem::temp_directory_path() / ("tiefmark-fuzz-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(path);
+    // Never destroyed: the exit handler still needs it.
+    static const std::filesystem::path* const folder = [] {
+        auto* path = new std::filesystem::path(std::filesystem::temp_directory_path() /
+                                               ("tiefmark-fuzz-" + std::to_string(::getpid())));
+        std::filesystem::create_directories(*path);
+        std::atexit([] {
+            std::error_code error;
+            std::filesystem::remove_all(ProcessFolder(), error);
+        });
         return path;
     }();
-    return folder;
+    return *folder;
 }
 
 // Writes the bytes to `relative` inside the process folder and returns the

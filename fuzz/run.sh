@@ -4,7 +4,7 @@
 # The corpus grows in BUILD_TREE/fuzz/corpus/HARNESS (seeded from fuzz/seeds
 # and the examples), findings land in BUILD_TREE/fuzz/findings/HARNESS.
 set -euo pipefail
-build=$1 harness=$2 seconds=$3 jobs=${4:-1}
+build=$(cd "$1" && pwd) harness=$2 seconds=$3 jobs=${4:-1}
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
 corpus="$build/fuzz/corpus/$harness"
 findings="$build/fuzz/findings/$harness"
@@ -25,6 +25,10 @@ case $harness in
   fuzz_import_table) seed "$examples"/import/*.csv ;;
   fuzz_import_hecras) seed "$examples"/import/*.g01 ;;
   fuzz_import_water) seed "$examples"/import/*.sdf "$examples"/import/*Wasserspiegel.csv ;;
+  # The first byte chooses the writer.
+  fuzz_picture) for drawing in "$examples"/drawings/*.dxf "$source_dir"/fuzz/seeds/dxf/*.dxf; do
+      [[ -e "$corpus/$(basename "$drawing")" ]] || { printf '\0'; cat "$drawing"; } >"$corpus/$(basename "$drawing")"
+    done ;;
 esac
 
 options=(-timeout=5 -rss_limit_mb=2048 -max_total_time="$seconds" -artifact_prefix="$findings/")

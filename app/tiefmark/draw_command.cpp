@@ -36,6 +36,7 @@
 #include "profile/profile_measures.h"
 #include "repair_notice.h"
 #include "resources/resource_ids.h"
+#include "drawing_lock.h"
 #include "shell/rinnwerk_app.h"
 #include "translation.h"
 
@@ -291,6 +292,12 @@ std::string ProfileDrawer::takeOutput() {
 
 bool ProfileDrawer::draw(const DrawOptions& options, const cad::Point3d& at) {
     cad::Session& session = *state_->session;
+    // Each profile is a script of its own: a failure of the one before stops
+    // nothing here and is not this one's reason, and what the one before left
+    // unread (it ended early) is not this one's answers.
+    session.clearFailure();
+    cad::LineQueueInput& script = *state_->script;
+    while (script.nextLine()) {}
     // The dialog starts from the settings file overlaid with what the
     // drawing stored; the options are checked against that.
     const std::string kilometre = KilometreForRun(chvt::profileData, chvt::currentDisplaySettings);
@@ -299,7 +306,7 @@ bool ProfileDrawer::draw(const DrawOptions& options, const cad::Point3d& at) {
     chvt::ElementDefinitions definitions = chvt::currentElementDefinitions;
     chvt::ReadDefinitionsFromDrawing(session.drawing(), definitions);
     std::error_code error;
-    cad::LineQueueInput& script = *state_->script;
+    // Refused options (UsageError) leave nothing in the script.
     std::vector<std::string> actions = DialogActions(options, start, kilometre);
     const std::optional<double> planeDistance = PlaneDistanceForRun(options, start);
     if (planeDistance) {
@@ -316,8 +323,6 @@ bool ProfileDrawer::draw(const DrawOptions& options, const cad::Point3d& at) {
     const std::size_t entitiesBefore = session.drawing().modelSpace().entityIds().size();
     state_->printedBefore = session.commandLine().text().size();
     session.execute(chvt::kCommandName);
-    // Whatever the command left unread belongs to no later profile.
-    while (script.nextLine()) {}
     if (planeDistance) {
         // The drawing keeps the distance it had, as after "<" and ">".
         chvt::ElementDefinitions stored = chvt::currentElementDefinitions;
@@ -374,6 +379,17 @@ int Run(const DrawOptions& options) {
         throw UsageError(tr("{}: would overwrite the drawing drawn into; name it with -o to do so", output.string()));
 
     ProfileDrawer drawer(install, true);
+    // A drawing read and written by this run is held against other runs
+    // that would write over its work.
+    std::optional<DrawingLock> lock;
+    if (!options.drawing.empty() && fs::equivalent(output, options.drawing, error)) {
+        lock.emplace(output, [&] {
+            fmt::print(stderr, "tiefmark: {}\n",
+                       tr("{}: another run is drawing into it; waiting until it is done", output.string()));
+            std::fflush(stderr);
+        });
+    }
+
     cad::Session& session = drawer.session();
     if (!options.drawing.empty()) {
         if (cad::Result<void> opened = session.openDrawing(options.drawing); !opened)

@@ -68,6 +68,12 @@ TEST(Session, ScriptStopsAtItsFirstFailingStep) {
         EXPECT_EQ(session.failure()->location, "run.scr:1");
         EXPECT_TRUE(Contains(session.commandLine().text(), "\n" + c.reason)) << "the command line shows it";
         EXPECT_FALSE(Contains(session.commandLine().text(), "Befehl: NEW")) << session.commandLine().text();
+
+        // A program running independent steps on the session goes on after one failed.
+        session.clearFailure();
+        EXPECT_FALSE(session.failure().has_value());
+        EXPECT_TRUE(session.run());
+        EXPECT_TRUE(Contains(session.commandLine().text(), "Befehl: NEW"));
     }
 }
 

@@ -1,7 +1,17 @@
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -185,6 +195,105 @@ TEST_F(DrawCommandTest, HeightsAtTheEndsOfTheRangeOfDoubles) {
     result = run({"draw", out("huge.txt"), "-o", out("huge.dxf"), "--reference-plane", "-2147483648"});
     EXPECT_EQ(result.status, 1);
     EXPECT_NE(result.err.find("too far from the lowest point (-1e+308 m)"), std::string::npos) << result.err;
+}
+
+// tiefmark started in the background with its own temporary folder, its
+// standard error kept in a file.
+pid_t StartTiefmark(const std::vector<std::string>& arguments, const fs::path& temporary, const fs::path& err) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::setenv("TMPDIR", temporary.c_str(), 1);
+        std::freopen("/dev/null", "w", stdout);
+        std::freopen(err.c_str(), "w", stderr);
+        std::vector<char*> argv{const_cast<char*>(TIEFMARK_PROGRAM)};
+        for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        ::execv(TIEFMARK_PROGRAM, argv.data());
+        ::_exit(127);
+    }
+    return pid;
+}
+
+// Waits (polling, at most a minute) until `done` holds.
+bool Eventually(const std::function<bool()>& done) {
+    for (int i = 0; i < 6000 && !done(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return done();
+}
+
+// Holds the lock file of `drawing` as a run of tiefmark holds it.
+struct HeldLock {
+    explicit HeldLock(const fs::path& drawing)
+        : file(drawing.parent_path() / ("." + drawing.filename().string() + ".lock")),
+          descriptor(::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644)) {
+        EXPECT_EQ(::flock(descriptor, LOCK_EX), 0);
+    }
+    ~HeldLock() { release(); }
+    void release() {
+        if (descriptor < 0) return;
+        ::unlink(file.c_str());
+        ::close(descriptor);
+        descriptor = -1;
+    }
+    fs::path file;
+    int descriptor;
+};
+
+// Runs that read and write one drawing take turns: none writes over the
+// work of another.
+TEST_F(DrawCommandTest, RunsOnOneDrawingTakeTurns) {
+    fs::copy_file(kSitePlan, out("plan.dxf"));
+    {
+        // While another holds the drawing, a run waits and says so.
+        HeldLock other(out("plan.dxf"));
+        const pid_t run = StartTiefmark({"draw", kLauter, "--drawing", out("plan.dxf"), "-o", out("plan.dxf")},
+                                        folder_.path(), out("waiting.txt"));
+        EXPECT_TRUE(Eventually([&] {
+            return testing_support::Slurp(out("waiting.txt")).find("another run is drawing into it") !=
+                   std::string::npos;
+        }));
+        const json waiting = summarize(out("plan.dxf"));
+        EXPECT_EQ(std::count(waiting["texts"].begin(), waiting["texts"].end(), "VE 243"), 0)
+            << "nothing written while it waits";
+        other.release();
+        int status = 0;
+        ASSERT_EQ(::waitpid(run, &status, 0), run);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << testing_support::Slurp(out("waiting.txt"));
+    }
+    // Six at once: every profile arrives.
+    std::vector<pid_t> runs;
+    for (int i = 1; i <= 6; ++i)
+        runs.push_back(StartTiefmark({"draw", kLauter, "--drawing", out("plan.dxf"), "-o", out("plan.dxf"), "--at",
+                                      "0," + std::to_string(200 * i)},
+                                     folder_.path(), out(("run" + std::to_string(i) + ".txt").c_str())));
+    for (pid_t run : runs) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(run, &status, 0), run);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    const json drawing = summarize(out("plan.dxf"));
+    EXPECT_EQ(std::count(drawing["texts"].begin(), drawing["texts"].end(), "VE 243"), 7);
+    EXPECT_FALSE(fs::exists(folder_.path() / ".plan.dxf.lock")) << "the last run took its lock file away";
+}
+
+// Ended by a signal while it runs, a run leaves nothing in the temporary
+// folder (its registry lives in memory) and ends as the signal ends a program.
+TEST_F(DrawCommandTest, ASignalLeavesNothingInTheTemporaryFolder) {
+    fs::copy_file(kSitePlan, out("plan.dxf"));
+    const fs::path temporary = folder_.path() / "tmp";
+    fs::create_directories(temporary);
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        // The run waits for the drawing's lock, its session made.
+        HeldLock other(out("plan.dxf"));
+        const std::string err = out(("signalled" + std::to_string(signal) + ".txt").c_str());
+        const pid_t run =
+            StartTiefmark({"draw", kLauter, "--drawing", out("plan.dxf"), "-o", out("plan.dxf")}, temporary, err);
+        ASSERT_TRUE(Eventually([&] { return testing_support::Slurp(err).find("waiting") != std::string::npos; }));
+        ::kill(run, signal);
+        int status = 0;
+        ASSERT_EQ(::waitpid(run, &status, 0), run);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << signal;
+        EXPECT_TRUE(fs::is_empty(temporary)) << signal;
+    }
 }
 
 TEST_F(DrawCommandTest, RefusesWhatTheDialogDoesNotOfferAndSaysWhy) {

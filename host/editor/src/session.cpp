@@ -181,6 +181,11 @@ void Session::recordFailure(std::string reason) {
     for (InputSource* answers : callInputs_) answers->close();
 }
 
+void Session::clearFailure() {
+    failure_.reset();
+    input_->reopen();
+}
+
 void Session::failCommand(std::string reason) {
     failed_ = true;
     recordFailure(std::move(reason));

@@ -45,6 +45,7 @@ public:
     // Ends the input here: from now on there is nothing to read (a script
     // stopped at a failing step).
     void close();
+    void reopen() { closed_ = false; }
     bool isClosed() const { return closed_; }
 
     // "name:line" of the line read last, for messages.

@@ -198,7 +198,10 @@ public:
     // The first failure of the session (commands, unknown names, refused
     // answers), until clearFailure().
     const std::optional<StepFailure>& failure() const { return failure_; }
-    void clearFailure() { failure_.reset(); }
+    // Forgets the failure and lets an input stopped by it be read again: for
+    // a program that runs independent steps on one session (a profile after
+    // one that failed).
+    void clearFailure();
     bool stopsAtFirstFailure() const { return stopAtFirstFailure_; }
 
     // ---- System variables --------------------------------------------------
