@@ -105,12 +105,7 @@ TEST_F(DrawCommandTest, DrawsIntoACopyOfTheSitePlanAndKeepsEverythingItHad) {
 TEST_F(DrawCommandTest, SaysWhatReadingTheDrawingRepaired) {
     // A site plan with a layer of a linetype its table lacks: one line says
     // so, --verbose lists the repairs.
-    const std::string plan = folder_
-                                 .write("geflickt.dxf",
-                                        "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nLTYPE\n0\nLTYPE\n2\nContinuous\n0\n"
-                                        "ENDTAB\n0\nTABLE\n2\nLAYER\n0\nLAYER\n5\n10\n2\n0\n0\nLAYER\n5\n11\n2\n"
-                                        "Fluss\n6\nSTRICH\n0\nENDTAB\n0\nENDSEC\n0\nEOF\n")
-                                 .string();
+    const std::string plan = folder_.write("geflickt.dxf", testing_support::kDrawingToRepair).string();
     const std::string summary = "tiefmark: " + plan + ": beim Lesen repariert: 1 Stelle (1 ersetzt)";
     auto result = run({"draw", kLauter, "--drawing", plan, "-o", out("a.dxf")});
     ASSERT_EQ(result.status, 0) << result.err;

@@ -55,6 +55,12 @@ inline ProgramResult RunProgram(const std::vector<std::string>& words, const std
     return result;
 }
 
+// A site plan with a layer of a linetype its table lacks: reading it
+// repairs one thing.
+inline constexpr const char* kDrawingToRepair =
+    "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nLTYPE\n0\nLTYPE\n2\nContinuous\n0\nENDTAB\n0\nTABLE\n2\nLAYER\n0\n"
+    "LAYER\n5\n10\n2\n0\n0\nLAYER\n5\n11\n2\nFluss\n6\nSTRICH\n0\nENDTAB\n0\nENDSEC\n0\nEOF\n";
+
 class ProgramTest : public ::testing::Test {
 protected:
     ProgramResult run(std::vector<std::string> arguments) {

@@ -256,12 +256,7 @@ TEST_F(SheetsCommandTest, AFrameInModelSpaceStandsWhereItIsDrawnOnThePaperGiven)
 
 // What reading the drawing given repaired is said as draw says it.
 TEST_F(SheetsCommandTest, SaysWhatReadingTheDrawingRepaired) {
-    const std::string plan = folder_
-                                 .write("geflickt.dxf",
-                                        "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nLTYPE\n0\nLTYPE\n2\nContinuous\n0\n"
-                                        "ENDTAB\n0\nTABLE\n2\nLAYER\n0\nLAYER\n5\n10\n2\n0\n0\nLAYER\n5\n11\n2\n"
-                                        "Fluss\n6\nSTRICH\n0\nENDTAB\n0\nENDSEC\n0\nEOF\n")
-                                 .string();
+    const std::string plan = folder_.write("geflickt.dxf", testing_support::kDrawingToRepair).string();
     const auto result =
         run({"sheets", kRiver + "/Muehlbach_km_0+300.txt", "--drawing", plan, "-o", out("set.dxf"), "--jobs", "1"});
     ASSERT_EQ(result.status, 0) << result.err;

@@ -379,11 +379,7 @@ void PlotDialog::accept() {
 }
 
 void PlotDialog::chooseFile() {
-    FileDialogOptions options;
-    options.title = "Plotdatei";
-    options.filter = "PDF-Datei (*.pdf)|*.pdf|";
-    options.defaultExtension = "pdf";
-    options.save = true;
+    FileDialogOptions options = PlotFileOptions();
     options.initialFile = output_->text().toStdString();
     if (const std::optional<std::string> chosen = frontEnd_.selectFile(session_, options))
         output_->setText(QString::fromStdString(*chosen));

@@ -198,18 +198,6 @@ bool AskScale(Session& session, bool layouts, double millimetresPerUnit, PlotJob
     }
 }
 
-const FileDialogOptions& PlotFileOptions() {
-    static const FileDialogOptions options = [] {
-        FileDialogOptions o;
-        o.title = "Plotdatei";
-        o.filter = "PDF-Datei (*.pdf)|*.pdf|";
-        o.defaultExtension = "pdf";
-        o.save = true;
-        return o;
-    }();
-    return options;
-}
-
 }  // namespace
 
 void PlotFromCommandLine(Session& session) {
@@ -255,6 +243,18 @@ void PlotFromCommandLine(Session& session) {
     if (session.getFileName(PlotFileOptions(), path) != PromptStatus::Ok) return;
     job.output = path;
     RunPlotJob(session, job);
+}
+
+const FileDialogOptions& PlotFileOptions() {
+    static const FileDialogOptions options = [] {
+        FileDialogOptions o;
+        o.title = "Plotdatei";
+        o.filter = "PDF-Datei (*.pdf)|*.pdf|";
+        o.defaultExtension = "pdf";
+        o.save = true;
+        return o;
+    }();
+    return options;
 }
 
 PlotService::~PlotService() = default;
@@ -325,7 +325,8 @@ bool RunPlotJob(Session& session, const PlotJob& job) {
 }
 
 void RegisterPlotCommand(Session& session) {
-    session.commands().add(kHostCommandGroup, "PLOT", "PLOT", CommandFlags::kModal, [&session] { PlotFromCommandLine(session); });
+    session.commands().add(kHostCommandGroup, "PLOT", "PLOT", CommandFlags::kModal,
+                           [&session] { PlotFromCommandLine(session); });
 }
 
 }  // namespace cad

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "cadhost/db/layouts.h"
+#include "cadhost/editor/front_end.h"
 #include "cadhost/geom/extents3d.h"
 
 namespace cad {
@@ -67,6 +68,9 @@ void SetPlotService(std::unique_ptr<PlotService> service);
 
 // The paper sizes the PLOT command offers by name.
 inline constexpr const char* kPlotPaperNames[] = {"A4", "A3", "A2", "A1", "A0"};
+
+// The choice of the PDF file a plot goes to ("Plotdatei").
+const FileDialogOptions& PlotFileOptions();
 
 // Millimetres of one drawing unit, from the drawing's $INSUNITS: a drawing
 // without units (and one in units this host does not convert) counts in
