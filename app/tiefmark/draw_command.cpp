@@ -30,13 +30,13 @@
 #include "config/display_settings.h"
 #include "config/drawing_store.h"
 #include "config/element_definitions.h"
+#include "drawing_lock.h"
 #include "installation.h"
 #include "picture_export.h"
 #include "profile/profile_data.h"
 #include "profile/profile_measures.h"
 #include "repair_notice.h"
 #include "resources/resource_ids.h"
-#include "drawing_lock.h"
 #include "shell/rinnwerk_app.h"
 #include "translation.h"
 
@@ -168,7 +168,7 @@ std::vector<std::string> DialogActions(const DrawOptions& options, const chvt::D
 }
 
 // The reference plane is reached directly, not by one click of "<" or ">"
-// per metre: the dialog puts its automatic plane layoutDistances[0] paper
+// per metre: the dialog puts its automatic plane layout_distance::kPlaneBelowLowestPoint paper
 // millimetres below the lowest point (nothing else uses that entry), so the
 // definitions the drawing stores carry, for the run, the distance that puts
 // it at the wanted height. Gives that distance, or nothing without
@@ -311,7 +311,7 @@ bool ProfileDrawer::draw(const DrawOptions& options, const cad::Point3d& at) {
     const std::optional<double> planeDistance = PlaneDistanceForRun(options, start);
     if (planeDistance) {
         chvt::ElementDefinitions forRun = definitions;
-        forRun.layoutDistances[0] = *planeDistance;
+        forRun.layoutDistances[chvt::layout_distance::kPlaneBelowLowestPoint] = *planeDistance;
         if (!chvt::StoreDefinitionsInDrawing(session.drawing(), forRun))
             throw UsageError(tr("--reference-plane: the drawing's entry \"{}\" is not the plug-in's dictionary",
                                 chvt::kApplicationsDictionary));
@@ -327,7 +327,8 @@ bool ProfileDrawer::draw(const DrawOptions& options, const cad::Point3d& at) {
         // The drawing keeps the distance it had, as after "<" and ">".
         chvt::ElementDefinitions stored = chvt::currentElementDefinitions;
         chvt::ReadDefinitionsFromDrawing(session.drawing(), stored);
-        stored.layoutDistances[0] = definitions.layoutDistances[0];
+        stored.layoutDistances[chvt::layout_distance::kPlaneBelowLowestPoint] =
+            definitions.layoutDistances[chvt::layout_distance::kPlaneBelowLowestPoint];
         chvt::StoreDefinitionsInDrawing(session.drawing(), stored);
     }
     return !HasTemporaryBlock(session.drawing()) && session.drawing().modelSpace().entityIds().size() > entitiesBefore;

@@ -136,9 +136,10 @@ void PrintText(const InfoOptions& options, const InputProfile& profile, bool mea
         numbers.addRow({_("Highest height"), Metres(measures.maxHeight), ""});
         numbers.addRow({_("Length"), Metres(measures.profileLength), ""});
         numbers.addRow({_("Height"), Metres(measures.profileHeight), ""});
-        numbers.addRow({_("Reference plane"), fmt::format("{} m", measures.referencePlaneHeight),
-                        tr("at height scale 1:{}, {:g} mm below the lowest point", settings.heightScale,
-                           chvt::currentElementDefinitions.layoutDistances[0])});
+        numbers.addRow(
+            {_("Reference plane"), fmt::format("{} m", measures.referencePlaneHeight),
+             tr("at height scale 1:{}, {:g} mm below the lowest point", settings.heightScale,
+                chvt::currentElementDefinitions.layoutDistances[chvt::layout_distance::kPlaneBelowLowestPoint])});
         out += "\n" + numbers.render("");
     } else {
         out += "\n" + std::string(_("The file holds no point: there is nothing to measure.")) + "\n";

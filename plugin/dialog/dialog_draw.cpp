@@ -163,19 +163,23 @@ void DialogDraw::UpdatePaperSize() {
         paperSizeLabel.setText(kPaperSizePlaceholder);
         return;
     }
-    const auto& distances = definitions.layoutDistances;
-    const auto& textHeights = definitions.textHeights;
+    auto distance = [&](layout_distance::Index index) { return definitions.layoutDistances[index]; };
+    auto textHeight = [&](text_height::Index index) { return definitions.textHeights[index]; };
+    using namespace layout_distance;
 
     const double planeDepth = settings.showReferencePlane ? measures.minHeight - measures.referencePlaneHeight : 0.0;
     double height = (measures.profileHeight + planeDepth) * 1000.0 / settings.heightScale;
-    if (settings.showStationing || settings.showHeights) height += distances[1];
-    if (settings.showStationing) height += distances[2];
-    if (settings.showHeights) height += profileData.lineCount * distances[2];
-    if (settings.showTitle) height += std::max({textHeights[4], textHeights[5], textHeights[6]}) + distances[4];
+    if (settings.showStationing || settings.showHeights) height += distance(kBandToPlane);
+    if (settings.showStationing) height += distance(kRowHeight);
+    if (settings.showHeights) height += profileData.lineCount * distance(kRowHeight);
+    if (settings.showTitle)
+        height += std::max({textHeight(text_height::kTitle), textHeight(text_height::kKilometre),
+                            textHeight(text_height::kScales)}) +
+                  distance(kTitleGap);
 
     double width = measures.profileLength * 1000.0 / settings.lengthScale;
-    if (settings.showReferencePlane) width += distances[12];
-    if (settings.showHeightBar) width += distances[3];
+    if (settings.showReferencePlane) width += distance(kPlaneOverhang);
+    if (settings.showHeightBar) width += distance(kHeightBarColumn);
 
     paperSizeLabel.setText(FormatLabelNumber(width, 1) + " x " + FormatLabelNumber(height, 1) + " mm");
 }

@@ -61,10 +61,10 @@ void DrawReferencePlane(const ProfileCanvas& canvas) {
     const double y = layout.bandShown
                          ? layout.yRef
                          : layout.profileBase - (measures.minHeight - measures.referencePlaneHeight) * layout.e;
-    canvas.line({-canvas.distance(12), y}, {layout.width, y}, look::kReferencePlaneLine);
+    canvas.line({-canvas.distance(layout_distance::kPlaneOverhang), y}, {layout.width, y}, look::kReferencePlaneLine);
 
-    const cad::Point2d tip{-2 * canvas.distance(13), y};
-    const double h = canvas.distance(14);
+    const cad::Point2d tip{-2 * canvas.distance(layout_distance::kPlaneMarkerOffset), y};
+    const double h = canvas.distance(layout_distance::kPlaneMarkerHeight);
     const cad::Point2d left{tip.x - 0.75 * h, y + h};
     const cad::Point2d right{tip.x + 0.75 * h, y + h};
     canvas.closedOutline({tip, left, right}, look::kReferencePlaneMarker);
@@ -78,14 +78,14 @@ void DrawTitleBlock(const ProfileCanvas& canvas) {
     const DisplaySettings& settings = canvas.settings();
     const ElementDefinitions& definitions = canvas.definitions();
     const ProfileLayout& layout = canvas.layout();
-    const double y = layout.height - layout.titleBandHeight + canvas.distance(4);
+    const double y = layout.height - layout.titleBandHeight + canvas.distance(layout_distance::kTitleGap);
 
     double x = 0;
     const cad::Text& title = canvas.text(settings.titleText, {x, y}, look::kTitle, 0, kLeftBaseline);
     // Each following text keeps a gap of its own height.
-    x += definitions.textHeights[5] * layout.s + canvas.textWidth(title);
+    x += definitions.textHeights[look::kKilometre.height] * layout.s + canvas.textWidth(title);
     const cad::Text& kilometre = canvas.text(settings.kilometerText, {x, y}, look::kKilometre, 0, kLeftBaseline);
-    x += definitions.textHeights[6] * layout.s + canvas.textWidth(kilometre);
+    x += definitions.textHeights[look::kScales.height] * layout.s + canvas.textWidth(kilometre);
     const std::string scales = settings.lengthScalePrefix + " 1:" + std::to_string(settings.lengthScale) + " / " +
                                settings.heightScalePrefix + " 1:" + std::to_string(settings.heightScale);
     canvas.text(scales, {x, y}, look::kScales, 0, kLeftBaseline);

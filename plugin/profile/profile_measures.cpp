@@ -64,8 +64,8 @@ std::int32_t HighestReferencePlane(double minHeight) { return FloorToInt32(std::
 bool ComputeAutoReferencePlane(const ProfileData& profile, const DisplaySettings& settings,
                                const ElementDefinitions& definitions, ProfileMeasures& measures) {
     if (profile.stations.empty()) return false;
-    measures.referencePlaneHeight =
-        AutoReferencePlaneHeight(measures.minHeight, settings.heightScale, definitions.layoutDistances[0]);
+    measures.referencePlaneHeight = AutoReferencePlaneHeight(
+        measures.minHeight, settings.heightScale, definitions.layoutDistances[layout_distance::kPlaneBelowLowestPoint]);
     return true;
 }
 

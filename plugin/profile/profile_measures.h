@@ -38,7 +38,7 @@ std::int32_t AutoReferencePlaneHeight(double minHeight, std::int32_t heightScale
 std::int32_t HighestReferencePlane(double minHeight);
 
 // referencePlaneHeight of `measures` from its minHeight, the height scale and
-// layoutDistances[0]. Without stations nothing is changed and the result is
+// the distance layout_distance::kPlaneBelowLowestPoint. Without stations nothing is changed and the result is
 // false.
 bool ComputeAutoReferencePlane(const ProfileData& profile, const DisplaySettings& settings,
                                const ElementDefinitions& definitions, ProfileMeasures& measures);

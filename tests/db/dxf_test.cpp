@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
@@ -311,6 +312,62 @@ TEST(DxfRoundTrip, RealsComeBackBitForBit) {
     for (std::size_t i = 0; i < items.size(); ++i) {
         const double a = items[i].real(), b = x->items()[i].real();
         EXPECT_EQ(std::memcmp(&a, &b, sizeof a), 0) << i << ": " << a << " became " << b;
+    }
+}
+
+TEST(DxfRoundTrip, RealsAreWrittenAsToCharsWritesThem) {
+    // The writer's own formatting is pinned to std::to_chars's shortest form
+    // (with ".0" after an integer): saved drawings stay byte for byte the
+    // same. Values of every magnitude, both notations and the ties between.
+    std::vector<double> values = {0.1,
+                                  -0.0,
+                                  0.0,
+                                  1.0,
+                                  100000.0,
+                                  1e5,
+                                  123456.0,
+                                  1e15,
+                                  1e16,
+                                  1e22,
+                                  1.5e17,
+                                  2e-5,
+                                  1e-4,
+                                  0.00123,
+                                  5e-324,
+                                  1e300,
+                                  -243.0,
+                                  7310.731000000001,
+                                  9007199254740991.0,
+                                  9007199254740992.0,
+                                  -9007199254740993.0,
+                                  4503599627370497.0,
+                                  1.7976931348623157e308,
+                                  2.2250738585072014e-308};
+    std::mt19937_64 random(11);
+    for (int i = 0; i < 20000; ++i) {
+        const std::uint64_t bits = random();
+        double v;
+        std::memcpy(&v, &bits, sizeof v);
+        if (std::isfinite(v)) values.push_back(v);
+        values.push_back(static_cast<double>(static_cast<std::int64_t>(random() % 2000001) - 1000000) *
+                         std::pow(10.0, static_cast<double>(random() % 30) - 15.0));
+        values.push_back(std::sin(i * 0.01) * 100.0);
+    }
+    TypedValues items{{1, "Anfang"}};
+    for (const double v : values) items.emplace_back(40, v);
+    auto db = Database::createDefault();
+    db->namedObjectsDictionary().setAt("Zahlen", std::make_unique<Xrecord>(items));
+    const std::string text = db->writeDxfText();
+    std::istringstream in(text.substr(text.find("\nAnfang\n") + 8));
+    std::string code, value;
+    for (const double v : values) {
+        ASSERT_TRUE(std::getline(in, code) && std::getline(in, value));
+        char expected[64];
+        char* end = std::to_chars(expected, expected + sizeof expected, v).ptr;
+        if (std::string_view(expected, static_cast<std::size_t>(end - expected)).find_first_of(".e") ==
+            std::string_view::npos)
+            end = std::copy_n(".0", 2, end);
+        ASSERT_EQ(value, std::string(expected, end)) << code;
     }
 }
 
