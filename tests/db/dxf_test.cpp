@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
@@ -311,6 +312,62 @@ TEST(DxfRoundTrip, RealsComeBackBitForBit) {
     for (std::size_t i = 0; i < items.size(); ++i) {
         const double a = items[i].real(), b = x->items()[i].real();
         EXPECT_EQ(std::memcmp(&a, &b, sizeof a), 0) << i << ": " << a << " became " << b;
+    }
+}
+
+TEST(DxfRoundTrip, RealsAreWrittenAsToCharsWritesThem) {
+    // The writer's own formatting is pinned to std::to_chars's shortest form
+    // (with ".0" after an integer): saved drawings stay byte for byte the
+    // same. Values of every magnitude, both notations and the ties between.
+    std::vector<double> values = {0.1,
+                                  -0.0,
+                                  0.0,
+                                  1.0,
+                                  100000.0,
+                                  1e5,
+                                  123456.0,
+                                  1e15,
+                                  1e16,
+                                  1e22,
+                                  1.5e17,
+                                  2e-5,
+                                  1e-4,
+                                  0.00123,
+                                  5e-324,
+                                  1e300,
+                                  -243.0,
+                                  7310.731000000001,
+                                  9007199254740991.0,
+                                  9007199254740992.0,
+                                  -9007199254740993.0,
+                                  4503599627370497.0,
+                                  1.7976931348623157e308,
+                                  2.2250738585072014e-308};
+    std::mt19937_64 random(11);
+    for (int i = 0; i < 20000; ++i) {
+        const std::uint64_t bits = random();
+        double v;
+        std::memcpy(&v, &bits, sizeof v);
+        if (std::isfinite(v)) values.push_back(v);
+        values.push_back(static_cast<double>(static_cast<std::int64_t>(random() % 2000001) - 1000000) *
+                         std::pow(10.0, static_cast<double>(random() % 30) - 15.0));
+        values.push_back(std::sin(i * 0.01) * 100.0);
+    }
+    TypedValues items{{1, "Anfang"}};
+    for (const double v : values) items.emplace_back(40, v);
+    auto db = Database::createDefault();
+    db->namedObjectsDictionary().setAt("Zahlen", std::make_unique<Xrecord>(items));
+    const std::string text = db->writeDxfText();
+    std::istringstream in(text.substr(text.find("\nAnfang\n") + 8));
+    std::string code, value;
+    for (const double v : values) {
+        ASSERT_TRUE(std::getline(in, code) && std::getline(in, value));
+        char expected[64];
+        char* end = std::to_chars(expected, expected + sizeof expected, v).ptr;
+        if (std::string_view(expected, static_cast<std::size_t>(end - expected)).find_first_of(".e") ==
+            std::string_view::npos)
+            end = std::copy_n(".0", 2, end);
+        ASSERT_EQ(value, std::string(expected, end)) << code;
     }
 }
 
@@ -812,13 +869,30 @@ TEST(DxfRead, RepairsAreReportedWithHandleKindAndWhatWasDone) {
           "10C LAYOUT: das Layout von *Model_Space fehlte, als \"Model\" angelegt",
           "10D LAYOUT: das Layout von *Paper_Space fehlte, als \"Layout1\" angelegt",
           "C DICTIONARY: Eintrag \"Fehlt\" verwies auf das fehlende Objekt 99, entfernt"}},
-        {"reference without a block name",
-         DrawingWith(zero, "0 INSERT\n5 20\n8 0\n2\n0 INSERT\n5 21\n8 0\n2\n"),
+        {"references without a block name, or without the group of it",
+         DrawingWith(zero, "0 INSERT\n5 20\n8 0\n2\n0 INSERT\n5 21\n8 0\n2\n0 INSERT\n5 22\n8 0\n10 1\n"),
          {"102 BLOCK_RECORD: Block \"Block_ohne_Namen\" für Einfügungen ohne Blocknamen leer angelegt"}},
         {"block defined twice",
          DxfLines("0 SECTION\n2 BLOCKS\n0 BLOCK\n5 30\n2 B\n0 ENDBLK\n5 31\n0 BLOCK\n5 32\n2 B\n0 LINE\n5 33\n8 0\n"
                   "0 ENDBLK\n5 34\n0 ENDSEC\n0 EOF\n"),
          {"36 BLOCK_RECORD: Block \"B\" doppelt definiert, umbenannt in \"B$1\""}},
+        {"references of kinds kept as groups",
+         DrawingWith(zero + "0 LAYER\n5 11\n2 Fluss\n390 EE\n",
+                     "0 CIRCLE\n5 20\n100 AcDbEntity\n8 Wasser\n6 STRICH\n62 300\n347 AB\n100 AcDbCircle\n40 1\n"
+                     "0 MTEXT\n5 21\n100 AcDbEntity\n8 Wasser\n100 AcDbMText\n7 Titel\n1 x\n"
+                     "0 DIMENSION\n5 22\n100 AcDbEntity\n8\n100 AcDbDimension\n3 Fehlt\n"
+                     "0 POLYLINE\n5 23\n100 AcDbEntity\n8 0\n100 AcDb2dPolyline\n66 1\n"
+                     "0 VERTEX\n5 24\n100 AcDbEntity\n8 0\n6 STRICH\n100 AcDbVertex\n100 AcDb2dVertex\n10 0\n20 0\n"
+                     "0 SEQEND\n5 25\n100 AcDbEntity\n8 0\n"
+                     "0 LINE\n5 26\n8\n347 AB\n"),
+         {"26 LINE: Layer ohne Namen, durch \"0\" ersetzt", "10F LAYER: Layer \"Wasser\" fehlte, angelegt",
+          "20 CIRCLE: Linientyp \"STRICH\" fehlt, durch VonLayer ersetzt",
+          "20 CIRCLE: Farbe 300 ungültig, durch VonLayer ersetzt", "20 CIRCLE: Material AB fehlt, Verweis entfernt",
+          "21 MTEXT: Textstil \"Titel\" fehlt, durch \"Standard\" ersetzt",
+          "22 DIMENSION: Layer ohne Namen, durch \"0\" ersetzt",
+          "22 DIMENSION: Bemaßungsstil \"Fehlt\" fehlt, durch \"Standard\" ersetzt",
+          "24 VERTEX: Linientyp \"STRICH\" fehlt, durch VonLayer ersetzt",
+          "26 LINE: Material AB fehlt, Verweis entfernt", "11 LAYER: Plotstil EE fehlt, Verweis entfernt"}},
         // What a small R12 file leaves out with its whole table or section is
         // implied, and completing it no repair.
         {"R12 without tables", DxfLines("0 SECTION\n2 ENTITIES\n0 LINE\n8 Fluss\n6 CONTINUOUS\n0 ENDSEC\n0 EOF\n"), {}},

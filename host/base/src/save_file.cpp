@@ -152,6 +152,7 @@ bool SaveFile::create(bool clearStale) {
     const fs::path folder = FolderOf(target_);
     const std::string prefix = TemporaryPrefix(target_);
     if (clearStale) RemoveStaleTemporaries(folder, {prefix});
+    written_ = sentToDisk_ = 0;
     const std::string stem = prefix + std::to_string(::getpid()) + "-" + HostPart() + ".";
     for (int attempt = 0; attempt < 100; ++attempt) {
         temporary_ = folder / (stem + RandomPart());
@@ -178,7 +179,18 @@ bool SaveFile::write(std::string_view bytes) {
             return fail(SaveStep::Write, errno, temporary_);
         }
         bytes.remove_prefix(static_cast<std::size_t>(n));
+        written_ += static_cast<std::uint64_t>(n);
     }
+#ifdef __linux__
+    // Starts the disk's writing of what came so far, without waiting for it;
+    // commit's fsync still waits for all of it (and reports its errors).
+    constexpr std::uint64_t kToDiskEvery = 8u << 20;
+    if (sync_ == SaveSync::ToDisk && written_ - sentToDisk_ >= kToDiskEvery) {
+        ::sync_file_range(fd_, static_cast<off_t>(sentToDisk_), static_cast<off_t>(written_ - sentToDisk_),
+                          SYNC_FILE_RANGE_WRITE);
+        sentToDisk_ = written_;
+    }
+#endif
     return true;
 }
 

@@ -175,6 +175,14 @@ public:
 
 private:
     RepairReport* repairs_;
+    // Names found by nameOf, by handle: entities name the same few layers
+    // over and over, and nothing changes while a drawing is written.
+    struct KnownName {
+        const Database* db = nullptr;
+        std::uint64_t handle = 0;
+        std::string_view name;
+    };
+    mutable std::array<KnownName, 64> knownNames_{};
 };
 
 struct ObjectAccess {

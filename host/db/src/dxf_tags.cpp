@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 
+#include <fmt/format.h>
+
 #include "cadhost/base/strings.h"
 
 namespace cad::dxf {
@@ -334,8 +336,128 @@ char* TagWriter::writeCode(char* p, int code) {
     return end + 1;
 }
 
+namespace {
+
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// Writes the n decimal digits of `value` so that they end at `end`.
+void WriteDigits(char* end, std::uint64_t value) {
+    auto high = static_cast<std::uint32_t>(value);
+    if (value >= 100000000) {
+        high = static_cast<std::uint32_t>(value / 100000000);
+        const auto low = static_cast<std::uint32_t>(value % 100000000);
+        const std::uint32_t a = low / 10000, b = low % 10000;
+        std::memcpy(end - 2, kDigitPairs + 2 * (b % 100), 2);
+        std::memcpy(end - 4, kDigitPairs + 2 * (b / 100), 2);
+        std::memcpy(end - 6, kDigitPairs + 2 * (a % 100), 2);
+        std::memcpy(end - 8, kDigitPairs + 2 * (a / 100), 2);
+        end -= 8;
+    }
+    while (high >= 100) {
+        end -= 2;
+        std::memcpy(end, kDigitPairs + 2 * (high % 100), 2);
+        high /= 100;
+    }
+    if (high >= 10)
+        std::memcpy(end - 2, kDigitPairs + 2 * high, 2);
+    else
+        end[-1] = static_cast<char>('0' + high);
+}
+
+int DecimalDigits(std::uint64_t value) {
+    static constexpr std::uint64_t kPowers[] = {1ull,
+                                                10ull,
+                                                100ull,
+                                                1000ull,
+                                                10000ull,
+                                                100000ull,
+                                                1000000ull,
+                                                10000000ull,
+                                                100000000ull,
+                                                1000000000ull,
+                                                10000000000ull,
+                                                100000000000ull,
+                                                1000000000000ull,
+                                                10000000000000ull,
+                                                100000000000000ull,
+                                                1000000000000000ull,
+                                                10000000000000000ull,
+                                                100000000000000000ull,
+                                                1000000000000000000ull,
+                                                10000000000000000000ull};
+    const int bits = 64 - __builtin_clzll(value | 1);
+    const int guess = bits * 1233 >> 12;  // log10 of 2^bits, at most one too small
+    return guess + (value >= kPowers[guess] ? 1 : 0);
+}
+
+// What std::to_chars(value) writes, for a value other than zero of magnitude
+// below 2^53, faster: the shortest digits that read back to the value
+// (Dragonbox), placed as the shorter of fixed and scientific notation (fixed
+// on a tie); then ".0" after an integer, as after to_chars below. The digits
+// are stored once where they belong (read back at once in wide pieces, they
+// would wait for the narrow stores). Gives the end.
+char* WriteShortest(char* out, double value) {
+    const auto decimal = fmt::detail::dragonbox::to_decimal(value);
+    const std::uint64_t significand = decimal.significand;
+    const int exponent = decimal.exponent;  // value = significand * 10^exponent
+    const int n = DecimalDigits(significand);
+    if (value < 0) *out++ = '-';
+    const int scientific = exponent + n - 1;
+    const int magnitude = scientific < 0 ? -scientific : scientific;
+    const int scientificLength = n + (n > 1 ? 1 : 0) + 2 + (magnitude >= 100 ? 3 : 2);
+    const int fixedLength = exponent >= 0 ? n + exponent : (-exponent < n ? n + 1 : 2 - exponent);
+    if (fixedLength <= scientificLength) {
+        if (exponent >= 0) {
+            WriteDigits(out + n, significand);
+            out += n;
+            for (int i = 0; i < exponent; ++i) *out++ = '0';
+            *out++ = '.';
+            *out++ = '0';
+            return out;
+        }
+        if (-exponent < n) {
+            // The digits one place to the right, then the whole part moved
+            // back in front of the point.
+            const int whole = n + exponent;
+            WriteDigits(out + 1 + n, significand);
+            for (int i = 0; i < whole; ++i) out[i] = out[i + 1];
+            out[whole] = '.';
+            return out + n + 1;
+        }
+        *out++ = '0';
+        *out++ = '.';
+        for (int i = 0; i < -exponent - n; ++i) *out++ = '0';
+        WriteDigits(out + n, significand);
+        return out + n;
+    }
+    WriteDigits(out + 1 + n, significand);
+    out[0] = out[1];
+    if (n > 1) {
+        out[1] = '.';
+        out += n + 1;
+    } else {
+        out += 1;
+    }
+    *out++ = 'e';
+    *out++ = scientific < 0 ? '-' : '+';
+    if (magnitude >= 100) *out++ = static_cast<char>('0' + magnitude / 100);
+    std::memcpy(out, kDigitPairs + 2 * (magnitude % 100), 2);
+    return out + 2;
+}
+
+}  // namespace
+
 char* WriteRealValue(char* out, double value) {
     if (!std::isfinite(value)) value = 0.0;
+    if (value == 0.0) {
+        if (std::signbit(value)) *out++ = '-';
+        std::memcpy(out, "0.0", 3);
+        return out + 3;
+    }
+    if (std::fabs(value) < 9007199254740992.0) return WriteShortest(out, value);
     char* const start = out;
     out = std::to_chars(out, out + kValueChars, value).ptr;
     if (std::find_if(start, out, [](char c) { return c == '.' || c == 'e' || c == 'E'; }) == out) {

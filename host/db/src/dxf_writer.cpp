@@ -13,7 +13,12 @@ using A = ObjectAccess;
 
 std::string_view WriteContext::nameOf(ObjectId id, std::string_view fallback, const DbObject& user,
                                       std::string_view what) const {
-    if (const SymbolRecord* r = db.get<SymbolRecord>(id)) return r->name();
+    KnownName& known = knownNames_[id.handle() % knownNames_.size()];
+    if (known.db == id.database() && known.handle == id.handle() && known.db) return known.name;
+    if (const SymbolRecord* r = db.get<SymbolRecord>(id)) {
+        known = {id.database(), id.handle(), r->name()};
+        return r->name();
+    }
     // No record at all is the default; one erased or never added is not.
     const bool erased = id.database() == &db && A::objectEvenErased(db, id.handle());
     if (repairs_ && !id.isNull())

@@ -14,6 +14,7 @@
 //
 // POSIX: not part of the Windows registrar's build of these helpers.
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <span>
@@ -86,6 +87,11 @@ private:
     int fd_ = -1;
     bool failed_ = false;
     SaveFailure failure_;
+    // Bytes written so far, and up to where the disk was asked to take them
+    // (a large file goes to the disk while the rest is made, so that the
+    // flush at the end waits for little).
+    std::uint64_t written_ = 0;
+    std::uint64_t sentToDisk_ = 0;
 };
 
 // The whole new content of `target`, written through a SaveFile; nothing on
