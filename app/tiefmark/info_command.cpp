@@ -10,6 +10,7 @@
 #include "config/display_settings.h"
 #include "config/element_definitions.h"
 #include "config/line_definitions.h"
+#include "draw/drawing_units.h"
 #include "installation.h"
 #include "profile/profile_data.h"
 #include "profile/profile_measures.h"
@@ -99,7 +100,9 @@ void PrintText(const InfoOptions& options, const InputProfile& profile, bool mea
     const auto& settings = chvt::currentDisplaySettings;
     head.addRow(
         {_("Scales"), tr("length 1:{}, height 1:{} (exaggeration {:.2f})", settings.lengthScale, settings.heightScale,
-                         static_cast<double>(settings.lengthScale) / settings.heightScale)});
+                         chvt::UnitsForScales(settings.lengthScale, settings.heightScale)
+                             .value_or(chvt::DrawingUnits{})
+                             .exaggeration)});
     head.addRow({_("Kilometre"), data.kilometre.empty() ? _("(none)") : data.kilometre});
     head.addRow({_("Profile lines"), std::to_string(data.lineCount)});
     head.addRow({_("Stations"), std::to_string(data.stations.size())});
@@ -136,9 +139,10 @@ void PrintText(const InfoOptions& options, const InputProfile& profile, bool mea
         numbers.addRow({_("Highest height"), Metres(measures.maxHeight), ""});
         numbers.addRow({_("Length"), Metres(measures.profileLength), ""});
         numbers.addRow({_("Height"), Metres(measures.profileHeight), ""});
-        numbers.addRow({_("Reference plane"), fmt::format("{} m", measures.referencePlaneHeight),
-                        tr("at height scale 1:{}, {:g} mm below the lowest point", settings.heightScale,
-                           chvt::currentElementDefinitions.layoutDistances[0])});
+        numbers.addRow(
+            {_("Reference plane"), fmt::format("{} m", measures.referencePlaneHeight),
+             tr("at height scale 1:{}, {:g} mm below the lowest point", settings.heightScale,
+                chvt::currentElementDefinitions.layoutDistances[chvt::layout_distance::kPlaneBelowLowestPoint])});
         out += "\n" + numbers.render("");
     } else {
         out += "\n" + std::string(_("The file holds no point: there is nothing to measure.")) + "\n";
@@ -206,7 +210,9 @@ int RunInfo(const InfoOptions& options) {
         return fail(*error);
     }
     // The measures need at least one station; the dialog computes them the same way.
-    const bool measured = chvt::ComputeProfileMeasures() && chvt::ComputeAutoReferencePlane();
+    const bool measured = chvt::ComputeProfileMeasures(chvt::profileData, chvt::profileMeasures) &&
+                          chvt::ComputeAutoReferencePlane(chvt::profileData, chvt::currentDisplaySettings,
+                                                          chvt::currentElementDefinitions, chvt::profileMeasures);
     if (options.json) {
         PrintJson(measured, problems);
     } else {

@@ -1,14 +1,21 @@
 #include "config/display_settings.h"
 
 #include <algorithm>
+#include <variant>
 
 #include "cadhost/base/numbers.h"
 #include "config/install_path.h"
 #include "config/item_file.h"
+#include "config/record_fields.h"
 
 namespace chvt {
 
 DisplaySettings currentDisplaySettings;
+
+std::span<const std::int32_t> OfferedScales(const DisplaySettings& settings) {
+    const auto& scales = settings.scales;
+    return {scales.begin(), std::find(scales.begin(), scales.end(), 0)};
+}
 
 namespace {
 
@@ -21,16 +28,6 @@ constexpr const char* kMarker =
     "*Maszst\xC3\xA4"
     "be*";
 
-// A backslash stands for a blank; hyphens are deleted, so "-" is empty.
-std::string SettingText(const std::string& item) {
-    std::string text;
-    for (char c : item) {
-        if (c == '-') continue;
-        text += c == '\\' ? ' ' : c;
-    }
-    return text;
-}
-
 }  // namespace
 
 bool ReadSettingsFile(DisplaySettings& settings, ReadFailure* failure) {
@@ -41,27 +38,11 @@ bool ReadSettingsFile(DisplaySettings& settings, ReadFailure* failure) {
         return Fail(failure, path, items.back().line,
                     "the file holds " + std::to_string(items.size()) + " items, at least 52 are needed");
     }
-    auto integer = [&](std::size_t i) { return cad::LeadingInteger(items[i].text); };
-    auto text = [&](std::size_t i) { return SettingText(items[i].text); };
-
-    settings.lengthScale = integer(2);
-    settings.heightScale = integer(4);
-    settings.stationDecimals = integer(6);
-    settings.heightDecimals = integer(8);
-    settings.stationSuppressZeros = integer(10) != 0;
-    settings.heightSuppressZeros = integer(12) != 0;
-    settings.titleText = text(14);
-    settings.kilometerText = text(16);
-    settings.lengthScalePrefix = text(18);
-    settings.heightScalePrefix = text(20);
-    // The file lists the switches in an order of its own.
-    settings.showReferencePlane = integer(22) != 0;
-    settings.showStationing = integer(24) != 0;
-    settings.showHeights = integer(26) != 0;
-    settings.showHeightBar = integer(28) != 0;
-    settings.showVerticalGuides = integer(30) != 0;
-    settings.showHorizontalGuides = integer(32) != 0;
-    settings.showTitle = integer(34) != 0;
+    for (const fields::Field<DisplaySettings>& field : fields::kSettingsFields) {
+        std::visit(
+            [&](auto member) { fields::ReadFileItem(items[field.fileItem].text, field.fromFile, settings.*member); },
+            field.member);
+    }
 
     if (items[kMarkerItem].text != kMarker) {
         return Fail(failure, path, items[kMarkerItem].line,
@@ -76,7 +57,7 @@ bool ReadSettingsFile(DisplaySettings& settings, ReadFailure* failure) {
         const std::size_t i = kFirstScaleItem + k;
         if (i < items.size() && items[i].text == "EOF") break;
         if (i < items.size()) {
-            settings.scales[k] = integer(i);
+            settings.scales[k] = cad::LeadingInteger(items[i].text);
             // A negative denominator would be offered as a scale and drawn mirrored.
             if (settings.scales[k] < 0 && !listEnded) {
                 return Fail(failure, path, items[i].line,
@@ -86,23 +67,11 @@ bool ReadSettingsFile(DisplaySettings& settings, ReadFailure* failure) {
         listEnded = listEnded || settings.scales[k] == 0;
     }
 
-    // Every length and height in the drawing is divided by the chosen scales.
-    if (settings.lengthScale <= 0) {
-        return Fail(failure, path, items[2].line,
-                    "the length scale denominator " + std::to_string(settings.lengthScale) + " is not positive");
-    }
-    if (settings.heightScale <= 0) {
-        return Fail(failure, path, items[4].line,
-                    "the height scale denominator " + std::to_string(settings.heightScale) + " is not positive");
-    }
-    // Labels are written with 0 to 5 decimals; the dialog offers no others.
-    if (!IsDecimalsCount(settings.stationDecimals)) {
-        return Fail(failure, path, items[6].line,
-                    "the station decimals " + std::to_string(settings.stationDecimals) + " are not 0 to 5");
-    }
-    if (!IsDecimalsCount(settings.heightDecimals)) {
-        return Fail(failure, path, items[8].line,
-                    "the height decimals " + std::to_string(settings.heightDecimals) + " are not 0 to 5");
+    for (const fields::Field<DisplaySettings>& field : fields::kSettingsFields) {
+        if (field.check == fields::Check::None) continue;
+        const std::int32_t value = settings.*std::get<std::int32_t DisplaySettings::*>(field.member);
+        if (auto why = fields::CheckFailure(field.check, field.what, value))
+            return Fail(failure, path, items[field.fileItem].line, std::move(*why));
     }
     return true;
 }

@@ -3,9 +3,12 @@
 #include <cstddef>
 #include <memory>
 #include <string_view>
+#include <type_traits>
+#include <variant>
 
 #include "cadhost/db/database.h"
 #include "cadhost/editor/session.h"
+#include "config/record_fields.h"
 
 namespace chvt {
 namespace {
@@ -32,46 +35,43 @@ private:
     bool failed_ = false;
 };
 
-bool TakeInteger(ItemCursor& cursor, std::int32_t& field) {
-    const cad::TypedValue* item = cursor.take(90);
-    if (item) field = static_cast<std::int32_t>(item->integer());
-    return item != nullptr;
-}
-
-// A scale or a number of decimals that the drawing holds but the profile
-// cannot be drawn with ends the walk like an item of the wrong kind: the
-// installation's value stands.
-bool TakeScale(ItemCursor& cursor, std::int32_t& field) {
-    std::int32_t value = 0;
-    if (!TakeInteger(cursor, value) || value <= 0) return false;
+// The next item into a field of the stored record. False (and the walk
+// ends) when it is of another kind, or is a value the profile cannot be
+// drawn with (`check`): the installation's value stands.
+bool TakeStored(ItemCursor& cursor, int code, fields::Check check, std::int32_t& field) {
+    const cad::TypedValue* item = cursor.take(code);
+    if (!item) return false;
+    const auto value = static_cast<std::int32_t>(item->integer());
+    if (fields::CheckFailure(check, {}, value)) return false;
     field = value;
     return true;
 }
 
-bool TakeDecimals(ItemCursor& cursor, std::int32_t& field) {
-    std::int32_t value = 0;
-    if (!TakeInteger(cursor, value) || !IsDecimalsCount(value)) return false;
-    field = value;
-    return true;
-}
-
-bool TakeSwitch(ItemCursor& cursor, bool& field) {
-    const cad::TypedValue* item = cursor.take(90);
+bool TakeStored(ItemCursor& cursor, int code, fields::Check, bool& field) {
+    const cad::TypedValue* item = cursor.take(code);
     if (item) field = static_cast<std::int32_t>(item->integer()) != 0;
     return item != nullptr;
 }
 
-bool TakeText(ItemCursor& cursor, std::string& field) {
-    const cad::TypedValue* item = cursor.take(1);
+bool TakeStored(ItemCursor& cursor, int code, fields::Check, double& field) {
+    const cad::TypedValue* item = cursor.take(code);
+    if (item) field = item->real();
+    return item != nullptr;
+}
+
+bool TakeStored(ItemCursor& cursor, int code, fields::Check, std::string& field) {
+    const cad::TypedValue* item = cursor.take(code);
     if (item) field = item->text();
     return item != nullptr;
 }
 
-bool TakeReal(ItemCursor& cursor, double& field) {
-    const cad::TypedValue* item = cursor.take(40);
-    if (item) field = item->real();
-    return item != nullptr;
-}
+// A stored field as an item.
+cad::TypedValue StoredItem(int code, std::int32_t value) { return {code, value}; }
+cad::TypedValue StoredItem(int code, bool on) { return {code, on ? 1 : 0}; }
+cad::TypedValue StoredItem(int code, double value) { return {code, value}; }
+cad::TypedValue StoredItem(int code, const std::string& text) { return {code, text}; }
+cad::TypedValue StoredItem(int code, const LayerDefinition& layer) { return {code, layer.layerId}; }
+cad::TypedValue StoredItem(int code, const TextStyleDefinition& style) { return {code, style.styleId}; }
 
 const cad::Xrecord* FindStoredRecord(const cad::Database& drawing, std::string_view name) {
     const cad::Dictionary* named = drawing.get<cad::Dictionary>(drawing.namedObjectsDictionaryId());
@@ -100,7 +100,7 @@ cad::Xrecord* ProvideStoredRecord(cad::Database& drawing, std::string_view name)
     return record;
 }
 
-void TakeLayerReference(const cad::Database& drawing, const cad::TypedValue& item, LayerDefinition& layer) {
+void TakeReference(const cad::Database& drawing, const cad::TypedValue& item, LayerDefinition& layer) {
     const auto* record = drawing.get<cad::LayerRecord>(item.id());
     if (!record) return;  // erased or of another kind: the file's definition stands
     layer.layerId = record->id();
@@ -108,19 +108,12 @@ void TakeLayerReference(const cad::Database& drawing, const cad::TypedValue& ite
     layer.colorIndex = record->colorIndex();
 }
 
-void TakeStyleReference(const cad::Database& drawing, const cad::TypedValue& item, TextStyleDefinition& style) {
+void TakeReference(const cad::Database& drawing, const cad::TypedValue& item, TextStyleDefinition& style) {
     const auto* record = drawing.get<cad::TextStyleRecord>(item.id());
     if (!record) return;
     style.styleId = record->id();
     style.name = record->name();
 }
-
-// Only layers 0 to 6, styles 0 to 5, colours 0 to 13 and distances 0 to 14
-// are stored; the rest always comes from the installation's file.
-constexpr std::size_t kStoredLayers = 7;
-constexpr std::size_t kStoredStyles = 6;
-constexpr std::size_t kStoredColors = 14;
-constexpr std::size_t kStoredDistances = 15;
 
 }  // namespace
 
@@ -128,41 +121,23 @@ bool ReadSettingsFromDrawing(const cad::Database& drawing, DisplaySettings& sett
     const cad::Xrecord* record = FindStoredRecord(drawing, kSettingsRecord);
     if (!record) return false;
     ItemCursor items(record->items());
-    return TakeScale(items, settings.lengthScale) && TakeScale(items, settings.heightScale) &&
-           TakeDecimals(items, settings.stationDecimals) && TakeDecimals(items, settings.heightDecimals) &&
-           TakeSwitch(items, settings.stationSuppressZeros) && TakeSwitch(items, settings.heightSuppressZeros) &&
-           TakeText(items, settings.titleText) && TakeText(items, settings.kilometerText) &&
-           TakeText(items, settings.lengthScalePrefix) && TakeText(items, settings.heightScalePrefix) &&
-           TakeSwitch(items, settings.showReferencePlane) && TakeSwitch(items, settings.showStationing) &&
-           TakeSwitch(items, settings.showHeights) && TakeSwitch(items, settings.showHeightBar) &&
-           TakeSwitch(items, settings.showHorizontalGuides) && TakeSwitch(items, settings.showVerticalGuides) &&
-           TakeSwitch(items, settings.showTitle);
+    for (const fields::Field<DisplaySettings>& field : fields::kSettingsFields) {
+        const bool taken =
+            std::visit([&](auto member) { return TakeStored(items, field.storedCode, field.check, settings.*member); },
+                       field.member);
+        if (!taken) return false;
+    }
+    return true;
 }
 
 bool StoreSettingsInDrawing(cad::Database& drawing, const DisplaySettings& settings) {
     cad::Xrecord* record = ProvideStoredRecord(drawing, kSettingsRecord);
     if (!record) return false;
-    auto flag = [](bool on) { return cad::TypedValue(90, on ? 1 : 0); };
-    record->setItems({
-        {1, kStoredRecordVersion},
-        {90, settings.lengthScale},
-        {90, settings.heightScale},
-        {90, settings.stationDecimals},
-        {90, settings.heightDecimals},
-        flag(settings.stationSuppressZeros),
-        flag(settings.heightSuppressZeros),
-        {1, settings.titleText},
-        {1, settings.kilometerText},
-        {1, settings.lengthScalePrefix},
-        {1, settings.heightScalePrefix},
-        flag(settings.showReferencePlane),
-        flag(settings.showStationing),
-        flag(settings.showHeights),
-        flag(settings.showHeightBar),
-        flag(settings.showHorizontalGuides),
-        flag(settings.showVerticalGuides),
-        flag(settings.showTitle),
-    });
+    cad::TypedValues items{{fields::kTextCode, kStoredRecordVersion}};
+    for (const fields::Field<DisplaySettings>& field : fields::kSettingsFields) {
+        std::visit([&](auto member) { items.push_back(StoredItem(field.storedCode, settings.*member)); }, field.member);
+    }
+    record->setItems(std::move(items));
     return true;
 }
 
@@ -170,37 +145,55 @@ bool ReadDefinitionsFromDrawing(const cad::Database& drawing, ElementDefinitions
     const cad::Xrecord* record = FindStoredRecord(drawing, kDefinitionsRecord);
     if (!record) return false;
     ItemCursor items(record->items());
-    if (!TakeInteger(items, definitions.numberB) || !TakeInteger(items, definitions.numberA)) return false;
-    for (std::size_t k = 0; k < kStoredLayers; ++k) {
-        const cad::TypedValue* item = items.take(330);
-        if (!item) return false;
-        TakeLayerReference(drawing, *item, definitions.layers[k]);
+    // A stored layer or text style is a reference; what it refers to gives
+    // the definition its name (and a layer its colour).
+    auto take = [&](int code, auto& value) {
+        using Value = std::decay_t<decltype(value)>;
+        if constexpr (std::is_same_v<Value, LayerDefinition> || std::is_same_v<Value, TextStyleDefinition>) {
+            const cad::TypedValue* item = items.take(code);
+            if (item) TakeReference(drawing, *item, value);
+            return item != nullptr;
+        } else {
+            return TakeStored(items, code, fields::Check::None, value);
+        }
+    };
+    for (const fields::DefinitionsField& field : fields::kDefinitionsFields) {
+        if (field.storedCode == fields::kNotStored) continue;
+        const bool taken = std::visit(
+            [&](auto member) {
+                auto& value = definitions.*member;
+                if constexpr (requires { value.size(); }) {
+                    for (std::size_t k = 0; k < field.storedEntries; ++k)
+                        if (!take(field.storedCode, value[k])) return false;
+                    return true;
+                } else {
+                    return take(field.storedCode, value);
+                }
+            },
+            field.member);
+        if (!taken) return false;
     }
-    for (std::size_t k = 0; k < kStoredStyles; ++k) {
-        const cad::TypedValue* item = items.take(330);
-        if (!item) return false;
-        TakeStyleReference(drawing, *item, definitions.textStyles[k]);
-    }
-    for (double& height : definitions.textHeights)
-        if (!TakeReal(items, height)) return false;
-    for (std::size_t k = 0; k < kStoredColors; ++k)
-        if (!TakeInteger(items, definitions.colorIndices[k])) return false;
-    for (std::size_t k = 0; k < kStoredDistances; ++k)
-        if (!TakeReal(items, definitions.layoutDistances[k])) return false;
-    return TakeReal(items, definitions.thinningAngle) && TakeReal(items, definitions.thinningDistance);
+    return true;
 }
 
 bool StoreDefinitionsInDrawing(cad::Database& drawing, const ElementDefinitions& definitions) {
     cad::Xrecord* record = ProvideStoredRecord(drawing, kDefinitionsRecord);
     if (!record) return false;
-    cad::TypedValues items{{1, kStoredRecordVersion}, {90, definitions.numberB}, {90, definitions.numberA}};
-    for (std::size_t k = 0; k < kStoredLayers; ++k) items.emplace_back(330, definitions.layers[k].layerId);
-    for (std::size_t k = 0; k < kStoredStyles; ++k) items.emplace_back(330, definitions.textStyles[k].styleId);
-    for (double height : definitions.textHeights) items.emplace_back(40, height);
-    for (std::size_t k = 0; k < kStoredColors; ++k) items.emplace_back(90, definitions.colorIndices[k]);
-    for (std::size_t k = 0; k < kStoredDistances; ++k) items.emplace_back(40, definitions.layoutDistances[k]);
-    items.emplace_back(40, definitions.thinningAngle);
-    items.emplace_back(40, definitions.thinningDistance);
+    cad::TypedValues items{{fields::kTextCode, kStoredRecordVersion}};
+    for (const fields::DefinitionsField& field : fields::kDefinitionsFields) {
+        if (field.storedCode == fields::kNotStored) continue;
+        std::visit(
+            [&](auto member) {
+                const auto& value = definitions.*member;
+                if constexpr (requires { value.size(); }) {
+                    for (std::size_t k = 0; k < field.storedEntries; ++k)
+                        items.push_back(StoredItem(field.storedCode, value[k]));
+                } else {
+                    items.push_back(StoredItem(field.storedCode, value));
+                }
+            },
+            field.member);
+    }
     record->setItems(std::move(items));
     return true;
 }

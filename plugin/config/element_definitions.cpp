@@ -1,10 +1,11 @@
 #include "config/element_definitions.h"
 
+#include <variant>
 #include <vector>
 
-#include "cadhost/base/numbers.h"
 #include "config/install_path.h"
 #include "config/item_file.h"
+#include "config/record_fields.h"
 
 namespace chvt {
 
@@ -13,14 +14,32 @@ ElementDefinitions currentElementDefinitions;
 namespace {
 
 constexpr std::size_t kItemCount = 190;
-constexpr std::size_t kFirstLayerItem = 5;
-constexpr std::size_t kLayerItems = 7;
-constexpr std::size_t kFirstStyleItem = 61;
-constexpr std::size_t kStyleItems = 6;
-constexpr std::size_t kFirstTextHeightItem = 103;
-constexpr std::size_t kFirstColorItem = 119;
-constexpr std::size_t kFirstDistanceItem = 149;
-constexpr std::size_t kFirstThresholdItem = 181;
+
+// The items of a layer or text style, from `first` (its label) on.
+template <class Definition, std::size_t N>
+void ReadEntry(const std::vector<FileItem>& items, std::size_t first,
+               const std::array<fields::Field<Definition>, N>& entryFields, Definition& entry) {
+    for (const fields::Field<Definition>& field : entryFields) {
+        std::visit(
+            [&](auto member) {
+                fields::ReadFileItem(items[first + field.fileItem].text, field.fromFile, entry.*member);
+            },
+            field.member);
+    }
+}
+
+void ReadEntry(const std::vector<FileItem>& items, std::size_t first, fields::FromFile, LayerDefinition& layer) {
+    ReadEntry(items, first, fields::kLayerFields, layer);
+}
+
+void ReadEntry(const std::vector<FileItem>& items, std::size_t first, fields::FromFile, TextStyleDefinition& style) {
+    ReadEntry(items, first, fields::kTextStyleFields, style);
+}
+
+template <class Value>
+void ReadEntry(const std::vector<FileItem>& items, std::size_t item, fields::FromFile how, Value& value) {
+    fields::ReadFileItem(items[item].text, how, value);
+}
 
 }  // namespace
 
@@ -32,46 +51,20 @@ bool ReadElementDefinitionsFile(ElementDefinitions& definitions, ReadFailure* fa
         return Fail(failure, path, items.back().line,
                     "the file holds " + std::to_string(items.size()) + " items, exactly 190 are needed");
     }
-    auto text = [&](std::size_t i) { return items[i].text; };
-    auto integer = [&](std::size_t i) { return cad::LeadingInteger(items[i].text); };
-    auto real = [&](std::size_t i) { return cad::LeadingReal(items[i].text); };
-
-    definitions.numberB = integer(2);
-    definitions.numberA = integer(4);
-    for (std::size_t k = 0; k < definitions.layers.size(); ++k) {
-        // label, name, colour, linetype, lineweight, plot style, plot switch
-        const std::size_t first = kFirstLayerItem + kLayerItems * k;
-        LayerDefinition& layer = definitions.layers[k];
-        layer.name = text(first + 1);
-        layer.colorIndex = integer(first + 2);
-        layer.linetype = text(first + 3);
-        layer.lineWeight = integer(first + 4);
-        layer.plotStyle = text(first + 5);
-        layer.plottable = integer(first + 6) != 0;
+    // Ids are set at run time, never read from the file.
+    for (const fields::DefinitionsField& field : fields::kDefinitionsFields) {
+        std::visit(
+            [&](auto member) {
+                auto& value = definitions.*member;
+                if constexpr (requires { value.size(); }) {
+                    for (std::size_t k = 0; k < value.size(); ++k)
+                        ReadEntry(items, field.fileItem + field.fileStride * k, field.fromFile, value[k]);
+                } else {
+                    ReadEntry(items, field.fileItem, field.fromFile, value);
+                }
+            },
+            field.member);
     }
-    for (std::size_t k = 0; k < definitions.textStyles.size(); ++k) {
-        // label, name, font file, size, width factor, oblique angle
-        const std::size_t first = kFirstStyleItem + kStyleItems * k;
-        TextStyleDefinition& style = definitions.textStyles[k];
-        style.name = text(first + 1);
-        style.fontFile = text(first + 2);
-        style.textSize = real(first + 3);
-        style.widthFactor = real(first + 4);
-        style.obliqueAngle = integer(first + 5);
-    }
-    for (std::size_t k = 0; k < definitions.textHeights.size(); ++k) {
-        definitions.textHeights[k] = real(kFirstTextHeightItem + 2 * k + 1);
-    }
-    for (std::size_t k = 0; k < definitions.colorIndices.size(); ++k) {
-        definitions.colorIndices[k] = integer(kFirstColorItem + 2 * k + 1);
-    }
-    for (std::size_t k = 0; k < definitions.layoutDistances.size(); ++k) {
-        definitions.layoutDistances[k] = real(kFirstDistanceItem + 2 * k + 1);
-    }
-    definitions.thinningAngle = real(kFirstThresholdItem + 1);
-    definitions.thinningDistance = real(kFirstThresholdItem + 3);
-    definitions.minLabelSpacing = real(kFirstThresholdItem + 5);
-    definitions.avoidLabelOverlap = real(kFirstThresholdItem + 7) != 0.0;
     return true;
 }
 

@@ -38,12 +38,13 @@ void DrawHeightBar(const ProfileCanvas& canvas, const cad::Polyline& reference) 
     const ProfileMeasures& measures = canvas.measures();
     const ProfileLayout& layout = canvas.layout();
     const HeightBarGeometry bar = HeightBarPlacement(canvas);
-    const double strip = canvas.distance(8);
+    const double strip = canvas.distance(layout_distance::kHeightBarStrip);
 
     canvas.line({0, 0}, {0, bar.top}, look::kHeightBar);
     canvas.line({strip, bar.base}, {strip, bar.top}, look::kHeightBar);
 
-    for (const HeightBarBlock& block : HeightBarBlocks(bar, definitions.layoutDistances[9])) {
+    for (const HeightBarBlock& block :
+         HeightBarBlocks(bar, definitions.layoutDistances[layout_distance::kHeightBarBlock])) {
         canvas.line({0, block.yHigh}, {strip, block.yHigh}, look::kHeightBar);
         if (block.filled) {
             canvas.solid({{0, block.yLow}, {strip, block.yLow}, {0, block.yHigh}, {strip, block.yHigh}},
@@ -51,11 +52,11 @@ void DrawHeightBar(const ProfileCanvas& canvas, const cad::Polyline& reference) 
         }
     }
 
-    const double step =
-        HeightBarLabelStep(definitions.textHeights[1], settings.lengthScale, layout.e, definitions.layoutDistances[10]);
+    const double step = HeightBarLabelStep(definitions.textHeights[look::kHeightBarLabel.height], settings.lengthScale,
+                                           layout.e, definitions.layoutDistances[layout_distance::kHeightBarLabelStep]);
     const int decimals = HeightBarLabelDecimals(step);
-    const double tick = canvas.distance(7);
-    const double labelGap = canvas.distance(11);
+    const double tick = canvas.distance(layout_distance::kHeightBarTick);
+    const double labelGap = canvas.distance(layout_distance::kHeightBarLabelGap);
     // Built once: every guide asks it for its crossings with the reference line
     // and, piece by piece, whether the line runs above it.
     const cad::PolylineIndex referenceIndex(reference.data());

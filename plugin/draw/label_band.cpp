@@ -58,7 +58,8 @@ std::vector<std::size_t> DrawLabelBand(const ProfileCanvas& canvas) {
 
     // Row names left of the band.
     if (settings.showStationing) {
-        canvas.text(kStationRowName, {-canvas.distance(15), bandTop - 0.5 * rowH}, look::kRowName, 0, kRightMiddle);
+        canvas.text(kStationRowName, {-canvas.distance(layout_distance::kStationRowName), bandTop - 0.5 * rowH},
+                    look::kRowName, 0, kRightMiddle);
     }
     if (settings.showHeights) {
         for (std::size_t k = 0; k < lineCount; ++k) {
@@ -70,8 +71,10 @@ std::vector<std::size_t> DrawLabelBand(const ProfileCanvas& canvas) {
                     name = canvas.lineDefinitions().labels[*found];
                 }
             }
-            canvas.text(std::move(name), {-canvas.distance(14), bandTop - (static_cast<double>(row) + 0.5) * rowH},
-                        look::kRowName, 0, kRightMiddle);
+            canvas.text(
+                std::move(name),
+                {-canvas.distance(layout_distance::kLineRowName), bandTop - (static_cast<double>(row) + 0.5) * rowH},
+                look::kRowName, 0, kRightMiddle);
         }
     }
 
@@ -83,11 +86,12 @@ std::vector<std::size_t> DrawLabelBand(const ProfileCanvas& canvas) {
     for (std::size_t i : labelStations) pointX.push_back(canvas.pointX(i));
     // A label that cannot stand near its point is left out with its ticks;
     // its vertical guide stays.
-    const std::vector<std::optional<double>> labelX = LabelPositions(
-        pointX, definitions.avoidLabelOverlap, (definitions.textHeights[0] + 1) * layout.s, layout.width);
+    const std::vector<std::optional<double>> labelX =
+        LabelPositions(pointX, definitions.avoidLabelOverlap,
+                       (definitions.textHeights[look::kBandValue.height] + 1) * layout.s, layout.width);
 
-    const double tick = canvas.distance(5);
-    const double valueGap = canvas.distance(6);
+    const double tick = canvas.distance(layout_distance::kBandTick);
+    const double valueGap = canvas.distance(layout_distance::kBandValueGap);
     const double upright = std::numbers::pi / 2;
     // Ticks at the top and bottom of the row whose top lies `offset` below
     // the band's top, and the value text under the top tick.

@@ -35,8 +35,8 @@ ProfileCanvas::ProfileCanvas(cad::Database& drawing, cad::BlockRecord& block, co
       measures_(measures),
       layout_(ComputeProfileLayout(settings, definitions, profile, measures)) {}
 
-double ProfileCanvas::distance(int index) const {
-    return definitions_.layoutDistances[static_cast<std::size_t>(index)] * layout_.s;
+double ProfileCanvas::distance(layout_distance::Index index) const {
+    return definitions_.layoutDistances[index] * layout_.s;
 }
 
 double ProfileCanvas::pointX(std::size_t i) const {
@@ -80,7 +80,7 @@ cad::Text& ProfileCanvas::text(std::string value, cad::Point2d at, TextLook look
     apply(*entity, look.color, look.layer);
     entity->setTextString(std::move(value));
     entity->setTextStyle(definitions_.textStyles[static_cast<std::size_t>(look.style)].styleId);
-    entity->setHeight(settings_.lengthScale * definitions_.textHeights[static_cast<std::size_t>(look.height)] / 1000.0);
+    entity->setHeight(TextHeightInDrawing(settings_.lengthScale, definitions_.textHeights[look.height]));
     entity->setRotation(rotation);
     entity->setHorizontalMode(alignment.horizontal);
     entity->setVerticalMode(alignment.vertical);

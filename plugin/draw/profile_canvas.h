@@ -4,12 +4,12 @@
 #include <string>
 
 #include "cadhost/db/database.h"
+#include "config/element_definitions.h"
 #include "draw/profile_layout.h"
 
 namespace chvt {
 
 struct DisplaySettings;
-struct ElementDefinitions;
 struct LineDefinitionTable;
 struct ProfileData;
 struct ProfileMeasures;
@@ -26,28 +26,28 @@ struct TextLook {
     int color;
     int layer;
     int style;
-    int height;
+    text_height::Index height;
 };
 
 // The element kinds of the profile drawing and the definition entries that
 // serve them.
 namespace look {
-inline constexpr Pen kReferencePlaneLine{1, 1};
-inline constexpr Pen kReferencePlaneMarker{10, 1};
-inline constexpr TextLook kReferencePlaneLabel{11, 1, 2, 2};
-inline constexpr Pen kBandLine{2, 2};
-inline constexpr TextLook kRowName{12, 2, 3, 3};
-inline constexpr Pen kBandTick{3, 2};
-inline constexpr TextLook kBandValue{8, 2, 0, 0};
-inline constexpr Pen kVerticalGuide{6, 4};
-inline constexpr Pen kHeightBar{4, 3};
-inline constexpr Pen kHeightBarTick{5, 3};
-inline constexpr TextLook kHeightBarLabel{8, 3, 1, 1};
-inline constexpr Pen kHorizontalGuide{7, 5};
-inline constexpr Pen kZeroLine{14, 7};
-inline constexpr TextLook kTitle{13, 6, 4, 4};
-inline constexpr TextLook kKilometre{13, 6, 4, 5};
-inline constexpr TextLook kScales{13, 6, 4, 6};
+inline constexpr Pen kReferencePlaneLine{.color = 1, .layer = 1};
+inline constexpr Pen kReferencePlaneMarker{.color = 10, .layer = 1};
+inline constexpr TextLook kReferencePlaneLabel{.color = 11, .layer = 1, .style = 2, .height = text_height::kPlaneLabel};
+inline constexpr Pen kBandLine{.color = 2, .layer = 2};
+inline constexpr TextLook kRowName{.color = 12, .layer = 2, .style = 3, .height = text_height::kRowName};
+inline constexpr Pen kBandTick{.color = 3, .layer = 2};
+inline constexpr TextLook kBandValue{.color = 8, .layer = 2, .style = 0, .height = text_height::kBandValue};
+inline constexpr Pen kVerticalGuide{.color = 6, .layer = 4};
+inline constexpr Pen kHeightBar{.color = 4, .layer = 3};
+inline constexpr Pen kHeightBarTick{.color = 5, .layer = 3};
+inline constexpr TextLook kHeightBarLabel{.color = 8, .layer = 3, .style = 1, .height = text_height::kHeightBarLabel};
+inline constexpr Pen kHorizontalGuide{.color = 7, .layer = 5};
+inline constexpr Pen kZeroLine{.color = 14, .layer = 7};
+inline constexpr TextLook kTitle{.color = 13, .layer = 6, .style = 4, .height = text_height::kTitle};
+inline constexpr TextLook kKilometre{.color = 13, .layer = 6, .style = 4, .height = text_height::kKilometre};
+inline constexpr TextLook kScales{.color = 13, .layer = 6, .style = 4, .height = text_height::kScales};
 }  // namespace look
 
 // Text alignment: horizontal and vertical mode of a text.
@@ -79,8 +79,8 @@ public:
     const ProfileMeasures& measures() const { return measures_; }
     const ProfileLayout& layout() const { return layout_; }
 
-    // A paper distance (layoutDistances[i] millimetres) in drawing units.
-    double distance(int index) const;
+    // A paper distance of the element definitions in drawing units.
+    double distance(layout_distance::Index index) const;
     // x of point i of the profile, y of a height.
     double pointX(std::size_t i) const;
     double heightY(double height) const;

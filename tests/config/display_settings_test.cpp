@@ -1,5 +1,6 @@
 #include "config/display_settings.h"
 
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -106,6 +107,24 @@ TEST_F(SettingsFileTest, ReadsEveryFieldInTheFilesOrder) {
     EXPECT_TRUE(s.showTitle);
     for (int k = 0; k < 20; ++k) EXPECT_EQ(s.scales[k], (k + 1) * 10) << k;
     for (int k = 20; k < 40; ++k) EXPECT_EQ(s.scales[k], 0) << k;
+}
+
+TEST_F(SettingsFileTest, EachSwitchComesFromItsOwnItem) {
+    // Items 22 to 34, vertical guides before horizontal ones.
+    const std::pair<bool chvt::DisplaySettings::*, std::size_t> switches[] = {
+        {&chvt::DisplaySettings::showReferencePlane, 22}, {&chvt::DisplaySettings::showStationing, 24},
+        {&chvt::DisplaySettings::showHeights, 26},        {&chvt::DisplaySettings::showHeightBar, 28},
+        {&chvt::DisplaySettings::showVerticalGuides, 30}, {&chvt::DisplaySettings::showHorizontalGuides, 32},
+        {&chvt::DisplaySettings::showTitle, 34},
+    };
+    for (const auto& [field, item] : switches) {
+        Items items = Settings();
+        // One character each (a short literal assigned trips GCC 12's -Wrestrict).
+        for (const auto& [other, otherItem] : switches) items[otherItem - 1].assign(1, '0');
+        items[item - 1].assign(1, '1');
+        ASSERT_TRUE(read(SettingsFile(items, Scales(15)))) << item;
+        for (const auto& [other, unused] : switches) EXPECT_EQ(settings_.*other, other == field) << item;
+    }
 }
 
 TEST_F(SettingsFileTest, ScaleListRules) {

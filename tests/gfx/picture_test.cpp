@@ -2,17 +2,20 @@
 #include "cadhost/gfx/picture.h"
 #include "cadhost/db/database.h"
 #include "cadhost/gfx/plot.h"
+#include "cadhost/gfx/png_file.h"
 #include "fan_out_drawing.h"
 #include "support/qt_environment.h"
 #include "support/temp_folder.h"
 
 #include <QImage>
+#include <QPainter>
 
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
 
 #include <csignal>
+#include <cstring>
 #include <fstream>
 #include <functional>
 
@@ -152,6 +155,63 @@ TEST_F(PictureTest, FailedWriteIsReportedAndTheOldFileStays) {
         EXPECT_EQ(files, 1u) << "no half file beside it";
         std::filesystem::remove(folder / name);
     }
+}
+
+// The PNG encoder: what the file decodes to is exactly the image, whatever
+// its size (one piece or many joined into one stream) and format, with its
+// resolution; an alpha channel stays (straight), an opaque format has none.
+TEST(PngFileTest, DecodesToTheImagePixelForPixel) {
+    struct Case {
+        const char* what;
+        int width, height;
+        QImage::Format format;
+    };
+    const Case cases[] = {
+        {"one pixel", 1, 1, QImage::Format_RGB32},
+        {"one row", 777, 1, QImage::Format_RGB32},
+        {"one column", 1, 513, QImage::Format_ARGB32_Premultiplied},
+        {"a plot's size, in pieces", 2100, 1300, QImage::Format_RGB32},
+        {"translucent, in pieces", 1500, 1100, QImage::Format_ARGB32_Premultiplied},
+        {"straight alpha", 300, 200, QImage::Format_ARGB32},
+        {"another format", 90, 60, QImage::Format_RGB888},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QImage image(c.width, c.height, c.format);
+        image.fill(Qt::white);
+        image.setDotsPerMeterX(5906);
+        image.setDotsPerMeterY(3937);
+        {
+            QPainter painter(&image);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setPen(QPen(QColor(200, 30, 40, 160), 3.0));
+            painter.drawLine(0, 0, c.width, c.height);
+            painter.drawEllipse(QPointF(c.width / 2.0, c.height / 2.0), c.width / 3.0, c.height / 3.0);
+        }
+        // A band of noise (every byte value, filters and runs of literals).
+        std::uint32_t state = 12345;
+        for (int y = c.height / 3; y < c.height / 3 + std::min(c.height, 40); ++y)
+            for (int x = 0; x < c.width; ++x) {
+                state = state * 1664525u + 1013904223u;
+                const int alpha = image.hasAlphaChannel() ? static_cast<int>(state >> 24) : 255;
+                image.setPixelColor(x, y, QColor((state >> 8) & 255, (state >> 16) & 255, state & 255, alpha));
+            }
+        const QByteArray bytes = EncodePng(image);
+        ASSERT_FALSE(bytes.isEmpty());
+        QImage decoded;
+        ASSERT_TRUE(decoded.loadFromData(bytes, "PNG"));
+        EXPECT_EQ(decoded.hasAlphaChannel(), image.hasAlphaChannel());
+        EXPECT_EQ(decoded.dotsPerMeterX(), 5906);
+        EXPECT_EQ(decoded.dotsPerMeterY(), 3937);
+        ASSERT_EQ(decoded.size(), image.size());
+        const QImage expected = image.convertToFormat(QImage::Format_ARGB32);
+        const QImage actual = decoded.convertToFormat(QImage::Format_ARGB32);
+        int differing = 0;
+        for (int y = 0; y < c.height; ++y)
+            differing += std::memcmp(expected.constScanLine(y), actual.constScanLine(y), 4u * c.width) != 0;
+        EXPECT_EQ(differing, 0) << "rows that differ";
+    }
+    EXPECT_TRUE(EncodePng(QImage()).isEmpty());
 }
 
 }  // namespace

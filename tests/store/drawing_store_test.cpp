@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <utility>
 
 #include "cadhost/db/database.h"
 
@@ -59,6 +60,32 @@ TEST(StoredSettings, AbsentUntilWrittenThenReadBackWhole) {
     back.scales = stored.scales;  // the offered scales are never stored
     EXPECT_TRUE(ReadSettingsFromDrawing(*drawing, back));
     EXPECT_EQ(back, stored);
+}
+
+TEST(StoredSettings, EachSwitchIsStoredAtItsOwnItem) {
+    // Items 12 to 18 of the record, horizontal guides before vertical ones.
+    const std::pair<bool DisplaySettings::*, std::size_t> switches[] = {
+        {&DisplaySettings::showReferencePlane, 11},
+        {&DisplaySettings::showStationing, 12},
+        {&DisplaySettings::showHeights, 13},
+        {&DisplaySettings::showHeightBar, 14},
+        {&DisplaySettings::showHorizontalGuides, 15},
+        {&DisplaySettings::showVerticalGuides, 16},
+        {&DisplaySettings::showTitle, 17},
+    };
+    for (const auto& [field, item] : switches) {
+        DisplaySettings stored = SampleSettings();
+        for (const auto& [other, unused] : switches) stored.*other = false;
+        stored.*field = true;
+        auto drawing = cad::Database::createDefault();
+        ASSERT_TRUE(StoreSettingsInDrawing(*drawing, stored));
+        const cad::TypedValues& items = StoredRecord(*drawing, kSettingsRecord)->items();
+        for (std::size_t i = 11; i < 18; ++i) EXPECT_EQ(items[i], cad::TypedValue(90, i == item ? 1 : 0)) << item;
+
+        DisplaySettings back = SampleSettings();
+        EXPECT_TRUE(ReadSettingsFromDrawing(*drawing, back));
+        for (const auto& [other, unused] : switches) EXPECT_EQ(back.*other, other == field) << item;
+    }
 }
 
 TEST(StoredSettings, VersionTextIsNotExamined) {
@@ -213,6 +240,34 @@ TEST_F(StoredDefinitions, RoundTripKeepsStoredFieldsAndLeavesTheRest) {
     EXPECT_EQ(fromFile.layoutDistances[15], 77);
     EXPECT_EQ(fromFile.layoutDistances[14], definitions.layoutDistances[14]);
     EXPECT_EQ(fromFile.minLabelSpacing, 3);
+}
+
+TEST_F(StoredDefinitions, EveryGroupStandsAtItsItems) {
+    ASSERT_TRUE(StoreDefinitionsInDrawing(*drawing, definitions));
+    const cad::TypedValues& items = StoredRecord(*drawing, kDefinitionsRecord)->items();
+    ASSERT_EQ(items.size(), 55u);
+    struct Case {
+        std::size_t item;
+        cad::TypedValue value;
+    };
+    const Case cases[] = {
+        {0, {1, "Version_1.0"}},
+        {1, {90, 22}},  // numberB before numberA
+        {2, {90, 11}},
+        {3, {330, definitions.layers[0].layerId}},
+        {9, {330, definitions.layers[6].layerId}},
+        {10, {330, definitions.textStyles[0].styleId}},
+        {15, {330, definitions.textStyles[5].styleId}},
+        {16, {40, definitions.textHeights[0]}},
+        {23, {40, definitions.textHeights[7]}},
+        {24, {90, 256}},
+        {37, {90, 13}},
+        {38, {40, definitions.layoutDistances[0]}},
+        {52, {40, definitions.layoutDistances[14]}},
+        {53, {40, 5.0}},
+        {54, {40, 0.5}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(items[c.item], c.value) << c.item;
 }
 
 TEST_F(StoredDefinitions, FollowsRenamedAndRecolouredLayers) {

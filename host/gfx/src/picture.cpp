@@ -1,5 +1,6 @@
 #include "cadhost/gfx/picture.h"
 #include "cadhost/base/strings.h"
+#include "cadhost/gfx/png_file.h"
 #include "cadhost/gfx/renderer.h"
 
 #include <QBuffer>
@@ -94,7 +95,11 @@ bool ExportPicture(const BlockRecord& block, const Extents3d& extents, const std
             error = name + ": ein Bild von " + std::to_string(width) + " x " + std::to_string(height) + " ist zu groß";
             return false;
         }
-        painted = paint(image) && image.save(&buffer, "PNG");
+        painted = paint(image);
+        if (painted) {
+            bytes = EncodePng(image);
+            painted = !bytes.isEmpty();
+        }
     } else if (extension == ".svg") {
         QSvgGenerator svg;
         svg.setOutputDevice(&buffer);

@@ -3,6 +3,7 @@
 #include "cadhost/base/numbers.h"
 #include "cadhost/db/database.h"
 #include "cadhost/db/layouts.h"
+#include "cadhost/gfx/png_file.h"
 #include "cadhost/gfx/renderer.h"
 #include "whole_file.h"
 
@@ -272,10 +273,8 @@ bool PlotPng(const PlotSheet& sheet, const std::filesystem::path& path, double d
         error = NestedEntityLimitMessage(path, options.nestedEntityLimit);
         return false;
     }
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    if (!image.save(&buffer, "PNG")) {
+    const QByteArray bytes = EncodePng(image);
+    if (bytes.isEmpty()) {
         error = name + ": das Bild kann nicht gezeichnet werden";
         return false;
     }

@@ -23,7 +23,10 @@ struct RenderOptions {
     bool antialiasing = true;
 
     // Plotting: layers that are not to be plotted (and "Defpoints") are left
-    // out.
+    // out. A plot draws one block through many windows (a sheet set's
+    // viewports onto model space): from the second frame of a large block on,
+    // the renderer finds its entities through an index of their boxes made
+    // then, so the drawing must not change while one renderer plots it.
     bool plot = false;
     // Device pixels per millimetre of paper. When set, lines are as wide as
     // their lineweights (the entity's, by layer the layer's, by block the
