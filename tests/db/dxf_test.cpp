@@ -869,13 +869,30 @@ TEST(DxfRead, RepairsAreReportedWithHandleKindAndWhatWasDone) {
           "10C LAYOUT: das Layout von *Model_Space fehlte, als \"Model\" angelegt",
           "10D LAYOUT: das Layout von *Paper_Space fehlte, als \"Layout1\" angelegt",
           "C DICTIONARY: Eintrag \"Fehlt\" verwies auf das fehlende Objekt 99, entfernt"}},
-        {"reference without a block name",
-         DrawingWith(zero, "0 INSERT\n5 20\n8 0\n2\n0 INSERT\n5 21\n8 0\n2\n"),
+        {"references without a block name, or without the group of it",
+         DrawingWith(zero, "0 INSERT\n5 20\n8 0\n2\n0 INSERT\n5 21\n8 0\n2\n0 INSERT\n5 22\n8 0\n10 1\n"),
          {"102 BLOCK_RECORD: Block \"Block_ohne_Namen\" für Einfügungen ohne Blocknamen leer angelegt"}},
         {"block defined twice",
          DxfLines("0 SECTION\n2 BLOCKS\n0 BLOCK\n5 30\n2 B\n0 ENDBLK\n5 31\n0 BLOCK\n5 32\n2 B\n0 LINE\n5 33\n8 0\n"
                   "0 ENDBLK\n5 34\n0 ENDSEC\n0 EOF\n"),
          {"36 BLOCK_RECORD: Block \"B\" doppelt definiert, umbenannt in \"B$1\""}},
+        {"references of kinds kept as groups",
+         DrawingWith(zero + "0 LAYER\n5 11\n2 Fluss\n390 EE\n",
+                     "0 CIRCLE\n5 20\n100 AcDbEntity\n8 Wasser\n6 STRICH\n62 300\n347 AB\n100 AcDbCircle\n40 1\n"
+                     "0 MTEXT\n5 21\n100 AcDbEntity\n8 Wasser\n100 AcDbMText\n7 Titel\n1 x\n"
+                     "0 DIMENSION\n5 22\n100 AcDbEntity\n8\n100 AcDbDimension\n3 Fehlt\n"
+                     "0 POLYLINE\n5 23\n100 AcDbEntity\n8 0\n100 AcDb2dPolyline\n66 1\n"
+                     "0 VERTEX\n5 24\n100 AcDbEntity\n8 0\n6 STRICH\n100 AcDbVertex\n100 AcDb2dVertex\n10 0\n20 0\n"
+                     "0 SEQEND\n5 25\n100 AcDbEntity\n8 0\n"
+                     "0 LINE\n5 26\n8\n347 AB\n"),
+         {"26 LINE: Layer ohne Namen, durch \"0\" ersetzt", "10F LAYER: Layer \"Wasser\" fehlte, angelegt",
+          "20 CIRCLE: Linientyp \"STRICH\" fehlt, durch VonLayer ersetzt",
+          "20 CIRCLE: Farbe 300 ungültig, durch VonLayer ersetzt", "20 CIRCLE: Material AB fehlt, Verweis entfernt",
+          "21 MTEXT: Textstil \"Titel\" fehlt, durch \"Standard\" ersetzt",
+          "22 DIMENSION: Layer ohne Namen, durch \"0\" ersetzt",
+          "22 DIMENSION: Bemaßungsstil \"Fehlt\" fehlt, durch \"Standard\" ersetzt",
+          "24 VERTEX: Linientyp \"STRICH\" fehlt, durch VonLayer ersetzt",
+          "26 LINE: Material AB fehlt, Verweis entfernt", "11 LAYER: Plotstil EE fehlt, Verweis entfernt"}},
         // What a small R12 file leaves out with its whole table or section is
         // implied, and completing it no repair.
         {"R12 without tables", DxfLines("0 SECTION\n2 ENTITIES\n0 LINE\n8 Fluss\n6 CONTINUOUS\n0 ENDSEC\n0 EOF\n"), {}},

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "cadhost/db/database.h"
 #include "tiefmark/program_test.h"
 
 namespace {
@@ -161,6 +162,26 @@ TEST_F(DrawCommandTest, EachProfileGetsItsOwnKilometre) {
     EXPECT_EQ(count("0+875"), 0);
 }
 
+// A line break in the title and a carriage return in the kilometre once
+// replaced the user's site plan with a file nobody could open: the texts
+// travel in the format's caret notation, and the drawing opens again, in the
+// host without a repair and in an independent reader.
+TEST_F(DrawCommandTest, ControlCharactersInTextsLeaveADrawingThatOpens) {
+    fs::copy_file(kSitePlan, out("site.dxf"));
+    const auto result = run({"draw", kLauter, "--drawing", out("site.dxf"), "-o", out("site.dxf"), "--title",
+                             "Querprofil\nNord", "--kilometer", "12\r+450"});
+    ASSERT_EQ(result.status, 0) << result.out << result.err;
+    auto read = cad::Database::readDxf(out("site.dxf"));
+    ASSERT_TRUE(read) << read.error().describe();
+    EXPECT_TRUE(read.value()->repairs().empty()) << read.value()->repairs().front().describe();
+    std::vector<std::string> texts;
+    for (const cad::Entity* entity : read.value()->modelSpace().entities())
+        if (const auto* text = dynamic_cast<const cad::Text*>(entity)) texts.push_back(text->textString());
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "Querprofil\nNord"), texts.end());
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "12\r+450"), texts.end());
+    EXPECT_EQ(summarize(out("site.dxf"))["audit_errors"], 0);
+}
+
 // The file prompt adds ".txt" to a name without extension unless the name as
 // given is a file: a profile file named without extension is drawn.
 TEST_F(DrawCommandTest, DrawsAProfileFileWithoutExtension) {
@@ -195,7 +216,7 @@ TEST_F(DrawCommandTest, HeightsAtTheEndsOfTheRangeOfDoubles) {
 // Holds the lock file of `drawing` as a run of tiefmark holds it.
 struct HeldLock {
     explicit HeldLock(const fs::path& drawing)
-        : file(drawing.parent_path() / ("." + drawing.filename().string() + ".lock")),
+        : file(drawing.parent_path() / ('.' + drawing.filename().string() + ".lock")),
           descriptor(::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644)) {
         EXPECT_EQ(::flock(descriptor, LOCK_EX), 0);
     }

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <charconv>
 #include <cstring>
 #include <unordered_map>
 #include <unordered_set>
@@ -15,6 +16,7 @@
 
 #include "cadhost/base/cp1252.h"
 #include "cadhost/base/system_error.h"
+#include "cadhost/db/raw_geometry.h"
 #include "dxf_io.h"
 #include "names.h"
 
@@ -250,11 +252,26 @@ private:
     void completeStandardObjects();
     void resolveLinetypesAndStyles();
     void dropEntriesOfMissingObjects();
+    // The kinds kept as groups get the repairs of the modelled ones: a
+    // missing layer made, a missing linetype by layer, a colour that is none
+    // by layer, a missing text or dimension style "Standard". References of
+    // an entity's common part and of a layer to a material or plot style
+    // that does not exist are removed.
+    void repairKeptReferences();
+    void repairKeptEntity(RawEntity& entity);
+    // A reference (347, 390) to an object that does not exist, noted as a
+    // repair of `user`: its group is to be removed.
+    bool pointsNowhere(const DbObject& user, const RawTag& tag);
+    std::string lastKeptLayer_;  // the layer group of a kept entity checked last
     // Each name missing from its table is looked up once (many entities name
     // the same few missing layers), and a record made for it is a repair
     // when the file has the table.
     std::pair<ObjectId&, bool> lookupOnce(int kind, const SymbolTableBase& table, const std::string& name);
     void noteMade(const SymbolTableBase& table, ObjectId id, std::string what);
+    // The block of a reference whose block is missing, made empty; with no
+    // name, the one block of references without a block name.
+    ObjectId missingBlock(const std::string& name);
+    std::string namelessBlock_;
 
     Tagger tagger_;
     ReadContext ctx_;
@@ -278,7 +295,9 @@ private:
     std::unordered_set<std::string> tablesRead_;
     bool sawObjects_ = false;
 
-    std::array<std::unordered_map<std::string, ObjectId>, 4> resolved_;
+    // Per kind (0 layer, 1 linetype, 2 text style, 3 block, 4 dimension
+    // style): the names looked up at the end of reading.
+    std::array<std::unordered_map<std::string, ObjectId>, 5> resolved_;
 };
 
 std::string Reader::takeName(const SymbolTableBase& table, const std::string& name) {
@@ -955,6 +974,7 @@ void Reader::finish() {
     resolveLayersAndBlocks();
     completeStandardObjects();
     resolveLinetypesAndStyles();
+    repairKeptReferences();
     dropEntriesOfMissingObjects();
     std::vector<RawTag> named;
     for (const std::string& name : applications_)
@@ -984,7 +1004,6 @@ void Reader::noteMade(const SymbolTableBase& table, ObjectId id, std::string wha
 }
 
 void Reader::resolveLayersAndBlocks() {
-    std::string nameless;  // the block made for references without a block name
     for (const ReadContext::Pending& p : ctx_.pending) {
         if (p.record) {
             // Found while reading, in a file without handles.
@@ -998,6 +1017,8 @@ void Reader::resolveLayersAndBlocks() {
             if (auto* l = dynamic_cast<LayerRecord*>(p.user); l && p.kind == 1) l->setLinetype(id);
             if (auto* t = dynamic_cast<Text*>(p.user); t && p.kind == 2) t->setTextStyle(id);
             if (auto* b = dynamic_cast<BlockReference*>(p.user); b && p.kind == 3) b->setBlock(id);
+        } else if (p.kind == 0 && p.name.empty()) {
+            ctx_.repair(*p.user, Repair::Action::Replaced, "Layer ohne Namen, durch \"0\" ersetzt");
         } else if (p.kind == 0) {
             // A layer only entities name is made (a small R12 file has no
             // layer table); missing from the table the file has, it is a
@@ -1009,23 +1030,25 @@ void Reader::resolveLayersAndBlocks() {
             }
             if (auto* e = dynamic_cast<Entity*>(p.user)) e->setLayer(known);
         } else if (p.kind == 3) {
-            // A missing block is made empty; references without a block name
-            // get one of a name of its own, so that the drawing saved reads
-            // whole.
-            if (p.name.empty() && nameless.empty()) nameless = takeName(db_.blocks(), "Block_ohne_Namen");
-            const std::string& name = p.name.empty() ? nameless : p.name;
-            auto [known, first] = lookupOnce(3, db_.blocks(), name);
-            if (first && known.isNull()) {
-                known = db_.blocks().add(std::make_unique<BlockRecord>(name));
-                if (const DbObject* block = db_.get(known))
-                    ctx_.repair(*block, Repair::Action::Added,
-                                p.name.empty()
-                                    ? "Block " + QuoteValue(name) + " für Einfügungen ohne Blocknamen leer angelegt"
-                                    : "Block " + QuoteValue(name) + " fehlte, leer angelegt");
-            }
-            if (auto* b = dynamic_cast<BlockReference*>(p.user)) b->setBlock(known);
+            if (auto* b = dynamic_cast<BlockReference*>(p.user)) b->setBlock(missingBlock(p.name));
         }
     }
+}
+
+ObjectId Reader::missingBlock(const std::string& name) {
+    // A missing block is made empty; references without a block name get one
+    // of a name of its own, so that the drawing saved reads whole.
+    if (name.empty() && namelessBlock_.empty()) namelessBlock_ = takeName(db_.blocks(), "Block_ohne_Namen");
+    const std::string& made = name.empty() ? namelessBlock_ : name;
+    auto [known, first] = lookupOnce(3, db_.blocks(), made);
+    if (first && known.isNull()) {
+        known = db_.blocks().add(std::make_unique<BlockRecord>(made));
+        if (const DbObject* block = db_.get(known))
+            ctx_.repair(*block, Repair::Action::Added,
+                        name.empty() ? "Block " + QuoteValue(made) + " für Einfügungen ohne Blocknamen leer angelegt"
+                                     : "Block " + QuoteValue(made) + " fehlte, leer angelegt");
+    }
+    return known;
 }
 
 void Reader::resolveLinetypesAndStyles() {
@@ -1070,6 +1093,133 @@ void Reader::completeStandardObjects() {
         }
         ctx_.repair(added, Repair::Action::Added, std::move(what));
     });
+}
+
+namespace {
+
+// Where a kind kept as groups names its text style (7) or dimension style
+// (3): the subclass of that group.
+struct StyleGroup {
+    std::string_view kind, marker;
+    int code;
+};
+constexpr StyleGroup kStyleGroups[] = {{"MTEXT", "AcDbMText", 7},   {"ATTRIB", "AcDbText", 7},
+                                       {"ATTDEF", "AcDbText", 7},   {"DIMENSION", "AcDbDimension", 3},
+                                       {"LEADER", "AcDbLeader", 3}, {"TOLERANCE", "AcDbFcf", 3}};
+
+std::string NameOfGroup(const RawTag& tag) {
+    return tag.value.find('^') == std::string::npos ? tag.value : DecodeCaret(tag.value);
+}
+
+}  // namespace
+
+void Reader::repairKeptReferences() {
+    const auto pointer = [](const RawTag& t) { return t.code == 347 || t.code == 390; };
+    const auto dropPointersNowhere = [&](const DbObject& user, std::vector<RawTag>& tags) {
+        std::erase_if(tags, [&](const RawTag& t) { return pointer(t) && pointsNowhere(user, t); });
+    };
+    const auto repair = [&](Entity& entity) {
+        if (auto* kept = dynamic_cast<RawEntity*>(&entity)) return repairKeptEntity(*kept);
+        // A reference without a block group names no block at all.
+        if (auto* reference = dynamic_cast<BlockReference*>(&entity); reference && reference->blockId().isNull())
+            reference->setBlock(missingBlock(""));
+        // A modelled kind keeps the other groups of its common part raw (in
+        // a file without markers among its own ones, where 347 and 390 mean
+        // the same). Only an entity that has such groups is changed.
+        const ObjectExtras& extras = A::extras(std::as_const(entity));
+        if (std::any_of(extras.entityRaw.begin(), extras.entityRaw.end(), pointer) ||
+            std::any_of(extras.raw.begin(), extras.raw.end(), pointer)) {
+            dropPointersNowhere(entity, A::entityRaw(entity));
+            dropPointersNowhere(entity, A::rawOf(entity));
+        }
+    };
+    for (auto& record : A::records(*db_.blocks_))
+        for (auto& entity : A::entities(static_cast<BlockRecord&>(*record))) {
+            repair(*entity);
+            for (auto& sub : A::subEntities(std::as_const(*entity))) repair(*sub);
+        }
+    for (auto& layer : A::records(*db_.layers_)) dropPointersNowhere(*layer, A::raw(*layer));
+}
+
+void Reader::repairKeptEntity(RawEntity& entity) {
+    const StyleGroup* style = nullptr;
+    for (const StyleGroup& s : kStyleGroups)
+        if (s.kind == entity.dxfName()) style = &s;
+    const std::vector<RawTag>& groups = entity.tags();
+    std::vector<RawTag>* tags = nullptr;  // taken only to change them
+    const auto change = [&]() -> std::vector<RawTag>& {
+        if (!tags) tags = &A::tags(entity);
+        return *tags;
+    };
+    // The common part lies before the first subclass marker after
+    // AcDbEntity; a kind of an R12 file that got no markers holds all its
+    // groups in one part.
+    std::string_view marker;
+    for (std::size_t i = 0; i < groups.size(); ++i) {
+        const RawTag& t = groups[i];
+        if (t.code == 100) {
+            marker = t.value;
+            if (!style && marker != "AcDbEntity") break;
+            continue;
+        }
+        if (t.code == 101) break;  // an embedded object's groups are its own
+        const bool common = marker.empty() || marker == "AcDbEntity";
+        if (common && t.code == 8) {
+            // Entities of one layer tend to follow each other.
+            if (!t.value.empty() && t.value == lastKeptLayer_) continue;
+            const std::string name = NameOfGroup(t);
+            if (name.empty()) {
+                change()[i].value = "0";
+                ctx_.repair(entity, Repair::Action::Replaced, "Layer ohne Namen, durch \"0\" ersetzt");
+                continue;
+            }
+            auto [known, first] = lookupOnce(0, db_.layers(), name);
+            if (first && known.isNull()) {
+                known = db_.layers().add(std::make_unique<LayerRecord>(name));
+                noteMade(db_.layers(), known, "Layer " + QuoteValue(name) + " fehlte, angelegt");
+            }
+            lastKeptLayer_ = t.value;
+        } else if (common && t.code == 6) {
+            const std::string name = NameOfGroup(t);
+            if (SameName(name, "ByLayer") || !lookupOnce(1, db_.linetypes(), name).first.isNull()) continue;
+            ctx_.repair(entity, Repair::Action::Replaced,
+                        "Linientyp " + QuoteValue(name) + " fehlt, durch VonLayer ersetzt");
+            change()[i].code = -1;
+        } else if (common && t.code == 62) {
+            const std::optional<std::int32_t> c = GroupInteger(t);
+            if (!c || (*c >= kColorByBlock && *c <= kColorByLayer)) continue;
+            ctx_.repair(entity, Repair::Action::Replaced,
+                        "Farbe " + std::to_string(*c) + " ungültig, durch VonLayer ersetzt");
+            change()[i].code = -1;
+        } else if (common && (t.code == 347 || t.code == 390)) {
+            if (pointsNowhere(entity, t)) change()[i].code = -1;
+        } else if (style && t.code == style->code && (marker.empty() || marker == style->marker)) {
+            const std::string name = NameOfGroup(t);
+            const bool text = style->code == 7;
+            const SymbolTableBase& table =
+                text ? static_cast<const SymbolTableBase&>(db_.textStyles()) : db_.dimStyles();
+            if (!lookupOnce(text ? 2 : 4, table, name).first.isNull()) continue;
+            ctx_.repair(
+                entity, Repair::Action::Replaced,
+                (text ? "Textstil " : "Bemaßungsstil ") + QuoteValue(name) + " fehlt, durch \"Standard\" ersetzt");
+            change()[i].value = "Standard";
+        }
+    }
+    if (tags) std::erase_if(*tags, [](const RawTag& t) { return t.code == -1; });
+}
+
+bool Reader::pointsNowhere(const DbObject& user, const RawTag& tag) {
+    std::uint64_t handle = 0;
+    std::string_view value = tag.value;
+    while (!value.empty() && value.front() == ' ') value.remove_prefix(1);
+    while (!value.empty() && value.back() == ' ') value.remove_suffix(1);
+    const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), handle, 16);
+    if (error != std::errc() || end != value.data() + value.size() || handle == 0 || db_.index_.contains(handle))
+        return false;
+    ctx_.repair(
+        user, Repair::Action::Removed,
+        (tag.code == 347 ? "Material " : "Plotstil ") + HandleToGroupValue(handle) + " fehlt, Verweis entfernt");
+    return true;
 }
 
 void Reader::dropEntriesOfMissingObjects() {

@@ -131,7 +131,8 @@ private:
         char* p = room(8 + value.size() + special);
         p = writeCode(p, code);
         if (special == 0) {
-            std::memcpy(p, value.data(), value.size());
+            // An empty view may point nowhere, which memcpy must not be given.
+            if (!value.empty()) std::memcpy(p, value.data(), value.size());
             p += value.size();
         } else {
             for (const char c : value) {
