@@ -10,6 +10,7 @@
 #include "config/display_settings.h"
 #include "config/element_definitions.h"
 #include "config/line_definitions.h"
+#include "draw/drawing_units.h"
 #include "installation.h"
 #include "profile/profile_data.h"
 #include "profile/profile_measures.h"
@@ -99,7 +100,9 @@ void PrintText(const InfoOptions& options, const InputProfile& profile, bool mea
     const auto& settings = chvt::currentDisplaySettings;
     head.addRow(
         {_("Scales"), tr("length 1:{}, height 1:{} (exaggeration {:.2f})", settings.lengthScale, settings.heightScale,
-                         static_cast<double>(settings.lengthScale) / settings.heightScale)});
+                         chvt::UnitsForScales(settings.lengthScale, settings.heightScale)
+                             .value_or(chvt::DrawingUnits{})
+                             .exaggeration)});
     head.addRow({_("Kilometre"), data.kilometre.empty() ? _("(none)") : data.kilometre});
     head.addRow({_("Profile lines"), std::to_string(data.lineCount)});
     head.addRow({_("Stations"), std::to_string(data.stations.size())});
@@ -207,7 +210,9 @@ int RunInfo(const InfoOptions& options) {
         return fail(*error);
     }
     // The measures need at least one station; the dialog computes them the same way.
-    const bool measured = chvt::ComputeProfileMeasures() && chvt::ComputeAutoReferencePlane();
+    const bool measured = chvt::ComputeProfileMeasures(chvt::profileData, chvt::profileMeasures) &&
+                          chvt::ComputeAutoReferencePlane(chvt::profileData, chvt::currentDisplaySettings,
+                                                          chvt::currentElementDefinitions, chvt::profileMeasures);
     if (options.json) {
         PrintJson(measured, problems);
     } else {

@@ -30,6 +30,7 @@
 #include "config/display_settings.h"
 #include "config/drawing_store.h"
 #include "config/element_definitions.h"
+#include "draw/drawing_units.h"
 #include "draw_command.h"
 #include "installation.h"
 #include "picture_export.h"
@@ -493,7 +494,7 @@ int Run(SheetsOptions& options) {
     }
     const int lengthScale = drawn.empty() ? options.draw.lengthScale.value_or(chvt::currentDisplaySettings.lengthScale)
                                           : entries[drawn.back()].lengthScale;
-    const double scale = 1000.0 / lengthScale;  // paper millimetres per metre
+    const double scale = chvt::PaperMillimetresPerUnit(lengthScale);
 
     // Sheets: the profiles in reading order, each sheet's drawing area a
     // stretch of model space of its own.

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "draw/drawing_units.h"
+
 namespace chvt {
 
 namespace {
@@ -20,7 +22,7 @@ bool Usable(double v) { return std::isfinite(v) && v > 0; }
 }  // namespace
 
 double HeightBarLabelStep(double labelTextHeightMm, int lengthScale, double exaggeration, double preferredStep) {
-    const double needed = (labelTextHeightMm + 1) * lengthScale / 1000.0 / exaggeration;
+    const double needed = TextHeightInDrawing(lengthScale, labelTextHeightMm + 1) / exaggeration;
     if (preferredStep > needed && preferredStep > 0) return preferredStep;
     for (double candidate : {0.5, 1.0, 2.0, 5.0, 10.0}) {
         if (candidate > needed) return candidate;

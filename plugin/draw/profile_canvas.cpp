@@ -80,7 +80,7 @@ cad::Text& ProfileCanvas::text(std::string value, cad::Point2d at, TextLook look
     apply(*entity, look.color, look.layer);
     entity->setTextString(std::move(value));
     entity->setTextStyle(definitions_.textStyles[static_cast<std::size_t>(look.style)].styleId);
-    entity->setHeight(settings_.lengthScale * definitions_.textHeights[look.height] / 1000.0);
+    entity->setHeight(TextHeightInDrawing(settings_.lengthScale, definitions_.textHeights[look.height]));
     entity->setRotation(rotation);
     entity->setHorizontalMode(alignment.horizontal);
     entity->setVerticalMode(alignment.vertical);

@@ -45,7 +45,7 @@ TEST_F(ProfileMeasuresTest, MeasuresSpanAllLinesButIgnoreMissingPoints) {
     for (const auto& c : cases) {
         SetProfile(c.stations, c.lines);
         chvt::profileData.heights[5] = {1, 1};  // never counted
-        ASSERT_TRUE(chvt::ComputeProfileMeasures()) << c.what;
+        ASSERT_TRUE(chvt::ComputeProfileMeasures(chvt::profileData, chvt::profileMeasures)) << c.what;
         const auto& m = chvt::profileMeasures;
         EXPECT_DOUBLE_EQ(m.minHeight, c.minHeight) << c.what;
         EXPECT_DOUBLE_EQ(m.maxHeight, c.maxHeight) << c.what;
@@ -74,7 +74,8 @@ TEST_F(ProfileMeasuresTest, ReferencePlaneIsRoundedDown) {
     for (const auto& c : cases) {
         chvt::profileMeasures.minHeight = c.minHeight;
         chvt::currentDisplaySettings.heightScale = c.heightScale;
-        ASSERT_TRUE(chvt::ComputeAutoReferencePlane());
+        ASSERT_TRUE(chvt::ComputeAutoReferencePlane(chvt::profileData, chvt::currentDisplaySettings,
+                                                    chvt::currentElementDefinitions, chvt::profileMeasures));
         EXPECT_EQ(chvt::profileMeasures.referencePlaneHeight, c.expected) << c.minHeight;
     }
 }
@@ -85,8 +86,9 @@ TEST_F(ProfileMeasuresTest, WithoutStationsNothingIsComputed) {
     chvt::profileMeasures.maxHeight = 2;
     chvt::profileMeasures.referencePlaneHeight = 3;
     const chvt::ProfileMeasures before = chvt::profileMeasures;
-    EXPECT_FALSE(chvt::ComputeProfileMeasures());
-    EXPECT_FALSE(chvt::ComputeAutoReferencePlane());
+    EXPECT_FALSE(chvt::ComputeProfileMeasures(chvt::profileData, chvt::profileMeasures));
+    EXPECT_FALSE(chvt::ComputeAutoReferencePlane(chvt::profileData, chvt::currentDisplaySettings,
+                                                 chvt::currentElementDefinitions, chvt::profileMeasures));
     EXPECT_EQ(chvt::profileMeasures.minHeight, before.minHeight);
     EXPECT_EQ(chvt::profileMeasures.maxHeight, before.maxHeight);
     EXPECT_EQ(chvt::profileMeasures.referencePlaneHeight, before.referencePlaneHeight);

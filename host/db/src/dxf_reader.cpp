@@ -135,13 +135,7 @@ void AddSubclassMarkers(std::string_view type, std::vector<RawTag>& tags) {
         if (t.code == 100) return;  // written with markers already
     const auto flags = [&] {
         for (const RawTag& t : tags)
-            if (t.code == 70) {
-                try {
-                    return std::stoi(t.value);
-                } catch (...) {
-                    return 0;
-                }
-            }
+            if (t.code == 70) return GroupInteger(t).value_or(0);
         return 0;
     };
     // The marker of the kind, and for the kinds with two parts the groups

@@ -156,12 +156,15 @@ std::vector<std::unique_ptr<Polyline>> Polyline::split(const std::vector<Point3d
 Extents3d Polyline::geomExtents() const { return GeomExtents(data_); }
 
 bool Polyline::transformBy(const Matrix3d& m) {
-    if (PolylineData moved = data_; TransformPolyline(moved, m)) {
-        willChange();
-        data_ = std::move(moved);
-        return true;
-    }
     if (m.isSingular()) return false;
+    bool arcs = false;
+    for (std::size_t i = 0; i < SegmentCount(data_) && !arcs; ++i) arcs = data_.vertices[i].bulge != 0.0;
+    // In place when arcs stay arcs (TransformPolyline changes nothing when
+    // it refuses, which it then does not).
+    if (!arcs || m.isUniformScaledOrthonormal()) {
+        willChange();
+        if (TransformPolyline(data_, m)) return true;
+    }
     // Uneven scaling turns arcs into elliptic arcs, which a polyline cannot
     // hold: they become short straight pieces, about 5.6 degrees of arc each.
     PolylineData straight = data_;
@@ -308,7 +311,7 @@ namespace {
 // so) or the matrix is singular.
 std::optional<std::pair<Vector3d, Vector3d>> TextAxesAfter(const Matrix3d& m, const Vector3d& normal, double rotation) {
     if (m.isSingular()) return std::nullopt;
-    const Matrix3d toWorld = Matrix3d::planeToWorld(normal);
+    const Matrix3d toWorld = IsZAxis(normal) ? Matrix3d() : Matrix3d::planeToWorld(normal);
     const Vector3d along = m * (toWorld * Vector3d(std::cos(rotation), std::sin(rotation), 0.0));
     const Vector3d up = m * (toWorld * Vector3d(-std::sin(rotation), std::cos(rotation), 0.0));
     const double alongLength = along.length();
