@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <memory>
 #include <numeric>
 #include <optional>
@@ -126,10 +127,13 @@ bool ReadBox(const fs::path& path, Entry& entry) {
         numbers.push_back(*number);
     }
     if (numbers.size() != 6) return false;
+    // Scales are whole numbers from 1 on, in range before they are converted.
+    for (double scale : {numbers[4], numbers[5]})
+        if (!(scale >= 1 && scale <= std::numeric_limits<int>::max()) || scale != std::floor(scale)) return false;
     entry.extents = cad::Extents3d({numbers[0], numbers[1], 0}, {numbers[2], numbers[3], 0});
     entry.lengthScale = static_cast<int>(numbers[4]);
     entry.heightScale = static_cast<int>(numbers[5]);
-    return entry.lengthScale > 0 && entry.heightScale > 0;
+    return true;
 }
 
 // The user's drawing without its entities: what a profile is drawn into in

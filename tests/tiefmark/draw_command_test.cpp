@@ -202,15 +202,28 @@ TEST_F(DrawCommandTest, ReferencePlaneFarBelowIsReachedAtOnce) {
     EXPECT_EQ(drawing["records"]["CHVT_Profiles_General"][38], json({40, 20.0})) << "layoutDistances[0] as stored";
 }
 
-// Heights at the ends of the range of doubles draw (or are refused) with a
-// message, never with an undefined conversion.
-TEST_F(DrawCommandTest, HeightsAtTheEndsOfTheRangeOfDoubles) {
-    std::ofstream(out("huge.txt")) << "1,GOK\t 0\t1e308\n1,GOK\t 1\t-1e308\n1,GOK\t 2\t5\n1,WSP\t 0\t1e308\n";
+// Heights no terrain has, up to the ends of the range of doubles, are
+// refused with file and line before anything runs (they drew a sheet without
+// its profile line and said it was written); the farthest a profile may
+// reach draws, also with the plane at the end of its range, never with an
+// undefined conversion.
+TEST_F(DrawCommandTest, HeightsBeyondAnyTerrainAreRefusedWithFileAndLine) {
+    std::ofstream(out("huge.txt")) << "1,GOK\t 0\t5\n1,GOK\t 1\t-1e308\n1,GOK\t 2\t5\n1,WSP\t 0\t1e308\n";
     auto result = run({"draw", out("huge.txt"), "-o", out("huge.dxf")});
-    EXPECT_EQ(result.status, 0) << result.out << result.err;
-    result = run({"draw", out("huge.txt"), "-o", out("huge.dxf"), "--reference-plane", "-2147483648"});
     EXPECT_EQ(result.status, 1);
-    EXPECT_NE(result.err.find("too far from the lowest point (-1e+308 m)"), std::string::npos) << result.err;
+    EXPECT_EQ(result.err.rfind("tiefmark: " + out("huge.txt") + ":2: the height \"-1e308\" lies beyond", 0), 0u)
+        << result.err;
+    EXPECT_FALSE(fs::exists(out("huge.dxf")));
+
+    std::ofstream(out("far.txt")) << "1,GOK\t 0\t1e9\n1,GOK\t 1\t-1e9\n1,GOK\t 2\t5\n1,WSP\t 0\t-1e9\n";
+    const std::vector<std::string> extras[] = {
+        {}, {"--hide", "reference-plane", "--show", "horizontal-guides"}, {"--reference-plane", "-2147483648"}};
+    for (const auto& extra : extras) {
+        std::vector<std::string> arguments{"draw", out("far.txt"), "-o", out("far.dxf")};
+        arguments.insert(arguments.end(), extra.begin(), extra.end());
+        result = run(arguments);
+        EXPECT_EQ(result.status, 0) << result.out << result.err;
+    }
 }
 
 // tiefmark started in the background with its own temporary folder, its
@@ -360,6 +373,24 @@ TEST_F(DrawCommandTest, CommandEndingBeforeThePlacementSaysWhyLast) {
         << lastLine;
     EXPECT_TRUE(lastLine.ends_with(": Steuerelement 209 ist gesperrt: nichts getan")) << lastLine;
     EXPECT_FALSE(fs::exists(out("none.dxf")));
+    // The command line's last line is ended before standard error speaks, so
+    // that on a terminal the two do not run together.
+    EXPECT_TRUE(result.out.ends_with('\n')) << result.out;
+}
+
+// The run starts from a copy of the user's registry: one that cannot be read
+// is named as the reason, not as the run's registry refusing a write.
+TEST_F(DrawCommandTest, AUsersRegistryThatCannotBeReadIsNamed) {
+    const fs::path registry = folder_.path() / "registry";
+    fs::create_directories(registry / "HKEY_LOCAL_MACHINE.reg");
+    const auto result = testing_support::RunProgram(
+        {"env", "CADHOST_REGISTRY=" + registry.string(), TIEFMARK_PROGRAM, "draw", kLauter, "-o", out("l.dxf")},
+        folder_.path());
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "tiefmark: the registry in " + registry.string() +
+                              " cannot be read: " + (registry / "HKEY_LOCAL_MACHINE.reg").string() +
+                              ": ist ein Ordner, keine Registrierungsdatei\n");
+    EXPECT_FALSE(fs::exists(out("l.dxf")));
 }
 
 // The run's registry is the user's, copied into memory with the run's own
