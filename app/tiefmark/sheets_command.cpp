@@ -1,5 +1,6 @@
 #include "sheets_command.h"
 
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,7 +14,6 @@
 #include <memory>
 #include <numeric>
 #include <optional>
-#include <random>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -38,6 +38,7 @@
 #include "profile/profile_data.h"
 #include "profile_input.h"
 #include "repair_notice.h"
+#include "run_folder.h"
 #include "sheet_set.h"
 #include "translation.h"
 
@@ -75,25 +76,14 @@ std::string Describe(const Entry& entry) {
 // A folder of the run's own for what the workers hand over.
 class WorkFolder {
 public:
-    WorkFolder() {
-        std::random_device random;
-        path_ = fs::temp_directory_path() / fmt::format("tiefmark-sheets-{}-{:08x}", ::getpid(), random());
-        fs::create_directories(path_);
-    }
-    ~WorkFolder() {
-        std::error_code error;
-        fs::remove_all(path_, error);
-    }
-    WorkFolder(const WorkFolder&) = delete;
-    WorkFolder& operator=(const WorkFolder&) = delete;
-    fs::path drawing(std::size_t index) const { return path_ / fmt::format("{}.dxf", index); }
-    fs::path box(std::size_t index) const { return path_ / fmt::format("{}.box", index); }
-    fs::path report(std::size_t index) const { return path_ / fmt::format("{}.txt", index); }
+    fs::path drawing(std::size_t index) const { return folder_.path() / fmt::format("{}.dxf", index); }
+    fs::path box(std::size_t index) const { return folder_.path() / fmt::format("{}.box", index); }
+    fs::path report(std::size_t index) const { return folder_.path() / fmt::format("{}.txt", index); }
     // The user's drawing without its entities, which every profile is drawn into.
-    fs::path drawingTemplate() const { return path_ / "template.dxf"; }
+    fs::path drawingTemplate() const { return folder_.path() / "template.dxf"; }
 
 private:
-    fs::path path_;
+    RunFolder folder_{"sheets"};
 };
 
 std::string Slurp(const fs::path& path) {
@@ -243,15 +233,24 @@ void DrawInWorkers(const SheetsOptions& options, const std::string& install, con
     if (::pipe(pipeEnds) != 0) throw UsageError(_("no pipe for the worker processes"));
     std::fflush(nullptr);
     std::vector<pid_t> workers;
+    // A termination signal ends the workers before the work folder goes:
+    // none may start unknown to it.
+    sigset_t termination, before;
+    sigemptyset(&termination);
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) sigaddset(&termination, signal);
     for (std::size_t w = 0; w < jobs; ++w) {
         // Contiguous shares: each worker draws a stretch of the reach.
         std::vector<std::size_t> share(order.begin() + static_cast<std::ptrdiff_t>(count * w / jobs),
                                        order.begin() + static_cast<std::ptrdiff_t>(count * (w + 1) / jobs));
+        ::sigprocmask(SIG_BLOCK, &termination, &before);
         const pid_t pid = ::fork();
         if (pid == 0) {
+            ::sigprocmask(SIG_SETMASK, &before, nullptr);
             ::close(pipeEnds[0]);
             Work(options, install, entries, share, drawingTemplate, work, pipeEnds[1]);
         }
+        if (pid > 0) RunWorker(pid);
+        ::sigprocmask(SIG_SETMASK, &before, nullptr);
         if (pid < 0) throw UsageError(_("cannot start a worker process"));
         workers.push_back(pid);
     }
@@ -274,6 +273,7 @@ void DrawInWorkers(const SheetsOptions& options, const std::string& install, con
     for (pid_t pid : workers) {
         int status = 0;
         ::waitpid(pid, &status, 0);
+        ForgetWorker(pid);
     }
 }
 

@@ -1,4 +1,8 @@
+#include <sys/stat.h>
+#include <sys/wait.h>
+
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -282,6 +286,37 @@ TEST_F(SheetsCommandTest, ProfileSkippedIsTheLastLineOfTheRun) {
     EXPECT_EQ(result.status, 1) << result.out;
     EXPECT_TRUE(result.out.ends_with("tiefmark: 1 of 2 profiles drawn, 1 skipped:\n  " + missing + ": not found\n"))
         << result.out;
+}
+
+// Ended by a signal while it runs, a run leaves neither its work folder nor
+// the profile files made from a model in the temporary folder, and ends as
+// the signal ends a program.
+TEST_F(SheetsCommandTest, ASignalLeavesNothingInTheTemporaryFolder) {
+    const fs::path temporary = folder_.path() / "tmp";
+    fs::create_directories(temporary);
+    // The run waits reading its drawing from a pipe that no one writes to,
+    // its folders made.
+    const std::string pipe = out("plan.dxf");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const auto folders = [&] {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(temporary))
+            names.push_back(entry.path().filename().string().substr(0, entry.path().filename().string().find('-', 9)));
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        const pid_t run = testing_support::StartTiefmark(
+            {"sheets", kExamples + "/import/Beispielmodell.g01", "--drawing", pipe, "-o", out("set.dxf")}, temporary,
+            out("err.txt"));
+        ASSERT_TRUE(testing_support::Eventually([&] { return folders().size() == 2; }));
+        EXPECT_EQ(folders(), (std::vector<std::string>{"tiefmark-input", "tiefmark-sheets"}));
+        ::kill(run, signal);
+        int status = 0;
+        ASSERT_EQ(::waitpid(run, &status, 0), run);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << signal;
+        EXPECT_TRUE(fs::is_empty(temporary)) << signal;
+    }
 }
 
 TEST_F(SheetsCommandTest, RefusesBadOptionsAndConfigurations) {
