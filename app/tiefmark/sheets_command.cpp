@@ -584,6 +584,9 @@ int Run(SheetsOptions& options) {
         fmt::print("tiefmark: {}\n", tr("{} of {} profiles drawn", drawnCount, total));
         return 0;
     }
+    // What was written stands before why the run fails, also where both
+    // streams go to one file.
+    std::fflush(stdout);
     fmt::print(stderr, "tiefmark: {}\n", tr("{} of {} profiles drawn, {} skipped:", drawnCount, total, skipped.size()));
     for (const std::string& problem : skipped) fmt::print(stderr, "  {}\n", problem);
     return 1;
