@@ -43,10 +43,13 @@ if(EXISTS ${PROJECT_SOURCE_DIR}/examples/river)
   install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/river DESTINATION ${CMAKE_INSTALL_DATADIR}/tiefmark/examples)
 endif()
 
-# The user guide with its pictures, where the desktop host's F1 opens it.
+# The user guide with its pictures, where the desktop host's F1 opens it, and the
+# English command reference.
 if(EXISTS ${PROJECT_SOURCE_DIR}/docs/benutzerhandbuch.md)
-  install(FILES ${PROJECT_SOURCE_DIR}/docs/benutzerhandbuch.md DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/tiefmark)
-  install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/images DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/tiefmark)
+  install(FILES ${PROJECT_SOURCE_DIR}/docs/benutzerhandbuch.md ${PROJECT_SOURCE_DIR}/docs/reference.md
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/tiefmark)
+  install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/images DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/tiefmark
+          FILES_MATCHING PATTERN "*.png")
   install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/guide DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/tiefmark)
 endif()
 

@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -30,6 +31,8 @@
 #include "config/display_settings.h"
 #include "config/drawing_store.h"
 #include "config/element_definitions.h"
+#include "dialog/label_format.h"
+#include "draw/drawing_units.h"
 #include "drawing_lock.h"
 #include "installation.h"
 #include "picture_export.h"
@@ -74,33 +77,23 @@ std::vector<std::string> ElementNames() {
 std::optional<std::string> WriteInstallPath(cad::Registry& registry, const std::string& folder) {
     // The plug-in reads the folder from the registry into a buffer of its
     // own size; a longer one would end the run with the registry's message.
-    if (const std::size_t length = cad::Utf16Length(folder); length > chvt::kInstallPathChars)
-        return tr("{}: the installation folder's path has {} characters; the plug-in reads at most {}", folder, length,
-                  chvt::kInstallPathChars);
+    if (auto tooLong = InstallFolderTooLong(folder)) return tooLong;
     cad::RegistryKey key = registry.createKey(cad::Hive::LocalMachine, chvt::kInstallKeyPath);
-    if (!key) return tr("the run's registry cannot be written: {}", registry.message());
+    // The run's registry is in memory: a key can only not be made when the
+    // user's registry, which it starts from, could not be read.
+    if (!key) return tr("the registry in {} cannot be read: {}", registry.folder().string(), registry.message());
     if (!key.writeString(chvt::kInstallPathValue, folder))
         return tr("the run's registry cannot be written: {}", key.message());
     return std::nullopt;
 }
 
-// The offered scales as the dialog lists them.
-std::vector<int> OfferedScales(const chvt::DisplaySettings& settings) {
-    std::vector<int> scales;
-    for (int scale : settings.scales) {
-        if (scale == 0) break;
-        scales.push_back(scale);
-    }
-    return scales;
-}
-
-std::string ScaleList(const std::vector<int>& scales) {
+std::string ScaleList(std::span<const std::int32_t> scales) {
     std::string list;
     for (int scale : scales) list += (list.empty() ? "" : ", ") + fmt::format("1:{}", scale);
     return list.empty() ? _("none") : list;
 }
 
-void CheckScale(const char* option, int scale, const std::vector<int>& offered) {
+void CheckScale(const char* option, int scale, std::span<const std::int32_t> offered) {
     if (std::find(offered.begin(), offered.end(), scale) == offered.end())
         throw UsageError(
             tr("{} {}: the dialog does not offer 1:{}; offered: {}", option, scale, scale, ScaleList(offered)));
@@ -124,7 +117,7 @@ std::vector<std::string> DialogActions(const DrawOptions& options, const chvt::D
     for (const auto& [name, on] : shown)
         if (on) actions.push_back(fmt::format("check {} on", switches.at(name)));
 
-    const std::vector<int> offered = OfferedScales(start);
+    const std::span<const std::int32_t> offered = chvt::OfferedScales(start);
     if (options.lengthScale) {
         CheckScale("--length-scale", *options.lengthScale, offered);
         actions.push_back(fmt::format("select {} \"1:{}\"", chvt::IDC_LENGTH_SCALE, *options.lengthScale));
@@ -153,8 +146,7 @@ std::vector<std::string> DialogActions(const DrawOptions& options, const chvt::D
     // the text a drawing drawn into stored from its last profile. The box
     // takes text only while the title is shown.
     const bool titleShown = shown.count("title") ? shown.at("title") : start.showTitle;
-    const std::string& dialogKilometre =
-        start.kilometerText.empty() ? chvt::profileData.kilometre : start.kilometerText;
+    const std::string& dialogKilometre = chvt::KilometreShown(start, chvt::profileData);
     if (!options.kilometer && titleShown && kilometre != dialogKilometre) text(kilometre, chvt::IDC_KILOMETER);
     text(options.lengthPrefix, chvt::IDC_LENGTH_SCALE_PREFIX);
     text(options.heightPrefix, chvt::IDC_HEIGHT_SCALE_PREFIX);
@@ -196,10 +188,9 @@ std::optional<double> PlaneDistanceForRun(const DrawOptions& options, const chvt
             tr("--reference-plane {}: the dialog raises the reference plane only below the "
                "lowest point ({} m); the highest it reaches is {}",
                target, HeightText(minHeight), chvt::HighestReferencePlane(minHeight)));
-    // Half a metre above the wanted one: rounded down, the plane lands on it.
     const int heightScale = options.heightScale ? *options.heightScale : start.heightScale;
-    const double distance = (minHeight - target - 0.5) * 1000.0 / heightScale;
-    if (!std::isfinite(distance) || chvt::AutoReferencePlaneHeight(minHeight, heightScale, distance) != target)
+    const std::optional<double> distance = chvt::DistanceForReferencePlane(minHeight, heightScale, target);
+    if (!distance)
         throw UsageError(
             tr("--reference-plane {}: too far from the lowest point ({} m) to be set", target, HeightText(minHeight)));
     return distance;
@@ -421,7 +412,7 @@ int Run(const DrawOptions& options) {
             window.addExtents(placedEntities[i]->geomExtents());
         chvt::DisplaySettings used = chvt::currentDisplaySettings;
         chvt::ReadSettingsFromDrawing(session.drawing(), used);
-        const double scale = 1000.0 / used.lengthScale;
+        const double scale = chvt::PaperMillimetresPerUnit(used.lengthScale);
         constexpr double kMargin = 10.0;  // millimetres around a page fitted to the profile
         const double width = paper ? paper->width : window.width() * scale + 2 * kMargin;
         const double height = paper ? paper->height : window.height() * scale + 2 * kMargin;

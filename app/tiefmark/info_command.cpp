@@ -7,9 +7,11 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "cadhost/base/strings.h"
 #include "config/display_settings.h"
 #include "config/element_definitions.h"
 #include "config/line_definitions.h"
+#include "draw/drawing_units.h"
 #include "installation.h"
 #include "profile/profile_data.h"
 #include "profile/profile_measures.h"
@@ -99,7 +101,9 @@ void PrintText(const InfoOptions& options, const InputProfile& profile, bool mea
     const auto& settings = chvt::currentDisplaySettings;
     head.addRow(
         {_("Scales"), tr("length 1:{}, height 1:{} (exaggeration {:.2f})", settings.lengthScale, settings.heightScale,
-                         static_cast<double>(settings.lengthScale) / settings.heightScale)});
+                         chvt::UnitsForScales(settings.lengthScale, settings.heightScale)
+                             .value_or(chvt::DrawingUnits{})
+                             .exaggeration)});
     head.addRow({_("Kilometre"), data.kilometre.empty() ? _("(none)") : data.kilometre});
     head.addRow({_("Profile lines"), std::to_string(data.lineCount)});
     head.addRow({_("Stations"), std::to_string(data.stations.size())});
@@ -125,7 +129,7 @@ void PrintText(const InfoOptions& options, const InputProfile& profile, bool mea
     for (std::size_t k = static_cast<std::size_t>(data.lineCount); k < data.lineNames.size(); ++k) {
         const char* why =
             k >= 6 ? _("a seventh profile line, not read") : _("no point at a station of the reference line");
-        out += "  " + tr("Line \"{}\": {}", Printable(data.lineNames[k]), why) + "\n";
+        out += "  " + tr("Line \"{}\": {}", cad::PrintableText(data.lineNames[k]), why) + "\n";
     }
 
     if (measured) {
@@ -207,7 +211,9 @@ int RunInfo(const InfoOptions& options) {
         return fail(*error);
     }
     // The measures need at least one station; the dialog computes them the same way.
-    const bool measured = chvt::ComputeProfileMeasures() && chvt::ComputeAutoReferencePlane();
+    const bool measured = chvt::ComputeProfileMeasures(chvt::profileData, chvt::profileMeasures) &&
+                          chvt::ComputeAutoReferencePlane(chvt::profileData, chvt::currentDisplaySettings,
+                                                          chvt::currentElementDefinitions, chvt::profileMeasures);
     if (options.json) {
         PrintJson(measured, problems);
     } else {

@@ -67,16 +67,25 @@ void BM_Pick(benchmark::State& state) {
 }
 BENCHMARK(BM_Pick)->Unit(benchmark::kMicrosecond);
 
-// One command on the window's entities ("F ...") or on all ("A"), then U:
-// the pair as the user meets it, with the index brought up to date.
+// One command on the window's entities ("F ...") or on all ("A"), then U,
+// each with the index brought up to date: the pair as the user meets it. The
+// second argument times the command alone (0) or U alone (1).
 void EditAndUndo(benchmark::State& state, const std::string& command, const std::string& rest) {
     Fixture& f = Shared();
     const std::string selection = state.range(0) ? "A" : "F 1000,1000 1200,1200";
+    const bool timeUndo = state.range(1) != 0;
     for (auto _ : state) {
+        if (timeUndo) state.PauseTiming();
         f.run(command + " " + selection + " \"\" " + rest);
         f.session->modelSpaceIndex().update();
+        if (timeUndo) {
+            state.ResumeTiming();
+        } else {
+            state.PauseTiming();
+        }
         f.run("U");
         f.session->modelSpaceIndex().update();
+        if (!timeUndo) state.ResumeTiming();
     }
     state.counters["entities"] = static_cast<double>(f.session->drawing().modelSpace().entityIds().size());
 }
@@ -85,10 +94,13 @@ void BM_MoveAndUndo(benchmark::State& state) { EditAndUndo(state, "MOVE", "0,0 5
 void BM_CopyAndUndo(benchmark::State& state) { EditAndUndo(state, "COPY", "0,0 5,3 \"\""); }
 void BM_RotateAndUndo(benchmark::State& state) { EditAndUndo(state, "ROTATE", "1100,1100 30"); }
 void BM_ScaleAndUndo(benchmark::State& state) { EditAndUndo(state, "SCALE", "1100,1100 2"); }
-BENCHMARK(BM_EraseAndUndo)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_MoveAndUndo)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CopyAndUndo)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RotateAndUndo)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ScaleAndUndo)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+// Arguments: all (1) or a window (0); U timed (1) or the command (0).
+#define EDITING_BENCHMARK(name) \
+    BENCHMARK(name)->ArgsProduct({{0, 1}, {0, 1}})->ArgNames({"all", "undo"})->Unit(benchmark::kMillisecond)
+EDITING_BENCHMARK(BM_EraseAndUndo);
+EDITING_BENCHMARK(BM_MoveAndUndo);
+EDITING_BENCHMARK(BM_CopyAndUndo);
+EDITING_BENCHMARK(BM_RotateAndUndo);
+EDITING_BENCHMARK(BM_ScaleAndUndo);
 
 }  // namespace

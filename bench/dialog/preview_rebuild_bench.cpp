@@ -49,7 +49,8 @@ void BM_BuildPreviewScene(benchmark::State& state) {
     chvt::profileMeasures.originShift = chvt::profileData.stations.front();
     auto drawing = cad::Database::createDefault();
     for (auto _ : state) {
-        chvt::BuildPreviewScene(*drawing);
+        chvt::BuildPreviewScene(*drawing, chvt::currentDisplaySettings, chvt::currentElementDefinitions,
+                                chvt::currentLineDefinitions, chvt::profileData, chvt::profileMeasures);
         benchmark::DoNotOptimize(drawing->extents());
         chvt::profileMeasures.measuresPending = false;
     }

@@ -15,6 +15,7 @@
 #include "config/install_path.h"
 #include "config/line_definitions.h"
 #include "draw/profile_drawing.h"
+#include "draw/profile_records.h"
 #include "profile/drawing_preparation.h"
 #include "profile/profile_data.h"
 #include "profile/profile_measures.h"
@@ -37,8 +38,9 @@ bool LoadExample(const std::string& profileFile, cad::Database& drawing) {
     chvt::PrepareTextStyles(chvt::currentElementDefinitions, drawing);
     chvt::ClearProfileData();
     if (!chvt::ReadProfileFile(TIEFMARK_SOURCE_DIR "/examples/profiles/" + profileFile)) return false;
-    if (!chvt::ComputeProfileMeasures()) return false;
-    chvt::ComputeAutoReferencePlane();
+    if (!chvt::ComputeProfileMeasures(chvt::profileData, chvt::profileMeasures)) return false;
+    chvt::ComputeAutoReferencePlane(chvt::profileData, chvt::currentDisplaySettings, chvt::currentElementDefinitions,
+                                    chvt::profileMeasures);
     chvt::profileMeasures.originShift = chvt::profileData.stations.front();
     return true;
 }
@@ -51,7 +53,7 @@ void BuildBlock(benchmark::State& state, const std::string& profileFile) {
     }
     std::size_t entities = 0;
     for (auto _ : state) {
-        auto block = chvt::BuildProfileBlock(*drawing);
+        auto block = chvt::BuildProfileBlock(*drawing, chvt::CurrentProfileRecords());
         entities = block ? block->entities().size() : 0;
         benchmark::DoNotOptimize(block);
     }

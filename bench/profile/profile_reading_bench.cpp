@@ -9,6 +9,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "config/display_settings.h"
 #include "config/element_definitions.h"
 #include "config/install_path.h"
 #include "profile/profile_data.h"
@@ -89,8 +90,9 @@ void ComputeMeasures(benchmark::State& state) {
     chvt::ClearProfileData();
     chvt::ReadProfileFile(GeneratedProfile(state.range(0)));
     for (auto _ : state) {
-        chvt::ComputeProfileMeasures();
-        chvt::ComputeAutoReferencePlane();
+        chvt::ComputeProfileMeasures(chvt::profileData, chvt::profileMeasures);
+        chvt::ComputeAutoReferencePlane(chvt::profileData, chvt::currentDisplaySettings,
+                                        chvt::currentElementDefinitions, chvt::profileMeasures);
         benchmark::DoNotOptimize(chvt::profileMeasures);
     }
     state.SetComplexityN(static_cast<std::int64_t>(chvt::profileData.stations.size()) * chvt::profileData.lineCount);

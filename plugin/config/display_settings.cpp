@@ -12,6 +12,11 @@ namespace chvt {
 
 DisplaySettings currentDisplaySettings;
 
+std::span<const std::int32_t> OfferedScales(const DisplaySettings& settings) {
+    const auto& scales = settings.scales;
+    return {scales.begin(), std::find(scales.begin(), scales.end(), 0)};
+}
+
 namespace {
 
 constexpr std::size_t kMinItems = 52;

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 
 #include "config/read_failure.h"
@@ -34,6 +35,9 @@ struct DisplaySettings {
 };
 
 extern DisplaySettings currentDisplaySettings;
+
+// The scales the dialog offers: the entries up to, not including, the first 0.
+std::span<const std::int32_t> OfferedScales(const DisplaySettings& settings);
 
 inline constexpr const char* kSettingsFileName = "CHVTSettings.ini";
 

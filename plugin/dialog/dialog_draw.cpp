@@ -4,13 +4,17 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <string>
 
 #include "cadhost/db/tables.h"
 #include "config/display_settings.h"
 #include "config/element_definitions.h"
+#include "config/line_definitions.h"
 #include "dialog/label_format.h"
 #include "dialog/preview_scene.h"
+#include "draw/drawing_units.h"
+#include "draw/profile_records.h"
 #include "profile/profile_data.h"
 #include "profile/profile_measures.h"
 
@@ -30,10 +34,39 @@ constexpr const char* kPaperSizePlaceholder = "xxx x xxx mm";
 
 std::string ScaleText(int denominator) { return "1:" + std::to_string(denominator); }
 
-// The offered scales: the entries up to, not including, the first 0.
-std::size_t OfferedScaleCount() {
-    const auto& scales = currentDisplaySettings.scales;
-    return static_cast<std::size_t>(std::find(scales.begin(), scales.end(), 0) - scales.begin());
+std::size_t OfferedScaleCount() { return OfferedScales(currentDisplaySettings).size(); }
+
+// The profile's size on paper as the label shows it, in millimetres;
+// nothing while a scale cannot be divided by.
+struct PaperSize {
+    double width = 0;
+    double height = 0;
+};
+
+std::optional<PaperSize> PaperSizeOf(const ProfileRecords& records) {
+    const DisplaySettings& settings = records.settings;
+    const ElementDefinitions& definitions = records.definitions;
+    const ProfileMeasures& measures = records.measures;
+    if (!UnitsForScales(settings.lengthScale, settings.heightScale)) return std::nullopt;
+    auto distance = [&](layout_distance::Index index) { return definitions.layoutDistances[index]; };
+    auto textHeight = [&](text_height::Index index) { return definitions.textHeights[index]; };
+    using namespace layout_distance;
+
+    PaperSize size;
+    const double planeDepth = settings.showReferencePlane ? measures.minHeight - measures.referencePlaneHeight : 0.0;
+    size.height = ToPaperMillimetres(measures.profileHeight + planeDepth, settings.heightScale);
+    if (settings.showStationing || settings.showHeights) size.height += distance(kBandToPlane);
+    if (settings.showStationing) size.height += distance(kRowHeight);
+    if (settings.showHeights) size.height += records.profile.lineCount * distance(kRowHeight);
+    if (settings.showTitle)
+        size.height += std::max({textHeight(text_height::kTitle), textHeight(text_height::kKilometre),
+                                 textHeight(text_height::kScales)}) +
+                       distance(kTitleGap);
+
+    size.width = ToPaperMillimetres(measures.profileLength, settings.lengthScale);
+    if (settings.showReferencePlane) size.width += distance(kPlaneOverhang);
+    if (settings.showHeightBar) size.width += distance(kHeightBarColumn);
+    return size;
 }
 
 }  // namespace
@@ -104,7 +137,7 @@ bool DialogDraw::onInitDialog() {
     titleEdit.setText(settings.titleText);
     lengthScalePrefixEdit.setText(settings.lengthScalePrefix);
     heightScalePrefixEdit.setText(settings.heightScalePrefix);
-    kilometerEdit.setText(settings.kilometerText.empty() ? profileData.kilometre : settings.kilometerText);
+    kilometerEdit.setText(KilometreShown(settings, profileData));
     titleEdit.setFocus();
 
     WriteScaleLabels();
@@ -129,9 +162,8 @@ bool DialogDraw::onInitDialog() {
 
 void DialogDraw::WriteScaleLabels() {
     const DisplaySettings& settings = currentDisplaySettings;
-    if (settings.lengthScale > 0 && settings.heightScale > 0) {
-        const double exaggeration = static_cast<double>(settings.lengthScale) / settings.heightScale;
-        exaggerationLabel.setText("Überhöhung: " + FormatLabelNumber(exaggeration, 2));
+    if (const auto units = UnitsForScales(settings.lengthScale, settings.heightScale)) {
+        exaggerationLabel.setText("Überhöhung: " + FormatLabelNumber(units->exaggeration, 2));
     } else {
         exaggerationLabel.setText(kExaggerationCaption);
     }
@@ -142,7 +174,7 @@ void DialogDraw::WriteMeasureLabels() {
     planeHeightLabel.setText("Höhe VE: " + FormatLabelNumber(measures.referencePlaneHeight, 0) + " m");
     const int heightScale = currentDisplaySettings.heightScale;
     if (heightScale > 0) {
-        const double distance = (measures.minHeight - measures.referencePlaneHeight) * 1000.0 / heightScale;
+        const double distance = ToPaperMillimetres(measures.minHeight - measures.referencePlaneHeight, heightScale);
         planeDistanceLabel.setText("Abstand VE: " + FormatLabelNumber(distance, 1) + " mm");
     } else {
         planeDistanceLabel.setText(kPlaneDistanceCaption);
@@ -156,32 +188,11 @@ void DialogDraw::RefreshPreview() {
 }
 
 void DialogDraw::UpdatePaperSize() {
-    const DisplaySettings& settings = currentDisplaySettings;
-    const ElementDefinitions& definitions = currentElementDefinitions;
-    const ProfileMeasures& measures = profileMeasures;
-    if (settings.lengthScale <= 0 || settings.heightScale <= 0) {
+    if (const auto size = PaperSizeOf(CurrentProfileRecords())) {
+        paperSizeLabel.setText(FormatLabelNumber(size->width, 1) + " x " + FormatLabelNumber(size->height, 1) + " mm");
+    } else {
         paperSizeLabel.setText(kPaperSizePlaceholder);
-        return;
     }
-    auto distance = [&](layout_distance::Index index) { return definitions.layoutDistances[index]; };
-    auto textHeight = [&](text_height::Index index) { return definitions.textHeights[index]; };
-    using namespace layout_distance;
-
-    const double planeDepth = settings.showReferencePlane ? measures.minHeight - measures.referencePlaneHeight : 0.0;
-    double height = (measures.profileHeight + planeDepth) * 1000.0 / settings.heightScale;
-    if (settings.showStationing || settings.showHeights) height += distance(kBandToPlane);
-    if (settings.showStationing) height += distance(kRowHeight);
-    if (settings.showHeights) height += profileData.lineCount * distance(kRowHeight);
-    if (settings.showTitle)
-        height += std::max({textHeight(text_height::kTitle), textHeight(text_height::kKilometre),
-                            textHeight(text_height::kScales)}) +
-                  distance(kTitleGap);
-
-    double width = measures.profileLength * 1000.0 / settings.lengthScale;
-    if (settings.showReferencePlane) width += distance(kPlaneOverhang);
-    if (settings.showHeightBar) width += distance(kHeightBarColumn);
-
-    paperSizeLabel.setText(FormatLabelNumber(width, 1) + " x " + FormatLabelNumber(height, 1) + " mm");
 }
 
 void DialogDraw::UpdateControlStates() {
@@ -321,12 +332,17 @@ void DialogDraw::onDestroy() {
 
 // ---- Preview scene -------------------------------------------------------
 
+void DialogDraw::BuildCurrentPreviewScene() {
+    BuildPreviewScene(*previewDatabase, currentDisplaySettings, currentElementDefinitions, currentLineDefinitions,
+                      profileData, profileMeasures);
+}
+
 bool DialogDraw::InitPreview() {
     previewControl.AttachGraphics(resourceModule(), true);
     previewDatabase = cad::Database::createDefault();
     profileMeasures.measuresPending = true;
     if (!previewDatabase) return false;
-    BuildPreviewScene(*previewDatabase);
+    BuildCurrentPreviewScene();
     const bool shown = previewControl.gsView &&
                        previewControl.gsView->add(&previewDatabase->modelSpace(), previewControl.gsModel.get());
     // Without a view the fit still keeps the paper size label right.
@@ -337,7 +353,7 @@ bool DialogDraw::InitPreview() {
 void DialogDraw::RebuildPreview() {
     profileMeasures.measuresPending = false;
     if (!previewDatabase) return;
-    BuildPreviewScene(*previewDatabase);
+    BuildCurrentPreviewScene();
     if (previewControl.gsView) {
         previewControl.gsView->eraseAll();
         previewControl.gsView->add(&previewDatabase->modelSpace(), previewControl.gsModel.get());

@@ -78,6 +78,8 @@ protected:
 
 private:
     void MapMessages();
+    // The scene of the current records into the preview drawing.
+    void BuildCurrentPreviewScene();
     void WriteScaleLabels();
     void WriteMeasureLabels();
 

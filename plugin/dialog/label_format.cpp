@@ -5,6 +5,8 @@
 #include "cadhost/base/numbers.h"
 #include "cadhost/editor/session.h"
 #include "cadhost/text/real_format.h"
+#include "config/display_settings.h"
+#include "profile/profile_data.h"
 
 namespace chvt {
 
@@ -42,5 +44,9 @@ std::string FormatLabelNumber(double value, int decimals) {
 }
 
 double ReadLabelNumber(std::string_view text) { return cad::LeadingReal(text); }
+
+const std::string& KilometreShown(const DisplaySettings& settings, const ProfileData& profile) {
+    return settings.kilometerText.empty() ? profile.kilometre : settings.kilometerText;
+}
 
 }  // namespace chvt

@@ -10,6 +10,7 @@
 #include "config/element_definitions.h"
 #include "draw/profile_layout.h"
 #include "draw/profile_lines.h"
+#include "draw/profile_records.h"
 #include "profile/profile_data.h"
 #include "profile/profile_measures.h"
 
@@ -21,10 +22,9 @@ namespace {
 
 constexpr int kReferencePlaneColor = 1;  // entry of colorIndices and layers
 
-int ResolvedColor(int entry) {
-    const int color = currentElementDefinitions.colorIndices[static_cast<std::size_t>(entry)];
-    return color == cad::kColorByLayer ? currentElementDefinitions.layers[static_cast<std::size_t>(entry)].colorIndex
-                                       : color;
+int ResolvedColor(const ElementDefinitions& definitions, int entry) {
+    const int color = definitions.colorIndices[static_cast<std::size_t>(entry)];
+    return color == cad::kColorByLayer ? definitions.layers[static_cast<std::size_t>(entry)].colorIndex : color;
 }
 
 void AppendLine(cad::BlockRecord& owner, cad::Point3d from, cad::Point3d to, int color) {
@@ -35,9 +35,12 @@ void AppendLine(cad::BlockRecord& owner, cad::Point3d from, cad::Point3d to, int
 
 }  // namespace
 
-void BuildPreviewScene(cad::Database& database) {
-    if (profileMeasures.measuresPending) ComputeProfileMeasures();
-    if (profileMeasures.autoReferencePlane) ComputeAutoReferencePlane();
+void BuildPreviewScene(cad::Database& database, const DisplaySettings& settings, const ElementDefinitions& definitions,
+                       const LineDefinitionTable& lineDefinitions, const ProfileData& profile,
+                       ProfileMeasures& measures) {
+    if (measures.measuresPending) ComputeProfileMeasures(profile, measures);
+    if (measures.autoReferencePlane) ComputeAutoReferencePlane(profile, settings, definitions, measures);
+    const ProfileRecords records{settings, definitions, lineDefinitions, profile, measures};
 
     // Only the preview drawing's own model space is cleared. The erased
     // entities are freed at once: a rebuild runs on every keystroke.
@@ -45,9 +48,8 @@ void BuildPreviewScene(cad::Database& database) {
     modelSpace.eraseEntities();
     modelSpace.removeErased();
 
-    const ProfileData& profile = profileData;
     const std::size_t n = profile.stations.size();
-    const auto units = UnitsForScales(currentDisplaySettings.lengthScale, currentDisplaySettings.heightScale);
+    const auto units = UnitsForScales(settings.lengthScale, settings.heightScale);
     if (n == 0 || profile.heights[0].size() < n || !units) return;
     const double e = units->exaggeration;
     const double x0 = profile.stations[0];
@@ -55,23 +57,22 @@ void BuildPreviewScene(cad::Database& database) {
     const std::string_view referenceCode =
         profile.lineNames.empty() ? std::string_view() : std::string_view(profile.lineNames[0]);
     auto reference = std::make_unique<cad::Polyline>(n);
-    reference->setColorIndex(ProfileLineColor(referenceCode, true));
+    reference->setColorIndex(ProfileLineColor(lineDefinitions, definitions, referenceCode, true));
     for (std::size_t i = 0; i < n; ++i) {
         reference->addVertex({profile.stations[i] - x0, e * profile.heights[0][i]});
     }
     const cad::Polyline& referenceLine = *reference;
     modelSpace.append(std::move(reference));
 
-    DrawFurtherProfileLines(std::nullopt, modelSpace, 0.0, 0.0, referenceLine);
+    DrawFurtherProfileLines(records, std::nullopt, modelSpace, 0.0, 0.0, referenceLine);
 
-    const ProfileMeasures& measures = profileMeasures;
     const double zeroX = measures.originShift - x0;
     const double planeY = e * measures.referencePlaneHeight;
     AppendLine(modelSpace, {zeroX, planeY, 0.0}, {zeroX, e * measures.maxHeight, 0.0}, cad::kColorByBlock);
 
-    if (currentDisplaySettings.showReferencePlane) {
+    if (settings.showReferencePlane) {
         AppendLine(modelSpace, {0.0, planeY, 0.0}, {profile.stations[n - 1] - x0, planeY, 0.0},
-                   ResolvedColor(kReferencePlaneColor));
+                   ResolvedColor(definitions, kReferencePlaneColor));
     }
 }
 

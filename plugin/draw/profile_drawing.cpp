@@ -12,6 +12,7 @@
 #include "draw/placement_jig.h"
 #include "draw/profile_canvas.h"
 #include "draw/profile_lines.h"
+#include "draw/profile_records.h"
 #include "profile/drawing_preparation.h"
 #include "profile/profile_data.h"
 #include "profile/profile_measures.h"
@@ -44,11 +45,12 @@ std::unique_ptr<cad::BlockRecord> PrepareTemporaryBlock(cad::Database& drawing) 
     return block;
 }
 
-std::optional<std::string> ProfileDrawingRefusal() {
-    if (currentDisplaySettings.lengthScale <= 0 || currentDisplaySettings.heightScale <= 0) {
+std::optional<std::string> ProfileDrawingRefusal(const ProfileRecords& records) {
+    if (!UnitsForScales(records.settings.lengthScale, records.settings.heightScale)) {
         return std::string(kInvalidScaleMessage);
     }
-    if (profileData.stations.empty() || profileData.heights[0].size() < profileData.stations.size()) {
+    const ProfileData& profile = records.profile;
+    if (profile.stations.empty() || profile.heights[0].size() < profile.stations.size()) {
         return std::string(kEmptyProfileMessage);
     }
     return std::nullopt;
@@ -91,11 +93,10 @@ void DrawTitleBlock(const ProfileCanvas& canvas) {
     canvas.text(scales, {x, y}, look::kScales, 0, kLeftBaseline);
 }
 
-std::unique_ptr<cad::BlockRecord> BuildProfileBlock(cad::Database& drawing) {
-    if (ProfileDrawingRefusal()) return nullptr;
+std::unique_ptr<cad::BlockRecord> BuildProfileBlock(cad::Database& drawing, const ProfileRecords& records) {
+    if (ProfileDrawingRefusal(records)) return nullptr;
     auto block = PrepareTemporaryBlock(drawing);
-    const ProfileCanvas canvas(drawing, *block, currentDisplaySettings, currentElementDefinitions,
-                               currentLineDefinitions, profileData, profileMeasures);
+    const ProfileCanvas canvas(drawing, *block, records);
     const DisplaySettings& settings = canvas.settings();
     const ElementDefinitions& definitions = canvas.definitions();
     const ProfileLayout& layout = canvas.layout();
@@ -103,11 +104,13 @@ std::unique_ptr<cad::BlockRecord> BuildProfileBlock(cad::Database& drawing) {
     // The reference line, drawn, and an undrawn copy for the horizontal guides.
     auto drawn = ReferencePolyline(canvas);
     const std::unique_ptr<cad::Polyline> guideReference = ReferencePolyline(canvas);
-    drawn->setColorIndex(ProfileLineColor(profileData.lineNames.empty() ? "" : profileData.lineNames[0], false));
+    const auto& lineNames = records.profile.lineNames;
+    drawn->setColorIndex(
+        ProfileLineColor(records.lineDefinitions, definitions, lineNames.empty() ? "" : lineNames[0], false));
     drawn->setLayer(definitions.layers[0].layerId);
     const cad::Polyline& reference = *drawn;
     block->append(std::move(drawn));
-    DrawFurtherProfileLines(definitions.layers[0].layerId, *block, layout.profileLeft,
+    DrawFurtherProfileLines(records, definitions.layers[0].layerId, *block, layout.profileLeft,
                             layout.profileBase - layout.e * canvas.measures().minHeight, reference);
 
     if (settings.showReferencePlane) DrawReferencePlane(canvas);
@@ -128,12 +131,13 @@ std::unique_ptr<cad::BlockRecord> BuildProfileBlock(cad::Database& drawing) {
 void DrawProfile() {
     cad::Session* session = cad::Session::current();
     if (!session) return;
-    if (const auto refusal = ProfileDrawingRefusal()) {
+    const ProfileRecords records = CurrentProfileRecords();
+    if (const auto refusal = ProfileDrawingRefusal(records)) {
         session->print(*refusal);
         session->failCommand(refusal->substr(refusal->find_first_not_of('\n')));
         return;
     }
-    if (auto block = BuildProfileBlock(session->database())) PlaceProfileBlock(std::move(block));
+    if (auto block = BuildProfileBlock(session->database(), records)) PlaceProfileBlock(std::move(block));
 }
 
 }  // namespace chvt

@@ -9,11 +9,6 @@
 
 namespace chvt {
 
-std::optional<DrawingUnits> UnitsForScales(int lengthScale, int heightScale) {
-    if (lengthScale <= 0 || heightScale <= 0) return std::nullopt;
-    return DrawingUnits{lengthScale / 1000.0, static_cast<double>(lengthScale) / static_cast<double>(heightScale)};
-}
-
 ProfileLayout ComputeProfileLayout(const DisplaySettings& settings, const ElementDefinitions& definitions,
                                    const ProfileData& profile, const ProfileMeasures& measures) {
     ProfileLayout layout;
@@ -55,10 +50,6 @@ ProfileLayout ComputeProfileLayout(const DisplaySettings& settings, const Elemen
     }
     layout.height = y;
     return layout;
-}
-
-ProfileLayout ComputeProfileLayout() {
-    return ComputeProfileLayout(currentDisplaySettings, currentElementDefinitions, profileData, profileMeasures);
 }
 
 }  // namespace chvt

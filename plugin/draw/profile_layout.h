@@ -1,6 +1,6 @@
 #pragma once
 
-#include <optional>
+#include "draw/drawing_units.h"
 
 namespace chvt {
 
@@ -8,18 +8,6 @@ struct DisplaySettings;
 struct ElementDefinitions;
 struct ProfileData;
 struct ProfileMeasures;
-
-// Units of the profile drawing. One drawing unit is one metre of station;
-// `paper` turns millimetres on paper into drawing units and `exaggeration`
-// turns metres of height into drawing units.
-struct DrawingUnits {
-    double paper = 0;
-    double exaggeration = 0;
-};
-
-// The units for the chosen scales; nothing when a denominator is not
-// positive (such a scale cannot be drawn).
-std::optional<DrawingUnits> UnitsForScales(int lengthScale, int heightScale);
 
 // Where the parts of the drawing go, in drawing units of the block frame
 // (origin at the lower left corner of the label band).
@@ -44,8 +32,5 @@ struct ProfileLayout {
 // (see UnitsForScales).
 ProfileLayout ComputeProfileLayout(const DisplaySettings& settings, const ElementDefinitions& definitions,
                                    const ProfileData& profile, const ProfileMeasures& measures);
-
-// The layout for the current records.
-ProfileLayout ComputeProfileLayout();
 
 }  // namespace chvt

@@ -10,6 +10,7 @@
 #include "config/line_definitions.h"
 #include "draw/further_line_geometry.h"
 #include "draw/profile_layout.h"
+#include "draw/profile_records.h"
 #include "profile/profile_data.h"
 
 namespace chvt {
@@ -24,21 +25,22 @@ std::unique_ptr<cad::Polyline> PolylineOf(const cad::PolylineData& data) {
 
 }  // namespace
 
-int ProfileLineColor(std::string_view code, bool resolveByLayer) {
-    if (const auto row = FindLineDefinition(currentLineDefinitions, code)) {
-        if (*row < currentLineDefinitions.colorIndices.size()) {
-            return currentLineDefinitions.colorIndices[*row];
+int ProfileLineColor(const LineDefinitionTable& lineDefinitions, const ElementDefinitions& definitions,
+                     std::string_view code, bool resolveByLayer) {
+    if (const auto row = FindLineDefinition(lineDefinitions, code)) {
+        if (*row < lineDefinitions.colorIndices.size()) {
+            return lineDefinitions.colorIndices[*row];
         }
     }
-    const int fallback = currentElementDefinitions.colorIndices[0];
-    if (resolveByLayer && fallback == 256) return currentElementDefinitions.layers[0].colorIndex;
+    const int fallback = definitions.colorIndices[0];
+    if (resolveByLayer && fallback == 256) return definitions.layers[0].colorIndex;
     return fallback;
 }
 
-void DrawFurtherProfileLines(std::optional<cad::ObjectId> layer, cad::BlockRecord& owner, double xOffset,
-                             double yOffset, const cad::Polyline& reference) {
-    const ProfileData& profile = profileData;
-    const auto units = UnitsForScales(currentDisplaySettings.lengthScale, currentDisplaySettings.heightScale);
+void DrawFurtherProfileLines(const ProfileRecords& records, std::optional<cad::ObjectId> layer, cad::BlockRecord& owner,
+                             double xOffset, double yOffset, const cad::Polyline& reference) {
+    const ProfileData& profile = records.profile;
+    const auto units = UnitsForScales(records.settings.lengthScale, records.settings.heightScale);
     if (!units || profile.lineCount < 2) return;
 
     // One index of the reference line serves every crossing query of every
@@ -48,7 +50,7 @@ void DrawFurtherProfileLines(std::optional<cad::ObjectId> layer, cad::BlockRecor
         const std::string_view code = static_cast<std::size_t>(j) < profile.lineNames.size()
                                           ? std::string_view(profile.lineNames[static_cast<std::size_t>(j)])
                                           : std::string_view();
-        const int color = ProfileLineColor(code, true);
+        const int color = ProfileLineColor(records.lineDefinitions, records.definitions, code, true);
         const auto segments =
             FurtherLineSegments(profile.stations, profile.heights[0], profile.heights[static_cast<std::size_t>(j)],
                                 units->exaggeration, xOffset, yOffset);

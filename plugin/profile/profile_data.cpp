@@ -52,18 +52,24 @@ private:
 
 }  // namespace
 
-void ClearProfileData() {
-    profileData.lineNames.clear();
-    profileData.stations.clear();
-    for (auto& line : profileData.heights) line.clear();
-    profileData.lineCount = 0;
+void ClearProfileData(ProfileData& data) {
+    data.lineNames.clear();
+    data.stations.clear();
+    for (auto& line : data.heights) line.clear();
+    data.lineCount = 0;
 }
 
+void ClearProfileData() { ClearProfileData(profileData); }
+
 bool ReadProfileFile(const std::string& path, ReadFailure* failure) {
+    return ReadProfileFile(path, profileData, currentElementDefinitions, failure);
+}
+
+bool ReadProfileFile(const std::string& path, ProfileData& data, const ElementDefinitions& definitions,
+                     ReadFailure* failure) {
     std::vector<KeptLine> lines;
     if (!ReadKeptLines(path, lines, failure)) return false;
 
-    ProfileData& data = profileData;
     data.kilometre.clear();
     if (lines.empty()) return true;  // nothing to read: no line, no station
     data.kilometre = std::string(FirstLineKilometre(lines.front().text));
@@ -79,7 +85,7 @@ bool ReadProfileFile(const std::string& path, ReadFailure* failure) {
             data.heights[k].resize(std::max(data.heights[k].size(), data.stations.size()), 0.0);
             data.lineNames.push_back(point.name);
             if (k == 0) {
-                ThinReferenceLine();
+                ThinReferenceLine(data, definitions.thinningDistance, definitions.thinningAngle);
                 stationIndex.emplace(data.stations);
             }
             ++k;
@@ -105,17 +111,15 @@ bool ReadProfileFile(const std::string& path, ReadFailure* failure) {
         auto& heights = data.heights[l];
         if (heights.size() < data.stations.size()) heights.resize(data.stations.size(), 0.0);
     }
-    HideLinesBelowReference();
+    HideLinesBelowReference(data);
     return true;
 }
 
-void ThinReferenceLine() {
-    std::vector<double>& stations = profileData.stations;
-    std::vector<double>& heights = profileData.heights[0];
+void ThinReferenceLine(ProfileData& data, double distance, double angle) {
+    std::vector<double>& stations = data.stations;
+    std::vector<double>& heights = data.heights[0];
     const std::size_t n = std::min(stations.size(), heights.size());
     if (n < 3) return;
-    const double distance = currentElementDefinitions.thinningDistance;
-    const double angle = currentElementDefinitions.thinningAngle;
     const double pi = 4.0 * std::atan(1.0);
 
     // One pass that compacts in place: `kept` points stand before index
@@ -149,11 +153,11 @@ void ThinReferenceLine() {
     heights.resize(kept);
 }
 
-void HideLinesBelowReference() {
-    const std::vector<double>& reference = profileData.heights[0];
-    const std::size_t stationCount = std::min(profileData.stations.size(), reference.size());
-    for (std::int32_t k = 1; k < profileData.lineCount && k < static_cast<std::int32_t>(kMaxLines); ++k) {
-        std::vector<double>& line = profileData.heights[k];
+void HideLinesBelowReference(ProfileData& data) {
+    const std::vector<double>& reference = data.heights[0];
+    const std::size_t stationCount = std::min(data.stations.size(), reference.size());
+    for (std::int32_t k = 1; k < data.lineCount && k < static_cast<std::int32_t>(kMaxLines); ++k) {
+        std::vector<double>& line = data.heights[k];
         const std::size_t n = std::min(stationCount, line.size());
         for (std::size_t j = 0; j + 1 < n; ++j) {
             if (line[j] != 0.0 && reference[j] > line[j] && reference[j + 1] > line[j + 1] &&

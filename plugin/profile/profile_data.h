@@ -24,18 +24,26 @@ struct ProfileData {
 
 extern ProfileData profileData;
 
+struct ElementDefinitions;
+
 // Empties the lists and sets lineCount to 0; the kilometre stays until the
 // next file is opened.
-void ClearProfileData();
+void ClearProfileData(ProfileData& data);
 
-// Reads the profile file into profileData, which must be cleared. False only
-// when the file cannot be opened (profileData then untouched); true for any
-// content, also for a file without a single point. Uses thinningDistance and
-// thinningAngle of currentElementDefinitions.
+// Reads the profile file into `data`, which must be cleared. False only when
+// the file cannot be opened (`data` then untouched); true for any content,
+// also for a file without a single point. The reference line is thinned by
+// thinningDistance and thinningAngle of `definitions`.
+bool ReadProfileFile(const std::string& path, ProfileData& data, const ElementDefinitions& definitions,
+                     ReadFailure* failure = nullptr);
+
+// The command's steps: the same on profileData, thinned by
+// currentElementDefinitions.
+void ClearProfileData();
 bool ReadProfileFile(const std::string& path, ReadFailure* failure = nullptr);
 
-// Steps of ReadProfileFile, working on profileData in place.
-void ThinReferenceLine();
-void HideLinesBelowReference();
+// Steps of ReadProfileFile, working on `data` in place.
+void ThinReferenceLine(ProfileData& data, double thinningDistance, double thinningAngle);
+void HideLinesBelowReference(ProfileData& data);
 
 }  // namespace chvt

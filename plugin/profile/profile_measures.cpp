@@ -6,6 +6,7 @@
 
 #include "config/display_settings.h"
 #include "config/element_definitions.h"
+#include "draw/drawing_units.h"
 #include "profile/profile_data.h"
 
 namespace chvt {
@@ -56,7 +57,7 @@ bool ComputeProfileMeasures(const ProfileData& data, ProfileMeasures& m) {
 
 std::int32_t AutoReferencePlaneHeight(double minHeight, std::int32_t heightScale, double distanceMm) {
     // The wanted paper distance below the lowest point, in metres of height.
-    return FloorToInt32(minHeight - heightScale * distanceMm / 1000.0);
+    return FloorToInt32(minHeight - FromPaperMillimetres(distanceMm, heightScale));
 }
 
 std::int32_t HighestReferencePlane(double minHeight) { return FloorToInt32(std::ceil(minHeight) - 1); }
@@ -69,10 +70,11 @@ bool ComputeAutoReferencePlane(const ProfileData& profile, const DisplaySettings
     return true;
 }
 
-bool ComputeProfileMeasures() { return ComputeProfileMeasures(profileData, profileMeasures); }
-
-bool ComputeAutoReferencePlane() {
-    return ComputeAutoReferencePlane(profileData, currentDisplaySettings, currentElementDefinitions, profileMeasures);
+std::optional<double> DistanceForReferencePlane(double minHeight, std::int32_t heightScale, std::int32_t planeHeight) {
+    const double distance = ToPaperMillimetres(minHeight - planeHeight - 0.5, heightScale);
+    if (!std::isfinite(distance) || AutoReferencePlaneHeight(minHeight, heightScale, distance) != planeHeight)
+        return std::nullopt;
+    return distance;
 }
 
 }  // namespace chvt

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 namespace chvt {
 
@@ -43,8 +44,9 @@ std::int32_t HighestReferencePlane(double minHeight);
 bool ComputeAutoReferencePlane(const ProfileData& profile, const DisplaySettings& settings,
                                const ElementDefinitions& definitions, ProfileMeasures& measures);
 
-// The same on the current records.
-bool ComputeProfileMeasures();
-bool ComputeAutoReferencePlane();
+// The automatic plane's distance that puts it at `planeHeight`: half a metre
+// above it, which AutoReferencePlaneHeight rounds down onto it. Nothing when
+// no distance does (the plane too far from the lowest point for a double).
+std::optional<double> DistanceForReferencePlane(double minHeight, std::int32_t heightScale, std::int32_t planeHeight);
 
 }  // namespace chvt

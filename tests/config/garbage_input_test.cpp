@@ -46,8 +46,9 @@ TEST(GarbageInput, ReadersNeverCrash) {
         const auto& data = chvt::profileData;
         ASSERT_EQ(data.stations.size(), data.heights[0].size());
         for (std::int32_t k = 1; k < data.lineCount; ++k) EXPECT_GE(data.heights[k].size(), data.stations.size());
-        EXPECT_EQ(chvt::ComputeProfileMeasures(), !data.stations.empty());
-        chvt::ComputeAutoReferencePlane();
+        EXPECT_EQ(chvt::ComputeProfileMeasures(chvt::profileData, chvt::profileMeasures), !data.stations.empty());
+        chvt::ComputeAutoReferencePlane(chvt::profileData, chvt::currentDisplaySettings,
+                                        chvt::currentElementDefinitions, chvt::profileMeasures);
     }
 }
 

@@ -6,9 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "cadhost/db/database.h"
@@ -178,6 +180,62 @@ TEST_F(Interop, StylesAndLayoutsOfEveryVersionKeepEveryGroup) {
         expectAuditClean(out);
         const std::string compared = python("compare_drawings.py", Quote(in) + " " + Quote(out));
         EXPECT_NE(compared.find(" 0 differences"), std::string::npos) << compared;
+    }
+}
+
+// Drawings with references to what does not exist, as ezdxf's auditor finds
+// them: reading reports each repair with the object's handle, and the
+// drawing saved needs none, neither in the host nor in ezdxf's audit.
+TEST_F(Interop, DamagedDrawingsAreRepairedAndSayHow) {
+    for (const char* version : {"R12", "R2000", "R2010", "R2018"}) {
+        SCOPED_TRACE(version);
+        const std::filesystem::path in = kWork / (std::string("damaged_") + version + ".dxf");
+        std::string printed = python("make_damaged_drawing.py", Quote(in) + " " + version);
+        std::map<std::string, std::string> handle;
+        std::istringstream words(printed);
+        for (std::string word; words >> word;) {
+            // {"line": "8B", ...}: the names and handles between the quotes.
+            std::erase_if(word, [](char c) { return c == '{' || c == '}' || c == ',' || c == '"'; });
+            if (word.ends_with(':')) {
+                const std::string name = word.substr(0, word.size() - 1);
+                words >> word;
+                std::erase_if(word, [](char c) { return c == '}' || c == ',' || c == '"'; });
+                handle[name] = word;
+            }
+        }
+        ASSERT_FALSE(handle["line"].empty()) << printed;
+
+        auto read = Database::readDxf(in);
+        ASSERT_TRUE(read.ok()) << read.error().describe();
+        std::vector<std::string> report;
+        for (const Repair& r : read.value()->repairs()) report.push_back(r.describe());
+        std::vector<std::string> expected = {
+            handle["line"] + " LINE: Linientyp \"STRICH\" fehlt, durch VonLayer ersetzt",
+            handle["text"] + " TEXT: Textstil \"Schrift\" fehlt, durch \"Standard\" ersetzt",
+            handle["circle"] + " CIRCLE: Linientyp \"PUNKT\" fehlt, durch VonLayer ersetzt",
+            "LAYER: Layer \"Ufer\" fehlte, angelegt",
+            "BLOCK_RECORD: Block \"Marke\" fehlte, leer angelegt",
+        };
+        if (!handle["mtext"].empty())
+            expected.insert(
+                expected.end(),
+                {handle["mtext"] + " MTEXT: Textstil \"Schrift\" fehlt, durch \"Standard\" ersetzt",
+                 handle["dimension"] + " DIMENSION: Bemaßungsstil \"Querprofil\" fehlt, durch \"Standard\" ersetzt",
+                 handle["layer"] + " LAYER: Plotstil FFFF1 fehlt, Verweis entfernt"});
+        if (!handle["material"].empty())
+            expected.push_back(handle["material"] + " CIRCLE: Material FFFF0 fehlt, Verweis entfernt");
+        for (const std::string& line : expected)
+            EXPECT_TRUE(std::any_of(report.begin(), report.end(), [&](const std::string& r) {
+                return r.ends_with(line);
+            })) << line;
+        EXPECT_EQ(report.size(), expected.size());
+
+        const std::filesystem::path out = kWork / (std::string("damaged_saved_") + version + ".dxf");
+        ASSERT_TRUE(read.value()->saveDxf(out).ok());
+        expectAuditClean(out);
+        auto again = Database::readDxf(out);
+        ASSERT_TRUE(again.ok()) << again.error().describe();
+        EXPECT_TRUE(again.value()->repairs().empty()) << again.value()->repairs().front().describe();
     }
 }
 

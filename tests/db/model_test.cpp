@@ -455,7 +455,7 @@ TEST(RawEntity, RevisionChangesWithTheGroupsAndOnlyThen) {
     EXPECT_NE(point.revision(), before);
     EXPECT_FALSE(point.transformBy(Matrix3d::scaling(0.0)));
     const std::uint64_t moved = point.revision();
-    EXPECT_FALSE(RawEntity("SPLINE", {}).transformBy(Matrix3d::translation({1, 0, 0})));
+    EXPECT_FALSE(RawEntity("MLINE", {}).transformBy(Matrix3d::translation({1, 0, 0})));
     EXPECT_EQ(point.revision(), moved) << "a refused change keeps it";
 }
 

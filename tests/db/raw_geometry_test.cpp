@@ -40,10 +40,7 @@ TEST(RawGeometry, AGroupsNumberIsItsWholeValueForEveryUse) {
     for (const Case& c : cases) {
         RawEntity entity(c.kind, c.tags);
         EXPECT_EQ(!entity.geomExtents().isEmpty(), c.boxed) << c.what;
-        const std::string_view kind = c.kind;
-        if (kind == "POINT" || kind == "CIRCLE" || kind == "ARC") {
-            EXPECT_EQ(entity.transformBy(Matrix3d::translation({1, 0, 0})), c.boxed) << c.what;
-        }
+        EXPECT_EQ(entity.transformBy(Matrix3d::translation({1, 0, 0})), c.boxed) << c.what;
     }
 }
 

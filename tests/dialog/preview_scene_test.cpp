@@ -35,11 +35,17 @@ protected:
         return points;
     }
 
+    // The scene of the current records.
+    void Rebuild() {
+        BuildPreviewScene(*drawing, currentDisplaySettings, currentElementDefinitions, currentLineDefinitions,
+                          profileData, profileMeasures);
+    }
+
     std::unique_ptr<cad::Database> drawing;
 };
 
 TEST_F(PreviewSceneTest, DrawsTheLinesInPreviewCoordinates) {
-    BuildPreviewScene(*drawing);
+    Rebuild();
 
     const auto polylines = all<cad::Polyline>();
     ASSERT_EQ(polylines.size(), 2u);
@@ -94,7 +100,7 @@ TEST_F(PreviewSceneTest, ColoursByLayerAreResolved) {
         profileData.lineNames[0] = c.referenceCode;
         currentElementDefinitions.colorIndices[0] = c.fallbackColour;
         currentElementDefinitions.colorIndices[1] = c.planeColour;
-        BuildPreviewScene(*drawing);
+        Rebuild();
         EXPECT_EQ(all<cad::Polyline>().front()->colorIndex(), c.expectedReference);
         EXPECT_EQ(all<cad::Line>().back()->colorIndex(), c.expectedPlane);
     }
@@ -102,13 +108,13 @@ TEST_F(PreviewSceneTest, ColoursByLayerAreResolved) {
 
 TEST_F(PreviewSceneTest, HalvingTheHeightScaleDoublesTheVerticalExtent) {
     currentDisplaySettings.showReferencePlane = false;
-    BuildPreviewScene(*drawing);
+    Rebuild();
     const cad::Extents3d at100 = drawing->extents();
     EXPECT_EQ(profileMeasures.referencePlaneHeight, 43);
 
     currentDisplaySettings.heightScale = 50;
     profileMeasures.measuresPending = false;
-    BuildPreviewScene(*drawing);
+    Rebuild();
     const cad::Extents3d at50 = drawing->extents();
     EXPECT_EQ(profileMeasures.referencePlaneHeight, 44);
     // The zero line runs from the plane (430, then 880) to the top (495, 990).
@@ -125,10 +131,10 @@ TEST_F(PreviewSceneTest, ARebuildReplacesOnlyThePreviewDrawingsEntities) {
     auto user = cad::Database::createDefault();
     user->modelSpace().append(std::make_unique<cad::Line>(cad::Point3d{0, 0, 0}, cad::Point3d{1, 1, 0}));
 
-    BuildPreviewScene(*drawing);
+    Rebuild();
     const std::size_t first = drawing->modelSpace().entities().size();
     profileMeasures.originShift = 300;  // outside the stations
-    BuildPreviewScene(*drawing);
+    Rebuild();
 
     EXPECT_EQ(drawing->modelSpace().entities().size(), first);
     EXPECT_EQ(user->modelSpace().entities().size(), 1u);
@@ -139,7 +145,7 @@ TEST_F(PreviewSceneTest, OneStationGivesAOneVertexLineAndNoStationsNothing) {
     profileData.stations = {100};
     profileData.heights[0] = {46};
     profileData.heights[1] = {47};
-    BuildPreviewScene(*drawing);
+    Rebuild();
     ASSERT_EQ(all<cad::Polyline>().size(), 1u);
     EXPECT_EQ(all<cad::Polyline>()[0]->numVertices(), 1u);
     EXPECT_DOUBLE_EQ(profileMeasures.profileLength, 0);
@@ -149,14 +155,14 @@ TEST_F(PreviewSceneTest, OneStationGivesAOneVertexLineAndNoStationsNothing) {
     profileData.lineCount = 0;
     profileMeasures.measuresPending = true;
     profileMeasures.minHeight = 7;
-    BuildPreviewScene(*drawing);
+    Rebuild();
     EXPECT_TRUE(drawing->modelSpace().entities().empty());
     EXPECT_DOUBLE_EQ(profileMeasures.minHeight, 7);
 }
 
 TEST_F(PreviewSceneTest, ScalesThatCannotBeDrawnGiveAnEmptyScene) {
     currentDisplaySettings.heightScale = 0;
-    BuildPreviewScene(*drawing);
+    Rebuild();
     EXPECT_TRUE(drawing->modelSpace().entities().empty());
     EXPECT_DOUBLE_EQ(profileMeasures.minHeight, 45.3);
 }

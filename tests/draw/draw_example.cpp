@@ -72,8 +72,10 @@ int main(int argc, char** argv) {
 
     chvt::ClearProfileData();
     if (!chvt::ReadProfileFile(argv[2], &failure)) return Fail(failure);
-    if (!chvt::ComputeProfileMeasures()) return Fail(std::string(argv[2]) + ": the profile holds no points");
-    chvt::ComputeAutoReferencePlane();
+    if (!chvt::ComputeProfileMeasures(chvt::profileData, chvt::profileMeasures))
+        return Fail(std::string(argv[2]) + ": the profile holds no points");
+    chvt::ComputeAutoReferencePlane(chvt::profileData, chvt::currentDisplaySettings, chvt::currentElementDefinitions,
+                                    chvt::profileMeasures);
 
     // What the dialog leaves for the drawing when nothing is changed in it.
     auto& measures = chvt::profileMeasures;

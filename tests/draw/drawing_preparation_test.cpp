@@ -4,6 +4,7 @@
 
 #include "cadhost/db/database.h"
 #include "draw/profile_drawing.h"
+#include "draw/profile_records.h"
 #include "drawing_fixture.h"
 
 namespace chvt {
@@ -88,7 +89,7 @@ TEST_F(DrawingPreparation, ADrawingWithContentKeepsItsLinetypeScale) {
 
         currentElementDefinitions = definitions;
         PrepareTextStyles(currentElementDefinitions, *drawing);
-        const auto block = BuildProfileBlock(*drawing);
+        const auto block = BuildProfileBlock(*drawing, CurrentProfileRecords());
         ASSERT_TRUE(block) << c.what;
         for (const cad::Entity* entity : block->entities())
             EXPECT_DOUBLE_EQ(entity->linetypeScale(), c.entityScale) << c.what;

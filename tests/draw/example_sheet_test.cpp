@@ -14,6 +14,7 @@
 #include "config/install_path.h"
 #include "config/line_definitions.h"
 #include "draw/profile_drawing.h"
+#include "draw/profile_records.h"
 #include "profile/drawing_preparation.h"
 #include "profile/profile_data.h"
 #include "profile/profile_measures.h"
@@ -40,8 +41,8 @@ void LoadExample(const std::string& file, cad::Database& drawing) {
     PrepareTextStyles(currentElementDefinitions, drawing);
     ClearProfileData();
     ASSERT_TRUE(ReadProfileFile(TIEFMARK_SOURCE_DIR "/examples/profiles/" + file));
-    ASSERT_TRUE(ComputeProfileMeasures());
-    ComputeAutoReferencePlane();
+    ASSERT_TRUE(ComputeProfileMeasures(profileData, profileMeasures));
+    ComputeAutoReferencePlane(profileData, currentDisplaySettings, currentElementDefinitions, profileMeasures);
     profileMeasures.originShift = profileData.stations.front();
     if (s.kilometerText.empty()) s.kilometerText = profileData.kilometre;
 }
@@ -53,7 +54,7 @@ TEST(ExampleSheets, NoTextLiesOnAnother) {
         auto drawing = cad::Database::createDefault();
         LoadExample(file, *drawing);
         if (HasFatalFailure()) return;
-        auto block = BuildProfileBlock(*drawing);
+        auto block = BuildProfileBlock(*drawing, CurrentProfileRecords());
         ASSERT_TRUE(block);
         cad::BlockRecord& placed = *block;
         // In the drawing, texts measure themselves with their styles' fonts.

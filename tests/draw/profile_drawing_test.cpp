@@ -7,6 +7,7 @@
 #include <map>
 
 #include "draw/profile_canvas.h"
+#include "draw/profile_records.h"
 #include "drawing_fixture.h"
 #include "profile/drawing_preparation.h"
 
@@ -29,7 +30,7 @@ protected:
     }
 
     std::unique_ptr<cad::BlockRecord> build() {
-        auto block = BuildProfileBlock(*drawing);
+        auto block = BuildProfileBlock(*drawing, CurrentProfileRecords());
         EXPECT_TRUE(block);
         return block;
     }
@@ -323,7 +324,8 @@ TEST_F(ProfileDrawing, CrowdedLabelsStayNearTheirTicksAndInsideTheBand) {
         profileData.heights[1].push_back(47);
     }
     const auto block = build();
-    const ProfileLayout layout = ComputeProfileLayout();
+    const ProfileLayout layout =
+        ComputeProfileLayout(currentDisplaySettings, currentElementDefinitions, profileData, profileMeasures);
     const double m = (2.5 + 1) * 1.0;
     std::size_t labelled = 0;
     for (const auto* connector : EntitiesOf<cad::Line>(*block, ColorOf(3))) {
@@ -341,8 +343,7 @@ TEST_F(ProfileDrawing, CrowdedLabelsStayNearTheirTicksAndInsideTheBand) {
 
 TEST_F(ProfileDrawing, NumberTextsSwitchZeroSuppressionOnlyForTheConversion) {
     cad::BlockRecord block("scratch");
-    const ProfileCanvas canvas(*drawing, block, currentDisplaySettings, currentElementDefinitions,
-                               currentLineDefinitions, profileData, profileMeasures);
+    const ProfileCanvas canvas(*drawing, block, CurrentProfileRecords());
     struct Case {
         double value;
         int decimals;
@@ -532,7 +533,8 @@ TEST_F(ProfileDrawing, HorizontalGuidesThroughPointsAtTheirHeight) {
         profileMeasures.profileHeight = profileMeasures.maxHeight - profileMeasures.minHeight;
         profileMeasures.profileLength = c.stations.back() - c.stations.front();
         profileMeasures.referencePlaneHeight = 95;
-        const ProfileLayout layout = ComputeProfileLayout();
+        const ProfileLayout layout =
+            ComputeProfileLayout(currentDisplaySettings, currentElementDefinitions, profileData, profileMeasures);
         const double y = layout.profileBase + (c.guide - profileMeasures.minHeight) * layout.e;
         Spans spans;
         const auto block = build();
@@ -606,16 +608,16 @@ TEST_F(ProfileDrawing, ByLayerColoursPassUnchanged) {
 
 TEST_F(ProfileDrawing, RefusesWhatCannotBeDrawn) {
     currentDisplaySettings.heightScale = 0;
-    EXPECT_FALSE(BuildProfileBlock(*drawing));
-    EXPECT_NE(ProfileDrawingRefusal().value_or("").find("Höhenmaßstab"), std::string::npos);
+    EXPECT_FALSE(BuildProfileBlock(*drawing, CurrentProfileRecords()));
+    EXPECT_NE(ProfileDrawingRefusal(CurrentProfileRecords()).value_or("").find("Höhenmaßstab"), std::string::npos);
     currentDisplaySettings.heightScale = 50;
     currentDisplaySettings.lengthScale = -100;
-    EXPECT_FALSE(BuildProfileBlock(*drawing));
+    EXPECT_FALSE(BuildProfileBlock(*drawing, CurrentProfileRecords()));
     currentDisplaySettings.lengthScale = 100;
     profileData.stations.clear();
     profileData.heights[0].clear();
-    EXPECT_FALSE(BuildProfileBlock(*drawing));
-    EXPECT_TRUE(ProfileDrawingRefusal());
+    EXPECT_FALSE(BuildProfileBlock(*drawing, CurrentProfileRecords()));
+    EXPECT_TRUE(ProfileDrawingRefusal(CurrentProfileRecords()));
 }
 
 TEST_F(ProfileDrawing, ALeftoverTemporaryBlockIsReplaced) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "draw/profile_records.h"
 #include "drawing_fixture.h"
 
 namespace chvt {
@@ -25,7 +26,8 @@ TEST(ProfileLineColor, FromTheLineDefinitionsOrTheDefault) {
     };
     for (const auto& c : cases) {
         currentElementDefinitions.colorIndices[0] = c.defaultColor;
-        EXPECT_EQ(ProfileLineColor(c.code, c.resolve), c.expected) << c.code << " " << c.defaultColor;
+        EXPECT_EQ(ProfileLineColor(currentLineDefinitions, currentElementDefinitions, c.code, c.resolve), c.expected)
+            << c.code << " " << c.defaultColor;
     }
 }
 
@@ -37,7 +39,7 @@ TEST(DrawFurtherProfileLines, PreviewDrawsIntoModelSpaceWithoutALayer) {
     for (std::size_t i = 0; i < profileData.stations.size(); ++i) {
         reference.addVertex({profileData.stations[i], 2 * profileData.heights[0][i]});
     }
-    DrawFurtherProfileLines(std::nullopt, modelSpace, 0, 0, reference);
+    DrawFurtherProfileLines(CurrentProfileRecords(), std::nullopt, modelSpace, 0, 0, reference);
     const auto entities = modelSpace.entities();
     ASSERT_EQ(entities.size(), 1u);
     const auto* water = dynamic_cast<const cad::Polyline*>(entities[0]);
@@ -50,7 +52,7 @@ TEST(DrawFurtherProfileLines, PreviewDrawsIntoModelSpaceWithoutALayer) {
 
     // A single line draws nothing.
     profileData.lineCount = 1;
-    DrawFurtherProfileLines(std::nullopt, modelSpace, 0, 0, reference);
+    DrawFurtherProfileLines(CurrentProfileRecords(), std::nullopt, modelSpace, 0, 0, reference);
     EXPECT_EQ(modelSpace.entities().size(), 1u);
 }
 

@@ -258,7 +258,7 @@ TEST(CadhostProgram, AuditPrintsWhatReadingRepairedAndSaysSoByItsExitStatus) {
          ""},
         {clean, 0, clean.string() + ": beim Lesen nichts repariert\n", ""},
         {broken, 2, "",
-         "cadhost: Die Zeichnung kann nicht geöffnet werden: " + broken.string() +
+         "cadhost: Zeichnung nicht geöffnet: " + broken.string() +
              ":8: Gruppe 10: reelle Zahl erwartet, gefunden \"nan\"\n"},
         {folder.path() / "fehlt.dxf", 2, "", "kann nicht zum Lesen geöffnet werden: Datei oder Ordner nicht vorhanden"},
     };
@@ -269,6 +269,20 @@ TEST(CadhostProgram, AuditPrintsWhatReadingRepairedAndSaysSoByItsExitStatus) {
         EXPECT_EQ(run.out, c.out);
         EXPECT_TRUE(Contains(run.err, c.err)) << run.err;
     }
+}
+
+// The program's help and its usage errors are German, as everything the host
+// says.
+TEST(CadhostProgram, HelpAndUsageErrorsAreGerman) {
+    TempFolder folder;
+    ProgramRun run = RunCadhost(folder, "--help");
+    EXPECT_EQ(run.status, 0) << run.err;
+    for (const char* heading : {"Aufruf: ", "\nArgumente:\n", "\nOptionen:\n", "--audit TEXT"})
+        EXPECT_TRUE(Contains(run.out, heading)) << heading << "\n" << run.out;
+    EXPECT_FALSE(Contains(run.out, "Options")) << run.out;
+    run = RunCadhost(folder, "--frob");
+    EXPECT_NE(run.status, 0);
+    EXPECT_EQ(run.err, "cadhost: unerwartetes Argument: --frob\nMehr mit \"cadhost --help\".\n");
 }
 
 TEST(CadhostProgram, BadRegistryFileIsReportedAndKept) {

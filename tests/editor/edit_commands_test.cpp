@@ -190,6 +190,34 @@ TEST(EditCommands, EachCommandDoesItsWorkAndUndoRedoRestoreTheDrawingExactly) {
     }
 }
 
+// A dimension shows a block of its own, which the host cannot move with it:
+// a selection holding one is left whole, and the command says why.
+TEST(EditCommands, ASelectionWithAKindThatCannotBeTransformedIsLeftWholeAndSaidSo) {
+    const struct {
+        const char* script;
+        const char* what;
+    } cases[] = {
+        {"MOVE 0,0 10,5", "verschoben"},
+        {"COPY 0,0 10,5", "kopiert"},
+        {"ROTATE 0,0 90", "gedreht"},
+        {"SCALE 0,0 2", "skaliert"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.script);
+        EditFixture f;
+        const cad::ObjectId dimension = f.db().modelSpace().append(std::make_unique<cad::RawEntity>(
+            "DIMENSION", std::vector<cad::RawTag>{{100, "AcDbEntity"}, {8, "0"}, {100, "AcDbDimension"}, {2, "*D1"}}));
+        const std::string before = f.db().writeDxfText();
+        f.session->pickSet() = {f.line, f.circle, dimension, f.reference};
+        f.run(c.script);
+        EXPECT_TRUE(Contains(f.output(), std::string("\n1 Objekt(e) können nicht ") + c.what +
+                                             " werden (1 DIMENSION); die Zeichnung bleibt unverändert."))
+            << f.output();
+        EXPECT_EQ(f.db().writeDxfText(), before);
+        EXPECT_TRUE(f.session->failure().has_value()) << "the command failed";
+    }
+}
+
 TEST(EditCommands, ThePickSetIsTakenWithoutAskingAndVSelectsThePreviousSelection) {
     EditFixture f;
     f.session->pickSet() = {f.line, f.text};

@@ -900,6 +900,75 @@ TEST(NestedReferences, FrameWorkStopsAtTheLimitAndSaysSo) {
     EXPECT_FALSE(renderer.draw(painter, large->modelSpace(), toDevice, image.height(), options));
 }
 
+// A plot draws one large block through many windows (the sheets of a set,
+// each a viewport onto model space); from its second frame on it finds the
+// entities through an index of their boxes. Every window shows exactly what
+// a walk over every entity shows: what reaches into it from far away, and
+// what lies over what in the block's order.
+TEST(PlotOfManyWindows, EachWindowShowsWhatAWalkOfEveryEntityShows) {
+    auto db = Database::createDefault();
+    auto& model = db->modelSpace();
+    auto style = std::make_unique<TextStyleRecord>("Profil");
+    style->setFontFile("arial.ttf");
+    const ObjectId styleId = db->textStyles().add(std::move(style));
+    auto far = std::make_unique<BlockRecord>("Fern");
+    far->append(std::make_unique<Line>(Point3d{-5000, -4990, 0}, Point3d{-4000, -4990, 0}));
+    const ObjectId farId = db->blocks().add(std::move(far));
+    // A row of "sheets" 100 units apart, each a few hundred entities.
+    for (int sheet = 0; sheet < 12; ++sheet) {
+        const double x0 = 100.0 * sheet;
+        for (int i = 0; i < 200; ++i) {
+            auto line = std::make_unique<Line>(Point3d{x0 + i * 0.4, 5, 0}, Point3d{x0 + i * 0.4, 5.0 + i % 40, 0});
+            line->setColorIndex(1 + i % 6);
+            model.append(std::move(line));
+        }
+        auto text = std::make_unique<Text>();
+        text->setTextString("HHHHHHHHHHHH");  // runs on into the next sheet
+        text->setHeight(6);
+        text->setTextStyle(styleId);
+        text->setPosition({x0 + 70, 44, 0});
+        model.append(std::move(text));
+        auto arc = std::make_unique<Polyline>();  // vertices above, bulging down into the sheet
+        arc->addVertex({x0 + 40, 80}, 1.0);
+        arc->addVertex({x0 + 80, 80});
+        model.append(std::move(arc));
+        model.append(std::make_unique<RawEntity>(
+            "CIRCLE", std::vector<RawTag>{{10, std::to_string(x0 - 30)}, {20, "25"}, {40, "40"}}));
+        for (int colour : {1, 3}) {  // the later square over the earlier
+            const double d = colour == 3 ? 3.0 : 0.0;
+            auto square = std::make_unique<Solid>(Point3d{x0 + 85 + d, 20 + d, 0}, Point3d{x0 + 95 + d, 20 + d, 0},
+                                                  Point3d{x0 + 85 + d, 30 + d, 0}, Point3d{x0 + 95 + d, 30 + d, 0});
+            square->setColorIndex(colour);
+            model.append(std::move(square));
+        }
+        // Far away, its block's line comes back into the sheet.
+        model.append(std::make_unique<BlockReference>(Point3d{x0 + 5010, 5000, 0}, farId));
+    }
+    RenderOptions options;
+    options.plot = true;
+    const auto draw = [&](BlockRenderer& renderer, int sheet) {
+        QImage image(200, 100, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        Matrix3d toDevice = Matrix3d::translation({-100.0 * sheet, 0, 0});
+        toDevice.preMultiplyBy(Matrix3d::scaling(2.0));
+        QPainter painter(&image);
+        renderer.draw(painter, model, toDevice, image.height(), options);
+        return image;
+    };
+    BlockRenderer plot;  // one renderer through every window, as a plot
+    for (int sheet : {0, 5, 11, 3, 12, -1}) {
+        const QImage plotted = draw(plot, sheet);
+        BlockRenderer alone;  // a first frame walks every entity
+        const QImage walked = draw(alone, sheet);
+        EXPECT_TRUE(plotted == walked) << "sheet " << sheet;
+        if (sheet == 5) {
+            EXPECT_EQ(QColor(plotted.pixel(182, 50)), QColor(Qt::green)) << "the later square";
+            EXPECT_TRUE(plotted.pixel(165, 79) != qRgb(255, 255, 255) || plotted.pixel(165, 80) != qRgb(255, 255, 255))
+                << "the far block's line";
+        }
+    }
+}
+
 TEST(AciColor, KnownEntriesAndTheBackgroundRule) {
     struct Case {
         int index;

@@ -33,7 +33,7 @@ TEST(ExampleProfiles, ReadAsIntended) {
         EXPECT_EQ(data.kilometre, c.kilometre) << c.file;
         EXPECT_EQ(data.lineNames, c.names) << c.file;
         EXPECT_EQ(data.lineCount, static_cast<std::int32_t>(c.names.size())) << c.file;
-        ASSERT_TRUE(chvt::ComputeProfileMeasures());
+        ASSERT_TRUE(chvt::ComputeProfileMeasures(chvt::profileData, chvt::profileMeasures));
         EXPECT_GT(chvt::profileMeasures.minHeight, c.lowest) << c.file;
         EXPECT_LT(chvt::profileMeasures.maxHeight, c.highest) << c.file;
     }

@@ -1,6 +1,7 @@
 #include "profile/profile_measures.h"
 
 #include <limits>
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -45,7 +46,7 @@ TEST_F(ProfileMeasuresTest, MeasuresSpanAllLinesButIgnoreMissingPoints) {
     for (const auto& c : cases) {
         SetProfile(c.stations, c.lines);
         chvt::profileData.heights[5] = {1, 1};  // never counted
-        ASSERT_TRUE(chvt::ComputeProfileMeasures()) << c.what;
+        ASSERT_TRUE(chvt::ComputeProfileMeasures(chvt::profileData, chvt::profileMeasures)) << c.what;
         const auto& m = chvt::profileMeasures;
         EXPECT_DOUBLE_EQ(m.minHeight, c.minHeight) << c.what;
         EXPECT_DOUBLE_EQ(m.maxHeight, c.maxHeight) << c.what;
@@ -74,8 +75,32 @@ TEST_F(ProfileMeasuresTest, ReferencePlaneIsRoundedDown) {
     for (const auto& c : cases) {
         chvt::profileMeasures.minHeight = c.minHeight;
         chvt::currentDisplaySettings.heightScale = c.heightScale;
-        ASSERT_TRUE(chvt::ComputeAutoReferencePlane());
+        ASSERT_TRUE(chvt::ComputeAutoReferencePlane(chvt::profileData, chvt::currentDisplaySettings,
+                                                    chvt::currentElementDefinitions, chvt::profileMeasures));
         EXPECT_EQ(chvt::profileMeasures.referencePlaneHeight, c.expected) << c.minHeight;
+    }
+}
+
+TEST(ReferencePlaneDistance, PutsTheAutomaticPlaneAtTheWantedHeight) {
+    struct Case {
+        double minHeight;
+        std::int32_t heightScale;
+        std::int32_t plane;
+        bool reached;
+    };
+    const Case cases[] = {
+        {45.3, 100, 43, true},
+        {45.3, 50, 40, true},
+        {-5.3, 100, -10, true},
+        {244.07, 1000, std::numeric_limits<std::int32_t>::min(), true},
+        {-1e308, 100, std::numeric_limits<std::int32_t>::min(), false},  // the distance overflows
+    };
+    for (const auto& c : cases) {
+        const std::optional<double> distance = chvt::DistanceForReferencePlane(c.minHeight, c.heightScale, c.plane);
+        ASSERT_EQ(distance.has_value(), c.reached) << c.minHeight << " " << c.plane;
+        if (distance) {
+            EXPECT_EQ(chvt::AutoReferencePlaneHeight(c.minHeight, c.heightScale, *distance), c.plane);
+        }
     }
 }
 
@@ -85,8 +110,9 @@ TEST_F(ProfileMeasuresTest, WithoutStationsNothingIsComputed) {
     chvt::profileMeasures.maxHeight = 2;
     chvt::profileMeasures.referencePlaneHeight = 3;
     const chvt::ProfileMeasures before = chvt::profileMeasures;
-    EXPECT_FALSE(chvt::ComputeProfileMeasures());
-    EXPECT_FALSE(chvt::ComputeAutoReferencePlane());
+    EXPECT_FALSE(chvt::ComputeProfileMeasures(chvt::profileData, chvt::profileMeasures));
+    EXPECT_FALSE(chvt::ComputeAutoReferencePlane(chvt::profileData, chvt::currentDisplaySettings,
+                                                 chvt::currentElementDefinitions, chvt::profileMeasures));
     EXPECT_EQ(chvt::profileMeasures.minHeight, before.minHeight);
     EXPECT_EQ(chvt::profileMeasures.maxHeight, before.maxHeight);
     EXPECT_EQ(chvt::profileMeasures.referencePlaneHeight, before.referencePlaneHeight);

@@ -2,7 +2,9 @@
 # Veltrup.exe under Wine, in a Wine prefix of its own: host installations are
 # made below HKEY_LOCAL_MACHINE, the registrar runs without dialog, and the
 # keys below HKEY_CURRENT_USER are read back and compared value by value.
-# Usage: wine_registrar_test.sh PATH/TO/Veltrup.exe   (exit 77: skipped)
+# Last, the folder the build makes ready to copy registers what lies in it,
+# run as the README runs it: `wine build/windows/Veltrup.exe D`.
+# Usage: wine_registrar_test.sh PATH/TO/Veltrup.exe [READY_FOLDER]   (exit 77: skipped)
 set -euo pipefail
 
 exe="${1:-}"
@@ -144,6 +146,19 @@ rm "$app/Kaltor.ini"
 wine reg delete 'HKEY_CURRENT_USER\Software\Bricsys' /f >/dev/null
 run_veltrup D
 ! key_exists 'HKEY_CURRENT_USER\Software\Bricsys' || fail "a run without Kaltor.ini wrote"
+
+ready="${2:-}"
+if [[ -n "$ready" ]]; then
+  echo "the ready folder registers the plug-in beside the registrar"
+  for file in Veltrup.exe Kaltor.ini CHVTRinnwerk.arx; do
+    [[ -f "$ready/$file" ]] || fail "$ready holds no $file"
+  done
+  wine "$ready/Veltrup.exe" D
+  ready_loader="$(values_of 'HKEY_CURRENT_USER\Software\Autodesk\AutoCAD\R23.1\ACAD-5101:407\Applications\CHVTRinnwerk' |
+                  grep '^LOADER|')"
+  [[ "$ready_loader" == "LOADER|REG_SZ|$(winepath -w "$ready" | tr -d '\r')\\CHVTRinnwerk.arx" ]] ||
+    fail "the ready folder registered: $ready_loader"
+fi
 
 if [[ $failures -gt 0 ]]; then
   echo "$failures check(s) failed"

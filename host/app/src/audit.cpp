@@ -9,8 +9,7 @@ namespace cadhost {
 int RunAudit(const std::filesystem::path& file) {
     auto read = cad::Database::readDxf(file);
     if (!read) {
-        std::fprintf(stderr, "cadhost: Die Zeichnung kann nicht geöffnet werden: %s\n",
-                     read.error().describe().c_str());
+        std::fprintf(stderr, "cadhost: Zeichnung nicht geöffnet: %s\n", read.error().describe().c_str());
         return 2;
     }
     const cad::RepairReport& repairs = read.value()->repairs();

@@ -33,6 +33,8 @@ void UseGermanHelp(CLI::App& app) {
           std::pair{"Options", "Optionen"}, std::pair{"REQUIRED", "PFLICHT"}, std::pair{"TEXT", "TEXT"}})
         formatter->label(label, text);
     app.formatter(formatter);
+    // The heading of the options is their group's name, not a label.
+    app.option_defaults()->group("Optionen");
     app.set_help_flag("-h,--help", "diese Hilfe zeigen und beenden");
 }
 

@@ -7,6 +7,7 @@
 #include "cadhost/db/database.h"
 #include "cadhost/db/entities.h"
 #include "cadhost/db/raw_geometry.h"
+#include "dxf_io.h"
 #include "dxf_tags.h"
 
 #include "cadhost/text/text_extents.h"
@@ -99,7 +100,11 @@ bool Entity::intersectWith(const Entity& other, std::vector<Point3d>& points) co
     return true;
 }
 
+bool Entity::canTransformBy(const Matrix3d& m) const { return clone()->transformBy(m); }
+
 // ---- Line -------------------------------------------------------------
+
+bool Line::canTransformBy(const Matrix3d& m) const { return !m.isSingular(); }
 
 Extents3d Line::geomExtents() const { return Extents3d(start_, end_); }
 
@@ -151,12 +156,15 @@ std::vector<std::unique_ptr<Polyline>> Polyline::split(const std::vector<Point3d
 Extents3d Polyline::geomExtents() const { return GeomExtents(data_); }
 
 bool Polyline::transformBy(const Matrix3d& m) {
-    if (PolylineData moved = data_; TransformPolyline(moved, m)) {
-        willChange();
-        data_ = std::move(moved);
-        return true;
-    }
     if (m.isSingular()) return false;
+    bool arcs = false;
+    for (std::size_t i = 0; i < SegmentCount(data_) && !arcs; ++i) arcs = data_.vertices[i].bulge != 0.0;
+    // In place when arcs stay arcs (TransformPolyline changes nothing when
+    // it refuses, which it then does not).
+    if (!arcs || m.isUniformScaledOrthonormal()) {
+        willChange();
+        if (TransformPolyline(data_, m)) return true;
+    }
     // Uneven scaling turns arcs into elliptic arcs, which a polyline cannot
     // hold: they become short straight pieces, about 5.6 degrees of arc each.
     PolylineData straight = data_;
@@ -195,6 +203,9 @@ bool Polyline::transformBy(const Matrix3d& m) {
     return true;
 }
 
+// Uneven scaling is taken too (arcs become straight pieces).
+bool Polyline::canTransformBy(const Matrix3d& m) const { return !m.isSingular(); }
+
 std::unique_ptr<Entity> Polyline::clone() const { return std::unique_ptr<Entity>(new Polyline(*this)); }
 
 // ---- Solid ------------------------------------------------------------
@@ -204,6 +215,8 @@ Extents3d Solid::geomExtents() const {
     for (const Point3d& c : corners_) box.addPoint(ToWorld(normal_, c));
     return box;
 }
+
+bool Solid::canTransformBy(const Matrix3d& m) const { return !m.isSingular(); }
 
 bool Solid::transformBy(const Matrix3d& m) {
     if (m.isSingular()) return false;
@@ -291,18 +304,34 @@ Extents3d Text::geomExtents() const {
     return box;
 }
 
-bool Text::transformBy(const Matrix3d& m) {
-    if (m.isSingular()) return false;
-    // The text's own axes after the transform: along the base line and up.
-    // They must stay at right angles (a sheared text cannot be told so);
-    // uneven scaling becomes height and width factor.
-    const Matrix3d toWorld = Matrix3d::planeToWorld(normal_);
-    const Vector3d along = m * (toWorld * Vector3d(std::cos(rotation_), std::sin(rotation_), 0.0));
-    const Vector3d up = m * (toWorld * Vector3d(-std::sin(rotation_), std::cos(rotation_), 0.0));
+namespace {
+
+// A text's own axes after the transform, along its base line and up; nothing
+// when they no longer stand at right angles (a sheared text cannot be told
+// so) or the matrix is singular.
+std::optional<std::pair<Vector3d, Vector3d>> TextAxesAfter(const Matrix3d& m, const Vector3d& normal, double rotation) {
+    if (m.isSingular()) return std::nullopt;
+    const Matrix3d toWorld = IsZAxis(normal) ? Matrix3d() : Matrix3d::planeToWorld(normal);
+    const Vector3d along = m * (toWorld * Vector3d(std::cos(rotation), std::sin(rotation), 0.0));
+    const Vector3d up = m * (toWorld * Vector3d(-std::sin(rotation), std::cos(rotation), 0.0));
     const double alongLength = along.length();
     const double upLength = up.length();
     if (alongLength <= 0.0 || upLength <= 0.0 || std::fabs(along.dotProduct(up)) > 1e-9 * alongLength * upLength)
-        return false;
+        return std::nullopt;
+    return std::pair{along, up};
+}
+
+}  // namespace
+
+bool Text::canTransformBy(const Matrix3d& m) const { return TextAxesAfter(m, normal_, rotation_).has_value(); }
+
+bool Text::transformBy(const Matrix3d& m) {
+    // Uneven scaling becomes height and width factor.
+    const auto axes = TextAxesAfter(m, normal_, rotation_);
+    if (!axes) return false;
+    const auto& [along, up] = *axes;
+    const double alongLength = along.length();
+    const double upLength = up.length();
     const Vector3d newNormal = TransformNormal(m, normal_);
     const Point3d pos = m * ToWorld(normal_, position_);
     const Point3d align = m * ToWorld(normal_, alignment_);
@@ -414,24 +443,62 @@ Extents3d BlockReference::geomExtents() const {
     return box;
 }
 
-bool BlockReference::transformBy(const Matrix3d& m) {
-    if (m.isSingular() || !IsZAxis(normal_)) return false;
-    // The reference's axes after the transform must stay at right angles in
-    // the plane (no shear), with z still up or down: then the transform is a
-    // new position, rotation and scale, mirroring being a negative y scale.
-    const Vector3d x = m * Vector3d(std::cos(rotation_), std::sin(rotation_), 0.0);
-    const Vector3d y = m * Vector3d(-std::sin(rotation_), std::cos(rotation_), 0.0);
+namespace {
+
+// A reference's axes after the transform: they must stay at right angles in
+// the plane (no shear), with z still up or down; then the transform is a new
+// position, rotation and scale, mirroring being a negative y scale.
+struct ReferenceAxes {
+    Vector3d x, y, z;
+};
+std::optional<ReferenceAxes> ReferenceAxesAfter(const Matrix3d& m, const Vector3d& normal, double rotation) {
+    if (m.isSingular() || !IsZAxis(normal)) return std::nullopt;
+    const Vector3d x = m * Vector3d(std::cos(rotation), std::sin(rotation), 0.0);
+    const Vector3d y = m * Vector3d(-std::sin(rotation), std::cos(rotation), 0.0);
     const Vector3d z = m * Vector3d::kZAxis();
     const double lx = x.length(), ly = y.length(), lz = z.length();
     if (lx <= 0.0 || ly <= 0.0 || lz <= 0.0 || std::fabs(x.z) > 1e-12 * lx || std::fabs(y.z) > 1e-12 * ly ||
         std::fabs(x.dotProduct(y)) > 1e-9 * lx * ly || std::hypot(z.x, z.y) > 1e-12 * lz)
-        return false;
+        return std::nullopt;
+    return ReferenceAxes{x, y, z};
+}
+
+// The groups of the entities read with this one (attributes, vertices, the
+// closing SEQEND) after the transform; nothing when one of them refuses.
+std::optional<std::vector<std::vector<RawTag>>> MovedSubEntities(const Entity& entity, const Matrix3d& m) {
+    std::vector<std::vector<RawTag>> moved;
+    for (const Entity* sub : entity.subEntities()) {
+        const auto* raw = dynamic_cast<const RawEntity*>(sub);
+        if (!raw) return std::nullopt;
+        std::optional<std::vector<RawTag>> tags = TransformedGroups(raw->dxfName(), raw->tags(), m);
+        if (!tags) return std::nullopt;
+        moved.push_back(std::move(*tags));
+    }
+    return moved;
+}
+
+}  // namespace
+
+bool BlockReference::canTransformBy(const Matrix3d& m) const {
+    return ReferenceAxesAfter(m, normal_, rotation_) && MovedSubEntities(*this, m);
+}
+
+bool BlockReference::transformBy(const Matrix3d& m) {
+    const std::optional<ReferenceAxes> axes = ReferenceAxesAfter(m, normal_, rotation_);
+    if (!axes) return false;
+    std::optional<std::vector<std::vector<RawTag>>> attributes = MovedSubEntities(*this, m);
+    if (!attributes) return false;
+    const auto& [x, y, z] = *axes;
+    const double lx = x.length(), ly = y.length(), lz = z.length();
     const bool mirrored = x.crossProduct(y).z < 0.0;
     willChange();
     position_ = m * position_;
     rotation_ = std::atan2(x.y, x.x);
     if (rotation_ < 0.0) rotation_ += 2.0 * M_PI;
     scale_ = Vector3d(scale_.x * lx, scale_.y * (mirrored ? -ly : ly), scale_.z * (z.z < 0.0 ? -lz : lz));
+    auto& subs = dxf::ObjectAccess::subEntities(*this);
+    for (std::size_t i = 0; i < subs.size(); ++i)
+        static_cast<RawEntity&>(*subs[i]).replaceGroups(std::move((*attributes)[i]));
     return true;
 }
 
@@ -465,60 +532,47 @@ std::unique_ptr<Entity> RawEntity::clone() const { return std::unique_ptr<Entity
 
 Extents3d RawEntity::geomExtents() const { return KeptGeometryBox(*this); }
 
+namespace {
+
+// A kind with a reader of its own takes a transform only when it reads: its
+// groups then are the numbers they must be.
+bool ReadsWhole(const RawEntity& entity) {
+    const std::string_view kind = entity.dxfName();
+    if (kind == "CIRCLE" || kind == "ARC") return ReadCircle(entity).has_value();
+    if (kind == "POINT") return ReadPoint(entity).has_value();
+    if (kind == "ELLIPSE") return ReadEllipse(entity).has_value();
+    if (kind == "SPLINE") return ReadSpline(entity).has_value();
+    if (kind == "LEADER") return ReadLeader(entity).has_value();
+    if (kind == "3DFACE") return ReadFace(entity).has_value();
+    if (kind == "MTEXT") return ReadMultilineText(entity).has_value();
+    if (kind == "HATCH") return ReadHatch(entity).has_value();
+    return true;
+}
+
+std::optional<std::vector<RawTag>> MovedGroups(const RawEntity& entity, const Matrix3d& m) {
+    if (!ReadsWhole(entity)) return std::nullopt;
+    return TransformedGroups(entity.dxfName(), entity.tags(), m);
+}
+
+}  // namespace
+
+bool RawEntity::canTransformBy(const Matrix3d& m) const { return MovedGroups(*this, m) && MovedSubEntities(*this, m); }
+
 bool RawEntity::transformBy(const Matrix3d& m) {
-    const bool point = dxfName_ == "POINT";
-    const bool circle = dxfName_ == "CIRCLE";
-    const bool arc = dxfName_ == "ARC";
-    if ((!point && !circle && !arc) || m.isSingular()) return false;
-    const Vector3d z = m * Vector3d::kZAxis();
-    if (std::hypot(z.x, z.y) > 1e-12 * z.length() || z.z < 0.0)
-        return false;  // out of the drawing plane, or seen from behind
-    if (!point && !m.isUniformScaledOrthonormal()) return false;
-    // What the groups say, read as everything else reads them.
-    std::optional<Point3d> position;
-    std::optional<CircleGeometry> round;
-    if (point) {
-        position = ReadPoint(*this);
-    } else if ((round = ReadCircle(*this)) && round->inDrawingPlane()) {
-        position = round->centre;
-    }
-    if (!position) return false;
-    // The groups that change, the last of each code (the one read).
-    std::vector<RawTag> tags = tags_;
-    auto group = [&tags](int code) -> RawTag* {
-        for (auto t = tags.rbegin(); t != tags.rend(); ++t)
-            if (t->code == code) return &*t;
-        return nullptr;
-    };
-    if (!group(10) || !group(20)) return false;
-    const Point3d moved = m * *position;
-    group(10)->value = dxf::RealToGroupValue(moved.x);
-    group(20)->value = dxf::RealToGroupValue(moved.y);
-    if (RawTag* elevation = group(30))
-        elevation->value = dxf::RealToGroupValue(moved.z);
-    else if (moved.z != 0.0)
-        return false;
-    if (round) group(40)->value = dxf::RealToGroupValue(round->radius * m.scale());
-    if (arc) {
-        RawTag* start = group(50);
-        RawTag* end = group(51);
-        if (!start || !end) return false;
-        const Vector3d x = m * Vector3d::kXAxis();
-        const Vector3d y = m * Vector3d::kYAxis();
-        const double turn = std::atan2(x.y, x.x) * 180.0 / M_PI;
-        const bool mirrored = x.crossProduct(y).z < 0.0;
-        // Mirrored, the arc runs the other way round: its ends change places.
-        const double a0 = round->startDegrees, a1 = round->endDegrees;
-        const auto normalized = [](double degrees) {
-            degrees = std::fmod(degrees, 360.0);
-            return degrees < 0.0 ? degrees + 360.0 : degrees;
-        };
-        start->value = dxf::RealToGroupValue(normalized(mirrored ? turn - a1 : a0 + turn));
-        end->value = dxf::RealToGroupValue(normalized(mirrored ? turn - a0 : a1 + turn));
-    }
+    std::optional<std::vector<RawTag>> moved = MovedGroups(*this, m);
+    if (!moved) return false;
+    std::optional<std::vector<std::vector<RawTag>>> subMoved = MovedSubEntities(*this, m);
+    if (!subMoved) return false;
+    replaceGroups(std::move(*moved));
+    auto& subs = dxf::ObjectAccess::subEntities(*this);
+    for (std::size_t i = 0; i < subs.size(); ++i)
+        static_cast<RawEntity&>(*subs[i]).replaceGroups(std::move((*subMoved)[i]));
+    return true;
+}
+
+void RawEntity::replaceGroups(std::vector<RawTag> tags) {
     changed();
     tags_ = std::move(tags);
-    return true;
 }
 
 }  // namespace cad

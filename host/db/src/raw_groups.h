@@ -9,6 +9,7 @@
 #include <bitset>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "cadhost/db/raw_geometry.h"
@@ -65,6 +66,18 @@ bool ReadGroups(const std::vector<RawTag>& tags, const GroupTable<T>& table, T& 
     }
     return true;
 }
+
+// What the groups of a hatch's boundary mean, by their place in its groups:
+// the x and y of points and of directions, lengths, and angles in degrees
+// (sign -1 where they are measured clockwise); boundaryEnd is the place of
+// the first group after the boundary. False when the boundary cannot be read.
+struct HatchRoles {
+    std::vector<std::pair<std::size_t, std::size_t>> points, vectors;
+    std::vector<std::size_t> lengths;
+    std::vector<std::pair<std::size_t, int>> degrees;
+    std::size_t boundaryEnd = 0;
+};
+bool ReadHatchRoles(const std::vector<RawTag>& tags, HatchRoles& roles);
 
 }  // namespace cad::raw
 

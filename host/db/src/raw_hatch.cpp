@@ -6,6 +6,7 @@
 #include <numbers>
 
 #include "cadhost/db/raw_geometry.h"
+#include "raw_groups.h"
 
 namespace cad {
 
@@ -30,7 +31,24 @@ double ParameterAtAngle(double ratio, double angle) { return std::atan2(std::sin
 // breaks the reading.
 class HatchReader {
 public:
-    explicit HatchReader(const std::vector<RawTag>& tags) : tags_(tags) {}
+    explicit HatchReader(const std::vector<RawTag>& tags, raw::HatchRoles* roles = nullptr)
+        : tags_(tags), roles_(roles) {}
+
+    // What the groups last taken mean: the x and y of a point (or a
+    // direction), a length, an angle in degrees (sign -1: measured
+    // clockwise). Noted only when roles are asked for.
+    void notePoint(bool direction) {
+        if (roles_) (direction ? roles_->vectors : roles_->points).push_back({taken_[0], taken_[1]});
+    }
+    void noteLength() {
+        if (roles_) roles_->lengths.push_back(taken_[1]);
+    }
+    void noteAngles(std::size_t start, std::size_t end, int sign) {
+        if (!roles_) return;
+        roles_->degrees.push_back({start, sign});
+        roles_->degrees.push_back({end, sign});
+    }
+    std::size_t position() const { return at_; }
 
     bool broken() const { return broken_; }
     int peekCode(std::size_t ahead = 0) const { return at_ + ahead < tags_.size() ? tags_[at_ + ahead].code : -1; }
@@ -58,7 +76,9 @@ public:
     void take(int code) {
         if (!find(code)) broken_ = true;
     }
-    void skip(std::size_t groups) { at_ = std::min(at_ + groups, tags_.size()); }
+    void skip(std::size_t groups) {
+        for (std::size_t i = 0; i < groups && at_ < tags_.size(); ++i) took(at_++);
+    }
     void fail() { broken_ = true; }
 
 private:
@@ -78,11 +98,20 @@ private:
             if (Structures(tags_[at_].code)) return nullptr;
             ++at_;
         }
-        return at_ < tags_.size() ? &tags_[at_++] : nullptr;
+        if (at_ >= tags_.size()) return nullptr;
+        took(at_);
+        return &tags_[at_++];
+    }
+
+    void took(std::size_t index) {
+        taken_[0] = taken_[1];
+        taken_[1] = index;
     }
 
     const std::vector<RawTag>& tags_;
+    raw::HatchRoles* roles_;
     std::size_t at_ = 0;
+    std::size_t taken_[2] = {0, 0};  // the groups taken last but one and last
     bool broken_ = false;
 };
 
@@ -114,6 +143,7 @@ void ReadSplineEdge(HatchReader& in, bool lastEdge, HatchEdge& edge) {
     for (int i = 0; i < knots && !in.broken(); ++i) spline.knots.push_back(in.next(40));
     for (int i = 0; i < points && !in.broken(); ++i) {
         const double x = in.next(10), y = in.next(20);
+        in.notePoint(false);
         spline.controlPoints.push_back({x, y});
         if (rational) spline.weights.push_back(in.next(42));
     }
@@ -126,11 +156,15 @@ void ReadSplineEdge(HatchReader& in, bool lastEdge, HatchEdge& edge) {
         const int fit = in.count(97, 1000000);
         for (int i = 0; i < fit && !in.broken(); ++i) {
             const double x = in.next(11), y = in.next(21);
+            in.notePoint(false);
             spline.fitPoints.push_back({x, y});
         }
     }
     for (const int tangent : {12, 13}) {
-        if (in.peekCode() == tangent && in.peekCode(1) == tangent + 10) in.skip(2);
+        if (in.peekCode() == tangent && in.peekCode(1) == tangent + 10) {
+            in.skip(2);
+            in.notePoint(true);
+        }
     }
 }
 
@@ -140,19 +174,32 @@ void ReadEdges(HatchReader& in, std::vector<HatchEdge>& edges) {
         HatchEdge& edge = edges.emplace_back();
         const int type = in.count(72, 4);
         if (type == 1) {
-            const double x0 = in.next(10), y0 = in.next(20), x1 = in.next(11), y1 = in.next(21);
+            const double x0 = in.next(10), y0 = in.next(20);
+            in.notePoint(false);
+            const double x1 = in.next(11), y1 = in.next(21);
+            in.notePoint(false);
             edge.a = {x0, y0};
             edge.b = {x1, y1};
         } else if (type == 2 || type == 3) {
             const double cx = in.next(10), cy = in.next(20);
+            in.notePoint(false);
             double axisX = 0.0, axisY = 0.0;
             if (type == 3) {
                 axisX = in.next(11);
                 axisY = in.next(21);
+                in.notePoint(true);
             }
             const double size = in.next(40);
-            double a0 = in.next(50) * kDegree, a1 = in.next(51) * kDegree;
+            if (type == 2) in.noteLength();  // an ellipse's is the ratio of its axes
+            const double start = in.next(50);
+            const std::size_t startAt = in.position() - 1;
+            const double end = in.next(51);
+            const std::size_t endAt = in.position() - 1;
+            double a0 = start * kDegree, a1 = end * kDegree;
             const bool counterClockwise = in.next(73) != 0.0;
+            // An arc's angles turn with it; an elliptical arc's are taken
+            // from its major axis, which turns too.
+            if (type == 2) in.noteAngles(startAt, endAt, counterClockwise ? 1 : -1);
             // Clockwise edges keep their angles measured the other way round.
             if (!counterClockwise) {
                 a0 = -a0;
@@ -192,6 +239,7 @@ void ReadPolylineLoop(HatchReader& in, std::vector<HatchEdge>& edges) {
     double bulge = 0.0;
     for (int i = 0; i < n && !in.broken(); ++i) {
         const double x = in.next(10), y = in.next(20);
+        in.notePoint(false);
         const Point2d p{x, y};
         if (i == 0)
             first = p;
@@ -205,15 +253,14 @@ void ReadPolylineLoop(HatchReader& in, std::vector<HatchEdge>& edges) {
 
 }  // namespace
 
-std::optional<HatchBoundary> ReadHatch(const RawEntity& entity) {
-    if (entity.dxfName() != "HATCH") return std::nullopt;
-    const std::vector<RawTag>& tags = entity.tags();
-    HatchBoundary boundary;
+namespace {
+
+bool ReadBoundary(const std::vector<RawTag>& tags, HatchBoundary& boundary, raw::HatchRoles* roles) {
     for (const RawTag& tag : tags) {
         if (tag.code == 91) break;
         if (tag.code == 70) boundary.solid = GroupInteger(tag) == 1;
     }
-    HatchReader in(tags);
+    HatchReader in(tags, roles);
     const int loops = in.count(91, 10000);
     for (int loop = 0; loop < loops && !in.broken(); ++loop) {
         std::vector<HatchEdge>& edges = boundary.loops.emplace_back();
@@ -225,8 +272,22 @@ std::optional<HatchBoundary> ReadHatch(const RawEntity& entity) {
         const int sources = in.optionalCount(97, 1000000);
         for (int i = 0; i < sources && !in.broken(); ++i) in.take(330);
     }
-    if (in.broken()) return std::nullopt;
+    if (roles) roles->boundaryEnd = in.position();
+    return !in.broken();
+}
+
+}  // namespace
+
+std::optional<HatchBoundary> ReadHatch(const RawEntity& entity) {
+    if (entity.dxfName() != "HATCH") return std::nullopt;
+    HatchBoundary boundary;
+    if (!ReadBoundary(entity.tags(), boundary, nullptr)) return std::nullopt;
     return boundary;
+}
+
+bool raw::ReadHatchRoles(const std::vector<RawTag>& tags, HatchRoles& roles) {
+    HatchBoundary boundary;
+    return ReadBoundary(tags, boundary, &roles);
 }
 
 }  // namespace cad

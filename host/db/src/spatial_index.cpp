@@ -26,16 +26,13 @@ SpatialIndex::~SpatialIndex() { db_.removeObserver(this); }
 
 void SpatialIndex::objectChanged(const DbObject& object) {
     if (!built_) return;  // the first update measures everything anyway
-    if (dynamic_cast<const TextStyleRecord*>(&object)) {
-        textsDirty_ = true;
-        return;
-    }
-    if (dynamic_cast<const BlockRecord*>(&object)) {
-        referencesDirty_ = true;
-        return;
-    }
+    // Entities first: they are what changes by the thousand.
     const auto* entity = dynamic_cast<const Entity*>(&object);
-    if (!entity) return;
+    if (!entity) {
+        if (dynamic_cast<const TextStyleRecord*>(&object)) textsDirty_ = true;
+        if (dynamic_cast<const BlockRecord*>(&object)) referencesDirty_ = true;
+        return;
+    }
     const std::uint64_t owner = object.ownerId().handle();
     if (owner == block_.handle()) {
         dirty_.push_back(object.handle());

@@ -12,11 +12,13 @@
 //   SCALE   selection, "Basispunkt: ", "Skalierfaktor: " (a number above 0,
 //           or a point: its distance from the base point)
 //
-// Entities on locked layers are left out (and counted); an entity that
-// cannot be moved so (a kind the host keeps as groups only) stays as it is
-// and is counted too.
+// Entities on locked layers are left out (and counted). When an entity
+// cannot be moved so (a kind the host keeps as groups and cannot transform,
+// such as a dimension), the command says which kinds and changes nothing:
+// a selection is moved whole or not at all.
 
 #include <cmath>
+#include <map>
 #include <string>
 
 #include "cadhost/base/numbers.h"
@@ -59,15 +61,30 @@ bool AskPoint(Session& session, const char* prompt, Point3d& point, const PointR
     return session.getPoint(prompt, request, point, unused) == PromptStatus::Ok;
 }
 
-void ReportRefused(Session& session, std::size_t refused, const char* what) {
-    if (refused > 0) session.print('\n' + std::to_string(refused) + " Objekt(e) konnten nicht " + what + " werden.");
+// True (and said, as the command's failure) when one of the entities cannot
+// be transformed so: then nothing is changed.
+bool Refused(Session& session, const std::vector<Entity*>& entities, const Matrix3d& m, const char* what) {
+    std::map<std::string, std::size_t, std::less<>> kinds;
+    std::size_t refused = 0;
+    for (const Entity* entity : entities) {
+        if (entity->canTransformBy(m)) continue;
+        ++kinds[std::string(entity->dxfName())];
+        ++refused;
+    }
+    if (refused == 0) return false;
+    std::string which;
+    for (const auto& [kind, count] : kinds) {
+        if (!which.empty()) which += ", ";
+        which += std::to_string(count) + ' ' + kind;
+    }
+    session.printFailure('\n' + std::to_string(refused) + " Objekt(e) können nicht " + what + " werden (" + which +
+                         "); die Zeichnung bleibt unverändert.");
+    return true;
 }
 
-std::size_t TransformAll(const std::vector<Entity*>& entities, const Matrix3d& m) {
-    std::size_t refused = 0;
-    for (Entity* entity : entities)
-        if (!entity->transformBy(m)) ++refused;
-    return refused;
+void TransformAll(Session& session, const std::vector<Entity*>& entities, const Matrix3d& m, const char* what) {
+    if (Refused(session, entities, m, what)) return;
+    for (Entity* entity : entities) entity->transformBy(m);
 }
 
 void Erase(Session& session) {
@@ -88,7 +105,7 @@ void Move(Session& session) {
     if (status == PromptStatus::Cancel) return;
     // Enter: the base point is the distance to move by.
     const Vector3d by = status == PromptStatus::None ? base.asVector() : target - base;
-    ReportRefused(session, TransformAll(entities, Matrix3d::translation(by)), "verschoben");
+    TransformAll(session, entities, Matrix3d::translation(by), "verschoben");
 }
 
 void Copy(Session& session) {
@@ -103,15 +120,11 @@ void Copy(Session& session) {
         Point3d target;
         if (!AskPoint(session, "\nZweiter Punkt: ", target, request)) return;
         const Matrix3d m = Matrix3d::translation(target - base);
-        std::size_t refused = 0;
+        if (Refused(session, entities, m, "kopiert")) return;
         for (const Entity* entity : entities) {
             std::unique_ptr<Entity> copy = entity->clone();
-            if (copy->transformBy(m))
-                model.append(std::move(copy));
-            else
-                ++refused;
+            if (copy->transformBy(m)) model.append(std::move(copy));
         }
-        ReportRefused(session, refused, "kopiert");
     }
 }
 
@@ -148,7 +161,7 @@ void Rotate(Session& session) {
     Point3d point;
     if (!AskValueOrPoint(session, "\nDrehwinkel: ", base, degrees, fromPoint, point)) return;
     const double angle = fromPoint ? std::atan2(point.y - base.y, point.x - base.x) : degrees * M_PI / 180.0;
-    ReportRefused(session, TransformAll(entities, Matrix3d::rotation(angle, Vector3d::kZAxis(), base)), "gedreht");
+    TransformAll(session, entities, Matrix3d::rotation(angle, Vector3d::kZAxis(), base), "gedreht");
 }
 
 void Scale(Session& session) {
@@ -163,7 +176,7 @@ void Scale(Session& session) {
         if (!AskValueOrPoint(session, "\nSkalierfaktor: ", base, factor, fromPoint, point)) return;
         if (fromPoint) factor = std::hypot(point.x - base.x, point.y - base.y);
         if (factor > 0.0 && std::isfinite(factor)) {
-            ReportRefused(session, TransformAll(entities, Matrix3d::scaling(factor, base)), "skaliert");
+            TransformAll(session, entities, Matrix3d::scaling(factor, base), "skaliert");
             return;
         }
         if (!session.refuseAnswer("Der Skalierfaktor muss größer als 0 sein.")) return;

@@ -123,28 +123,31 @@ Vector3d Matrix3d::operator*(const Vector3d& v) const {
 namespace {
 
 // Inverse of a 4x4 matrix by Gauss-Jordan elimination with partial pivoting.
-bool Invert(std::array<std::array<double, 4>, 4> a, std::array<std::array<double, 4>, 4>& inv, double pivotLimit) {
-    for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 4; ++c) inv[r][c] = r == c ? 1.0 : 0.0;
+// Gauss-Jordan elimination; without `inv` only whether the matrix can be
+// inverted (the same steps on `a`, so the same answer).
+bool Invert(std::array<std::array<double, 4>, 4> a, std::array<std::array<double, 4>, 4>* inverse, double pivotLimit) {
+    std::array<std::array<double, 4>, 4> scratch;
+    auto& inv = inverse ? *inverse : scratch;
+    if (inverse)
+        for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < 4; ++c) inv[r][c] = r == c ? 1.0 : 0.0;
     for (int col = 0; col < 4; ++col) {
         int pivot = col;
         for (int r = col + 1; r < 4; ++r)
             if (std::fabs(a[r][col]) > std::fabs(a[pivot][col])) pivot = r;
         if (!(std::fabs(a[pivot][col]) > pivotLimit)) return false;
         std::swap(a[pivot], a[col]);
-        std::swap(inv[pivot], inv[col]);
+        if (inverse) std::swap(inv[pivot], inv[col]);
         const double d = a[col][col];
-        for (int c = 0; c < 4; ++c) {
-            a[col][c] /= d;
-            inv[col][c] /= d;
-        }
+        for (int c = 0; c < 4; ++c) a[col][c] /= d;
+        if (inverse)
+            for (int c = 0; c < 4; ++c) inv[col][c] /= d;
         for (int r = 0; r < 4; ++r) {
             if (r == col || a[r][col] == 0.0) continue;
             const double f = a[r][col];
-            for (int c = 0; c < 4; ++c) {
-                a[r][c] -= f * a[col][c];
-                inv[r][c] -= f * inv[col][c];
-            }
+            for (int c = 0; c < 4; ++c) a[r][c] -= f * a[col][c];
+            if (inverse)
+                for (int c = 0; c < 4; ++c) inv[r][c] -= f * inv[col][c];
         }
     }
     return true;
@@ -152,17 +155,30 @@ bool Invert(std::array<std::array<double, 4>, 4> a, std::array<std::array<double
 
 }  // namespace
 
-bool Matrix3d::isSingular(const Tolerance& tol) const { return !inverse(tol).has_value(); }
+namespace {
 
-std::optional<Matrix3d> Matrix3d::inverse(const Tolerance& tol) const {
-    // The pivot limit is relative to the size of the linear part, so that a
-    // drawing in millimetres and one in kilometres are judged alike.
+// The pivot limit is relative to the size of the linear part, so that a
+// drawing in millimetres and one in kilometres are judged alike.
+std::optional<double> PivotLimit(const std::array<std::array<double, 4>, 4>& m, const Tolerance& tol) {
     double size = 0.0;
     for (int r = 0; r < 3; ++r)
-        for (int c = 0; c < 3; ++c) size = std::max(size, std::fabs(m_[r][c]));
+        for (int c = 0; c < 3; ++c) size = std::max(size, std::fabs(m[r][c]));
     if (!std::isfinite(size)) return std::nullopt;
+    return std::max(size, 1e-300) * tol.equalVector;
+}
+
+}  // namespace
+
+bool Matrix3d::isSingular(const Tolerance& tol) const {
+    const std::optional<double> limit = PivotLimit(m_, tol);
+    return !limit || !Invert(m_, nullptr, *limit);
+}
+
+std::optional<Matrix3d> Matrix3d::inverse(const Tolerance& tol) const {
+    const std::optional<double> limit = PivotLimit(m_, tol);
+    if (!limit) return std::nullopt;
     Matrix3d result;
-    if (!Invert(m_, result.m_, std::max(size, 1e-300) * tol.equalVector)) return std::nullopt;
+    if (!Invert(m_, &result.m_, *limit)) return std::nullopt;
     return result;
 }
 

@@ -183,7 +183,47 @@ Extents3d GeomExtents(const PolylineData& polyline) {
     return box;
 }
 
+namespace {
+
+// A polyline in the drawing's plane under a transform that keeps that plane
+// (z still up, nothing tilted): its points move as they are, without the
+// plane's matrices; the same numbers as the general way.
+bool TransformFlatPolyline(PolylineData& polyline, const Matrix3d& m, bool hasArcs) {
+    // Singular as Matrix3d::inverse judges it: relative to the size of the
+    // linear part.
+    const double determinant = m(0, 0) * m(1, 1) - m(0, 1) * m(1, 0);
+    const double size = std::max({std::fabs(m(0, 0)), std::fabs(m(0, 1)), std::fabs(m(1, 0)), std::fabs(m(1, 1))});
+    if (!std::isfinite(determinant) || std::fabs(determinant) <= 1e-10 * size * size) return false;
+    if (hasArcs && !m.isUniformScaledOrthonormal()) return false;
+    const bool mirrored = determinant < 0.0;
+    const double scale = m.scale();
+    double elevation = (m * Point3d(0, 0, polyline.elevation)).z;
+    for (std::size_t i = 0; i < polyline.vertices.size(); ++i) {
+        PolylineVertex& vertex = polyline.vertices[i];
+        const Point3d p = m * Point3d(vertex.point, polyline.elevation);
+        if (i == 0) elevation = p.z;
+        vertex.point = p.convert2d();
+        if (mirrored) vertex.bulge = -vertex.bulge;
+        if (vertex.startWidth > 0.0) vertex.startWidth *= scale;
+        if (vertex.endWidth > 0.0) vertex.endWidth *= scale;
+    }
+    polyline.elevation = elevation;
+    polyline.constantWidth *= scale;
+    polyline.thickness *= m(2, 2);
+    return true;
+}
+
+}  // namespace
+
 bool TransformPolyline(PolylineData& polyline, const Matrix3d& transform) {
+    const Matrix3d& m = transform;
+    if (polyline.normal == Vector3d::kZAxis() && m(2, 0) == 0.0 && m(2, 1) == 0.0 && m(0, 2) == 0.0 && m(1, 2) == 0.0 &&
+        m(2, 2) > 0.0 && std::isfinite(m(2, 2))) {
+        const std::size_t count = SegmentCount(polyline);
+        bool arcs = false;
+        for (std::size_t i = 0; i < count && !arcs; ++i) arcs = polyline.vertices[i].bulge != 0.0;
+        return TransformFlatPolyline(polyline, m, arcs);
+    }
     const auto inverse = transform.inverse();
     if (!inverse) return false;
     const std::size_t count = SegmentCount(polyline);

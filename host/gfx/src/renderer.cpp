@@ -10,6 +10,7 @@
 #include "cadhost/text/text_extents.h"
 
 #include "curves.h"
+#include "entity_grid.h"
 
 #include <QFont>
 #include <QFontDatabase>
@@ -25,6 +26,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <mutex>
 #include <numbers>
 #include <string>
@@ -205,6 +207,16 @@ struct BlockRenderer::Impl {
     std::size_t keptCursor = 0;
     std::unordered_map<std::string, Font> fonts;
     std::unordered_map<std::string, Extents3d> frames;
+    // Plots: how often frames walked a block at the top, and the index of a
+    // large one walked more than once (a plot's drawing does not change
+    // while it plots). Null: too small to be worth one.
+    struct BlockIndex {
+        std::vector<const Entity*> entities;
+        EntityGrid grid;
+        std::vector<std::size_t> found;
+    };
+    std::unordered_map<const BlockRecord*, int> topWalks;
+    std::unordered_map<const BlockRecord*, std::unique_ptr<BlockIndex>> blockIndexes;
     std::vector<QPointF> points;
     std::vector<std::size_t> segmentStarts;
     std::vector<Point2d> curve;
@@ -244,6 +256,8 @@ private:
 
 class Painter {
 public:
+    using BlockIndex = BlockRenderer::Impl::BlockIndex;
+
     Painter(BlockRenderer::Impl& impl, QPainter& painter, const Database* db, int deviceHeight,
             const RenderOptions& options)
         : impl_(impl),
@@ -264,8 +278,17 @@ public:
         if (depth > kMaxNesting || cut_) return;
         const double pixelsPerUnit = toDevice.scale();
         const DeviceMap frame(toDevice, height_);
-        block.forEachEntity(
-            [&](const Entity& each) { drawEntity(each, block, toDevice, frame, pixelsPerUnit, inherited, depth); });
+        const auto drawEach = [&](const Entity& each) {
+            drawEntity(each, block, toDevice, frame, pixelsPerUnit, inherited, depth);
+        };
+        if (depth == 0 && options_.plot)
+            if (BlockIndex* index = indexOf(block)) {
+                // What lies near the device, in the block's order.
+                index->grid.select(deviceWindow(toDevice), index->found);
+                for (std::size_t at : index->found) drawEach(*index->entities[at]);
+                return;
+            }
+        block.forEachEntity(drawEach);
     }
 
     // The given entities of a block (top level), in the order given.
@@ -275,22 +298,14 @@ public:
         for (const Entity* each : entities) drawEntity(*each, block, toDevice, frame, pixelsPerUnit, {}, 0);
     }
 
-    // The box of what an entity of the block draws, as each frame tests it
-    // (empty: it draws nothing); `always` for one that is drawn whatever its
-    // box (a reference's attributes stand outside its block's box, a
-    // definition shows its tag).
+    // The box of what an entity of the block draws, as each frame tests it;
+    // `always` for one that is drawn whatever its box (a reference's
+    // attributes stand outside its block's box, a definition shows its tag),
+    // as a plot's index finds it.
     Extents3d reachOf(const Entity& entity, bool& always) {
-        always = false;
-        if (entity.isInvisible()) return {};
-        if (const auto* reference = dynamic_cast<const BlockReference*>(&entity)) {
-            if (!reference->subEntities().empty()) always = true;
-        } else if (const auto* raw = dynamic_cast<const RawEntity*>(&entity); raw && raw->dxfName() == "ATTDEF") {
-            always = true;
-        } else if (!dynamic_cast<const Line*>(&entity) && !dynamic_cast<const Polyline*>(&entity) &&
-                   !dynamic_cast<const Text*>(&entity) && !dynamic_cast<const Solid*>(&entity) && !raw) {
-            return {};  // a kind the renderer does not draw
-        }
-        return boxOf(entity, 0);
+        const GridBox box = indexBoxOf(entity);
+        always = std::isnan(box.left);
+        return always ? Extents3d() : Extents3d({box.left, box.bottom, 0.0}, {box.right, box.top, 0.0});
     }
 
 private:
@@ -395,9 +410,9 @@ private:
                         layersByName_.emplace(tag.value, db_->get<LayerRecord>(db_->layers().lookup(tag.value))).first;
                 if (known->second) layer = known->second;
             } else if (tag.code == 62) {
-                color = static_cast<int>(std::strtol(tag.value.c_str(), nullptr, 10));
+                if (const std::optional<std::int32_t> value = GroupInteger(tag)) color = *value;
             } else if (tag.code == 370) {
-                lineweight = static_cast<int>(std::strtol(tag.value.c_str(), nullptr, 10));
+                if (const std::optional<std::int32_t> value = GroupInteger(tag)) lineweight = *value;
             }
         }
     }
@@ -412,6 +427,68 @@ private:
     Point2d device(const Matrix3d& toDevice, const Point3d& p) const {
         const Point3d d = toDevice * p;
         return {d.x, height_ - d.y};
+    }
+
+    // A plot draws one block through many windows (a sheet set's viewports
+    // onto model space): from its second frame on, a large block is drawn
+    // through an index of its entities' boxes, so that each frame visits what
+    // lies near its device instead of every entity.
+    BlockIndex* indexOf(const BlockRecord& block) {
+        constexpr std::size_t kIndexedEntities = 2000;
+        if (++impl_.topWalks[&block] < 2) return nullptr;
+        auto [known, added] = impl_.blockIndexes.try_emplace(&block);
+        if (!added) return known->second.get();
+        std::vector<const Entity*> entities;
+        block.forEachEntity([&](const Entity& entity) {
+            if (!entity.isInvisible()) entities.push_back(&entity);
+        });
+        if (entities.size() < kIndexedEntities) return nullptr;
+        std::vector<GridBox> boxes;
+        boxes.reserve(entities.size());
+        for (const Entity* entity : entities) boxes.push_back(indexBoxOf(*entity));
+        known->second.reset(new BlockIndex{std::move(entities), EntityGrid(boxes), {}});
+        return known->second.get();
+    }
+
+    // The box an entity is found by: the box the frame tests it by, for the
+    // kinds that are tested by one; none (found by every window) for the
+    // others and for what has no box.
+    GridBox indexBoxOf(const Entity& entity) {
+        constexpr double kNone = std::numeric_limits<double>::quiet_NaN();
+        Extents3d box;
+        const std::string_view kind = entity.dxfName();
+        if (kind == "LINE" || kind == "LWPOLYLINE" || kind == "TEXT" || kind == "SOLID") {
+            box = boxOf(entity, 0);
+        } else if (const auto* reference = dynamic_cast<const BlockReference*>(&entity)) {
+            // Its attributes show wherever the block is.
+            if (reference->subEntities().empty()) box = boxOf(entity, 0);
+        } else if (const auto* raw = dynamic_cast<const RawEntity*>(&entity)) {
+            if (kind != "ATTDEF" && kind != "DIMENSION" && kind != "POLYLINE") box = KeptReachOf(*raw);
+        }
+        if (box.isEmpty()) return {kNone, kNone, kNone, kNone};
+        return {box.minPoint().x, box.minPoint().y, box.maxPoint().x, box.maxPoint().y};
+    }
+
+    // The device in the block's coordinates: the box of its corners mapped
+    // back; everywhere for a view that is not a plan.
+    GridBox deviceWindow(const Matrix3d& toDevice) const {
+        constexpr double kAll = std::numeric_limits<double>::infinity();
+        const double a = toDevice(0, 0), b = toDevice(0, 1), c = toDevice(0, 3);
+        const double d = toDevice(1, 0), e = toDevice(1, 1), f = toDevice(1, 3);
+        const double det = a * e - b * d;
+        if (toDevice(0, 2) != 0.0 || toDevice(1, 2) != 0.0 || !std::isfinite(det) || det == 0.0)
+            return {-kAll, -kAll, kAll, kAll};
+        GridBox window{kAll, kAll, -kAll, -kAll};
+        for (const QPointF& corner :
+             {visible_.topLeft(), visible_.topRight(), visible_.bottomLeft(), visible_.bottomRight()}) {
+            const double u = corner.x() - c, v = height_ - corner.y() - f;
+            const double x = (e * u - b * v) / det, y = (a * v - d * u) / det;
+            window.left = std::min(window.left, x);
+            window.right = std::max(window.right, x);
+            window.bottom = std::min(window.bottom, y);
+            window.top = std::max(window.top, y);
+        }
+        return window;
     }
 
     // A box around everything the entity draws, in its block's coordinates,
@@ -1141,6 +1218,7 @@ std::vector<BlockRenderer::EntityReach> BlockRenderer::reaches(const BlockRecord
     Painter measure(*impl_, none, block.database(), 0, options);
     std::vector<EntityReach> reaches;
     block.forEachEntity([&](const Entity& entity) {
+        if (entity.isInvisible()) return;
         EntityReach reach;
         reach.entity = &entity;
         reach.box = measure.reachOf(entity, reach.always);

@@ -16,6 +16,9 @@ doc = ezdxf.new(version, setup=True)
 msp = doc.modelspace()
 
 doc.layers.add("Bemaßung", color=1)
+# ezdxf puts viewports on this layer without adding it to the table, which
+# reading would repair; the drawing is to be read as it is.
+doc.layers.add("VIEWPORTS")
 style = doc.dimstyles.duplicate_entry("EZDXF", "Querprofil")
 style.dxf.dimtxt = 3.5
 style.dxf.dimclrt = 5

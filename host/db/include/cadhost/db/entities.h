@@ -69,6 +69,10 @@ public:
     // text or block reference sheared. Uneven scaling turns polyline arcs
     // into short straight pieces and a text's stretch into its width factor.
     virtual bool transformBy(const Matrix3d& matrix) = 0;
+    // Whether transformBy would take the matrix, without changing anything:
+    // what a command that moves many entities asks first, so that it moves
+    // all of them or none.
+    virtual bool canTransformBy(const Matrix3d& matrix) const;
     // A copy without handle or owner, with the same layer, colour, linetype,
     // lineweight and extended data.
     virtual std::unique_ptr<Entity> clone() const = 0;
@@ -120,6 +124,7 @@ public:
 
     Extents3d geomExtents() const override;
     bool transformBy(const Matrix3d& matrix) override;
+    bool canTransformBy(const Matrix3d& matrix) const override;
     std::unique_ptr<Entity> clone() const override;
 
 protected:
@@ -191,6 +196,7 @@ public:
 
     Extents3d geomExtents() const override;
     bool transformBy(const Matrix3d& matrix) override;
+    bool canTransformBy(const Matrix3d& matrix) const override;
     std::unique_ptr<Entity> clone() const override;
 
 protected:
@@ -221,6 +227,7 @@ public:
 
     Extents3d geomExtents() const override;
     bool transformBy(const Matrix3d& matrix) override;
+    bool canTransformBy(const Matrix3d& matrix) const override;
     std::unique_ptr<Entity> clone() const override;
 
 protected:
@@ -303,6 +310,7 @@ public:
     // modes; nothing for an empty string.
     Extents3d geomExtents() const override;
     bool transformBy(const Matrix3d& matrix) override;
+    bool canTransformBy(const Matrix3d& matrix) const override;
     std::unique_ptr<Entity> clone() const override;
 
 protected:
@@ -367,7 +375,10 @@ public:
     bool canExplode() const;
 
     Extents3d geomExtents() const override;
+    // Its attributes (ATTRIB after it) move with it; it refuses what they
+    // refuse.
     bool transformBy(const Matrix3d& matrix) override;
+    bool canTransformBy(const Matrix3d& matrix) const override;
     std::unique_ptr<Entity> clone() const override;
 
 protected:
@@ -395,10 +406,12 @@ public:
     // the geometry read from the groups is keyed by.
     std::uint64_t revision() const { return revision_; }
 
-    // Points, circles and arcs in the drawing plane can be moved, turned,
-    // mirrored and (points at any scale, circles and arcs evenly) scaled;
-    // other kinds cannot.
+    // The kinds TransformedGroups (raw_geometry.h) knows are moved, turned,
+    // evenly scaled and (where it stays right) mirrored in the drawing's
+    // plane, with the entities read with them (an old polyline's vertices);
+    // other kinds, and groups that are no numbers, refuse.
     bool transformBy(const Matrix3d& matrix) override;
+    bool canTransformBy(const Matrix3d& matrix) const override;
     std::unique_ptr<Entity> clone() const override;
     // The box of the common kinds (points, circles, arcs, ellipses, splines,
     // leaders, faces, hatches by their boundaries, multi-line texts by their
@@ -414,6 +427,9 @@ protected:
 
 private:
     friend struct dxf::ObjectAccess;
+    friend class BlockReference;
+    // The groups after a transform (a change like any other).
+    void replaceGroups(std::vector<RawTag> tags);
     // Before the groups change: counts the change (and keeps the undo image),
     // and takes a new revision.
     void changed();

@@ -12,10 +12,12 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "cadhost/db/entities.h"
 #include "cadhost/geom/extents3d.h"
+#include "cadhost/geom/matrix3d.h"
 #include "cadhost/geom/point.h"
 #include "cadhost/geom/polyline.h"
 
@@ -174,5 +176,18 @@ Extents3d BoundaryBox(const HatchBoundary& boundary);
 // reach a little beyond it). Empty for other kinds. Extents
 // (RawEntity::geomExtents) and the renderer's frame test both use it.
 Extents3d KeptGeometryBox(const RawEntity& entity);
+
+// The groups of an entity of this kind after the transform `m`: points,
+// directions, normals, lengths, angles and elevations rewritten, everything
+// else as it was. Transforms that move, turn, scale evenly (a point: any
+// scale) and mirror in the drawing's plane, with z still up; kinds whose
+// text or bulges would turn round refuse mirroring, plane kinds a plane of
+// their own. Nothing for another transform, a kind not listed (dimensions,
+// which show a block of their own, solids, images, ...) or groups that are no
+// numbers. The sub-entities (VERTEX, ATTRIB, SEQEND) are kinds of their own.
+std::optional<std::vector<RawTag>> TransformedGroups(std::string_view kind, const std::vector<RawTag>& tags,
+                                                     const Matrix3d& m);
+// Whether TransformedGroups knows the kind at all.
+bool IsTransformableKind(std::string_view kind);
 
 }  // namespace cad

@@ -26,7 +26,10 @@ struct RenderOptions {
     bool antialiasing = true;
 
     // Plotting: layers that are not to be plotted (and "Defpoints") are left
-    // out.
+    // out. A plot draws one block through many windows (a sheet set's
+    // viewports onto model space): from the second frame of a large block on,
+    // the renderer finds its entities through an index of their boxes made
+    // then, so the drawing must not change while one renderer plots it.
     bool plot = false;
     // Device pixels per millimetre of paper. When set, lines are as wide as
     // their lineweights (the entity's, by layer the layer's, by block the
@@ -82,8 +85,9 @@ public:
 
     // The box (in the block's coordinates) each entity of a block is tested
     // against a frame by, before anything else of it is looked at: an entity
-    // whose box misses the frame draws nothing in it. Empty for an entity
-    // that draws nothing; `always` for one that may draw outside its box.
+    // whose box misses the frame draws nothing in it. `always` (no box) for
+    // one that may draw outside its box or is not tested by one; invisible
+    // entities are left out.
     struct EntityReach {
         const Entity* entity = nullptr;
         Extents3d box;
