@@ -440,6 +440,9 @@ int ReportSummary(const std::vector<Entry>& entries, const std::vector<std::stri
         fmt::print("tiefmark: {}\n", tr("{} of {} profiles drawn", drawnCount, total));
         return 0;
     }
+    // What was written stands before why the run fails, also where both
+    // streams go to one file.
+    std::fflush(stdout);
     fmt::print(stderr, "tiefmark: {}\n", tr("{} of {} profiles drawn, {} skipped:", drawnCount, total, skipped.size()));
     for (const std::string& problem : skipped) fmt::print(stderr, "  {}\n", problem);
     return 1;
@@ -515,6 +518,7 @@ int Run(SheetsOptions& options) {
     }
     if (drawn.empty()) {
         // A set without a sheet helps no one; a drawing given stays as it is.
+        std::fflush(stdout);
         fmt::print(stderr, "tiefmark: {}\n", tr("no profile drawn: {} is not written", options.output));
         return ReportSummary(entries, problems);
     }

@@ -973,6 +973,23 @@ TEST(DxfRead, ApplicationsOfExtendedDataGetTheirRecords) {
     EXPECT_FALSE(db->appIds().has("SPAETER"));
     db->modelSpace().append(std::move(appended));
     EXPECT_TRUE(db->appIds().has("SPAETER"));
+
+    // A name with a control character: extended data keeps it as the file
+    // has it, in caret notation once written, and the record found by it
+    // holds it decoded, so that the drawing saved needs no record more.
+    auto odd = Read(DrawingWith("0 LAYER\n5 10\n2 0\n",
+                                "0 LINE\n5 20\n8 0\n1001 A\x01"
+                                "B\n1000 x\n"));
+    ASSERT_TRUE(odd);
+    EXPECT_TRUE(
+        odd->appIds().has("A\x01"
+                          "B"));
+    auto again = RoundTrip(*odd);
+    ASSERT_TRUE(again);
+    EXPECT_TRUE(again->repairs().empty()) << again->repairs().front().describe();
+    EXPECT_EQ(again->writeDxfText(), odd->writeDxfText());
+    again->modelSpace().entities().front()->setExtendedData({{1001, "A^AB"}, {1000, "y"}});
+    EXPECT_EQ(RoundTrip(*again)->appIds().records().size(), again->appIds().records().size());
 }
 
 TEST(DxfRead, R12WithoutHandlesGetsHandlesAndTables) {

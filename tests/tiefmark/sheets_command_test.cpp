@@ -300,6 +300,21 @@ TEST_F(SheetsCommandTest, SaysWhatReadingTheDrawingRepaired) {
         << "said once, not by every worker: " << result.err;
 }
 
+// A set with a profile that could not be drawn ends 1, its last line naming
+// why, also where both streams go to one file.
+TEST_F(SheetsCommandTest, ProfileSkippedIsTheLastLineOfTheRun) {
+    const std::string missing = out("fehlt.txt");
+    const auto result = testing_support::RunProgram(
+        {"sh", "-c",
+         testing_support::ShellQuoted(TIEFMARK_PROGRAM) + " sheets " +
+             testing_support::ShellQuoted(kRiver + "/Muehlbach_km_0+300.txt") + " " +
+             testing_support::ShellQuoted(missing) + " -o " + testing_support::ShellQuoted(out("set.dxf")) + " 2>&1"},
+        folder_.path());
+    EXPECT_EQ(result.status, 1) << result.out;
+    EXPECT_TRUE(result.out.ends_with("tiefmark: 1 of 2 profiles drawn, 1 skipped:\n  " + missing + ": not found\n"))
+        << result.out;
+}
+
 // Ended by a signal while it runs, a run leaves neither its work folder nor
 // the profile files made from a model in the temporary folder, and ends as
 // the signal ends a program.

@@ -76,6 +76,12 @@ namespace {
 
 RawTag ToRaw(const Tag& t) { return RawTag{t.code, std::string(t.value)}; }
 
+// The name a group kept as the file holds it gives, decoded from the caret
+// notation.
+std::string NameOfGroup(const RawTag& tag) {
+    return tag.value.find('^') == std::string::npos ? tag.value : DecodeCaret(tag.value);
+}
+
 // Where the groups an object begins with end: its handle, application
 // groups ("102 {NAME" ... "102 }") and owner.
 std::size_t LeadingGroupsEnd(const std::vector<Tag>& tags) {
@@ -1014,14 +1020,17 @@ void Reader::finish() {
     resolveLinetypesAndStyles();
     repairKeptReferences();
     dropEntriesOfMissingObjects();
-    std::vector<RawTag> named;
-    for (const std::string& name : applications_)
-        if (!db_.appIds().has(name)) named.push_back({1001, name});
-    std::sort(named.begin(), named.end(), [](const RawTag& a, const RawTag& b) { return a.value < b.value; });
-    db_.registerApplications(named);
-    for (const RawTag& application : named)
-        noteMade(db_.appIds(), db_.appIds().lookup(application.value),
-                 "Anwendung " + QuoteValue(application.value) + " der erweiterten Daten fehlte, angelegt");
+    // Extended data is kept as the file holds it, in caret notation; the
+    // records hold names decoded.
+    std::vector<std::string> named;
+    for (const std::string& raw : applications_)
+        if (std::string name = NameOfGroup({1001, raw}); !db_.appIds().has(name)) named.push_back(std::move(name));
+    std::sort(named.begin(), named.end());
+    named.erase(std::unique(named.begin(), named.end()), named.end());
+    for (const std::string& name : named) {
+        const ObjectId made = db_.appIds().add(std::make_unique<SymbolRecord>("APPID", name));
+        noteMade(db_.appIds(), made, "Anwendung " + QuoteValue(name) + " der erweiterten Daten fehlte, angelegt");
+    }
 
     for (ReadContext::PendingRepair& r : ctx_.repairs) {
         r.repair.handle = r.object->handle();
@@ -1144,10 +1153,6 @@ struct StyleGroup {
 constexpr StyleGroup kStyleGroups[] = {{"MTEXT", "AcDbMText", 7},   {"ATTRIB", "AcDbText", 7},
                                        {"ATTDEF", "AcDbText", 7},   {"DIMENSION", "AcDbDimension", 3},
                                        {"LEADER", "AcDbLeader", 3}, {"TOLERANCE", "AcDbFcf", 3}};
-
-std::string NameOfGroup(const RawTag& tag) {
-    return tag.value.find('^') == std::string::npos ? tag.value : DecodeCaret(tag.value);
-}
 
 }  // namespace
 
