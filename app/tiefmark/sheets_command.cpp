@@ -1,5 +1,6 @@
 #include "sheets_command.h"
 
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -9,10 +10,10 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <memory>
 #include <numeric>
 #include <optional>
-#include <random>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -37,6 +38,7 @@
 #include "profile/profile_data.h"
 #include "profile_input.h"
 #include "repair_notice.h"
+#include "run_folder.h"
 #include "sheet_set.h"
 #include "translation.h"
 
@@ -74,25 +76,14 @@ std::string Describe(const Entry& entry) {
 // A folder of the run's own for what the workers hand over.
 class WorkFolder {
 public:
-    WorkFolder() {
-        std::random_device random;
-        path_ = fs::temp_directory_path() / fmt::format("tiefmark-sheets-{}-{:08x}", ::getpid(), random());
-        fs::create_directories(path_);
-    }
-    ~WorkFolder() {
-        std::error_code error;
-        fs::remove_all(path_, error);
-    }
-    WorkFolder(const WorkFolder&) = delete;
-    WorkFolder& operator=(const WorkFolder&) = delete;
-    fs::path drawing(std::size_t index) const { return path_ / fmt::format("{}.dxf", index); }
-    fs::path box(std::size_t index) const { return path_ / fmt::format("{}.box", index); }
-    fs::path report(std::size_t index) const { return path_ / fmt::format("{}.txt", index); }
+    fs::path drawing(std::size_t index) const { return folder_.path() / fmt::format("{}.dxf", index); }
+    fs::path box(std::size_t index) const { return folder_.path() / fmt::format("{}.box", index); }
+    fs::path report(std::size_t index) const { return folder_.path() / fmt::format("{}.txt", index); }
     // The user's drawing without its entities, which every profile is drawn into.
-    fs::path drawingTemplate() const { return path_ / "template.dxf"; }
+    fs::path drawingTemplate() const { return folder_.path() / "template.dxf"; }
 
 private:
-    fs::path path_;
+    RunFolder folder_{"sheets"};
 };
 
 std::string Slurp(const fs::path& path) {
@@ -126,10 +117,13 @@ bool ReadBox(const fs::path& path, Entry& entry) {
         numbers.push_back(*number);
     }
     if (numbers.size() != 6) return false;
+    // Scales are whole numbers from 1 on, in range before they are converted.
+    for (double scale : {numbers[4], numbers[5]})
+        if (!(scale >= 1 && scale <= std::numeric_limits<int>::max()) || scale != std::floor(scale)) return false;
     entry.extents = cad::Extents3d({numbers[0], numbers[1], 0}, {numbers[2], numbers[3], 0});
     entry.lengthScale = static_cast<int>(numbers[4]);
     entry.heightScale = static_cast<int>(numbers[5]);
-    return entry.lengthScale > 0 && entry.heightScale > 0;
+    return true;
 }
 
 // The user's drawing without its entities: what a profile is drawn into in
@@ -239,15 +233,24 @@ void DrawInWorkers(const SheetsOptions& options, const std::string& install, con
     if (::pipe(pipeEnds) != 0) throw UsageError(_("no pipe for the worker processes"));
     std::fflush(nullptr);
     std::vector<pid_t> workers;
+    // A termination signal ends the workers before the work folder goes:
+    // none may start unknown to it.
+    sigset_t termination, before;
+    sigemptyset(&termination);
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) sigaddset(&termination, signal);
     for (std::size_t w = 0; w < jobs; ++w) {
         // Contiguous shares: each worker draws a stretch of the reach.
         std::vector<std::size_t> share(order.begin() + static_cast<std::ptrdiff_t>(count * w / jobs),
                                        order.begin() + static_cast<std::ptrdiff_t>(count * (w + 1) / jobs));
+        ::sigprocmask(SIG_BLOCK, &termination, &before);
         const pid_t pid = ::fork();
         if (pid == 0) {
+            ::sigprocmask(SIG_SETMASK, &before, nullptr);
             ::close(pipeEnds[0]);
             Work(options, install, entries, share, drawingTemplate, work, pipeEnds[1]);
         }
+        if (pid > 0) RunWorker(pid);
+        ::sigprocmask(SIG_SETMASK, &before, nullptr);
         if (pid < 0) throw UsageError(_("cannot start a worker process"));
         workers.push_back(pid);
     }
@@ -270,6 +273,7 @@ void DrawInWorkers(const SheetsOptions& options, const std::string& install, con
     for (pid_t pid : workers) {
         int status = 0;
         ::waitpid(pid, &status, 0);
+        ForgetWorker(pid);
     }
 }
 
@@ -580,6 +584,9 @@ int Run(SheetsOptions& options) {
         fmt::print("tiefmark: {}\n", tr("{} of {} profiles drawn", drawnCount, total));
         return 0;
     }
+    // What was written stands before why the run fails, also where both
+    // streams go to one file.
+    std::fflush(stdout);
     fmt::print(stderr, "tiefmark: {}\n", tr("{} of {} profiles drawn, {} skipped:", drawnCount, total, skipped.size()));
     for (const std::string& problem : skipped) fmt::print(stderr, "  {}\n", problem);
     return 1;

@@ -1,4 +1,8 @@
+#include <sys/stat.h>
+#include <sys/wait.h>
+
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -267,6 +271,52 @@ TEST_F(SheetsCommandTest, SaysWhatReadingTheDrawingRepaired) {
         << result.err;
     EXPECT_EQ(result.err.find("beim Lesen", result.err.find("beim Lesen") + 1), std::string::npos)
         << "said once, not by every worker: " << result.err;
+}
+
+// A set with a profile that could not be drawn ends 1, its last line naming
+// why, also where both streams go to one file.
+TEST_F(SheetsCommandTest, ProfileSkippedIsTheLastLineOfTheRun) {
+    const std::string missing = out("fehlt.txt");
+    const auto result = testing_support::RunProgram(
+        {"sh", "-c",
+         testing_support::ShellQuoted(TIEFMARK_PROGRAM) + " sheets " +
+             testing_support::ShellQuoted(kRiver + "/Muehlbach_km_0+300.txt") + " " +
+             testing_support::ShellQuoted(missing) + " -o " + testing_support::ShellQuoted(out("set.dxf")) + " 2>&1"},
+        folder_.path());
+    EXPECT_EQ(result.status, 1) << result.out;
+    EXPECT_TRUE(result.out.ends_with("tiefmark: 1 of 2 profiles drawn, 1 skipped:\n  " + missing + ": not found\n"))
+        << result.out;
+}
+
+// Ended by a signal while it runs, a run leaves neither its work folder nor
+// the profile files made from a model in the temporary folder, and ends as
+// the signal ends a program.
+TEST_F(SheetsCommandTest, ASignalLeavesNothingInTheTemporaryFolder) {
+    const fs::path temporary = folder_.path() / "tmp";
+    fs::create_directories(temporary);
+    // The run waits reading its drawing from a pipe that no one writes to,
+    // its folders made.
+    const std::string pipe = out("plan.dxf");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const auto folders = [&] {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(temporary))
+            names.push_back(entry.path().filename().string().substr(0, entry.path().filename().string().find('-', 9)));
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        const pid_t run = testing_support::StartTiefmark(
+            {"sheets", kExamples + "/import/Beispielmodell.g01", "--drawing", pipe, "-o", out("set.dxf")}, temporary,
+            out("err.txt"));
+        ASSERT_TRUE(testing_support::Eventually([&] { return folders().size() == 2; }));
+        EXPECT_EQ(folders(), (std::vector<std::string>{"tiefmark-input", "tiefmark-sheets"}));
+        ::kill(run, signal);
+        int status = 0;
+        ASSERT_EQ(::waitpid(run, &status, 0), run);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << signal;
+        EXPECT_TRUE(fs::is_empty(temporary)) << signal;
+    }
 }
 
 TEST_F(SheetsCommandTest, RefusesBadOptionsAndConfigurations) {

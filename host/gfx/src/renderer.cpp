@@ -379,9 +379,9 @@ private:
                         layersByName_.emplace(tag.value, db_->get<LayerRecord>(db_->layers().lookup(tag.value))).first;
                 if (known->second) layer = known->second;
             } else if (tag.code == 62) {
-                color = static_cast<int>(std::strtol(tag.value.c_str(), nullptr, 10));
+                if (const std::optional<std::int32_t> value = GroupInteger(tag)) color = *value;
             } else if (tag.code == 370) {
-                lineweight = static_cast<int>(std::strtol(tag.value.c_str(), nullptr, 10));
+                if (const std::optional<std::int32_t> value = GroupInteger(tag)) lineweight = *value;
             }
         }
     }
