@@ -1,6 +1,7 @@
 #include "sheets_command.h"
 
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -243,8 +244,13 @@ void DrawInWorkers(const SheetsOptions& options, const std::string& install, con
         std::vector<std::size_t> share(order.begin() + static_cast<std::ptrdiff_t>(count * w / jobs),
                                        order.begin() + static_cast<std::ptrdiff_t>(count * (w + 1) / jobs));
         ::sigprocmask(SIG_BLOCK, &termination, &before);
+        const pid_t parent = ::getpid();
         const pid_t pid = ::fork();
         if (pid == 0) {
+            // Killed outright, the parent takes its workers with it: none
+            // draws on alone into a folder that nobody reads.
+            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+            if (::getppid() != parent) ::_exit(1);
             ::sigprocmask(SIG_SETMASK, &before, nullptr);
             ::close(pipeEnds[0]);
             Work(options, install, entries, share, drawingTemplate, work, pipeEnds[1]);
@@ -428,6 +434,26 @@ void PlotSheets(const SheetsOptions& options, cad::Database& target, const std::
     if (!options.pdf.empty()) fmt::print("tiefmark: {}\n", tr("plotted to {}", options.pdf));
 }
 
+// "497 of 500 profiles drawn, 3 skipped:" and each skipped one with its
+// reason; the exit status.
+int ReportSummary(const std::vector<Entry>& entries, const std::vector<std::string>& problems) {
+    std::vector<std::string> skipped = problems;
+    for (const Entry& entry : entries)
+        if (!entry.problem.empty()) skipped.push_back(Describe(entry));
+    const std::size_t total = entries.size() + problems.size();
+    const std::size_t drawnCount = total - skipped.size();
+    if (skipped.empty()) {
+        fmt::print("tiefmark: {}\n", tr("{} of {} profiles drawn", drawnCount, total));
+        return 0;
+    }
+    // What was written stands before why the run fails, also where both
+    // streams go to one file.
+    std::fflush(stdout);
+    fmt::print(stderr, "tiefmark: {}\n", tr("{} of {} profiles drawn, {} skipped:", drawnCount, total, skipped.size()));
+    for (const std::string& problem : skipped) fmt::print(stderr, "  {}\n", problem);
+    return 1;
+}
+
 int Run(SheetsOptions& options) {
     const std::string install = options.install.empty() ? DefaultInstallation() : options.install;
     if (auto problem = LoadInstallation(install)) throw UsageError(problem->message);
@@ -495,6 +521,12 @@ int Run(SheetsOptions& options) {
             entry.problem = tr("{}: the worker process handed nothing over", entry.source.path);
         else
             drawn.push_back(index);
+    }
+    if (drawn.empty()) {
+        // A set without a sheet helps no one; a drawing given stays as it is.
+        std::fflush(stdout);
+        fmt::print(stderr, "tiefmark: {}\n", tr("no profile drawn: {} is not written", options.output));
+        return ReportSummary(entries, problems);
     }
     const int lengthScale = drawn.empty() ? options.draw.lengthScale.value_or(chvt::currentDisplaySettings.lengthScale)
                                           : entries[drawn.back()].lengthScale;
@@ -575,21 +607,7 @@ int Run(SheetsOptions& options) {
     if (!sheets.empty() && (!options.pdf.empty() || !options.png.empty()))
         PlotSheets(options, *target, sheets, layoutNames);
 
-    std::vector<std::string> skipped = problems;
-    for (const Entry& entry : entries)
-        if (!entry.problem.empty()) skipped.push_back(Describe(entry));
-    const std::size_t total = entries.size() + problems.size();
-    const std::size_t drawnCount = total - skipped.size();
-    if (skipped.empty()) {
-        fmt::print("tiefmark: {}\n", tr("{} of {} profiles drawn", drawnCount, total));
-        return 0;
-    }
-    // What was written stands before why the run fails, also where both
-    // streams go to one file.
-    std::fflush(stdout);
-    fmt::print(stderr, "tiefmark: {}\n", tr("{} of {} profiles drawn, {} skipped:", drawnCount, total, skipped.size()));
-    for (const std::string& problem : skipped) fmt::print(stderr, "  {}\n", problem);
-    return 1;
+    return ReportSummary(entries, problems);
 }
 
 }  // namespace
