@@ -1,5 +1,7 @@
 #include "sheets_command.h"
 
+#include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,7 +15,6 @@
 #include <memory>
 #include <numeric>
 #include <optional>
-#include <random>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -38,6 +39,7 @@
 #include "profile/profile_data.h"
 #include "profile_input.h"
 #include "repair_notice.h"
+#include "run_folder.h"
 #include "sheet_set.h"
 #include "translation.h"
 
@@ -75,25 +77,14 @@ std::string Describe(const Entry& entry) {
 // A folder of the run's own for what the workers hand over.
 class WorkFolder {
 public:
-    WorkFolder() {
-        std::random_device random;
-        path_ = fs::temp_directory_path() / fmt::format("tiefmark-sheets-{}-{:08x}", ::getpid(), random());
-        fs::create_directories(path_);
-    }
-    ~WorkFolder() {
-        std::error_code error;
-        fs::remove_all(path_, error);
-    }
-    WorkFolder(const WorkFolder&) = delete;
-    WorkFolder& operator=(const WorkFolder&) = delete;
-    fs::path drawing(std::size_t index) const { return path_ / fmt::format("{}.dxf", index); }
-    fs::path box(std::size_t index) const { return path_ / fmt::format("{}.box", index); }
-    fs::path report(std::size_t index) const { return path_ / fmt::format("{}.txt", index); }
+    fs::path drawing(std::size_t index) const { return folder_.path() / fmt::format("{}.dxf", index); }
+    fs::path box(std::size_t index) const { return folder_.path() / fmt::format("{}.box", index); }
+    fs::path report(std::size_t index) const { return folder_.path() / fmt::format("{}.txt", index); }
     // The user's drawing without its entities, which every profile is drawn into.
-    fs::path drawingTemplate() const { return path_ / "template.dxf"; }
+    fs::path drawingTemplate() const { return folder_.path() / "template.dxf"; }
 
 private:
-    fs::path path_;
+    RunFolder folder_{"sheets"};
 };
 
 std::string Slurp(const fs::path& path) {
@@ -243,15 +234,29 @@ void DrawInWorkers(const SheetsOptions& options, const std::string& install, con
     if (::pipe(pipeEnds) != 0) throw UsageError(_("no pipe for the worker processes"));
     std::fflush(nullptr);
     std::vector<pid_t> workers;
+    // A termination signal ends the workers before the work folder goes:
+    // none may start unknown to it.
+    sigset_t termination, before;
+    sigemptyset(&termination);
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) sigaddset(&termination, signal);
     for (std::size_t w = 0; w < jobs; ++w) {
         // Contiguous shares: each worker draws a stretch of the reach.
         std::vector<std::size_t> share(order.begin() + static_cast<std::ptrdiff_t>(count * w / jobs),
                                        order.begin() + static_cast<std::ptrdiff_t>(count * (w + 1) / jobs));
+        ::sigprocmask(SIG_BLOCK, &termination, &before);
+        const pid_t parent = ::getpid();
         const pid_t pid = ::fork();
         if (pid == 0) {
+            // Killed outright, the parent takes its workers with it: none
+            // draws on alone into a folder that nobody reads.
+            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+            if (::getppid() != parent) ::_exit(1);
+            ::sigprocmask(SIG_SETMASK, &before, nullptr);
             ::close(pipeEnds[0]);
             Work(options, install, entries, share, drawingTemplate, work, pipeEnds[1]);
         }
+        if (pid > 0) RunWorker(pid);
+        ::sigprocmask(SIG_SETMASK, &before, nullptr);
         if (pid < 0) throw UsageError(_("cannot start a worker process"));
         workers.push_back(pid);
     }
@@ -274,6 +279,7 @@ void DrawInWorkers(const SheetsOptions& options, const std::string& install, con
     for (pid_t pid : workers) {
         int status = 0;
         ::waitpid(pid, &status, 0);
+        ForgetWorker(pid);
     }
 }
 
@@ -428,6 +434,26 @@ void PlotSheets(const SheetsOptions& options, cad::Database& target, const std::
     if (!options.pdf.empty()) fmt::print("tiefmark: {}\n", tr("plotted to {}", options.pdf));
 }
 
+// "497 of 500 profiles drawn, 3 skipped:" and each skipped one with its
+// reason; the exit status.
+int ReportSummary(const std::vector<Entry>& entries, const std::vector<std::string>& problems) {
+    std::vector<std::string> skipped = problems;
+    for (const Entry& entry : entries)
+        if (!entry.problem.empty()) skipped.push_back(Describe(entry));
+    const std::size_t total = entries.size() + problems.size();
+    const std::size_t drawnCount = total - skipped.size();
+    if (skipped.empty()) {
+        fmt::print("tiefmark: {}\n", tr("{} of {} profiles drawn", drawnCount, total));
+        return 0;
+    }
+    // What was written stands before why the run fails, also where both
+    // streams go to one file.
+    std::fflush(stdout);
+    fmt::print(stderr, "tiefmark: {}\n", tr("{} of {} profiles drawn, {} skipped:", drawnCount, total, skipped.size()));
+    for (const std::string& problem : skipped) fmt::print(stderr, "  {}\n", problem);
+    return 1;
+}
+
 int Run(SheetsOptions& options) {
     const std::string install = options.install.empty() ? DefaultInstallation() : options.install;
     if (auto problem = LoadInstallation(install)) throw UsageError(problem->message);
@@ -495,6 +521,12 @@ int Run(SheetsOptions& options) {
             entry.problem = tr("{}: the worker process handed nothing over", entry.source.path);
         else
             drawn.push_back(index);
+    }
+    if (drawn.empty()) {
+        // A set without a sheet helps no one; a drawing given stays as it is.
+        std::fflush(stdout);
+        fmt::print(stderr, "tiefmark: {}\n", tr("no profile drawn: {} is not written", options.output));
+        return ReportSummary(entries, problems);
     }
     const int lengthScale = drawn.empty() ? options.draw.lengthScale.value_or(chvt::currentDisplaySettings.lengthScale)
                                           : entries[drawn.back()].lengthScale;
@@ -575,18 +607,7 @@ int Run(SheetsOptions& options) {
     if (!sheets.empty() && (!options.pdf.empty() || !options.png.empty()))
         PlotSheets(options, *target, sheets, layoutNames);
 
-    std::vector<std::string> skipped = problems;
-    for (const Entry& entry : entries)
-        if (!entry.problem.empty()) skipped.push_back(Describe(entry));
-    const std::size_t total = entries.size() + problems.size();
-    const std::size_t drawnCount = total - skipped.size();
-    if (skipped.empty()) {
-        fmt::print("tiefmark: {}\n", tr("{} of {} profiles drawn", drawnCount, total));
-        return 0;
-    }
-    fmt::print(stderr, "tiefmark: {}\n", tr("{} of {} profiles drawn, {} skipped:", drawnCount, total, skipped.size()));
-    for (const std::string& problem : skipped) fmt::print(stderr, "  {}\n", problem);
-    return 1;
+    return ReportSummary(entries, problems);
 }
 
 }  // namespace

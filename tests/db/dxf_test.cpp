@@ -897,6 +897,14 @@ TEST(DxfRead, RepairsAreReportedWithHandleKindAndWhatWasDone) {
           "22 DIMENSION: Bemaßungsstil \"Fehlt\" fehlt, durch \"Standard\" ersetzt",
           "24 VERTEX: Linientyp \"STRICH\" fehlt, durch VonLayer ersetzt",
           "26 LINE: Material AB fehlt, Verweis entfernt", "11 LAYER: Plotstil EE fehlt, Verweis entfernt"}},
+        // The first group of a code counts; a later one is kept, unless the
+        // first is a default that is not written: read again, the later one
+        // would count.
+        {"a later group of a code whose first is at its default",
+         DrawingWith(zero + "0 LAYER\n5 11\n2 Fluss\n290 1\n290 0\n",
+                     "0 LINE\n5 20\n8 0\n62 256\n62 1\n0 LINE\n5 21\n8 0\n62 3\n62 1\n"),
+         {"20 LINE: Gruppe 62 \"1\" doppelt, entfernt (es gilt die erste)",
+          "11 LAYER: Gruppe 290 \"0\" doppelt, entfernt (es gilt die erste)"}},
         // What a small R12 file leaves out with its whole table or section is
         // implied, and completing it no repair.
         {"R12 without tables", DxfLines("0 SECTION\n2 ENTITIES\n0 LINE\n8 Fluss\n6 CONTINUOUS\n0 ENDSEC\n0 EOF\n"), {}},
@@ -976,6 +984,23 @@ TEST(DxfRead, ApplicationsOfExtendedDataGetTheirRecords) {
     EXPECT_FALSE(db->appIds().has("SPAETER"));
     db->modelSpace().append(std::move(appended));
     EXPECT_TRUE(db->appIds().has("SPAETER"));
+
+    // A name with a control character: extended data keeps it as the file
+    // has it, in caret notation once written, and the record found by it
+    // holds it decoded, so that the drawing saved needs no record more.
+    auto odd = Read(DrawingWith("0 LAYER\n5 10\n2 0\n",
+                                "0 LINE\n5 20\n8 0\n1001 A\x01"
+                                "B\n1000 x\n"));
+    ASSERT_TRUE(odd);
+    EXPECT_TRUE(
+        odd->appIds().has("A\x01"
+                          "B"));
+    auto again = RoundTrip(*odd);
+    ASSERT_TRUE(again);
+    EXPECT_TRUE(again->repairs().empty()) << again->repairs().front().describe();
+    EXPECT_EQ(again->writeDxfText(), odd->writeDxfText());
+    again->modelSpace().entities().front()->setExtendedData({{1001, "A^AB"}, {1000, "y"}});
+    EXPECT_EQ(RoundTrip(*again)->appIds().records().size(), again->appIds().records().size());
 }
 
 TEST(DxfRead, R12WithoutHandlesGetsHandlesAndTables) {

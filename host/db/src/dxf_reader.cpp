@@ -77,6 +77,12 @@ namespace {
 
 RawTag ToRaw(const Tag& t) { return RawTag{t.code, std::string(t.value)}; }
 
+// The name a group kept as the file holds it gives, decoded from the caret
+// notation.
+std::string NameOfGroup(const RawTag& tag) {
+    return tag.value.find('^') == std::string::npos ? tag.value : DecodeCaret(tag.value);
+}
+
 // Where the groups an object begins with end: its handle, application
 // groups ("102 {NAME" ... "102 }") and owner.
 std::size_t LeadingGroupsEnd(const std::vector<Tag>& tags) {
@@ -266,6 +272,12 @@ private:
     // repair of `user`: its group is to be removed.
     bool pointsNowhere(const DbObject& user, const RawTag& tag);
     std::string lastKeptLayer_;  // the layer group of a kept entity checked last
+    // A later group of a single field's code is kept raw after the field.
+    // When the field is at its default it writes nothing, and the drawing
+    // read again would take the later group for the field's value: such a
+    // group is removed (the first group of a code counts).
+    template <class T>
+    void dropShadowedDuplicates(T& object, const Schema<T>& schema, std::vector<RawTag>& raw);
     // Each name missing from its table is looked up once (many entities name
     // the same few missing layers), and a record made for it is a repair
     // when the file has the table.
@@ -1015,14 +1027,17 @@ void Reader::finish() {
     resolveLinetypesAndStyles();
     repairKeptReferences();
     dropEntriesOfMissingObjects();
-    std::vector<RawTag> named;
-    for (const std::string& name : applications_)
-        if (!db_.appIds().has(name)) named.push_back({1001, name});
-    std::sort(named.begin(), named.end(), [](const RawTag& a, const RawTag& b) { return a.value < b.value; });
-    db_.registerApplications(named);
-    for (const RawTag& application : named)
-        noteMade(db_.appIds(), db_.appIds().lookup(application.value),
-                 "Anwendung " + QuoteValue(application.value) + " der erweiterten Daten fehlte, angelegt");
+    // Extended data is kept as the file holds it, in caret notation; the
+    // records hold names decoded.
+    std::vector<std::string> named;
+    for (const std::string& raw : applications_)
+        if (std::string name = NameOfGroup({1001, raw}); !db_.appIds().has(name)) named.push_back(std::move(name));
+    std::sort(named.begin(), named.end());
+    named.erase(std::unique(named.begin(), named.end()), named.end());
+    for (const std::string& name : named) {
+        const ObjectId made = db_.appIds().add(std::make_unique<SymbolRecord>("APPID", name));
+        noteMade(db_.appIds(), made, "Anwendung " + QuoteValue(name) + " der erweiterten Daten fehlte, angelegt");
+    }
 
     for (ReadContext::PendingRepair& r : ctx_.repairs) {
         r.repair.handle = r.object->handle();
@@ -1146,10 +1161,6 @@ constexpr StyleGroup kStyleGroups[] = {{"MTEXT", "AcDbMText", 7},   {"ATTRIB", "
                                        {"ATTDEF", "AcDbText", 7},   {"DIMENSION", "AcDbDimension", 3},
                                        {"LEADER", "AcDbLeader", 3}, {"TOLERANCE", "AcDbFcf", 3}};
 
-std::string NameOfGroup(const RawTag& tag) {
-    return tag.value.find('^') == std::string::npos ? tag.value : DecodeCaret(tag.value);
-}
-
 }  // namespace
 
 void Reader::repairKeptReferences() {
@@ -1177,6 +1188,18 @@ void Reader::repairKeptReferences() {
             dropPointersNowhere(entity, A::entityRaw(entity));
             dropPointersNowhere(entity, A::rawOf(entity));
         }
+        if (!extras.entityRaw.empty()) dropShadowedDuplicates(entity, A::entitySchema(), A::entityRaw(entity));
+        if (extras.raw.empty()) return;
+        if (auto* line = dynamic_cast<Line*>(&entity))
+            dropShadowedDuplicates(*line, A::lineSchema(), A::rawOf(entity));
+        else if (auto* polyline = dynamic_cast<Polyline*>(&entity))
+            dropShadowedDuplicates(*polyline, A::polylineSchema(), A::rawOf(entity));
+        else if (auto* solid = dynamic_cast<Solid*>(&entity))
+            dropShadowedDuplicates(*solid, A::solidSchema(), A::rawOf(entity));
+        else if (auto* text = dynamic_cast<Text*>(&entity))
+            dropShadowedDuplicates(*text, A::textSchema(), A::rawOf(entity));
+        else if (auto* insert = dynamic_cast<BlockReference*>(&entity))
+            dropShadowedDuplicates(*insert, A::insertSchema(), A::rawOf(entity));
     };
     // A reference's missing block joins the table while it is walked (by
     // index, as the table may grow); the blocks made hold no entities.
@@ -1186,7 +1209,31 @@ void Reader::repairKeptReferences() {
             repair(*entity);
             for (auto& sub : A::subEntities(std::as_const(*entity))) repair(*sub);
         }
-    for (auto& layer : A::records(*db_.layers_)) dropPointersNowhere(*layer, A::raw(*layer));
+    for (auto& layer : A::records(*db_.layers_)) {
+        dropPointersNowhere(*layer, A::raw(*layer));
+        if (!A::raw(*layer).empty())
+            dropShadowedDuplicates(static_cast<LayerRecord&>(*layer), A::layerSchema(), A::raw(*layer));
+    }
+}
+
+template <class T>
+void Reader::dropShadowedDuplicates(T& object, const Schema<T>& schema, std::vector<RawTag>& raw) {
+    const auto single = [&](const RawTag& t) {
+        const Field<T>* f = schema.field(t.code);
+        return f && !f->repeats && f->write;
+    };
+    if (std::none_of(raw.begin(), raw.end(), single)) return;
+    const WriteContext context(db_);
+    std::erase_if(raw, [&](const RawTag& t) {
+        if (!single(t)) return false;
+        TagWriter written;
+        schema.field(t.code)->write(object, written, context);
+        if (!written.str().empty()) return false;
+        ctx_.repair(
+            object, Repair::Action::Removed,
+            "Gruppe " + std::to_string(t.code) + ' ' + QuoteValue(t.value) + " doppelt, entfernt (es gilt die erste)");
+        return true;
+    });
 }
 
 void Reader::repairKeptEntity(RawEntity& entity) {
