@@ -10,13 +10,18 @@
 #include "config/install_path.h"
 #include "config/line_definitions.h"
 #include "profile/profile_data.h"
+#include "reasons.h"
 #include "shell/rinnwerk_app.h"
 #include "translation.h"
 
 namespace tiefmark {
 namespace {
 
-InputError ToInputError(const chvt::ReadFailure& failure) { return {chvt::Describe(failure)}; }
+InputError ToInputError(const chvt::ReadFailure& failure) {
+    chvt::ReadFailure shown = failure;
+    shown.reason = TranslateReason(failure.reason);
+    return {chvt::Describe(shown)};
+}
 
 }  // namespace
 

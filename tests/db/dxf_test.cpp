@@ -894,6 +894,14 @@ TEST(DxfRead, RepairsAreReportedWithHandleKindAndWhatWasDone) {
           "22 DIMENSION: Bemaßungsstil \"Fehlt\" fehlt, durch \"Standard\" ersetzt",
           "24 VERTEX: Linientyp \"STRICH\" fehlt, durch VonLayer ersetzt",
           "26 LINE: Material AB fehlt, Verweis entfernt", "11 LAYER: Plotstil EE fehlt, Verweis entfernt"}},
+        // The first group of a code counts; a later one is kept, unless the
+        // first is a default that is not written: read again, the later one
+        // would count.
+        {"a later group of a code whose first is at its default",
+         DrawingWith(zero + "0 LAYER\n5 11\n2 Fluss\n290 1\n290 0\n",
+                     "0 LINE\n5 20\n8 0\n62 256\n62 1\n0 LINE\n5 21\n8 0\n62 3\n62 1\n"),
+         {"20 LINE: Gruppe 62 \"1\" doppelt, entfernt (es gilt die erste)",
+          "11 LAYER: Gruppe 290 \"0\" doppelt, entfernt (es gilt die erste)"}},
         // What a small R12 file leaves out with its whole table or section is
         // implied, and completing it no repair.
         {"R12 without tables", DxfLines("0 SECTION\n2 ENTITIES\n0 LINE\n8 Fluss\n6 CONTINUOUS\n0 ENDSEC\n0 EOF\n"), {}},

@@ -271,6 +271,12 @@ private:
     // repair of `user`: its group is to be removed.
     bool pointsNowhere(const DbObject& user, const RawTag& tag);
     std::string lastKeptLayer_;  // the layer group of a kept entity checked last
+    // A later group of a single field's code is kept raw after the field.
+    // When the field is at its default it writes nothing, and the drawing
+    // read again would take the later group for the field's value: such a
+    // group is removed (the first group of a code counts).
+    template <class T>
+    void dropShadowedDuplicates(T& object, const Schema<T>& schema, std::vector<RawTag>& raw);
     // Each name missing from its table is looked up once (many entities name
     // the same few missing layers), and a record made for it is a repair
     // when the file has the table.
@@ -1175,13 +1181,49 @@ void Reader::repairKeptReferences() {
             dropPointersNowhere(entity, A::entityRaw(entity));
             dropPointersNowhere(entity, A::rawOf(entity));
         }
+        if (!extras.entityRaw.empty()) dropShadowedDuplicates(entity, A::entitySchema(), A::entityRaw(entity));
+        if (extras.raw.empty()) return;
+        if (auto* line = dynamic_cast<Line*>(&entity))
+            dropShadowedDuplicates(*line, A::lineSchema(), A::rawOf(entity));
+        else if (auto* polyline = dynamic_cast<Polyline*>(&entity))
+            dropShadowedDuplicates(*polyline, A::polylineSchema(), A::rawOf(entity));
+        else if (auto* solid = dynamic_cast<Solid*>(&entity))
+            dropShadowedDuplicates(*solid, A::solidSchema(), A::rawOf(entity));
+        else if (auto* text = dynamic_cast<Text*>(&entity))
+            dropShadowedDuplicates(*text, A::textSchema(), A::rawOf(entity));
+        else if (auto* insert = dynamic_cast<BlockReference*>(&entity))
+            dropShadowedDuplicates(*insert, A::insertSchema(), A::rawOf(entity));
     };
     for (auto& record : A::records(*db_.blocks_))
         for (auto& entity : A::entities(static_cast<BlockRecord&>(*record))) {
             repair(*entity);
             for (auto& sub : A::subEntities(std::as_const(*entity))) repair(*sub);
         }
-    for (auto& layer : A::records(*db_.layers_)) dropPointersNowhere(*layer, A::raw(*layer));
+    for (auto& layer : A::records(*db_.layers_)) {
+        dropPointersNowhere(*layer, A::raw(*layer));
+        if (!A::raw(*layer).empty())
+            dropShadowedDuplicates(static_cast<LayerRecord&>(*layer), A::layerSchema(), A::raw(*layer));
+    }
+}
+
+template <class T>
+void Reader::dropShadowedDuplicates(T& object, const Schema<T>& schema, std::vector<RawTag>& raw) {
+    const auto single = [&](const RawTag& t) {
+        const Field<T>* f = schema.field(t.code);
+        return f && !f->repeats && f->write;
+    };
+    if (std::none_of(raw.begin(), raw.end(), single)) return;
+    const WriteContext context(db_);
+    std::erase_if(raw, [&](const RawTag& t) {
+        if (!single(t)) return false;
+        TagWriter written;
+        schema.field(t.code)->write(object, written, context);
+        if (!written.str().empty()) return false;
+        ctx_.repair(
+            object, Repair::Action::Removed,
+            "Gruppe " + std::to_string(t.code) + ' ' + QuoteValue(t.value) + " doppelt, entfernt (es gilt die erste)");
+        return true;
+    });
 }
 
 void Reader::repairKeptEntity(RawEntity& entity) {
