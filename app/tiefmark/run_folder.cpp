@@ -7,13 +7,17 @@
 
 #include <array>
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <optional>
 #include <random>
+#include <string>
 #include <system_error>
 
 #include <fmt/format.h>
 
+#include "cadhost/base/save_file.h"
 #include "draw_command.h"
 #include "translation.h"
 
@@ -92,11 +96,50 @@ void InstallHandlers() {
     (void)installed;
 }
 
+constexpr std::string_view kPrefix = "tiefmark-";
+constexpr std::size_t kRandomDigits = 8;
+
+// The process of this machine that made a run folder named `name`
+// ("tiefmark-KIND-PID-HOST-XXXXXXXX"); nothing when it is no such name or of
+// another machine sharing the temporary folder.
+std::optional<pid_t> MakerOnThisMachine(std::string_view name) {
+    if (!name.starts_with(kPrefix)) return std::nullopt;
+    const std::string tail = '-' + cad::MachineNameForFiles() + '-';  // before the random digits
+    if (name.size() < kPrefix.size() + tail.size() + kRandomDigits) return std::nullopt;
+    const std::size_t tailAt = name.size() - kRandomDigits - tail.size();
+    if (name.substr(tailAt, tail.size()) != tail) return std::nullopt;
+    std::size_t digits = tailAt;
+    while (digits > 0 && name[digits - 1] >= '0' && name[digits - 1] <= '9') --digits;
+    if (digits == tailAt || tailAt - digits > 10 || name[digits - 1] != '-') return std::nullopt;
+    long long process = 0;
+    for (char c : name.substr(digits, tailAt - digits)) process = process * 10 + (c - '0');
+    if (process <= 0 || process > 0x7FFFFFFF) return std::nullopt;
+    return static_cast<pid_t>(process);
+}
+
+// Removes the run folders that runs of this machine left when they were
+// killed outright (kill -9, a power cut): those whose process is gone.
+void RemoveStaleRunFolders(const fs::path& temporary) {
+    std::error_code error;
+    fs::directory_iterator entries(temporary, error);
+    if (error) return;
+    for (const fs::directory_entry& entry : entries) {
+        const std::optional<pid_t> maker = MakerOnThisMachine(entry.path().filename().string());
+        if (!maker || *maker == ::getpid()) continue;
+        if (::kill(*maker, 0) == 0 || errno != ESRCH) continue;  // it runs (or is another user's)
+        if (entry.is_symlink(error) || !entry.is_directory(error)) continue;
+        fs::remove_all(entry.path(), error);
+    }
+}
+
 }  // namespace
 
 RunFolder::RunFolder(std::string_view kind) {
+    const fs::path temporary = fs::temp_directory_path();
+    RemoveStaleRunFolders(temporary);
     std::random_device random;
-    path_ = fs::temp_directory_path() / fmt::format("tiefmark-{}-{}-{:08x}", kind, ::getpid(), random());
+    path_ = temporary / fmt::format("{}{}-{}-{}-{:08x}", kPrefix, kind, ::getpid(), cad::MachineNameForFiles(),
+                                    static_cast<unsigned>(random()));
     InstallHandlers();
     const std::string text = path_.string();
     for (std::size_t i = 0; i < doomedFolders.size() && text.size() < sizeof(DoomedFolder::path); ++i) {

@@ -1,6 +1,7 @@
 #include "sheets_command.h"
 
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -243,8 +244,13 @@ void DrawInWorkers(const SheetsOptions& options, const std::string& install, con
         std::vector<std::size_t> share(order.begin() + static_cast<std::ptrdiff_t>(count * w / jobs),
                                        order.begin() + static_cast<std::ptrdiff_t>(count * (w + 1) / jobs));
         ::sigprocmask(SIG_BLOCK, &termination, &before);
+        const pid_t parent = ::getpid();
         const pid_t pid = ::fork();
         if (pid == 0) {
+            // Killed outright, the parent takes its workers with it: none
+            // draws on alone into a folder that nobody reads.
+            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+            if (::getppid() != parent) ::_exit(1);
             ::sigprocmask(SIG_SETMASK, &before, nullptr);
             ::close(pipeEnds[0]);
             Work(options, install, entries, share, drawingTemplate, work, pipeEnds[1]);

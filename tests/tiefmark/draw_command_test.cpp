@@ -14,9 +14,11 @@
 #include <thread>
 #include <vector>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "cadhost/base/save_file.h"
 #include "cadhost/db/database.h"
 #include "tiefmark/program_test.h"
 
@@ -310,6 +312,31 @@ TEST_F(DrawCommandTest, ASignalLeavesNothingInTheTemporaryFolder) {
             EXPECT_TRUE(fs::is_empty(temporary)) << input.front() << " " << signal;
         }
     }
+}
+
+// What a run killed outright (kill -9) left in the temporary folder is
+// removed by the next run that makes a folder there; a live process's
+// folder, another machine's and anything else stay.
+TEST_F(DrawCommandTest, TheNextRunClearsWhatAKilledRunLeft) {
+    const fs::path temporary = folder_.path() / "tmp";
+    const pid_t gone = ::fork();
+    if (gone == 0) ::_exit(0);
+    ASSERT_EQ(::waitpid(gone, nullptr, 0), gone);
+    const std::string host = cad::MachineNameForFiles();
+    const std::string stale = fmt::format("tiefmark-sheets-{}-{}-0123abcd", gone, host);
+    const std::string kept[] = {fmt::format("tiefmark-input-{}-{}-0123abcd", ::getpid(), host),
+                                fmt::format("tiefmark-input-{}-other-machine-0123abcd", gone),
+                                fmt::format("tiefmark-notes-{}", gone)};
+    for (const std::string& name : kept) folder_.write("tmp/" + name + "/profile.txt", "kept");
+    folder_.write("tmp/" + stale + "/0.dxf", "half a drawing");
+    const auto result =
+        testing_support::RunProgram({"env", "TMPDIR=" + temporary.string(), TIEFMARK_PROGRAM, "draw",
+                                     kExamples + "/import/Lauter_km_12+450.csv", "-o", out("table.dxf")},
+                                    folder_.path());
+    ASSERT_EQ(result.status, 0) << result.out << result.err;
+    EXPECT_FALSE(fs::exists(temporary / stale));
+    for (const std::string& name : kept) EXPECT_TRUE(fs::exists(temporary / name)) << name;
+    EXPECT_EQ(std::distance(fs::directory_iterator(temporary), fs::directory_iterator()), 3);
 }
 
 TEST_F(DrawCommandTest, RefusesWhatTheDialogDoesNotOfferAndSaysWhy) {
