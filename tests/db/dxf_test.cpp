@@ -873,6 +873,9 @@ TEST(DxfRead, RepairsAreReportedWithHandleKindAndWhatWasDone) {
         {"references without a block name, or without the group of it",
          DrawingWith(zero, "0 INSERT\n5 20\n8 0\n2\n0 INSERT\n5 21\n8 0\n2\n0 INSERT\n5 22\n8 0\n10 1\n"),
          {"102 BLOCK_RECORD: Block \"Block_ohne_Namen\" für Einfügungen ohne Blocknamen leer angelegt"}},
+        {"only a reference without the group of its block name (its block is made while the blocks are walked)",
+         DrawingWith(zero, "0 INSERT\n5 22\n8 0\n10 1\n"),
+         {"10F BLOCK_RECORD: Block \"Block_ohne_Namen\" für Einfügungen ohne Blocknamen leer angelegt"}},
         {"block defined twice",
          DxfLines("0 SECTION\n2 BLOCKS\n0 BLOCK\n5 30\n2 B\n0 ENDBLK\n5 31\n0 BLOCK\n5 32\n2 B\n0 LINE\n5 33\n8 0\n"
                   "0 ENDBLK\n5 34\n0 ENDSEC\n0 EOF\n"),
