@@ -641,7 +641,8 @@ void AddSheetsCommand(CLI::App& app, int& status) {
     sheets->add_option("--png", options->png, _("also write a PNG picture of each sheet into this folder"))
         ->type_name(_("FOLDER"));
     sheets->add_option("--dpi", options->dpi, _("pixels per inch of the PNG pictures (default 150)"))
-        ->check(CLI::Range(1.0, 2400.0));
+        ->check(check::Number(1.0, 2400.0))
+        ->type_name(_("NUMBER"));
     sheets->add_flag("--monochrome", options->monochrome, _("plot black lines and texts"));
     sheets->add_option("--paper", options->paper, _("A4, A3, A2, A1, A0 or WIDTHxHEIGHT in mm (default A3)"))
         ->type_name(_("PAPER"));
