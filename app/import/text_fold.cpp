@@ -8,13 +8,13 @@ std::string FoldCase(std::string_view utf8) {
     std::string folded(utf8);
     for (std::size_t i = 0; i < folded.size(); ++i) {
         char& c = folded[i];
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        } else if (c == '\xC3' && i + 1 < folded.size()) {
+        if (c == '\xC3' && i + 1 < folded.size()) {
             // U+00C0 to U+00DE, without the multiplication sign U+00D7.
             auto& next = reinterpret_cast<unsigned char&>(folded[i + 1]);
             if (next >= 0x80 && next <= 0x9E && next != 0x97) next = static_cast<unsigned char>(next + 0x20);
             ++i;
+        } else {
+            c = cad::AsciiLower(c);
         }
     }
     return folded;

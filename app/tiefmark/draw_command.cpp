@@ -77,11 +77,11 @@ std::vector<std::string> ElementNames() {
 std::optional<std::string> WriteInstallPath(cad::Registry& registry, const std::string& folder) {
     // The plug-in reads the folder from the registry into a buffer of its
     // own size; a longer one would end the run with the registry's message.
-    if (const std::size_t length = cad::Utf16Length(folder); length > chvt::kInstallPathChars)
-        return tr("{}: the installation folder's path has {} characters; the plug-in reads at most {}", folder, length,
-                  chvt::kInstallPathChars);
+    if (auto tooLong = InstallFolderTooLong(folder)) return tooLong;
     cad::RegistryKey key = registry.createKey(cad::Hive::LocalMachine, chvt::kInstallKeyPath);
-    if (!key) return tr("the run's registry cannot be written: {}", registry.message());
+    // The run's registry is in memory: a key can only not be made when the
+    // user's registry, which it starts from, could not be read.
+    if (!key) return tr("the registry in {} cannot be read: {}", registry.folder().string(), registry.message());
     if (!key.writeString(chvt::kInstallPathValue, folder))
         return tr("the run's registry cannot be written: {}", key.message());
     return std::nullopt;
@@ -511,7 +511,8 @@ void AddDrawCommand(CLI::App& app, int& status) {
     draw->add_flag("--portrait", options->portrait, _("paper in portrait"));
     draw->add_flag("--monochrome", options->monochrome, _("plot black lines and texts"));
     draw->add_option("--dpi", options->dpi, _("pixels per inch of the PNG picture (default 150)"))
-        ->check(CLI::Range(1.0, 2400.0));
+        ->check(check::Number(1.0, 2400.0))
+        ->type_name(_("NUMBER"));
     AddDialogOptions(*draw, *options);
     draw->add_option("--reference-plane", options->referencePlane, _("height of the reference plane in whole metres"))
         ->type_name(_("METRES"));

@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "cadhost/base/strings.h"
 #include "config/display_settings.h"
 #include "config/element_definitions.h"
 #include "config/line_definitions.h"
@@ -128,7 +129,7 @@ void PrintText(const InfoOptions& options, const InputProfile& profile, bool mea
     for (std::size_t k = static_cast<std::size_t>(data.lineCount); k < data.lineNames.size(); ++k) {
         const char* why =
             k >= 6 ? _("a seventh profile line, not read") : _("no point at a station of the reference line");
-        out += "  " + tr("Line \"{}\": {}", Printable(data.lineNames[k]), why) + "\n";
+        out += "  " + tr("Line \"{}\": {}", cad::PrintableText(data.lineNames[k]), why) + "\n";
     }
 
     if (measured) {

@@ -4,17 +4,24 @@
 #include <system_error>
 
 #include "cadhost/base/paths.h"
+#include "cadhost/base/strings.h"
 #include "config/display_settings.h"
 #include "config/element_definitions.h"
 #include "config/install_path.h"
 #include "config/line_definitions.h"
 #include "profile/profile_data.h"
+#include "reasons.h"
+#include "shell/rinnwerk_app.h"
 #include "translation.h"
 
 namespace tiefmark {
 namespace {
 
-InputError ToInputError(const chvt::ReadFailure& failure) { return {chvt::Describe(failure)}; }
+InputError ToInputError(const chvt::ReadFailure& failure) {
+    chvt::ReadFailure shown = failure;
+    shown.reason = TranslateReason(failure.reason);
+    return {chvt::Describe(shown)};
+}
 
 }  // namespace
 
@@ -38,6 +45,13 @@ std::filesystem::path PluginModuleFile() {
     if (error) folder = std::filesystem::current_path();
     if (std::filesystem::exists(folder / kModuleFileName, error)) return folder / kModuleFileName;
     return folder.parent_path() / "lib" / "tiefmark" / kModuleFileName;
+}
+
+std::optional<std::string> InstallFolderTooLong(const std::string& folder) {
+    if (const std::size_t length = cad::Utf16Length(folder); length > chvt::kInstallPathChars)
+        return tr("{}: the installation folder's path has {} characters; the plug-in reads at most {}", folder, length,
+                  chvt::kInstallPathChars);
+    return std::nullopt;
 }
 
 std::optional<InputError> LoadInstallation(const std::string& folder) {

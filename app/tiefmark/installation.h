@@ -23,6 +23,11 @@ std::string DefaultInstallation();
 // tree; installed, beside the registrar in <prefix>/lib/tiefmark.
 std::filesystem::path PluginModuleFile();
 
+// Why the plug-in could not read `folder` as its installation folder from
+// the registry (it reads at most chvt::kInstallPathChars characters); nothing
+// when it can.
+std::optional<std::string> InstallFolderTooLong(const std::string& folder);
+
 // A file that could not be used, said the way a user fixes it.
 struct InputError {
     std::string message;  // "FILE:LINE: reason" or "FILE: reason"

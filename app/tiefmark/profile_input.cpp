@@ -1,8 +1,5 @@
 #include "profile_input.h"
 
-#include <unistd.h>
-
-#include <random>
 #include <stdexcept>
 #include <system_error>
 
@@ -153,12 +150,8 @@ ProfileInput ProfileInput::Open(const std::string& input, const InputOptions& op
     std::vector<std::string> texts;
     for (const auto& section : sections) texts.push_back(importer::ProfileFileText(section));
 
-    std::random_device random;
-    const fs::path folder = fs::temp_directory_path() / fmt::format("tiefmark-input-{}-{:08x}", ::getpid(), random());
-    std::error_code error;
-    fs::create_directories(folder, error);
-    if (error) throw importer::ImportError(folder.string(), 0, tr("the folder cannot be made: {}", error.message()));
-    opened.folder_.reset(new fs::path(folder));
+    opened.folder_ = std::make_unique<RunFolder>("input");
+    const fs::path& folder = opened.folder_->path();
     std::vector<fs::path> paths;
     for (const std::string& name : names) paths.push_back(folder / name);
     importer::SaveProfileFiles(paths, texts);
@@ -168,12 +161,6 @@ ProfileInput ProfileInput::Open(const std::string& input, const InputOptions& op
                                     section.riverStation, section.kilometre});
     }
     return opened;
-}
-
-void ProfileInput::FolderRemover::operator()(fs::path* folder) const {
-    std::error_code ignored;
-    fs::remove_all(*folder, ignored);
-    delete folder;
 }
 
 namespace {

@@ -9,6 +9,7 @@
 
 #include "import/cross_section.h"
 #include "import/format_detection.h"
+#include "run_folder.h"
 
 namespace tiefmark {
 
@@ -76,12 +77,9 @@ private:
 
     importer::InputFormat format_ = importer::InputFormat::ProfileFile;
     std::vector<InputProfile> profiles_;
-    // The folder of the temporary profile files, removed with the object;
-    // none for a profile file.
-    struct FolderRemover {
-        void operator()(std::filesystem::path* folder) const;
-    };
-    std::unique_ptr<std::filesystem::path, FolderRemover> folder_;
+    // The folder of the temporary profile files, removed with the object
+    // (or by a termination signal); none for a profile file.
+    std::unique_ptr<RunFolder> folder_;
 };
 
 }  // namespace tiefmark

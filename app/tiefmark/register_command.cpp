@@ -93,6 +93,9 @@ int Register(const RegisterOptions& options) {
 
     if (error || !fs::is_directory(folder / "System", error))
         return Fail(tr("{}: not an installation folder (it has no System folder)", install));
+    // A folder the plug-in cannot read back would make every start of the
+    // host say only that the registry value cannot be read.
+    if (auto tooLong = InstallFolderTooLong(folder.string())) return Fail(*tooLong);
     std::string message;
     if (!cad::RegisterInstallation(registry, message)) return Fail(message);
     auto cannotWrite = [&registry](const std::string& why) {

@@ -39,10 +39,20 @@ void Collect(const fs::path& input, const std::string& namedIn, int depth, std::
     const std::string where = namedIn.empty() ? input.string() : namedIn + ": " + input.string();
     if (fs::is_directory(input, error)) {
         std::vector<fs::path> files;
-        for (const fs::directory_entry& entry : fs::directory_iterator(input, error))
+        std::vector<std::string> folders;
+        for (const fs::directory_entry& entry : fs::directory_iterator(input, error)) {
             if (entry.is_regular_file(error) && IsProfileFile(entry.path())) files.push_back(entry.path());
+            if (entry.is_directory(error)) folders.push_back(entry.path().filename().string());
+        }
         std::sort(files.begin(), files.end());
-        if (files.empty()) problems.push_back(tr("{}: the folder holds no profile file (.txt, .dat)", where));
+        std::sort(folders.begin(), folders.end());
+        if (files.empty() && folders.empty())
+            problems.push_back(tr("{}: the folder holds no profile file (.txt, .dat)", where));
+        else if (files.empty())
+            problems.push_back(
+                tr("{}: the folder holds no profile file (.txt, .dat); its folders ({}) are not "
+                   "searched: name the one that holds them",
+                   where, JoinNames(folders)));
         for (const fs::path& file : files) profiles.push_back({file.string(), namedIn});
         return;
     }

@@ -1,5 +1,7 @@
 #include "sheets_command.h"
 
+#include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -9,10 +11,10 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <memory>
 #include <numeric>
 #include <optional>
-#include <random>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -37,6 +39,7 @@
 #include "profile/profile_data.h"
 #include "profile_input.h"
 #include "repair_notice.h"
+#include "run_folder.h"
 #include "sheet_set.h"
 #include "translation.h"
 
@@ -59,6 +62,10 @@ struct SheetsOptions {
 // drawn, its box and the scales it was drawn at.
 struct Entry {
     ProfileSource source;
+    // The river of a model's or table's cross-section (profile files count as
+    // one), numbered in the order given: a set is ordered by kilometre within
+    // each river, the rivers kept apart.
+    std::size_t river = 0;
     std::string kilometre;
     std::optional<double> metres;
     std::string problem;  // why it was skipped
@@ -74,25 +81,14 @@ std::string Describe(const Entry& entry) {
 // A folder of the run's own for what the workers hand over.
 class WorkFolder {
 public:
-    WorkFolder() {
-        std::random_device random;
-        path_ = fs::temp_directory_path() / fmt::format("tiefmark-sheets-{}-{:08x}", ::getpid(), random());
-        fs::create_directories(path_);
-    }
-    ~WorkFolder() {
-        std::error_code error;
-        fs::remove_all(path_, error);
-    }
-    WorkFolder(const WorkFolder&) = delete;
-    WorkFolder& operator=(const WorkFolder&) = delete;
-    fs::path drawing(std::size_t index) const { return path_ / fmt::format("{}.dxf", index); }
-    fs::path box(std::size_t index) const { return path_ / fmt::format("{}.box", index); }
-    fs::path report(std::size_t index) const { return path_ / fmt::format("{}.txt", index); }
+    fs::path drawing(std::size_t index) const { return folder_.path() / fmt::format("{}.dxf", index); }
+    fs::path box(std::size_t index) const { return folder_.path() / fmt::format("{}.box", index); }
+    fs::path report(std::size_t index) const { return folder_.path() / fmt::format("{}.txt", index); }
     // The user's drawing without its entities, which every profile is drawn into.
-    fs::path drawingTemplate() const { return path_ / "template.dxf"; }
+    fs::path drawingTemplate() const { return folder_.path() / "template.dxf"; }
 
 private:
-    fs::path path_;
+    RunFolder folder_{"sheets"};
 };
 
 std::string Slurp(const fs::path& path) {
@@ -126,10 +122,13 @@ bool ReadBox(const fs::path& path, Entry& entry) {
         numbers.push_back(*number);
     }
     if (numbers.size() != 6) return false;
+    // Scales are whole numbers from 1 on, in range before they are converted.
+    for (double scale : {numbers[4], numbers[5]})
+        if (!(scale >= 1 && scale <= std::numeric_limits<int>::max()) || scale != std::floor(scale)) return false;
     entry.extents = cad::Extents3d({numbers[0], numbers[1], 0}, {numbers[2], numbers[3], 0});
     entry.lengthScale = static_cast<int>(numbers[4]);
     entry.heightScale = static_cast<int>(numbers[5]);
-    return entry.lengthScale > 0 && entry.heightScale > 0;
+    return true;
 }
 
 // The user's drawing without its entities: what a profile is drawn into in
@@ -239,15 +238,29 @@ void DrawInWorkers(const SheetsOptions& options, const std::string& install, con
     if (::pipe(pipeEnds) != 0) throw UsageError(_("no pipe for the worker processes"));
     std::fflush(nullptr);
     std::vector<pid_t> workers;
+    // A termination signal ends the workers before the work folder goes:
+    // none may start unknown to it.
+    sigset_t termination, before;
+    sigemptyset(&termination);
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) sigaddset(&termination, signal);
     for (std::size_t w = 0; w < jobs; ++w) {
         // Contiguous shares: each worker draws a stretch of the reach.
         std::vector<std::size_t> share(order.begin() + static_cast<std::ptrdiff_t>(count * w / jobs),
                                        order.begin() + static_cast<std::ptrdiff_t>(count * (w + 1) / jobs));
+        ::sigprocmask(SIG_BLOCK, &termination, &before);
+        const pid_t parent = ::getpid();
         const pid_t pid = ::fork();
         if (pid == 0) {
+            // Killed outright, the parent takes its workers with it: none
+            // draws on alone into a folder that nobody reads.
+            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+            if (::getppid() != parent) ::_exit(1);
+            ::sigprocmask(SIG_SETMASK, &before, nullptr);
             ::close(pipeEnds[0]);
             Work(options, install, entries, share, drawingTemplate, work, pipeEnds[1]);
         }
+        if (pid > 0) RunWorker(pid);
+        ::sigprocmask(SIG_SETMASK, &before, nullptr);
         if (pid < 0) throw UsageError(_("cannot start a worker process"));
         workers.push_back(pid);
     }
@@ -270,6 +283,7 @@ void DrawInWorkers(const SheetsOptions& options, const std::string& install, con
     for (pid_t pid : workers) {
         int status = 0;
         ::waitpid(pid, &status, 0);
+        ForgetWorker(pid);
     }
 }
 
@@ -313,24 +327,31 @@ SheetFormat PaperFormat(const SheetsOptions& options, const SheetFrame* frame) {
 std::vector<Entry> ReadEntries(const SheetsOptions& options, std::vector<ProfileInput>& converted,
                                std::vector<std::string>& problems, std::vector<std::size_t>& order) {
     std::vector<Entry> entries;
-    std::vector<ProfileSource> sources;
+    std::vector<std::pair<ProfileSource, std::size_t>> sources;
+    std::vector<std::string> rivers;  // in the order first met; "" for profile files
+    const auto riverOf = [&](const std::string& river) {
+        const auto known = std::find(rivers.begin(), rivers.end(), river);
+        if (known != rivers.end()) return static_cast<std::size_t>(known - rivers.begin());
+        rivers.push_back(river);
+        return rivers.size() - 1;
+    };
     for (ProfileSource& source : CollectProfiles(options.inputs, problems)) {
         try {
             ProfileInput input = ProfileInput::Open(source.path, options.draw.input);
             if (input.format() == importer::InputFormat::ProfileFile) {
-                sources.push_back(std::move(source));
+                sources.push_back({std::move(source), riverOf("")});
                 continue;
             }
             const std::string namedIn = source.namedIn.empty() ? source.path : source.namedIn;
             for (const InputProfile& profile : input.selected(options.draw.input.section))
-                sources.push_back({profile.path, namedIn + " (" + profile.name + ")"});
+                sources.push_back({{profile.path, namedIn + " (" + profile.name + ")"}, riverOf(profile.river)});
             converted.push_back(std::move(input));
         } catch (const std::exception& error) {
             problems.push_back(error.what());
         }
     }
-    for (ProfileSource& source : sources) {
-        Entry entry{std::move(source), {}, std::nullopt, {}, {}};
+    for (auto& [source, river] : sources) {
+        Entry entry{std::move(source), river, {}, std::nullopt, {}, {}};
         if (auto problem = LoadProfile(entry.source.path)) {
             entry.problem = problem->message;
         } else if (chvt::profileData.stations.empty()) {
@@ -347,8 +368,9 @@ std::vector<Entry> ReadEntries(const SheetsOptions& options, std::vector<Profile
     const bool byKilometre =
         !options.keepOrder && std::all_of(order.begin(), order.end(), [&](std::size_t i) { return entries[i].metres; });
     if (byKilometre)
-        std::stable_sort(order.begin(), order.end(),
-                         [&](std::size_t a, std::size_t b) { return *entries[a].metres < *entries[b].metres; });
+        std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+            return std::pair(entries[a].river, *entries[a].metres) < std::pair(entries[b].river, *entries[b].metres);
+        });
     else if (!options.keepOrder)
         fmt::print("tiefmark: {}\n",
                    _("not every kilometre reads as stationing (such as 12+450): the profiles keep the order "
@@ -424,6 +446,26 @@ void PlotSheets(const SheetsOptions& options, cad::Database& target, const std::
     if (!options.pdf.empty()) fmt::print("tiefmark: {}\n", tr("plotted to {}", options.pdf));
 }
 
+// "497 of 500 profiles drawn, 3 skipped:" and each skipped one with its
+// reason; the exit status.
+int ReportSummary(const std::vector<Entry>& entries, const std::vector<std::string>& problems) {
+    std::vector<std::string> skipped = problems;
+    for (const Entry& entry : entries)
+        if (!entry.problem.empty()) skipped.push_back(Describe(entry));
+    const std::size_t total = entries.size() + problems.size();
+    const std::size_t drawnCount = total - skipped.size();
+    if (skipped.empty()) {
+        fmt::print("tiefmark: {}\n", tr("{} of {} profiles drawn", drawnCount, total));
+        return 0;
+    }
+    // What was written stands before why the run fails, also where both
+    // streams go to one file.
+    std::fflush(stdout);
+    fmt::print(stderr, "tiefmark: {}\n", tr("{} of {} profiles drawn, {} skipped:", drawnCount, total, skipped.size()));
+    for (const std::string& problem : skipped) fmt::print(stderr, "  {}\n", problem);
+    return 1;
+}
+
 int Run(SheetsOptions& options) {
     const std::string install = options.install.empty() ? DefaultInstallation() : options.install;
     if (auto problem = LoadInstallation(install)) throw UsageError(problem->message);
@@ -491,6 +533,12 @@ int Run(SheetsOptions& options) {
             entry.problem = tr("{}: the worker process handed nothing over", entry.source.path);
         else
             drawn.push_back(index);
+    }
+    if (drawn.empty()) {
+        // A set without a sheet helps no one; a drawing given stays as it is.
+        std::fflush(stdout);
+        fmt::print(stderr, "tiefmark: {}\n", tr("no profile drawn: {} is not written", options.output));
+        return ReportSummary(entries, problems);
     }
     const int lengthScale = drawn.empty() ? options.draw.lengthScale.value_or(chvt::currentDisplaySettings.lengthScale)
                                           : entries[drawn.back()].lengthScale;
@@ -571,18 +619,7 @@ int Run(SheetsOptions& options) {
     if (!sheets.empty() && (!options.pdf.empty() || !options.png.empty()))
         PlotSheets(options, *target, sheets, layoutNames);
 
-    std::vector<std::string> skipped = problems;
-    for (const Entry& entry : entries)
-        if (!entry.problem.empty()) skipped.push_back(Describe(entry));
-    const std::size_t total = entries.size() + problems.size();
-    const std::size_t drawnCount = total - skipped.size();
-    if (skipped.empty()) {
-        fmt::print("tiefmark: {}\n", tr("{} of {} profiles drawn", drawnCount, total));
-        return 0;
-    }
-    fmt::print(stderr, "tiefmark: {}\n", tr("{} of {} profiles drawn, {} skipped:", drawnCount, total, skipped.size()));
-    for (const std::string& problem : skipped) fmt::print(stderr, "  {}\n", problem);
-    return 1;
+    return ReportSummary(entries, problems);
 }
 
 }  // namespace
@@ -604,7 +641,8 @@ void AddSheetsCommand(CLI::App& app, int& status) {
     sheets->add_option("--png", options->png, _("also write a PNG picture of each sheet into this folder"))
         ->type_name(_("FOLDER"));
     sheets->add_option("--dpi", options->dpi, _("pixels per inch of the PNG pictures (default 150)"))
-        ->check(CLI::Range(1.0, 2400.0));
+        ->check(check::Number(1.0, 2400.0))
+        ->type_name(_("NUMBER"));
     sheets->add_flag("--monochrome", options->monochrome, _("plot black lines and texts"));
     sheets->add_option("--paper", options->paper, _("A4, A3, A2, A1, A0 or WIDTHxHEIGHT in mm (default A3)"))
         ->type_name(_("PAPER"));

@@ -1,13 +1,12 @@
 #pragma once
 
 #include <string>
-#include <string_view>
 #include <vector>
 
 namespace tiefmark {
 
 // Columns aligned by characters, not bytes, so that "Gelände" lines up.
-// Cells are shown as Printable() makes them.
+// Cells are shown as cad::PrintableText makes them.
 class TextTable {
 public:
     enum class Align { Left, Right };
@@ -24,11 +23,5 @@ private:
 
 // Number of characters of a UTF-8 text.
 std::size_t DisplayWidth(const std::string& utf8);
-
-// A text read from a file, safe to show on a terminal: control characters
-// (C0, DEL, and the C1 range, where the code page's undefined bytes land)
-// written as \xHH or \u00HH, so that NUL, escape sequences and bells of a
-// file are seen instead of acting on the terminal.
-std::string Printable(std::string_view utf8);
 
 }  // namespace tiefmark

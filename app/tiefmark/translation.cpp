@@ -4,6 +4,9 @@
 #include <filesystem>
 #include <system_error>
 
+#include "import/import_error.h"
+#include "reasons.h"
+
 namespace tiefmark {
 
 std::string LocaleFolder() {
@@ -19,6 +22,7 @@ void SetUpTranslation() {
     std::setlocale(LC_NUMERIC, "C");
     ::bindtextdomain("tiefmark", LocaleFolder().c_str());
     ::bind_textdomain_codeset("tiefmark", "UTF-8");
+    importer::reasonTranslator = &TranslateReason;
 }
 
 std::string FormatTranslated(const char* english, const char* translated, fmt::format_args arguments) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "draw/drawing_units.h"
 
@@ -17,7 +18,20 @@ constexpr double kNegligible = 1e-9;
 // it would only exhaust memory.
 constexpr double kMostDivisions = 100000;
 
+// Divisions farther from the anchor than this many blocks or steps cannot be
+// placed: their heights would be off by more than a ten-thousandth of one.
+constexpr double kFarthestDivision = 1e12;
+
 bool Usable(double v) { return std::isfinite(v) && v > 0; }
+
+// The number of the division at or just below `y`, counted from the anchor in
+// units of `unit`; nothing when it lies too far from the anchor to be placed
+// (a profile with heights far beyond any terrain).
+std::optional<long long> DivisionAtOrBelow(const HeightBarGeometry& bar, double y, double unit) {
+    const double index = std::floor((y - bar.anchorY) / unit + kNegligible);
+    if (!(std::fabs(index) <= kFarthestDivision)) return std::nullopt;  // NaN too
+    return static_cast<long long>(index);
+}
 
 }  // namespace
 
@@ -36,10 +50,12 @@ std::vector<HeightBarBlock> HeightBarBlocks(const HeightBarGeometry& bar, double
     std::vector<HeightBarBlock> blocks;
     const double unit = blockHeight * bar.exaggeration;
     if (!Usable(unit) || !(bar.top > bar.base) || (bar.top - bar.base) / unit > kMostDivisions) return blocks;
-    // Index of the block (counted from the anchor) that holds the base.
-    const long long first = static_cast<long long>(std::floor((bar.base - bar.anchorY) / unit + kNegligible));
-    for (long long k = first;; ++k) {
-        const double low = k == first ? bar.base : bar.anchorY + static_cast<double>(k) * unit;
+    // The blocks (counted from the anchor) that hold the base and the top.
+    const std::optional<long long> first = DivisionAtOrBelow(bar, bar.base, unit);
+    const std::optional<long long> last = DivisionAtOrBelow(bar, bar.top, unit);
+    if (!first || !last) return blocks;
+    for (long long k = *first; k <= *last; ++k) {
+        const double low = k == *first ? bar.base : bar.anchorY + static_cast<double>(k) * unit;
         if (low >= bar.top - kNegligible) break;
         double high = bar.anchorY + static_cast<double>(k + 1) * unit;
         if (high > bar.top - kNegligible) high = bar.top;
@@ -52,9 +68,11 @@ std::vector<HeightBarMark> HeightBarMarks(const HeightBarGeometry& bar, double s
     std::vector<HeightBarMark> marks;
     const double unit = step * bar.exaggeration;
     if (!Usable(unit) || !(bar.top > bar.base) || (bar.top - bar.base) / unit > kMostDivisions) return marks;
-    const long long first = static_cast<long long>(std::floor((bar.base - bar.anchorY) / unit + kNegligible)) + 1;
-    const long long last = static_cast<long long>(std::floor((bar.top - bar.anchorY) / unit + kNegligible));
-    for (long long i = first; i <= last; ++i) {
+    // None at the base itself: the first label stands one step above it.
+    const std::optional<long long> base = DivisionAtOrBelow(bar, bar.base, unit);
+    const std::optional<long long> last = DivisionAtOrBelow(bar, bar.top, unit);
+    if (!base || !last) return marks;
+    for (long long i = *base + 1; i <= *last; ++i) {
         marks.push_back(
             {bar.anchorY + static_cast<double>(i) * unit, bar.anchorHeight + static_cast<double>(i) * step});
     }

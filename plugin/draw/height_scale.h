@@ -43,11 +43,12 @@ int HeightBarLabelDecimals(double step);
 
 // The alternately filled blocks (the first one filled), each `blockHeight`
 // metres of height tall; the last one is cut off at the top. No blocks when
-// the block height is not positive.
+// the block height is not positive, nor when the anchor lies too far from the
+// bar for their heights to be placed.
 std::vector<HeightBarBlock> HeightBarBlocks(const HeightBarGeometry& bar, double blockHeight);
 
 // The labelled heights, one step apart, above the base up to the top; none
-// at the base itself.
+// at the base itself, and none when the anchor lies too far from the bar.
 std::vector<HeightBarMark> HeightBarMarks(const HeightBarGeometry& bar, double step);
 
 // The parts of a horizontal guide from x = 0 to `width` that lie under the

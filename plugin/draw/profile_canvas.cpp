@@ -23,33 +23,27 @@ cad::Point3d At(cad::Point2d p) { return {p.x, p.y, 0.0}; }
 
 }  // namespace
 
-ProfileCanvas::ProfileCanvas(cad::Database& drawing, cad::BlockRecord& block, const DisplaySettings& settings,
-                             const ElementDefinitions& definitions, const LineDefinitionTable& lineDefinitions,
-                             const ProfileData& profile, const ProfileMeasures& measures)
+ProfileCanvas::ProfileCanvas(cad::Database& drawing, cad::BlockRecord& block, const ProfileRecords& records)
     : drawing_(drawing),
       block_(block),
-      settings_(settings),
-      definitions_(definitions),
-      lineDefinitions_(lineDefinitions),
-      profile_(profile),
-      measures_(measures),
-      layout_(ComputeProfileLayout(settings, definitions, profile, measures)) {}
+      records_(records),
+      layout_(ComputeProfileLayout(records.settings, records.definitions, records.profile, records.measures)) {}
 
 double ProfileCanvas::distance(layout_distance::Index index) const {
-    return definitions_.layoutDistances[index] * layout_.s;
+    return definitions().layoutDistances[index] * layout_.s;
 }
 
 double ProfileCanvas::pointX(std::size_t i) const {
-    return layout_.profileLeft + profile_.stations[i] - profile_.stations[0];
+    return layout_.profileLeft + profile().stations[i] - profile().stations[0];
 }
 
 double ProfileCanvas::heightY(double height) const {
-    return layout_.profileBase + (height - measures_.minHeight) * layout_.e;
+    return layout_.profileBase + (height - measures().minHeight) * layout_.e;
 }
 
 void ProfileCanvas::apply(cad::Entity& entity, int color, int layer) const {
-    entity.setColorIndex(definitions_.colorIndices[static_cast<std::size_t>(color)]);
-    entity.setLayer(definitions_.layers[static_cast<std::size_t>(layer)].layerId);
+    entity.setColorIndex(definitions().colorIndices[static_cast<std::size_t>(color)]);
+    entity.setLayer(definitions().layers[static_cast<std::size_t>(layer)].layerId);
 }
 
 void ProfileCanvas::line(cad::Point2d from, cad::Point2d to, Pen pen) const {
@@ -79,8 +73,8 @@ cad::Text& ProfileCanvas::text(std::string value, cad::Point2d at, TextLook look
     auto entity = std::make_unique<cad::Text>();
     apply(*entity, look.color, look.layer);
     entity->setTextString(std::move(value));
-    entity->setTextStyle(definitions_.textStyles[static_cast<std::size_t>(look.style)].styleId);
-    entity->setHeight(TextHeightInDrawing(settings_.lengthScale, definitions_.textHeights[look.height]));
+    entity->setTextStyle(definitions().textStyles[static_cast<std::size_t>(look.style)].styleId);
+    entity->setHeight(TextHeightInDrawing(settings().lengthScale, definitions().textHeights[look.height]));
     entity->setRotation(rotation);
     entity->setHorizontalMode(alignment.horizontal);
     entity->setVerticalMode(alignment.vertical);

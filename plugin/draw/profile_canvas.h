@@ -6,6 +6,7 @@
 #include "cadhost/db/database.h"
 #include "config/element_definitions.h"
 #include "draw/profile_layout.h"
+#include "draw/profile_records.h"
 
 namespace chvt {
 
@@ -66,17 +67,16 @@ inline constexpr Alignment kRightMiddle{cad::Text::Right, cad::Text::VMiddle};
 // point as position and alignment point.
 class ProfileCanvas {
 public:
-    ProfileCanvas(cad::Database& drawing, cad::BlockRecord& block, const DisplaySettings& settings,
-                  const ElementDefinitions& definitions, const LineDefinitionTable& lineDefinitions,
-                  const ProfileData& profile, const ProfileMeasures& measures);
+    ProfileCanvas(cad::Database& drawing, cad::BlockRecord& block, const ProfileRecords& records);
 
     cad::Database& drawing() const { return drawing_; }
     cad::BlockRecord& block() const { return block_; }
-    const DisplaySettings& settings() const { return settings_; }
-    const ElementDefinitions& definitions() const { return definitions_; }
-    const LineDefinitionTable& lineDefinitions() const { return lineDefinitions_; }
-    const ProfileData& profile() const { return profile_; }
-    const ProfileMeasures& measures() const { return measures_; }
+    const ProfileRecords& records() const { return records_; }
+    const DisplaySettings& settings() const { return records_.settings; }
+    const ElementDefinitions& definitions() const { return records_.definitions; }
+    const LineDefinitionTable& lineDefinitions() const { return records_.lineDefinitions; }
+    const ProfileData& profile() const { return records_.profile; }
+    const ProfileMeasures& measures() const { return records_.measures; }
     const ProfileLayout& layout() const { return layout_; }
 
     // A paper distance of the element definitions in drawing units.
@@ -103,11 +103,7 @@ private:
 
     cad::Database& drawing_;
     cad::BlockRecord& block_;
-    const DisplaySettings& settings_;
-    const ElementDefinitions& definitions_;
-    const LineDefinitionTable& lineDefinitions_;
-    const ProfileData& profile_;
-    const ProfileMeasures& measures_;
+    ProfileRecords records_;
     ProfileLayout layout_;
 };
 

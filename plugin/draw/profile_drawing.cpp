@@ -96,8 +96,7 @@ void DrawTitleBlock(const ProfileCanvas& canvas) {
 std::unique_ptr<cad::BlockRecord> BuildProfileBlock(cad::Database& drawing, const ProfileRecords& records) {
     if (ProfileDrawingRefusal(records)) return nullptr;
     auto block = PrepareTemporaryBlock(drawing);
-    const ProfileCanvas canvas(drawing, *block, records.settings, records.definitions, records.lineDefinitions,
-                               records.profile, records.measures);
+    const ProfileCanvas canvas(drawing, *block, records);
     const DisplaySettings& settings = canvas.settings();
     const ElementDefinitions& definitions = canvas.definitions();
     const ProfileLayout& layout = canvas.layout();

@@ -1,5 +1,6 @@
 #include "profile/profile_check.h"
 
+#include <cmath>
 #include <optional>
 #include <string_view>
 
@@ -18,14 +19,22 @@ bool BelongsToANumber(std::string_view character) {
     return (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.' || c == ',';
 }
 
-// A field as it stands, short enough for one line of a message.
+// Stations and heights beyond this many metres (a million kilometres) are no
+// cross-section's: a sheet of them has no reference plane in whole metres and
+// no coordinates a drawing can hold.
+constexpr double kFarthestMetres = 1e9;
+
+// A field as it stands, short enough for one line of a message, its control
+// characters escaped.
 std::string Excerpt(std::string_view text) {
     text = cad::TrimWhiteSpace(text);
-    if (text.size() <= kMaxQuotedChars) return std::string(text);
+    if (text.size() <= kMaxQuotedChars) return cad::PrintableText(text);
     std::size_t cut = kMaxQuotedChars;
     while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;  // not inside a character
-    return std::string(text.substr(0, cut)) + "...";
+    return cad::PrintableText(text.substr(0, cut)) + "...";
 }
+
+bool WithinReach(std::string_view number) { return std::fabs(ProfileNumber(number)) <= kFarthestMetres; }
 
 std::optional<ProfileProblem> CheckPointLine(const ProfileLineFields& fields, int line) {
     ProfileProblem problem;
@@ -45,6 +54,12 @@ std::optional<ProfileProblem> CheckPointLine(const ProfileLineFields& fields, in
     } else if (!HoldsProfileNumber(fields.height)) {
         problem.kind = ProfileProblemKind::HeightNotANumber;
         problem.text = Excerpt(fields.height);
+    } else if (!WithinReach(fields.station)) {
+        problem.kind = ProfileProblemKind::StationOutOfReach;
+        problem.text = Excerpt(fields.station);
+    } else if (!WithinReach(fields.height)) {
+        problem.kind = ProfileProblemKind::HeightOutOfReach;
+        problem.text = Excerpt(fields.height);
     } else {
         return std::nullopt;
     }
@@ -52,6 +67,11 @@ std::optional<ProfileProblem> CheckPointLine(const ProfileLineFields& fields, in
 }
 
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+
+// The reach of kFarthestMetres as the messages name it.
+constexpr const char* kReach =
+    "\xC2\xB1"
+    "1000000000 m";
 
 }  // namespace
 
@@ -116,6 +136,10 @@ std::string DescribeProfileProblem(const ProfileProblem& p) {
         case ProfileProblemKind::HeightNotANumber:
             return p.text.empty() ? "the height is missing (it would read as 0)"
                                   : "the height " + Quoted(p.text) + " is not a number (it would read as 0)";
+        case ProfileProblemKind::StationOutOfReach:
+            return "the station " + Quoted(p.text) + " lies beyond " + kReach + ": no cross-section reaches that far";
+        case ProfileProblemKind::HeightOutOfReach:
+            return "the height " + Quoted(p.text) + " lies beyond " + kReach + ": no cross-section reaches that far";
         case ProfileProblemKind::StationsDescend:
             return "station " + p.text + " is below station " + p.previousText + " in line " +
                    std::to_string(p.previousLine) + ": the stations of the first profile line must ascend";
@@ -137,6 +161,10 @@ std::string ProfileProblemKindName(ProfileProblemKind kind) {
             return "station-not-a-number";
         case ProfileProblemKind::HeightNotANumber:
             return "height-not-a-number";
+        case ProfileProblemKind::StationOutOfReach:
+            return "station-out-of-reach";
+        case ProfileProblemKind::HeightOutOfReach:
+            return "height-out-of-reach";
         case ProfileProblemKind::StationsDescend:
             return "stations-descend";
         case ProfileProblemKind::NoPoint:
@@ -166,6 +194,13 @@ std::string ProfileProblemMessage(const std::string& path, const std::vector<Pro
             break;
         case ProfileProblemKind::HeightNotANumber:
             reason = p.text.empty() ? "die H\xC3\xB6he fehlt" : "die H\xC3\xB6he " + Quoted(p.text) + " ist keine Zahl";
+            break;
+        case ProfileProblemKind::StationOutOfReach:
+            reason = "die Station " + Quoted(p.text) + " liegt jenseits von " + kReach + ", so weit reicht kein Profil";
+            break;
+        case ProfileProblemKind::HeightOutOfReach:
+            reason =
+                "die H\xC3\xB6he " + Quoted(p.text) + " liegt jenseits von " + kReach + ", so weit reicht kein Profil";
             break;
         case ProfileProblemKind::StationsDescend:
             reason = "die Station " + p.text + " ist kleiner als die Station " + p.previousText + " in Zeile " +

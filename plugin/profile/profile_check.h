@@ -13,6 +13,8 @@ enum class ProfileProblemKind {
     NoTabBeforeHeight,          // no tab between station and height: the station reads as 0
     StationNotANumber,          // the station field holds no number (it reads as 0)
     HeightNotANumber,           // the height field holds no number (it reads as 0)
+    StationOutOfReach,          // a station a million kilometres or more from 0
+    HeightOutOfReach,           // a height a million kilometres or more from 0
     StationsDescend,            // a station of the reference line below the one before it
     NoPoint,                    // the file holds no point at all
 };

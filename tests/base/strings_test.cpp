@@ -16,6 +16,18 @@ TEST(Strings, TrimRemovesWhiteSpaceAtBothEndsOnly) {
     for (const auto& [text, trimmed] : cases) EXPECT_EQ(cad::TrimWhiteSpace(text), trimmed) << text;
 }
 
+TEST(Strings, PrintableTextEscapesControlCharactersOnly) {
+    const std::pair<std::string_view, std::string_view> cases[] = {
+        {"Gel\xC3\xA4nde 12+450", "Gel\xC3\xA4nde 12+450"},
+        {std::string_view("a\0b", 3), "a\\x00b"},
+        {"\x1B[31mrot\x07", "\\x1B[31mrot\\x07"},
+        {"\t\r\n\x7F", "\\x09\\x0D\\x0A\\x7F"},
+        {"\xC2\x81\xC2\xA0", "\\u0081\xC2\xA0"},  // C1 escaped, a no-break space kept
+        {"\xC2", "\xC2"},                         // a cut sequence stays as it is
+    };
+    for (const auto& [text, shown] : cases) EXPECT_EQ(cad::PrintableText(text), shown) << shown;
+}
+
 TEST(Strings, AsciiCaseFoldsOnlyTheAsciiLetters) {
     EXPECT_EQ(cad::ToAsciiLower("Gel\xC3\x84nde-LAYER_0 @[`{"), "gel\xC3\x84nde-layer_0 @[`{");
     EXPECT_EQ(cad::ToAsciiUpper("gel\xC3\xA4nde-layer_0 @[`{"), "GEL\xC3\xA4NDE-LAYER_0 @[`{");

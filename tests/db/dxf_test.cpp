@@ -18,6 +18,7 @@
 
 #include "cadhost/base/save_file.h"
 #include "cadhost/db/database.h"
+#include "support/temp_folder.h"
 
 namespace cad {
 namespace {
@@ -872,6 +873,9 @@ TEST(DxfRead, RepairsAreReportedWithHandleKindAndWhatWasDone) {
         {"references without a block name, or without the group of it",
          DrawingWith(zero, "0 INSERT\n5 20\n8 0\n2\n0 INSERT\n5 21\n8 0\n2\n0 INSERT\n5 22\n8 0\n10 1\n"),
          {"102 BLOCK_RECORD: Block \"Block_ohne_Namen\" für Einfügungen ohne Blocknamen leer angelegt"}},
+        {"only a reference without the group of its block name (its block is made while the blocks are walked)",
+         DrawingWith(zero, "0 INSERT\n5 22\n8 0\n10 1\n"),
+         {"10F BLOCK_RECORD: Block \"Block_ohne_Namen\" für Einfügungen ohne Blocknamen leer angelegt"}},
         {"block defined twice",
          DxfLines("0 SECTION\n2 BLOCKS\n0 BLOCK\n5 30\n2 B\n0 ENDBLK\n5 31\n0 BLOCK\n5 32\n2 B\n0 LINE\n5 33\n8 0\n"
                   "0 ENDBLK\n5 34\n0 ENDSEC\n0 EOF\n"),
@@ -893,6 +897,14 @@ TEST(DxfRead, RepairsAreReportedWithHandleKindAndWhatWasDone) {
           "22 DIMENSION: Bemaßungsstil \"Fehlt\" fehlt, durch \"Standard\" ersetzt",
           "24 VERTEX: Linientyp \"STRICH\" fehlt, durch VonLayer ersetzt",
           "26 LINE: Material AB fehlt, Verweis entfernt", "11 LAYER: Plotstil EE fehlt, Verweis entfernt"}},
+        // The first group of a code counts; a later one is kept, unless the
+        // first is a default that is not written: read again, the later one
+        // would count.
+        {"a later group of a code whose first is at its default",
+         DrawingWith(zero + "0 LAYER\n5 11\n2 Fluss\n290 1\n290 0\n",
+                     "0 LINE\n5 20\n8 0\n62 256\n62 1\n0 LINE\n5 21\n8 0\n62 3\n62 1\n"),
+         {"20 LINE: Gruppe 62 \"1\" doppelt, entfernt (es gilt die erste)",
+          "11 LAYER: Gruppe 290 \"0\" doppelt, entfernt (es gilt die erste)"}},
         // What a small R12 file leaves out with its whole table or section is
         // implied, and completing it no repair.
         {"R12 without tables", DxfLines("0 SECTION\n2 ENTITIES\n0 LINE\n8 Fluss\n6 CONTINUOUS\n0 ENDSEC\n0 EOF\n"), {}},
@@ -910,6 +922,25 @@ TEST(DxfRead, RepairsAreReportedWithHandleKindAndWhatWasDone) {
         EXPECT_TRUE(again->repairs().empty()) << again->repairs().front().describe();
         EXPECT_TRUE(db->audit().empty());
     }
+}
+
+// The layouts' dictionary with a group the host does not model is kept as
+// its groups, with the layouts it owns: it was taken for missing, replaced by
+// an empty one, and the layouts were lost on saving (found by fuzzing).
+TEST(DxfRead, AStandardDictionaryKeptAsItsGroupsStaysWithWhatItOwns) {
+    std::string text = Database::createDefault()->writeDxfText();
+    const std::string entries = "\n281\n1\n  3\nModel\n";
+    ASSERT_NE(text.find(entries), std::string::npos);
+    text.replace(text.find(entries), entries.size(), "\n281\n1\n 90\n7\n  3\nModel\n");
+    auto db = Read(text);
+    ASSERT_TRUE(db);
+    EXPECT_TRUE(db->repairs().empty()) << db->repairs().front().describe();
+    const std::string written = db->writeDxfText();
+    EXPECT_NE(written.find("\n 90\n7\n  3\nModel\n"), std::string::npos);
+    auto again = RoundTrip(*db);
+    ASSERT_TRUE(again);
+    EXPECT_TRUE(again->repairs().empty()) << again->repairs().front().describe();
+    EXPECT_EQ(again->writeDxfText(), written);
 }
 
 TEST(DxfRead, RepairSummaryCountsByWhatWasDone) {
@@ -972,6 +1003,23 @@ TEST(DxfRead, ApplicationsOfExtendedDataGetTheirRecords) {
     EXPECT_FALSE(db->appIds().has("SPAETER"));
     db->modelSpace().append(std::move(appended));
     EXPECT_TRUE(db->appIds().has("SPAETER"));
+
+    // A name with a control character: extended data keeps it as the file
+    // has it, in caret notation once written, and the record found by it
+    // holds it decoded, so that the drawing saved needs no record more.
+    auto odd = Read(DrawingWith("0 LAYER\n5 10\n2 0\n",
+                                "0 LINE\n5 20\n8 0\n1001 A\x01"
+                                "B\n1000 x\n"));
+    ASSERT_TRUE(odd);
+    EXPECT_TRUE(
+        odd->appIds().has("A\x01"
+                          "B"));
+    auto again = RoundTrip(*odd);
+    ASSERT_TRUE(again);
+    EXPECT_TRUE(again->repairs().empty()) << again->repairs().front().describe();
+    EXPECT_EQ(again->writeDxfText(), odd->writeDxfText());
+    again->modelSpace().entities().front()->setExtendedData({{1001, "A^AB"}, {1000, "y"}});
+    EXPECT_EQ(RoundTrip(*again)->appIds().records().size(), again->appIds().records().size());
 }
 
 TEST(DxfRead, R12WithoutHandlesGetsHandlesAndTables) {
@@ -1116,7 +1164,7 @@ struct MalformedCase {
     const char* message;
 };
 
-TEST(DxfRead, MalformedFilesGiveFileLineAndWhatWasExpected) {
+std::vector<MalformedCase> MalformedCases() {
     const std::string head = Dxf({{0, "SECTION"}, {2, "ENTITIES"}});
     const std::string block = Dxf({{0, "SECTION"}, {2, "BLOCKS"}, {0, "BLOCK"}, {2, "B"}, {10, "0"}, {20, "0"}});
     const std::string objects = Dxf({{0, "SECTION"}, {2, "OBJECTS"}});
@@ -1164,7 +1212,11 @@ TEST(DxfRead, MalformedFilesGiveFileLineAndWhatWasExpected) {
         {"binary", std::string("AutoCAD Binary DXF\r\n\x1a") + std::string(8, '\0'), 1,
          "binäres DXF wird nicht unterstützt"},
     };
-    for (const MalformedCase& c : cases) {
+    return cases;
+}
+
+TEST(DxfRead, MalformedFilesGiveFileLineAndWhatWasExpected) {
+    for (const MalformedCase& c : MalformedCases()) {
         auto result = Database::readDxfText(c.text, "kaputt.dxf");
         ASSERT_FALSE(result.ok()) << c.name;
         EXPECT_EQ(result.error().file, "kaputt.dxf") << c.name;
@@ -1190,6 +1242,109 @@ TEST(DxfRead, CutAnywhereGivesAnErrorOrADrawingNeverACrash) {
     }
     EXPECT_GT(lines, 100u);
     EXPECT_TRUE(Database::readDxfText(text, "whole.dxf").ok());
+}
+
+// A file is read in pieces of a mebibyte: what it gives must be what its
+// whole text gives, the drawing (as written again, with its repairs) or the
+// error, wherever the pieces are cut (between the bytes of a character, in
+// a group, in a line longer than a piece).
+void ExpectFileReadsAsItsText(const std::filesystem::path& path, const std::string& text, const std::string& what) {
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << text;
+    }
+    auto whole = Database::readDxfText(text, path.string());
+    auto file = Database::readDxf(path);
+    ASSERT_EQ(file.ok(), whole.ok()) << what << ": " << (file.ok() ? whole : file).error().describe();
+    if (!whole.ok()) {
+        EXPECT_EQ(file.error().describe(), whole.error().describe()) << what;
+        return;
+    }
+    // Compared without printing megabytes: where they part.
+    const std::string a = file.value()->writeDxfText(), b = whole.value()->writeDxfText();
+    const auto parted = std::mismatch(a.begin(), a.end(), b.begin(), b.end());
+    EXPECT_TRUE(a == b) << what << ": the texts written part at character " << (parted.first - a.begin());
+    EXPECT_EQ(RepairReportText(file.value()->repairs(), "x"), RepairReportText(whole.value()->repairs(), "x")) << what;
+}
+
+// A header section of `bytes` bytes in all, its one variable's text padding
+// what follows to where a piece ends.
+std::string PaddingHeader(std::size_t bytes) {
+    const std::string frame = Dxf({{0, "SECTION"}, {2, "HEADER"}, {9, "$X"}, {1, ""}, {0, "ENDSEC"}});
+    return Dxf({{0, "SECTION"}, {2, "HEADER"}, {9, "$X"}, {1, std::string(bytes - frame.size(), 'x')}, {0, "ENDSEC"}});
+}
+
+TEST(DxfFile, AFileReadInPiecesGivesWhatItsWholeTextGives) {
+    testing_support::TempFolder folder;
+    const std::filesystem::path path = folder.path() / "Stücke.dxf";
+    constexpr std::size_t kPiece = 1u << 20;
+
+    // Every malformed file, its groups across the end of the first piece.
+    for (const MalformedCase& c : MalformedCases())
+        for (const std::size_t before : {1, 7, 20, 45}) {
+            if (c.text.rfind("AutoCAD Binary", 0) == 0) continue;
+            const std::string text = PaddingHeader(kPiece - before) + c.text;
+            ExpectFileReadsAsItsText(path, text, std::string(c.name) + ", cut " + std::to_string(before));
+        }
+
+    // A drawing of several pieces, dense with characters of two and three
+    // bytes, shifted byte by byte against the ends of the pieces.
+    auto db = Database::createDefault();
+    for (int i = 0; i < 12000; ++i) {
+        auto text = std::make_unique<Text>();
+        text->setTextString("Gelände €" + std::to_string(i) + " äöü ß €€");
+        text->setPosition(Point3d(i, -i * 0.25, 0));
+        db->modelSpace().append(std::move(text));
+        if (i % 7 == 0) db->modelSpace().append(std::make_unique<Line>(Point3d(i, 0, 0), Point3d(0, i, 0)));
+    }
+    db->namedObjectsDictionary().setAt("Lang",
+                                       std::make_unique<Xrecord>(TypedValues{{1, std::string(3 * kPiece, 'L')}}));
+    const std::string written = db->writeDxfText();
+    ASSERT_GT(written.size(), 4 * kPiece);
+    for (const std::size_t shift : {0, 1, 2}) {
+        std::string text = written;
+        text.insert(text.find("  9\n$ACADVER"), Dxf({{9, "$Y"}, {1, std::string(shift, 'y')}}));
+        ExpectFileReadsAsItsText(path, text, "drawing shifted by " + std::to_string(shift));
+    }
+
+    // Which code page: one byte that is no UTF-8 anywhere in a file before
+    // 2007 makes all of it code page 1252, also after EOF; in a later file it
+    // is an error of its line, even after a malformed group.
+    const std::string umlaut =
+        Dxf({{0, "SECTION"}, {2, "ENTITIES"}, {0, "TEXT"}, {8, "0"}, {1, "Gelände"}, {0, "ENDSEC"}});
+    const auto version = [](const char* v) {
+        return Dxf({{0, "SECTION"}, {2, "HEADER"}, {9, "$ACADVER"}, {1, v}, {0, "ENDSEC"}});
+    };
+    const std::string eof = Dxf({{0, "EOF"}});
+    const std::string late = Dxf({{0, "SECTION"},
+                                  {2, "ENTITIES"},
+                                  {0, "TEXT"},
+                                  {8, "0"},
+                                  {1,
+                                   "Stra\xDF"
+                                   "e"},
+                                  {0, "ENDSEC"}});
+    // A text whose byte `marker` ends the first piece.
+    const auto across = [&](const std::string& before, const std::string& text, char marker) {
+        return before + PaddingHeader(kPiece - before.size() - text.find(marker) - 1) + text;
+    };
+    const auto entity = [](const std::string& value) {
+        return Dxf({{0, "SECTION"}, {2, "ENTITIES"}, {0, "TEXT"}, {8, "0"}, {1, value}, {0, "ENDSEC"}, {0, "EOF"}});
+    };
+    for (const char* v : {"AC1015", "AC1027"}) {
+        for (const char* value : {"\xE2\x82\xAC", "\xE2x", "\xE2\x82x", "\xC3\xA4", "\xC3"})
+            ExpectFileReadsAsItsText(path, across(version(v) + umlaut, entity(value), value[0]),
+                                     std::string(v) + ", a character begun at the end of a piece");
+        ExpectFileReadsAsItsText(path, across(version(v) + umlaut, entity("\xE2\x82\xAC"), '\x82'),
+                                 std::string(v) + ", a character cut after its second byte");
+        const std::string start = version(v) + umlaut + PaddingHeader(kPiece);
+        ExpectFileReadsAsItsText(path, start + late + eof, std::string(v) + ", a byte after the first piece");
+        ExpectFileReadsAsItsText(path, start + eof + "\xE4\n", std::string(v) + ", a byte after EOF");
+        ExpectFileReadsAsItsText(path, start + eof + "\xE2\x82", std::string(v) + ", a character cut by the end");
+        ExpectFileReadsAsItsText(path, version(v) + umlaut + "x0\nLINE\n" + PaddingHeader(kPiece) + late + eof,
+                                 std::string(v) + ", a malformed group before the byte");
+    }
+    ExpectFileReadsAsItsText(path, version("AC1027") + umlaut + eof, "valid UTF-8");
 }
 
 TEST(DxfFile, SaveReplacesTheFileWholeAndReportsFailures) {

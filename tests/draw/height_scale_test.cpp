@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 
 namespace chvt {
 namespace {
@@ -93,6 +94,23 @@ TEST(HeightBarMarks, CountUpFromTheAnchorAboveTheBase) {
     EXPECT_TRUE(HeightBarMarks({0, 1.9, 0, 43, 2}, 1).empty());
     EXPECT_TRUE(HeightBarMarks({0, 10, 0, 43, 2}, 0).empty());
     EXPECT_TRUE(HeightBarMarks({0, 10, 0, 43, 2}, 1e-9).empty());
+}
+
+// An anchor as far off as heights of 1e308 put it: no division can be
+// placed, and nothing is counted through the gap (the blocks were counted
+// from an undefined conversion, and without end).
+TEST(HeightBarScale, AnAnchorFarOffGivesNoDivisions) {
+    for (double anchorY :
+         {-1e308, 1e308, -1e15, std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()}) {
+        EXPECT_TRUE(HeightBarBlocks({0, 10, anchorY, 43, 2}, 1).empty()) << anchorY;
+        EXPECT_TRUE(HeightBarMarks({0, 10, anchorY, 43, 2}, 1).empty()) << anchorY;
+    }
+    // Far, but each division still stands where its height is drawn.
+    const auto marks = HeightBarMarks({0, 4, -2e9, 43, 2}, 1);
+    ASSERT_EQ(marks.size(), 2u);
+    EXPECT_DOUBLE_EQ(marks[0].y, 2);
+    EXPECT_DOUBLE_EQ(marks[0].value, 43 + 1e9 + 1);
+    EXPECT_EQ(HeightBarBlocks({0, 4, -2e9, 43, 2}, 1).size(), 2u);
 }
 
 TEST(GuideSpansUnderLine, KeepsThePiecesUnderTheReferenceLine) {

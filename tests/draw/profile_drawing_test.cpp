@@ -343,8 +343,7 @@ TEST_F(ProfileDrawing, CrowdedLabelsStayNearTheirTicksAndInsideTheBand) {
 
 TEST_F(ProfileDrawing, NumberTextsSwitchZeroSuppressionOnlyForTheConversion) {
     cad::BlockRecord block("scratch");
-    const ProfileCanvas canvas(*drawing, block, currentDisplaySettings, currentElementDefinitions,
-                               currentLineDefinitions, profileData, profileMeasures);
+    const ProfileCanvas canvas(*drawing, block, CurrentProfileRecords());
     struct Case {
         double value;
         int decimals;

@@ -33,6 +33,11 @@ dpkg_root() {
     { cat "$work/dpkg.log"; fail "dpkg $*"; }
 }
 dpkg_root -i "$deb"
+# The user guide with its chapters, and as PDF where the build made it.
+doc="$root/usr/share/doc/tiefmark"
+[[ -s "$doc/benutzerhandbuch.md" && -s "$doc/guide/meldungen.md" && -s "$doc/images/konfig-vorgabe.png" ]] ||
+  fail "the user guide is not installed whole"
+[[ ! -e "$build/package-doc/benutzerhandbuch.pdf" || -s "$doc/benutzerhandbuch.pdf" ]] || fail "the guide's PDF"
 machine="$root/var/lib/cadhost/registry/HKEY_LOCAL_MACHINE.reg"
 [[ -f "$machine" ]] || fail "the package wrote no machine registry"
 grep -q "\"InstallPath\"=\"$root/usr/share/tiefmark/installation\"" "$machine" || { cat "$machine"; fail "InstallPath"; }

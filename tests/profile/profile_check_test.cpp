@@ -58,6 +58,20 @@ TEST_F(ProfileCheckTest, PlainlyWrongFilesAreFoundWithLineAndReason) {
          "the height is missing (it would read as 0)"},
         {"a survey from the right bank", "k,GOK\t 20\t1\nk,GOK\t 10\t2\nk,GOK\t 0\t3\n", Kind::StationsDescend, 2,
          "station 10 is below station 20 in line 1: the stations of the first profile line must ascend"},
+        // Numbers no cross-section has: the sheet would be drawn from
+        // heights that cannot be placed.
+        {"a height of 1e308", good + "12+450,GOK\t 2.00\t1e308\n", Kind::HeightOutOfReach, 2,
+         "the height \"1e308\" lies beyond \xC2\xB1"
+         "1000000000 m: no cross-section reaches that far"},
+        {"a height too large for a double", "12+450,GOK\t 0\t-1e999\n", Kind::HeightOutOfReach, 1,
+         "the height \"-1e999\" lies beyond \xC2\xB1"
+         "1000000000 m: no cross-section reaches that far"},
+        {"a station of a further line", good + "12+450,WSP\t 1,5e12\t247\n", Kind::StationOutOfReach, 2,
+         "the station \"1,5e12\" lies beyond \xC2\xB1"
+         "1000000000 m: no cross-section reaches that far"},
+        // Quoted fields show their control characters escaped.
+        {"an escape sequence in a height", "12+450,GOK\t 0\t\x1B[2J\n", Kind::HeightNotANumber, 1,
+         "the height \"\\x1B[2J\" is not a number (it would read as 0)"},
         {"no line at all", "", Kind::NoPoint, 0, "the file holds no point"},
         {"only blank lines", " \r\n\t\n\n", Kind::NoPoint, 0, "the file holds no point"},
     };
@@ -79,6 +93,7 @@ TEST_F(ProfileCheckTest, WhatTheFormatAllowsIsNoProblem) {
         "k,GOK\t 10\t1\nk,MW\t 0\t1\n",                   // a further line's stations need not ascend
         "k,GOK\t\xB0 1\t1\n",                             // a character of the code page skipped
         "GOK\t 0\t10\n",                                  // no kilometre
+        "k,GOK\t -1e9\t-1000000000\nk,GOK\t 1e9\t1e9\n",  // as far as a profile reaches
     };
     for (const char* file : files) EXPECT_TRUE(check(file).empty()) << file;
 }

@@ -1,6 +1,7 @@
 #include "profile/profile_measures.h"
 
 #include <limits>
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -77,6 +78,29 @@ TEST_F(ProfileMeasuresTest, ReferencePlaneIsRoundedDown) {
         ASSERT_TRUE(chvt::ComputeAutoReferencePlane(chvt::profileData, chvt::currentDisplaySettings,
                                                     chvt::currentElementDefinitions, chvt::profileMeasures));
         EXPECT_EQ(chvt::profileMeasures.referencePlaneHeight, c.expected) << c.minHeight;
+    }
+}
+
+TEST(ReferencePlaneDistance, PutsTheAutomaticPlaneAtTheWantedHeight) {
+    struct Case {
+        double minHeight;
+        std::int32_t heightScale;
+        std::int32_t plane;
+        bool reached;
+    };
+    const Case cases[] = {
+        {45.3, 100, 43, true},
+        {45.3, 50, 40, true},
+        {-5.3, 100, -10, true},
+        {244.07, 1000, std::numeric_limits<std::int32_t>::min(), true},
+        {-1e308, 100, std::numeric_limits<std::int32_t>::min(), false},  // the distance overflows
+    };
+    for (const auto& c : cases) {
+        const std::optional<double> distance = chvt::DistanceForReferencePlane(c.minHeight, c.heightScale, c.plane);
+        ASSERT_EQ(distance.has_value(), c.reached) << c.minHeight << " " << c.plane;
+        if (distance) {
+            EXPECT_EQ(chvt::AutoReferencePlaneHeight(c.minHeight, c.heightScale, *distance), c.plane);
+        }
     }
 }
 

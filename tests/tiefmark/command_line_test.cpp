@@ -1,6 +1,8 @@
 // The command line as a user meets it: version, mistyped commands, help,
 // the banner, and the same in German under a German locale.
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -114,7 +116,33 @@ TEST_F(CommandLineTest, GermanUnderAGermanLocaleEnglishOtherwise) {
         int status;
         std::string english, german;
     };
+    // Files whose readers give their reasons in English: tiefmark shows them
+    // in the user's language, with the values they name.
+    const std::string skipped = folder_.write("verrutscht.txt", "12+450,GOK\t1.0\t248.0\n").string();
+    const std::string installation = copyInstallation();
+    {
+        const fs::path settings = fs::path(installation) / "System" / "CHVTSettings.ini";
+        std::ifstream in(settings, std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        bytes.replace(bytes.find("*Maszst"), 7, "*Massst");
+        folder_.write(fs::relative(settings, folder_.path()), bytes);
+    }
     const std::vector<Case> cases = {
+        {{"draw", out("fehlt.txt")}, 1, "fehlt.txt: the file does not exist", "fehlt.txt: die Datei existiert nicht"},
+        {{"import", "table", out("fehlt.csv"), "-o", out("profile")},
+         1,
+         "fehlt.csv: the file does not exist",
+         "fehlt.csv: die Datei existiert nicht"},
+        {{"info", skipped},
+         1,
+         "verrutscht.txt:1: the character after the tab is \"1\", which is always skipped: the station \"1.0\" would "
+         "read as \".0\"",
+         "verrutscht.txt:1: nach dem Tabulator steht „1“, das immer überlesen wird: die Station „1.0“ würde als „.0“ "
+         "gelesen"},
+        {{"info", kLauter, "--install", installation},
+         1,
+         "CHVTSettings.ini:19: item 35 is \"*Massstäbe*\" where \"*Maszstäbe*\" must stand",
+         "CHVTSettings.ini:19: Eintrag 35 ist „*Massstäbe*“, wo „*Maszstäbe*“ stehen muss"},
         {{"--help"}, 0, "Usage: tiefmark [OPTIONS] COMMAND", "Aufruf: tiefmark [OPTIONEN] BEFEHL"},
         {{"draw", "--help"}, 0, "--title TEXT", "Titel des Schriftfelds"},
         {{"drwa"}, 109, "did you mean \"draw\"?", "„drwa“ ist kein Befehl; meinten Sie „draw“?"},
@@ -122,6 +150,10 @@ TEST_F(CommandLineTest, GermanUnderAGermanLocaleEnglishOtherwise) {
          1,
          "\"9\" is not a whole number from 0 to 5",
          "„9“ ist keine ganze Zahl von 0 bis 5"},
+        {{"draw", kLauter, "--dpi", "3000"},
+         1,
+         "\"3000\" is not a number from 1 to 2400",
+         "„3000“ ist keine Zahl von 1 bis 2400"},
         {{"draw", kLauter, "--length-scale", "1:333", "-o", "x.dxf"},
          1,
          "the dialog does not offer 1:333",

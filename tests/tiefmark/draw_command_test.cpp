@@ -14,9 +14,11 @@
 #include <thread>
 #include <vector>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "cadhost/base/save_file.h"
 #include "cadhost/db/database.h"
 #include "tiefmark/program_test.h"
 
@@ -202,38 +204,28 @@ TEST_F(DrawCommandTest, ReferencePlaneFarBelowIsReachedAtOnce) {
     EXPECT_EQ(drawing["records"]["CHVT_Profiles_General"][38], json({40, 20.0})) << "layoutDistances[0] as stored";
 }
 
-// Heights at the ends of the range of doubles draw (or are refused) with a
-// message, never with an undefined conversion.
-TEST_F(DrawCommandTest, HeightsAtTheEndsOfTheRangeOfDoubles) {
-    std::ofstream(out("huge.txt")) << "1,GOK\t 0\t1e308\n1,GOK\t 1\t-1e308\n1,GOK\t 2\t5\n1,WSP\t 0\t1e308\n";
+// Heights no terrain has, up to the ends of the range of doubles, are
+// refused with file and line before anything runs (they drew a sheet without
+// its profile line and said it was written); the farthest a profile may
+// reach draws, also with the plane at the end of its range, never with an
+// undefined conversion.
+TEST_F(DrawCommandTest, HeightsBeyondAnyTerrainAreRefusedWithFileAndLine) {
+    std::ofstream(out("huge.txt")) << "1,GOK\t 0\t5\n1,GOK\t 1\t-1e308\n1,GOK\t 2\t5\n1,WSP\t 0\t1e308\n";
     auto result = run({"draw", out("huge.txt"), "-o", out("huge.dxf")});
-    EXPECT_EQ(result.status, 0) << result.out << result.err;
-    result = run({"draw", out("huge.txt"), "-o", out("huge.dxf"), "--reference-plane", "-2147483648"});
     EXPECT_EQ(result.status, 1);
-    EXPECT_NE(result.err.find("too far from the lowest point (-1e+308 m)"), std::string::npos) << result.err;
-}
+    EXPECT_EQ(result.err.rfind("tiefmark: " + out("huge.txt") + ":2: the height \"-1e308\" lies beyond", 0), 0u)
+        << result.err;
+    EXPECT_FALSE(fs::exists(out("huge.dxf")));
 
-// tiefmark started in the background with its own temporary folder, its
-// standard error kept in a file.
-pid_t StartTiefmark(const std::vector<std::string>& arguments, const fs::path& temporary, const fs::path& err) {
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::setenv("TMPDIR", temporary.c_str(), 1);
-        std::freopen("/dev/null", "w", stdout);
-        std::freopen(err.c_str(), "w", stderr);
-        std::vector<char*> argv{const_cast<char*>(TIEFMARK_PROGRAM)};
-        for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        ::execv(TIEFMARK_PROGRAM, argv.data());
-        ::_exit(127);
+    std::ofstream(out("far.txt")) << "1,GOK\t 0\t1e9\n1,GOK\t 1\t-1e9\n1,GOK\t 2\t5\n1,WSP\t 0\t-1e9\n";
+    const std::vector<std::string> extras[] = {
+        {}, {"--hide", "reference-plane", "--show", "horizontal-guides"}, {"--reference-plane", "-2147483648"}};
+    for (const auto& extra : extras) {
+        std::vector<std::string> arguments{"draw", out("far.txt"), "-o", out("far.dxf")};
+        arguments.insert(arguments.end(), extra.begin(), extra.end());
+        result = run(arguments);
+        EXPECT_EQ(result.status, 0) << result.out << result.err;
     }
-    return pid;
-}
-
-// Waits (polling, at most a minute) until `done` holds.
-bool Eventually(const std::function<bool()>& done) {
-    for (int i = 0; i < 6000 && !done(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    return done();
 }
 
 // Holds the lock file of `drawing` as a run of tiefmark holds it.
@@ -261,9 +253,9 @@ TEST_F(DrawCommandTest, RunsOnOneDrawingTakeTurns) {
     {
         // While another holds the drawing, a run waits and says so.
         HeldLock other(out("plan.dxf"));
-        const pid_t run = StartTiefmark({"draw", kLauter, "--drawing", out("plan.dxf"), "-o", out("plan.dxf")},
-                                        folder_.path(), out("waiting.txt"));
-        EXPECT_TRUE(Eventually([&] {
+        const pid_t run = testing_support::StartTiefmark(
+            {"draw", kLauter, "--drawing", out("plan.dxf"), "-o", out("plan.dxf")}, folder_.path(), out("waiting.txt"));
+        EXPECT_TRUE(testing_support::Eventually([&] {
             return testing_support::Slurp(out("waiting.txt")).find("another run is drawing into it") !=
                    std::string::npos;
         }));
@@ -278,9 +270,10 @@ TEST_F(DrawCommandTest, RunsOnOneDrawingTakeTurns) {
     // Six at once: every profile arrives.
     std::vector<pid_t> runs;
     for (int i = 1; i <= 6; ++i)
-        runs.push_back(StartTiefmark({"draw", kLauter, "--drawing", out("plan.dxf"), "-o", out("plan.dxf"), "--at",
-                                      "0," + std::to_string(200 * i)},
-                                     folder_.path(), out(("run" + std::to_string(i) + ".txt").c_str())));
+        runs.push_back(testing_support::StartTiefmark({"draw", kLauter, "--drawing", out("plan.dxf"), "-o",
+                                                       out("plan.dxf"), "--at", "0," + std::to_string(200 * i)},
+                                                      folder_.path(),
+                                                      out(("run" + std::to_string(i) + ".txt").c_str())));
     for (pid_t run : runs) {
         int status = 0;
         ASSERT_EQ(::waitpid(run, &status, 0), run);
@@ -292,24 +285,58 @@ TEST_F(DrawCommandTest, RunsOnOneDrawingTakeTurns) {
 }
 
 // Ended by a signal while it runs, a run leaves nothing in the temporary
-// folder (its registry lives in memory) and ends as the signal ends a program.
+// folder (its registry lives in memory; the profile files made from a model
+// go) and ends as the signal ends a program.
 TEST_F(DrawCommandTest, ASignalLeavesNothingInTheTemporaryFolder) {
     fs::copy_file(kSitePlan, out("plan.dxf"));
     const fs::path temporary = folder_.path() / "tmp";
     fs::create_directories(temporary);
-    for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
-        // The run waits for the drawing's lock, its session made.
-        HeldLock other(out("plan.dxf"));
-        const std::string err = out(("signalled" + std::to_string(signal) + ".txt").c_str());
-        const pid_t run =
-            StartTiefmark({"draw", kLauter, "--drawing", out("plan.dxf"), "-o", out("plan.dxf")}, temporary, err);
-        ASSERT_TRUE(Eventually([&] { return testing_support::Slurp(err).find("waiting") != std::string::npos; }));
-        ::kill(run, signal);
-        int status = 0;
-        ASSERT_EQ(::waitpid(run, &status, 0), run);
-        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << signal;
-        EXPECT_TRUE(fs::is_empty(temporary)) << signal;
+    const std::vector<std::string> inputs[] = {{kLauter},
+                                               {kExamples + "/import/Beispielmodell.g01", "--section", "12+450"}};
+    for (const std::vector<std::string>& input : inputs) {
+        for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+            // The run waits for the drawing's lock, its session made.
+            HeldLock other(out("plan.dxf"));
+            const std::string err =
+                out(("signalled" + std::to_string(input.size()) + "-" + std::to_string(signal) + ".txt").c_str());
+            std::vector<std::string> arguments = {"draw", "--drawing", out("plan.dxf"), "-o", out("plan.dxf")};
+            arguments.insert(arguments.begin() + 1, input.begin(), input.end());
+            const pid_t run = testing_support::StartTiefmark(arguments, temporary, err);
+            ASSERT_TRUE(testing_support::Eventually(
+                [&] { return testing_support::Slurp(err).find("waiting") != std::string::npos; }));
+            EXPECT_EQ(fs::is_empty(temporary), input.size() == 1) << "the model's profile files while it waits";
+            ::kill(run, signal);
+            int status = 0;
+            ASSERT_EQ(::waitpid(run, &status, 0), run);
+            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << signal;
+            EXPECT_TRUE(fs::is_empty(temporary)) << input.front() << " " << signal;
+        }
     }
+}
+
+// What a run killed outright (kill -9) left in the temporary folder is
+// removed by the next run that makes a folder there; a live process's
+// folder, another machine's and anything else stay.
+TEST_F(DrawCommandTest, TheNextRunClearsWhatAKilledRunLeft) {
+    const fs::path temporary = folder_.path() / "tmp";
+    const pid_t gone = ::fork();
+    if (gone == 0) ::_exit(0);
+    ASSERT_EQ(::waitpid(gone, nullptr, 0), gone);
+    const std::string host = cad::MachineNameForFiles();
+    const std::string stale = fmt::format("tiefmark-sheets-{}-{}-0123abcd", gone, host);
+    const std::string kept[] = {fmt::format("tiefmark-input-{}-{}-0123abcd", ::getpid(), host),
+                                fmt::format("tiefmark-input-{}-other-machine-0123abcd", gone),
+                                fmt::format("tiefmark-notes-{}", gone)};
+    for (const std::string& name : kept) folder_.write("tmp/" + name + "/profile.txt", "kept");
+    folder_.write("tmp/" + stale + "/0.dxf", "half a drawing");
+    const auto result =
+        testing_support::RunProgram({"env", "TMPDIR=" + temporary.string(), TIEFMARK_PROGRAM, "draw",
+                                     kExamples + "/import/Lauter_km_12+450.csv", "-o", out("table.dxf")},
+                                    folder_.path());
+    ASSERT_EQ(result.status, 0) << result.out << result.err;
+    EXPECT_FALSE(fs::exists(temporary / stale));
+    for (const std::string& name : kept) EXPECT_TRUE(fs::exists(temporary / name)) << name;
+    EXPECT_EQ(std::distance(fs::directory_iterator(temporary), fs::directory_iterator()), 3);
 }
 
 TEST_F(DrawCommandTest, RefusesWhatTheDialogDoesNotOfferAndSaysWhy) {
@@ -360,6 +387,24 @@ TEST_F(DrawCommandTest, CommandEndingBeforeThePlacementSaysWhyLast) {
         << lastLine;
     EXPECT_TRUE(lastLine.ends_with(": Steuerelement 209 ist gesperrt: nichts getan")) << lastLine;
     EXPECT_FALSE(fs::exists(out("none.dxf")));
+    // The command line's last line is ended before standard error speaks, so
+    // that on a terminal the two do not run together.
+    EXPECT_TRUE(result.out.ends_with('\n')) << result.out;
+}
+
+// The run starts from a copy of the user's registry: one that cannot be read
+// is named as the reason, not as the run's registry refusing a write.
+TEST_F(DrawCommandTest, AUsersRegistryThatCannotBeReadIsNamed) {
+    const fs::path registry = folder_.path() / "registry";
+    fs::create_directories(registry / "HKEY_LOCAL_MACHINE.reg");
+    const auto result = testing_support::RunProgram(
+        {"env", "CADHOST_REGISTRY=" + registry.string(), TIEFMARK_PROGRAM, "draw", kLauter, "-o", out("l.dxf")},
+        folder_.path());
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "tiefmark: the registry in " + registry.string() +
+                              " cannot be read: " + (registry / "HKEY_LOCAL_MACHINE.reg").string() +
+                              ": ist ein Ordner, keine Registrierungsdatei\n");
+    EXPECT_FALSE(fs::exists(out("l.dxf")));
 }
 
 // The run's registry is the user's, copied into memory with the run's own

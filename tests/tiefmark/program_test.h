@@ -3,12 +3,17 @@
 // Runs the built tiefmark program as a user would and keeps what it wrote.
 
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -53,6 +58,30 @@ inline ProgramResult RunProgram(const std::vector<std::string>& words, const std
     result.out = Slurp(out);
     result.err = Slurp(err);
     return result;
+}
+
+// tiefmark started in the background with its own temporary folder, its
+// standard error kept in a file.
+inline pid_t StartTiefmark(const std::vector<std::string>& arguments, const std::filesystem::path& temporary,
+                           const std::filesystem::path& err) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::setenv("TMPDIR", temporary.c_str(), 1);
+        std::freopen("/dev/null", "w", stdout);
+        std::freopen(err.c_str(), "w", stderr);
+        std::vector<char*> argv{const_cast<char*>(TIEFMARK_PROGRAM)};
+        for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        ::execv(TIEFMARK_PROGRAM, argv.data());
+        ::_exit(127);
+    }
+    return pid;
+}
+
+// Waits (polling, at most a minute) until `done` holds.
+inline bool Eventually(const std::function<bool()>& done) {
+    for (int i = 0; i < 6000 && !done(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return done();
 }
 
 // A site plan with a layer of a linetype its table lacks: reading it

@@ -34,8 +34,13 @@ TEST_F(RegisterCommandTest, RecordsTheFolderOrSaysWhyNot) {
         std::string folder;
         std::string reason;
     };
+    std::string deep;
+    while (deep.size() <= 260) deep += "Unterordner_mit_langem_Namen/";
     const Case cases[] = {
         {(folder_.path() / "leer").string(), "not an installation folder"},
+        // The plug-in could not read it back: every start of the host would
+        // say only that the registry value cannot be read.
+        {installation(deep + "Tiefmark"), "characters; the plug-in reads at most 260"},
         // A registry text value holds no line break; the message says so.
         {installation("Zeile\nUmbruch"), "cannot be written: Wert \"InstallPath\": ein Zeilenumbruch"},
     };

@@ -1,4 +1,8 @@
+#include <sys/stat.h>
+#include <sys/wait.h>
+
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -41,6 +45,20 @@ protected:
                                          "          ';'.join('%s=%s' % (a.dxf.tag, a.dxf.text) for a in e.attribs))\n",
                                          drawing},
                                         folder_.path());
+        EXPECT_EQ(result.status, 0) << result.err;
+        return result.out;
+    }
+    // Which of the kilometres the titles show, in reading order of the
+    // sheets (rows from the top, left to right).
+    std::string kilometres(const std::string& drawing, std::vector<std::string> wanted) {
+        wanted.insert(wanted.begin(), {TIEFMARK_SYSTEM_PYTHON3, "-c",
+                                       "import ezdxf,sys\n"
+                                       "d=ezdxf.readfile(sys.argv[1])\n"
+                                       "k=[(-round(t.dxf.insert.y),t.dxf.insert.x,t.dxf.text) for t in "
+                                       "d.modelspace().query('TEXT') if t.dxf.text in sys.argv[2:]]\n"
+                                       "print(' '.join(text for y,x,text in sorted(k)))\n",
+                                       drawing});
+        const auto result = testing_support::RunProgram(wanted, folder_.path());
         EXPECT_EQ(result.status, 0) << result.err;
         return result.out;
     }
@@ -95,17 +113,8 @@ TEST_F(SheetsCommandTest, DrawsAReachOntoSheetsOrderedByKilometre) {
     // 1:200 with a metre a drawing unit: 5 mm of paper per unit; the
     // viewport fills the frame (20 mm filing margin, 10 mm elsewhere).
     EXPECT_EQ(layouts(out("set.dxf")), "Blatt 1 594 420 entities 21 viewport 302 210 564 400 scale 5 centre 60.4 42\n");
-    // Each profile with its own kilometre, in the order of the reach, in
-    // reading order (rows from the top, left to right).
-    const auto order = testing_support::RunProgram({TIEFMARK_SYSTEM_PYTHON3, "-c",
-                                                    "import ezdxf,sys\n"
-                                                    "d=ezdxf.readfile(sys.argv[1])\n"
-                                                    "k=[(-round(t.dxf.insert.y),t.dxf.insert.x,t.dxf.text) for t in "
-                                                    "d.modelspace().query('TEXT') if '+' in t.dxf.text]\n"
-                                                    "print(' '.join(text for y,x,text in sorted(k)))\n",
-                                                    out("set.dxf")},
-                                                   folder_.path());
-    EXPECT_EQ(order.out, "0+100 1+500 2+900\n") << order.err;
+    // Each profile with its own kilometre, in the order of the reach.
+    EXPECT_EQ(kilometres(out("set.dxf"), {"0+100", "1+500", "2+900"}), "0+100 1+500 2+900\n");
     if (TIEFMARK_MAKES_PICTURES) {
         const auto info = testing_support::RunProgram({"pdfinfo", out("set.pdf")}, folder_.path());
         EXPECT_NE(info.out.find("Pages:           1"), std::string::npos) << info.out;
@@ -115,11 +124,19 @@ TEST_F(SheetsCommandTest, DrawsAReachOntoSheetsOrderedByKilometre) {
             EXPECT_NE(text.out.find(wanted), std::string::npos) << wanted << "\n" << text.out;
     }
 
-    // --keep-order keeps the order given.
-    ASSERT_EQ(run({"sheets", out("reihe.lst"), "-o", out("kept.dxf"), "--keep-order", "--paper", "A2", "--length-scale",
-                   "200", "--height-scale", "100"})
+    // --keep-order keeps the order given; so does a kilometre that is no
+    // stationing.
+    ASSERT_EQ(run({"sheets", out("reihe.lst"), kRiver + "/Muehlbach_km_1+500.txt", "-o", out("kept.dxf"),
+                   "--keep-order", "--paper", "A2", "--length-scale", "200", "--height-scale", "100"})
                   .status,
               0);
+    EXPECT_EQ(kilometres(out("kept.dxf"), {"0+100", "1+500", "2+900"}), "2+900 0+100 1+500\n");
+    const std::string odd = copyProfile("Muehlbach_km_0+300.txt", "quer.txt", "Wehr");
+    const auto kept = run({"sheets", kRiver + "/Muehlbach_km_2+900.txt", odd, kRiver + "/Muehlbach_km_0+100.txt", "-o",
+                           out("odd.dxf"), "--paper", "A2", "--length-scale", "200", "--height-scale", "100"});
+    ASSERT_EQ(kept.status, 0) << kept.err;
+    EXPECT_NE(kept.out.find("the profiles keep the order given"), std::string::npos) << kept.out;
+    EXPECT_EQ(kilometres(out("odd.dxf"), {"0+100", "Wehr", "2+900"}), "2+900 Wehr 0+100\n");
 }
 
 // A profile that cannot be read is named with its file and line and
@@ -133,6 +150,20 @@ TEST_F(SheetsCommandTest, SkipsWhatCannotBeDrawnAndSaysSo) {
     EXPECT_NE(result.err.find("leer.txt"), std::string::npos) << result.err;
     EXPECT_NE(result.err.find("fehlt.txt: not found"), std::string::npos) << result.err;
     EXPECT_TRUE(fs::exists(out("set.dxf")));
+
+    // Nothing drawn: nothing written. A folder whose profiles lie in a
+    // folder of its own is named with that folder.
+    fs::create_directories(folder_.path() / "strecke" / "profile");
+    std::ofstream(folder_.path() / "strecke" / "blatt.ini") << "Projekt = Probe\n";
+    const auto none = run({"sheets", out("leer.txt"), out("strecke"), "-o", out("nichts.dxf")});
+    EXPECT_EQ(none.status, 1);
+    EXPECT_NE(none.err.find("no profile drawn: " + out("nichts.dxf") + " is not written"), std::string::npos)
+        << none.err;
+    EXPECT_NE(none.err.find("strecke: the folder holds no profile file (.txt, .dat); its folders (profile) are not "
+                            "searched"),
+              std::string::npos)
+        << none.err;
+    EXPECT_FALSE(fs::exists(out("nichts.dxf")));
 }
 
 // A profile wider than the drawing area gets a sheet of its own on roll
@@ -267,6 +298,52 @@ TEST_F(SheetsCommandTest, SaysWhatReadingTheDrawingRepaired) {
         << result.err;
     EXPECT_EQ(result.err.find("beim Lesen", result.err.find("beim Lesen") + 1), std::string::npos)
         << "said once, not by every worker: " << result.err;
+}
+
+// A set with a profile that could not be drawn ends 1, its last line naming
+// why, also where both streams go to one file.
+TEST_F(SheetsCommandTest, ProfileSkippedIsTheLastLineOfTheRun) {
+    const std::string missing = out("fehlt.txt");
+    const auto result = testing_support::RunProgram(
+        {"sh", "-c",
+         testing_support::ShellQuoted(TIEFMARK_PROGRAM) + " sheets " +
+             testing_support::ShellQuoted(kRiver + "/Muehlbach_km_0+300.txt") + " " +
+             testing_support::ShellQuoted(missing) + " -o " + testing_support::ShellQuoted(out("set.dxf")) + " 2>&1"},
+        folder_.path());
+    EXPECT_EQ(result.status, 1) << result.out;
+    EXPECT_TRUE(result.out.ends_with("tiefmark: 1 of 2 profiles drawn, 1 skipped:\n  " + missing + ": not found\n"))
+        << result.out;
+}
+
+// Ended by a signal while it runs, a run leaves neither its work folder nor
+// the profile files made from a model in the temporary folder, and ends as
+// the signal ends a program.
+TEST_F(SheetsCommandTest, ASignalLeavesNothingInTheTemporaryFolder) {
+    const fs::path temporary = folder_.path() / "tmp";
+    fs::create_directories(temporary);
+    // The run waits reading its drawing from a pipe that no one writes to,
+    // its folders made.
+    const std::string pipe = out("plan.dxf");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const auto folders = [&] {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(temporary))
+            names.push_back(entry.path().filename().string().substr(0, entry.path().filename().string().find('-', 9)));
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        const pid_t run = testing_support::StartTiefmark(
+            {"sheets", kExamples + "/import/Beispielmodell.g01", "--drawing", pipe, "-o", out("set.dxf")}, temporary,
+            out("err.txt"));
+        ASSERT_TRUE(testing_support::Eventually([&] { return folders().size() == 2; }));
+        EXPECT_EQ(folders(), (std::vector<std::string>{"tiefmark-input", "tiefmark-sheets"}));
+        ::kill(run, signal);
+        int status = 0;
+        ASSERT_EQ(::waitpid(run, &status, 0), run);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << signal;
+        EXPECT_TRUE(fs::is_empty(temporary)) << signal;
+    }
 }
 
 TEST_F(SheetsCommandTest, RefusesBadOptionsAndConfigurations) {

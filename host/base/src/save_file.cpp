@@ -131,6 +131,8 @@ fs::path FolderOf(const fs::path& target) {
 
 }  // namespace
 
+const std::string& MachineNameForFiles() { return HostPart(); }
+
 std::string SaveFailure::reason() const { return SystemErrorText(code); }
 
 SaveFile::SaveFile(fs::path target, SaveSync sync) : target_(std::move(target)), sync_(sync) {}

@@ -159,9 +159,12 @@ void Database::adopt(DbObject& object, std::uint64_t owner) {
 
 void Database::registerApplications(const std::vector<RawTag>& xdata) {
     if (!appIds_) return;
-    for (const RawTag& t : xdata)
-        if (t.code == 1001 && !t.value.empty() && !appIds_->has(t.value))
-            appIds_->add(std::make_unique<SymbolRecord>("APPID", t.value));
+    // Extended data holds its texts as the file does, in caret notation.
+    for (const RawTag& t : xdata) {
+        if (t.code != 1001 || t.value.empty()) continue;
+        const std::string name = t.value.find('^') == std::string::npos ? t.value : dxf::DecodeCaret(t.value);
+        if (!appIds_->has(name)) appIds_->add(std::make_unique<SymbolRecord>("APPID", name));
+    }
 }
 
 void Database::adoptEntity(Entity& entity, std::uint64_t owner) {

@@ -10,6 +10,8 @@
 #include <cerrno>
 #include <charconv>
 #include <cstring>
+#include <limits>
+#include <typeinfo>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -40,8 +42,10 @@ ObjectId ReadContext::find(int kind, std::string_view name, DbObject& user) {
         name = decoded;
     }
     std::vector<Known>& known = known_[static_cast<std::size_t>(kind)];
+    // Names of one pattern ("Layer_1", "Layer_2") part at their end.
     for (const Known& k : known)
-        if (k.name == name) return idOf(kind, k.record, user);
+        if (k.name.size() == name.size() && (name.empty() || k.name.back() == name.back()) && k.name == name)
+            return idOf(kind, k.record, user);
     const SymbolTableBase* table = nullptr;
     switch (kind) {
         case 0:
@@ -74,6 +78,12 @@ ObjectId ReadContext::block(std::string_view name, DbObject& user) { return find
 namespace {
 
 RawTag ToRaw(const Tag& t) { return RawTag{t.code, std::string(t.value)}; }
+
+// The name a group kept as the file holds it gives, decoded from the caret
+// notation.
+std::string NameOfGroup(const RawTag& tag) {
+    return tag.value.find('^') == std::string::npos ? tag.value : DecodeCaret(tag.value);
+}
 
 // Where the groups an object begins with end: its handle, application
 // groups ("102 {NAME" ... "102 }") and owner.
@@ -129,13 +139,7 @@ void AddSubclassMarkers(std::string_view type, std::vector<RawTag>& tags) {
         if (t.code == 100) return;  // written with markers already
     const auto flags = [&] {
         for (const RawTag& t : tags)
-            if (t.code == 70) {
-                try {
-                    return std::stoi(t.value);
-                } catch (...) {
-                    return 0;
-                }
-            }
+            if (t.code == 70) return GroupInteger(t).value_or(0);
         return 0;
     };
     // The marker of the kind, and for the kinds with two parts the groups
@@ -210,14 +214,19 @@ void AddSubclassMarkers(std::string_view type, std::vector<RawTag>& tags) {
 class Reader {
 public:
     Reader(std::string_view text, Database& db) : tagger_(text), ctx_(db), db_(db) {}
+    Reader(TextSource& source, Database& db) : tagger_(source), ctx_(db), db_(db) {}
 
     void read();
     void finish();
+    // Reads a whole drawing from the text (a string_view or a TextSource)
+    // of a file of `bytes` bytes; throws ParseError.
+    template <class Text>
+    static std::unique_ptr<Database> readDrawing(Text& text, std::size_t bytes);
 
 private:
     // The groups of one object after its "0 TYPE" group.
     void collect();
-    Tag expectZero(std::string_view what);
+    Tag expectZero(const char* what);
     void expect(const Tag& t, int code, std::string_view value);
 
     void readHeader();
@@ -235,7 +244,9 @@ private:
     template <class Groups, class Markers>
     void decode(DbObject& o, int handleCode, Groups&& groups, Markers&& marker);
     void decodeRecord(SymbolRecord& record, std::string_view table);
+    // Sets lastRaw_ to the entity when it is of a kind kept raw.
     std::unique_ptr<Entity> readEntity(std::string_view type);
+    RawEntity* lastRaw_ = nullptr;
     template <class T>
     std::unique_ptr<Entity> readModelled(const Schema<T>& schema);
     std::unique_ptr<DbObject> readObject(std::string_view type);
@@ -263,6 +274,12 @@ private:
     // repair of `user`: its group is to be removed.
     bool pointsNowhere(const DbObject& user, const RawTag& tag);
     std::string lastKeptLayer_;  // the layer group of a kept entity checked last
+    // A later group of a single field's code is kept raw after the field.
+    // When the field is at its default it writes nothing, and the drawing
+    // read again would take the later group for the field's value: such a
+    // group is removed (the first group of a code counts).
+    template <class T>
+    void dropShadowedDuplicates(T& object, const Schema<T>& schema, std::vector<RawTag>& raw);
     // Each name missing from its table is looked up once (many entities name
     // the same few missing layers), and a record made for it is a repair
     // when the file has the table.
@@ -300,6 +317,27 @@ private:
     std::array<std::unordered_map<std::string, ObjectId>, 5> resolved_;
 };
 
+template <class Text>
+std::unique_ptr<Database> Reader::readDrawing(Text& text, std::size_t bytes) {
+    std::unique_ptr<Database> db(new Database());
+    // Handles come from the file; tables it lacks get theirs at the end.
+    for (SymbolTableBase* table :
+         {static_cast<SymbolTableBase*>(db->viewports_.get()), static_cast<SymbolTableBase*>(db->linetypes_.get()),
+          static_cast<SymbolTableBase*>(db->layers_.get()), static_cast<SymbolTableBase*>(db->textStyles_.get()),
+          static_cast<SymbolTableBase*>(db->views_.get()), static_cast<SymbolTableBase*>(db->ucss_.get()),
+          static_cast<SymbolTableBase*>(db->appIds_.get()), static_cast<SymbolTableBase*>(db->dimStyles_.get()),
+          static_cast<SymbolTableBase*>(db->blocks_.get())})
+        ObjectAccess::handle(*table) = 0;
+    db->index_.clear();
+    db->nextHandle_ = 1;
+    db->index_.reserve(bytes / 100);
+    Reader reader(text, *db);
+    reader.read();
+    reader.finish();
+    db->changeCount_ = 0;  // a drawing just read is unchanged
+    return db;
+}
+
 std::string Reader::takeName(const SymbolTableBase& table, const std::string& name) {
     std::unordered_set<std::string>& names = recordNames_[&table];
     if (names.insert(UpperName(name)).second) return name;
@@ -310,8 +348,8 @@ std::string Reader::takeName(const SymbolTableBase& table, const std::string& na
     return base + std::to_string(n);
 }
 
-Tag Reader::expectZero(std::string_view what) {
-    Tag t = tagger_.take(std::string(what).c_str());
+Tag Reader::expectZero(const char* what) {
+    Tag t = tagger_.take(what);
     if (t.code != 0)
         throw ParseError{t.line, "Gruppe 0 (" + std::string(what) + ") erwartet, gefunden Gruppe " +
                                      std::to_string(t.code) + " " + QuoteValue(t.value)};
@@ -423,16 +461,19 @@ std::unique_ptr<Entity> Reader::readModelled(const Schema<T>& schema) {
     T& entity = *e;
     const Schema<Entity>& common = A::entitySchema();
     FieldsRead commonRead, ownRead;
+    // Whether the groups come before any subclass marker (or an empty one)
+    // or under AcDbEntity's, and under AcDbEntity's: known at each marker.
+    bool commonPart = true, entityMarker = false;
     decode(
         entity, 5,
-        [&](const Tag& t, std::string_view marker) {
-            if (marker.empty() || marker == "AcDbEntity") {
+        [&](const Tag& t, std::string_view) {
+            if (commonPart) {
                 const Field<Entity>* f = common.field(t.code);
                 if (f && commonRead.take(*f, t.code)) {
                     f->read(entity, t, ctx_);
                     return;
                 }
-                if (f || marker == "AcDbEntity") {
+                if (f || entityMarker) {
                     A::entityRaw(entity).push_back(ToRaw(t));
                     return;
                 }
@@ -444,13 +485,16 @@ std::unique_ptr<Entity> Reader::readModelled(const Schema<T>& schema) {
                 A::rawOf(entity).push_back(ToRaw(t));
         },
         [&](const Tag& t) {
-            if (t.value != "AcDbEntity" && !schema.knowsMarker(t.value)) A::rawOf(entity).push_back(ToRaw(t));
+            entityMarker = t.value == "AcDbEntity";
+            commonPart = entityMarker || t.value.empty();
+            if (!entityMarker && !schema.knowsMarker(t.value)) A::rawOf(entity).push_back(ToRaw(t));
         });
     return e;
 }
 
 std::unique_ptr<Entity> Reader::readEntity(std::string_view type) {
     collect();
+    lastRaw_ = nullptr;
     if (type == "LINE") return readModelled(A::lineSchema());
     if (type == "LWPOLYLINE") return readModelled(A::polylineSchema());
     if (type == "SOLID") return readModelled(A::solidSchema());
@@ -463,6 +507,7 @@ std::unique_ptr<Entity> Reader::readEntity(std::string_view type) {
         raw, 5, [&](const Tag& t, std::string_view) { tags.push_back(ToRaw(t)); },
         [&](const Tag& t) { tags.push_back(ToRaw(t)); });
     AddSubclassMarkers(type, tags);
+    lastRaw_ = e.get();
     return e;
 }
 
@@ -535,6 +580,7 @@ void Reader::readHeader() {
         TypedValues values;
         parseItems(0, tags_.size(), values);
         db_.header_.push_back({name, std::move(values)});
+        tagger_.release();
         t = tagger_.take("eine Kopfvariable (Gruppe 9) oder 0 ENDSEC");
     }
 }
@@ -547,6 +593,7 @@ void Reader::readClasses() {
         std::vector<RawTag> raw;
         for (const Tag& g : tags_) raw.push_back(ToRaw(g));
         db_.classes_.push_back(std::move(raw));
+        tagger_.release();
         t = expectZero("CLASS oder ENDSEC");
     }
 }
@@ -561,7 +608,8 @@ void Reader::readTables() {
         // The table's own groups: handle, owner, count and the rest.
         collect();
         SymbolTableBase* table = nullptr;
-        const std::string_view n = name.value;
+        // A copy: reading the records releases the text the group lies in.
+        const std::string n(name.value);
         if (n == "VPORT")
             table = db_.viewports_.get();
         else if (n == "LTYPE")
@@ -599,6 +647,7 @@ void Reader::readTables() {
 
 void Reader::readTable(std::string_view name, SymbolTableBase& table) {
     while (true) {
+        tagger_.release();
         const Tag t = expectZero("ein Tabelleneintrag oder ENDTAB");
         if (t.value == "ENDTAB") return;
         if (t.value != name)
@@ -711,6 +760,7 @@ void Reader::readBlocks() {
         // The block's entities, up to ENDBLK.
         Entity* previous = nullptr;
         while (true) {
+            tagger_.release();
             const Tag e = expectZero("ein Objekt oder ENDBLK");
             if (e.value == "ENDBLK") break;
             // What ends a block, a section or the file is no entity: read as
@@ -750,6 +800,7 @@ void Reader::readEntities(BlockRecord* model, BlockRecord* paper) {
     Entity* previous = nullptr;
     A::entities(*model).reserve(1024);
     while (true) {
+        tagger_.release();
         const Tag e = expectZero("ein Objekt oder ENDSEC");
         if (e.value == "ENDSEC") return;
         if (e.value == "EOF" || e.value == "SECTION")
@@ -762,8 +813,8 @@ void Reader::readEntities(BlockRecord* model, BlockRecord* paper) {
         }
         previous = entity.get();
         bool onPaper = A::paperSpace(*entity);
-        if (!onPaper && dynamic_cast<RawEntity*>(entity.get())) {
-            for (const RawTag& r : A::tags(static_cast<RawEntity&>(*entity)))
+        if (!onPaper && lastRaw_) {
+            for (const RawTag& r : A::tags(*lastRaw_))
                 if (r.code == 67) {
                     onPaper = r.value.find('1') != std::string::npos;
                     break;
@@ -886,6 +937,7 @@ std::unique_ptr<DbObject> Reader::readObject(std::string_view type) {
 void Reader::readObjects() {
     sawObjects_ = true;
     while (true) {
+        tagger_.release();
         const Tag t = expectZero("ein Objekt oder ENDSEC");
         if (t.value == "ENDSEC") return;
         if (t.value == "EOF" || t.value == "SECTION")
@@ -901,6 +953,7 @@ void Reader::readObjects() {
 void Reader::readOtherSection(std::string name) {
     std::vector<RawTag> raw;
     while (true) {
+        tagger_.release();
         const Tag t = tagger_.take("0 ENDSEC");
         if (t.code == 0 && t.value == "ENDSEC") break;
         if (t.code == 0 && t.value == "EOF")
@@ -976,14 +1029,17 @@ void Reader::finish() {
     resolveLinetypesAndStyles();
     repairKeptReferences();
     dropEntriesOfMissingObjects();
-    std::vector<RawTag> named;
-    for (const std::string& name : applications_)
-        if (!db_.appIds().has(name)) named.push_back({1001, name});
-    std::sort(named.begin(), named.end(), [](const RawTag& a, const RawTag& b) { return a.value < b.value; });
-    db_.registerApplications(named);
-    for (const RawTag& application : named)
-        noteMade(db_.appIds(), db_.appIds().lookup(application.value),
-                 "Anwendung " + QuoteValue(application.value) + " der erweiterten Daten fehlte, angelegt");
+    // Extended data is kept as the file holds it, in caret notation; the
+    // records hold names decoded.
+    std::vector<std::string> named;
+    for (const std::string& raw : applications_)
+        if (std::string name = NameOfGroup({1001, raw}); !db_.appIds().has(name)) named.push_back(std::move(name));
+    std::sort(named.begin(), named.end());
+    named.erase(std::unique(named.begin(), named.end()), named.end());
+    for (const std::string& name : named) {
+        const ObjectId made = db_.appIds().add(std::make_unique<SymbolRecord>("APPID", name));
+        noteMade(db_.appIds(), made, "Anwendung " + QuoteValue(name) + " der erweiterten Daten fehlte, angelegt");
+    }
 
     for (ReadContext::PendingRepair& r : ctx_.repairs) {
         r.repair.handle = r.object->handle();
@@ -1107,10 +1163,6 @@ constexpr StyleGroup kStyleGroups[] = {{"MTEXT", "AcDbMText", 7},   {"ATTRIB", "
                                        {"ATTDEF", "AcDbText", 7},   {"DIMENSION", "AcDbDimension", 3},
                                        {"LEADER", "AcDbLeader", 3}, {"TOLERANCE", "AcDbFcf", 3}};
 
-std::string NameOfGroup(const RawTag& tag) {
-    return tag.value.find('^') == std::string::npos ? tag.value : DecodeCaret(tag.value);
-}
-
 }  // namespace
 
 void Reader::repairKeptReferences() {
@@ -1119,10 +1171,16 @@ void Reader::repairKeptReferences() {
         std::erase_if(tags, [&](const RawTag& t) { return pointer(t) && pointsNowhere(user, t); });
     };
     const auto repair = [&](Entity& entity) {
-        if (auto* kept = dynamic_cast<RawEntity*>(&entity)) return repairKeptEntity(*kept);
-        // A reference without a block group names no block at all.
-        if (auto* reference = dynamic_cast<BlockReference*>(&entity); reference && reference->blockId().isNull())
-            reference->setBlock(missingBlock(""));
+        // Most of a drawing is of the modelled kinds that are neither kept
+        // raw nor references: they are told by their exact type, without
+        // the casts.
+        const std::type_info& type = typeid(entity);
+        if (type != typeid(Line) && type != typeid(Polyline) && type != typeid(Solid) && type != typeid(Text)) {
+            if (auto* kept = dynamic_cast<RawEntity*>(&entity)) return repairKeptEntity(*kept);
+            // A reference without a block group names no block at all.
+            if (auto* reference = dynamic_cast<BlockReference*>(&entity); reference && reference->blockId().isNull())
+                reference->setBlock(missingBlock(""));
+        }
         // A modelled kind keeps the other groups of its common part raw (in
         // a file without markers among its own ones, where 347 and 390 mean
         // the same). Only an entity that has such groups is changed.
@@ -1132,13 +1190,52 @@ void Reader::repairKeptReferences() {
             dropPointersNowhere(entity, A::entityRaw(entity));
             dropPointersNowhere(entity, A::rawOf(entity));
         }
+        if (!extras.entityRaw.empty()) dropShadowedDuplicates(entity, A::entitySchema(), A::entityRaw(entity));
+        if (extras.raw.empty()) return;
+        if (auto* line = dynamic_cast<Line*>(&entity))
+            dropShadowedDuplicates(*line, A::lineSchema(), A::rawOf(entity));
+        else if (auto* polyline = dynamic_cast<Polyline*>(&entity))
+            dropShadowedDuplicates(*polyline, A::polylineSchema(), A::rawOf(entity));
+        else if (auto* solid = dynamic_cast<Solid*>(&entity))
+            dropShadowedDuplicates(*solid, A::solidSchema(), A::rawOf(entity));
+        else if (auto* text = dynamic_cast<Text*>(&entity))
+            dropShadowedDuplicates(*text, A::textSchema(), A::rawOf(entity));
+        else if (auto* insert = dynamic_cast<BlockReference*>(&entity))
+            dropShadowedDuplicates(*insert, A::insertSchema(), A::rawOf(entity));
     };
-    for (auto& record : A::records(*db_.blocks_))
-        for (auto& entity : A::entities(static_cast<BlockRecord&>(*record))) {
+    // A reference's missing block joins the table while it is walked (by
+    // index, as the table may grow); the blocks made hold no entities.
+    auto& blocks = A::records(*db_.blocks_);
+    for (std::size_t i = 0, n = blocks.size(); i < n; ++i)
+        for (auto& entity : A::entities(static_cast<BlockRecord&>(*blocks[i]))) {
             repair(*entity);
             for (auto& sub : A::subEntities(std::as_const(*entity))) repair(*sub);
         }
-    for (auto& layer : A::records(*db_.layers_)) dropPointersNowhere(*layer, A::raw(*layer));
+    for (auto& layer : A::records(*db_.layers_)) {
+        dropPointersNowhere(*layer, A::raw(*layer));
+        if (!A::raw(*layer).empty())
+            dropShadowedDuplicates(static_cast<LayerRecord&>(*layer), A::layerSchema(), A::raw(*layer));
+    }
+}
+
+template <class T>
+void Reader::dropShadowedDuplicates(T& object, const Schema<T>& schema, std::vector<RawTag>& raw) {
+    const auto single = [&](const RawTag& t) {
+        const Field<T>* f = schema.field(t.code);
+        return f && !f->repeats && f->write;
+    };
+    if (std::none_of(raw.begin(), raw.end(), single)) return;
+    const WriteContext context(db_);
+    std::erase_if(raw, [&](const RawTag& t) {
+        if (!single(t)) return false;
+        TagWriter written;
+        schema.field(t.code)->write(object, written, context);
+        if (!written.str().empty()) return false;
+        ctx_.repair(
+            object, Repair::Action::Removed,
+            "Gruppe " + std::to_string(t.code) + ' ' + QuoteValue(t.value) + " doppelt, entfernt (es gilt die erste)");
+        return true;
+    });
 }
 
 void Reader::repairKeptEntity(RawEntity& entity) {
@@ -1259,86 +1356,232 @@ std::string_view VersionOf(std::string_view text) {
 
 }  // namespace
 
+namespace {
+
+constexpr std::string_view kBinaryDxf = "AutoCAD Binary DXF";
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+Error BinaryDxfError(const std::string& file) {
+    return Error{file, 1, "binäres DXF wird nicht unterstützt; speichern Sie die Zeichnung als ASCII-DXF"};
+}
+
+Error InvalidUtf8Error(const std::string& file, int line, std::string_view version) {
+    return Error{file, line,
+                 "kein gültiges UTF-8, wie es eine Zeichnung der Version " + std::string(version) + " sein muss"};
+}
+
+// Files before 2007 are 8-bit text of their code page (taken as 1252) unless
+// they are valid UTF-8; later ones must be UTF-8.
+bool DecodesCp1252(std::string_view version) { return version.empty() || version < "AC1021"; }
+
+// Why a file could not be read (not what it holds).
+struct ReadFailure {
+    std::string message;
+};
+
+// The first byte of a file that is no part of valid UTF-8, at this offset.
+struct InvalidUtf8 {
+    std::uint64_t offset;
+};
+
+// A DXF file read in pieces as the tagger asks for them, from an offset to
+// the size it had when opened: checked as UTF-8 as it comes (InvalidUtf8 at
+// the first byte that is none), or decoded from code page 1252.
+class FileText final : public dxf::TextSource {
+public:
+    FileText(int fd, std::uint64_t from, std::uint64_t size, bool cp1252)
+        : fd_(fd), offset_(from), size_(size), cp1252_(cp1252) {}
+
+    std::size_t read(char* out, std::size_t room) override {
+        if (offset_ >= size_) {
+            // A character cut short by the end of the file.
+            if (carried_ > 0) throw InvalidUtf8{offset_ - carried_};
+            return 0;
+        }
+        if (cp1252_) {
+            // A byte becomes up to three of UTF-8.
+            scratch_.resize(std::max<std::size_t>(room / 3, 1));
+            const std::size_t n = readRaw(scratch_.data(), scratch_.size());
+            const std::string decoded = DecodeCp1252(std::string_view(scratch_.data(), n));
+            std::memcpy(out, decoded.data(), decoded.size());
+            return decoded.size();
+        }
+        const std::uint64_t at = offset_;
+        const std::size_t n = readRaw(out, room);
+        check(out, n, at);
+        return n;
+    }
+
+    // Reads and checks what the tagger did not ask for (after the end of
+    // the drawing, or after an error), as all of a file is checked.
+    void readRest() {
+        std::vector<char> piece(1u << 20);
+        while (read(piece.data(), piece.size()) > 0) {}
+    }
+
+    // The bytes as they stand in the file, from where the last read ended.
+    std::size_t readRaw(char* out, std::size_t room) {
+        const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(room, size_ - offset_));
+        std::size_t done = 0;
+        while (done < want) {
+            const ssize_t n = ::pread(fd_, out + done, want - done, static_cast<off_t>(offset_ + done));
+            if (n < 0 && errno == EINTR) continue;
+            // Shorter than when it was opened: cut by another program.
+            if (n <= 0) throw ReadFailure{"kann nicht gelesen werden: " + SystemErrorText(n < 0 ? errno : EIO)};
+            done += static_cast<std::size_t>(n);
+        }
+        offset_ += done;
+        return done;
+    }
+
+private:
+    // Checks n bytes read from offset `at`; a character cut by the end of
+    // the piece is finished by the next one.
+    void check(const char* p, std::size_t n, std::uint64_t at) {
+        std::size_t i = 0;
+        if (carried_ > 0) {
+            const std::uint64_t start = at - carried_;
+            while (i < n && carried_ < expected_) {
+                if ((static_cast<unsigned char>(p[i]) >> 6) != 2) throw InvalidUtf8{start};
+                ++i;
+                ++carried_;
+            }
+            if (carried_ < expected_) return;  // still cut (a piece of a byte or two)
+            carried_ = 0;
+        }
+        const std::string_view rest(p + i, n - i);
+        const std::size_t bad = InvalidUtf8At(rest);
+        if (bad == rest.size()) return;
+        const auto c = static_cast<unsigned char>(rest[bad]);
+        const std::size_t length = (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+        const std::size_t present = rest.size() - bad;
+        bool cut = length > present;
+        for (std::size_t k = 1; cut && k < present; ++k) cut = (static_cast<unsigned char>(rest[bad + k]) >> 6) == 2;
+        if (!cut) throw InvalidUtf8{at + i + bad};
+        carried_ = present;
+        expected_ = length;
+    }
+
+    int fd_;
+    std::uint64_t offset_;
+    std::uint64_t size_;
+    bool cp1252_;
+    std::size_t carried_ = 0;   // bytes of a character cut by the end of the last piece
+    std::size_t expected_ = 0;  // its length
+    std::vector<char> scratch_;
+};
+
+// The number of the line of the file that holds the byte at `offset`.
+int LineAt(int fd, std::uint64_t from, std::uint64_t offset) {
+    std::vector<char> piece(1u << 20);
+    std::int64_t lines = 1;
+    while (from < offset) {
+        const ssize_t n =
+            ::pread(fd, piece.data(), std::min<std::uint64_t>(piece.size(), offset - from), static_cast<off_t>(from));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        lines += std::count(piece.data(), piece.data() + n, '\n');
+        from += static_cast<std::uint64_t>(n);
+    }
+    return static_cast<int>(std::min<std::int64_t>(lines, std::numeric_limits<int>::max()));
+}
+
+// Whether VersionOf of the head of a text would look further than the head
+// (its version's lines do not end in it).
+bool VersionRunsPast(std::string_view head) {
+    std::size_t at = head.substr(0, 1 << 16).find("$ACADVER");
+    if (at == std::string_view::npos) return false;
+    for (int lines = 0; lines < 3; ++lines, ++at)
+        if ((at = head.find('\n', at)) == std::string_view::npos) return true;
+    return false;
+}
+
+}  // namespace
+
 Result<std::unique_ptr<Database>> Database::readDxfText(std::string_view input, std::string_view name) {
     const std::string file(name);
-    if (input.substr(0, 18) == "AutoCAD Binary DXF")
-        return Error{file, 1, "binäres DXF wird nicht unterstützt; speichern Sie die Zeichnung als ASCII-DXF"};
+    if (input.substr(0, kBinaryDxf.size()) == kBinaryDxf) return BinaryDxfError(file);
     // A byte order mark is no part of the text.
-    if (input.substr(0, 3) == "\xEF\xBB\xBF") input.remove_prefix(3);
-    // Files before 2007 are 8-bit text of their code page (taken as 1252);
-    // later ones are UTF-8.
+    if (input.substr(0, 3) == kByteOrderMark) input.remove_prefix(3);
     std::string decoded;
     const std::string_view version = VersionOf(input);
-    if (!IsValidUtf8(input) && (version.empty() || version < "AC1021")) {
+    if (const std::size_t invalid = InvalidUtf8At(input); invalid < input.size()) {
+        if (!DecodesCp1252(version)) {
+            const std::string_view before = input.substr(0, invalid);
+            return InvalidUtf8Error(file, static_cast<int>(std::count(before.begin(), before.end(), '\n')) + 1,
+                                    version);
+        }
         decoded = DecodeCp1252(input);
         input = decoded;
-    } else if (!IsValidUtf8(input)) {
-        const std::string_view before = input.substr(0, InvalidUtf8At(input));
-        return Error{file, static_cast<int>(std::count(before.begin(), before.end(), '\n')) + 1,
-                     "kein gültiges UTF-8, wie es eine Zeichnung der Version " + std::string(version) + " sein muss"};
     }
-    std::unique_ptr<Database> db(new Database());
-    // Handles come from the file; tables it lacks get theirs at the end.
-    for (SymbolTableBase* table :
-         {static_cast<SymbolTableBase*>(db->viewports_.get()), static_cast<SymbolTableBase*>(db->linetypes_.get()),
-          static_cast<SymbolTableBase*>(db->layers_.get()), static_cast<SymbolTableBase*>(db->textStyles_.get()),
-          static_cast<SymbolTableBase*>(db->views_.get()), static_cast<SymbolTableBase*>(db->ucss_.get()),
-          static_cast<SymbolTableBase*>(db->appIds_.get()), static_cast<SymbolTableBase*>(db->dimStyles_.get()),
-          static_cast<SymbolTableBase*>(db->blocks_.get())})
-        dxf::ObjectAccess::handle(*table) = 0;
-    db->index_.clear();
-    db->nextHandle_ = 1;
-    db->index_.reserve(input.size() / 100);
     try {
-        dxf::Reader reader(input, *db);
-        reader.read();
-        reader.finish();
-        db->changeCount_ = 0;  // a drawing just read is unchanged
+        return dxf::Reader::readDrawing(input, input.size());
     } catch (const dxf::ParseError& e) {
         return Error{file, e.line, e.message};
     } catch (const std::bad_alloc&) {
         return Error{file, 0, "nicht genug Speicher, um die Zeichnung zu lesen"};
     }
-    return db;
 }
 
 Result<std::unique_ptr<Database>> Database::readDxf(const std::filesystem::path& path) {
     const std::string file = path.string();
     const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return Error{file, 0, "kann nicht zum Lesen geöffnet werden: " + SystemErrorText(errno)};
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
     struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
         return Error{file, 0,
                      S_ISDIR(info.st_mode) ? "ist ein Ordner, keine Zeichnung" : "ist keine gewöhnliche Datei"};
-    }
-    const auto size = static_cast<std::size_t>(info.st_size);
-    if (size == 0) {
-        ::close(fd);
-        return Error{file, 1, "die Datei ist leer"};
-    }
-    // The whole file read at once (not mapped: a file cut short by another
-    // program while being read must give an error, not a bus error).
-    std::unique_ptr<char[]> text;
+    const auto size = static_cast<std::uint64_t>(info.st_size);
+    if (size == 0) return Error{file, 1, "die Datei ist leer"};
+    // The file is streamed, not held whole (nor mapped: a file cut short by
+    // another program while being read must give an error, not a bus
+    // error). Its head tells the kind of file and its version first; a
+    // version that runs past the head takes more of it.
+    std::string head;
+    std::string_view version;
+    std::uint64_t from = 0;
     try {
-        text = std::make_unique_for_overwrite<char[]>(size);
-    } catch (const std::bad_alloc&) {
-        ::close(fd);
-        return Error{file, 0, "nicht genug Speicher, um die Datei zu lesen"};
-    }
-    std::size_t done = 0;
-    while (done < size) {
-        const ssize_t n = ::read(fd, text.get() + done, size - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            const int err = n < 0 ? errno : EIO;
-            ::close(fd);
-            return Error{file, 0, "kann nicht gelesen werden: " + SystemErrorText(err)};
+        for (std::size_t want = (64u << 10) + 4096;; want *= 2) {
+            head.resize(static_cast<std::size_t>(std::min<std::uint64_t>(want, size)));
+            FileText(fd, 0, size, false).readRaw(head.data(), head.size());
+            std::string_view text = head;
+            if (text.substr(0, kBinaryDxf.size()) == kBinaryDxf) return BinaryDxfError(file);
+            from = text.substr(0, 3) == kByteOrderMark ? 3 : 0;
+            text.remove_prefix(from);
+            version = VersionOf(text);
+            if (head.size() == size || !VersionRunsPast(text)) break;
         }
-        done += static_cast<std::size_t>(n);
+    } catch (const ReadFailure& failure) {
+        return Error{file, 0, failure.message};
     }
-    ::close(fd);
-    return readDxfText(std::string_view(text.get(), size), file);
+    // Read as UTF-8 while it is; a file before 2007 that is not is read again
+    // from code page 1252.
+    for (const bool cp1252 : {false, true}) {
+        FileText text(fd, from, size, cp1252);
+        try {
+            try {
+                auto db = dxf::Reader::readDrawing(text, static_cast<std::size_t>(size));
+                text.readRest();
+                return db;
+            } catch (const dxf::ParseError& e) {
+                // An error of a file that is no UTF-8 may be one of the
+                // wrong reading.
+                text.readRest();
+                return Error{file, e.line, e.message};
+            }
+        } catch (const InvalidUtf8& invalid) {
+            if (!DecodesCp1252(version)) return InvalidUtf8Error(file, LineAt(fd, from, invalid.offset), version);
+        } catch (const ReadFailure& failure) {
+            return Error{file, 0, failure.message};
+        } catch (const std::bad_alloc&) {
+            return Error{file, 0, "nicht genug Speicher, um die Zeichnung zu lesen"};
+        }
+    }
+    return Error{file, 0, "kann nicht gelesen werden"};  // not reached: code page 1252 decodes every byte
 }
 
 }  // namespace cad

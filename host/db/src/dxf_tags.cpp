@@ -90,34 +90,34 @@ std::string QuoteValue(std::string_view value) {
 
 namespace {
 
-// Decimal numbers of at most 15 significant digits and 22 decimals, the
+// Decimal numbers of at most 16 significant digits (below 2^53) and 22 decimals, the
 // usual case, are exact as an integer divided by a power of ten: both are
 // exact doubles and the division rounds correctly.
 bool FastReal(std::string_view v, double& out) {
     static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                          1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    // At most 18 characters: no more than 18 digits, which an unsigned
+    // 64-bit integer holds, and at most 17 decimals.
+    if (v.size() > 18) return false;
     const char* p = v.data();
     const char* const end = p + v.size();
     bool negative = false;
     if (p != end && (*p == '-' || *p == '+')) negative = *p++ == '-';
     std::uint64_t mantissa = 0;
-    int digits = 0, decimals = 0;
-    bool any = false;
-    bool fraction = false;
-    for (; p != end; ++p) {
-        const char c = *p;
-        if (c >= '0' && c <= '9') {
-            mantissa = mantissa * 10 + static_cast<std::uint64_t>(c - '0');
-            any = true;
-            if (mantissa != 0 && ++digits > 15) return false;  // too long for the exact path: give up early
-            if (fraction && ++decimals > 22) return false;
-        } else if (c == '.' && !fraction) {
-            fraction = true;
-        } else {
-            return false;
-        }
+    const char* const digits = p;
+    while (p != end && static_cast<unsigned>(*p - '0') < 10)
+        mantissa = mantissa * 10 + static_cast<unsigned>(*p++ - '0');
+    std::size_t count = static_cast<std::size_t>(p - digits);
+    std::size_t decimals = 0;
+    if (p != end && *p == '.') {
+        const char* const fraction = ++p;
+        while (p != end && static_cast<unsigned>(*p - '0') < 10)
+            mantissa = mantissa * 10 + static_cast<unsigned>(*p++ - '0');
+        decimals = static_cast<std::size_t>(p - fraction);
+        count += decimals;
     }
-    if (!any) return false;
+    // Beyond 2^53 the mantissa is no exact double.
+    if (p != end || count == 0 || mantissa > (std::uint64_t{1} << 53)) return false;
     const double magnitude = static_cast<double>(mantissa) / kPowers[decimals];
     out = negative ? -magnitude : magnitude;
     return true;
@@ -126,7 +126,10 @@ bool FastReal(std::string_view v, double& out) {
 }  // namespace
 
 double Tag::real() const {
-    const std::string_view v = TrimSpaces(value);
+    const std::string_view v =
+        value.empty() || (value.front() != ' ' && value.front() != '\t' && value.back() != ' ' && value.back() != '\t')
+            ? value
+            : TrimSpaces(value);
     double fast = 0.0;
     if (FastReal(v, fast)) return fast;
     double result = 0.0;
@@ -182,80 +185,177 @@ std::uint64_t Tag::handle() const {
     return result;
 }
 
-Tagger::Tagger(std::string_view text) : text_(text) {
+namespace {
+
+constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
+
+// What a piece of the source is read in, and the room a piece takes: a line
+// cut at its end moves to the front of the next one.
+constexpr std::size_t kReadPiece = 1u << 20;
+constexpr std::size_t kBlockCapacity = kReadPiece + (64u << 10);
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+}  // namespace
+
+Tagger::Tagger(std::string_view text) : cur_(text.data()), end_(text.data() + text.size()) {
     // A byte order mark is no part of the first group.
-    if (text_.substr(0, 3) == "\xEF\xBB\xBF") pos_ = 3;
+    if (text.substr(0, 3) == kByteOrderMark) cur_ += 3;
+}
+
+Tagger::Tagger(TextSource& source) : source_(&source), atEnd_(false) {
+    while (end_ - cur_ < 3 && refill()) {}
+    if (std::string_view(cur_, static_cast<std::size_t>(end_ - cur_)).substr(0, 3) == kByteOrderMark) cur_ += 3;
+}
+
+bool Tagger::refill() {
+    if (atEnd_) return false;
+    // The text at hand moves to the front of a new block, the old one stays
+    // (groups handed out may point into it) until release(). A text at hand
+    // that does not shrink (one long line) doubles the room each time, so
+    // that reading stays linear.
+    const auto tail = static_cast<std::size_t>(end_ - cur_);
+    Block block;
+    if (tail + kReadPiece <= kBlockCapacity && !spare_.empty()) {
+        block = std::move(spare_.back());
+        spare_.pop_back();
+    } else {
+        block.capacity = std::max(kBlockCapacity, 2 * tail + kReadPiece);
+        block.data = std::make_unique_for_overwrite<char[]>(block.capacity);
+    }
+    if (tail > 0) std::memcpy(block.data.get(), cur_, tail);
+    // A piece at a time, or as much as the text at hand when that is more.
+    const std::size_t n = source_->read(block.data.get() + tail, std::max(kReadPiece, tail));
+    if (n == 0) {
+        atEnd_ = true;
+        if (block.capacity == kBlockCapacity) spare_.push_back(std::move(block));
+        return false;
+    }
+    cur_ = block.data.get();
+    end_ = cur_ + tail + n;
+    blocks_.push_back(std::move(block));
+    return true;
+}
+
+void Tagger::dropOldBlocks() {
+    for (std::size_t i = 0; i + 1 < blocks_.size(); ++i)
+        if (blocks_[i].capacity == kBlockCapacity && spare_.size() < 2) spare_.push_back(std::move(blocks_[i]));
+    blocks_.erase(blocks_.begin(), blocks_.end() - 1);
 }
 
 bool Tagger::parse(Tag& tag) {
-    // The usual form first: a code of digits, padded with blanks, then the
-    // value line; anything else takes the careful way below.
-    const char* const begin = text_.data();
-    const char* const end = begin + text_.size();
-    const char* p = begin + pos_;
-    while (p < end && *p == ' ') ++p;
-    const char* digits = p;
+    while (true) {
+        if (parseFast(tag)) return true;
+        if (atEnd_ || holdsGroup()) return parseCarefully(tag);
+        refill();
+    }
+}
+
+namespace {
+
+// The first line feed from p on, or null; short lines (most values) are
+// searched eight characters at a time without a call.
+const char* FindLineFeed(const char* p, const char* end) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
+    for (int words = 0; words < 4 && end - p >= 8; ++words, p += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, p, 8);
+        const std::uint64_t x = word ^ (kOnes * '\n');
+        // The lowest byte marked is the first line feed (little-endian).
+        if (const std::uint64_t found = (x - kOnes) & ~x & kHighs) return p + (__builtin_ctzll(found) >> 3);
+    }
+    return p < end ? static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p))) : nullptr;
+}
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+}  // namespace
+
+bool Tagger::parseFast(Tag& tag) {
+    // The usual form: a code of digits, padded with blanks, then the value
+    // line; anything else (and a group cut by the end of the text at hand)
+    // takes the careful way.
+    const char* const end = end_;
+    const char* p = cur_;
     int code = 0;
-    while (p < end && *p >= '0' && *p <= '9' && p - digits < 9) {
-        code = code * 10 + (*p - '0');
-        ++p;
-    }
-    if (p != digits && p < end) {
-        if (*p == '\r') ++p;
-        if (p < end && *p == '\n') {
-            const char* value = p + 1;
-            const void* nl = value < end ? std::memchr(value, '\n', static_cast<std::size_t>(end - value)) : nullptr;
-            if (nl) {
-                const char* valueEnd = static_cast<const char*>(nl);
-                pos_ = static_cast<std::size_t>(valueEnd - begin) + 1;
-                if (valueEnd > value && valueEnd[-1] == '\r') --valueEnd;
-                line_ += 2;
-                tag.code = code;
-                tag.line = line_ - 1;
-                tag.value = std::string_view(value, static_cast<std::size_t>(valueEnd - value));
-                return true;
-            }
+    const char* value;
+    if (end - p >= 4 && p[3] == '\n' && IsDigit(p[2]) && (p[1] == ' ' || IsDigit(p[1])) &&
+        (p[0] == ' ' || (IsDigit(p[0]) && p[1] != ' '))) {
+        // Right-aligned in three columns, as CAD programs write codes.
+        code = p[2] - '0';
+        if (p[1] != ' ') code += 10 * (p[1] - '0');
+        if (p[0] != ' ') code += 100 * (p[0] - '0');
+        value = p + 4;
+    } else {
+        while (p < end && *p == ' ') ++p;
+        const char* digits = p;
+        while (p < end && IsDigit(*p) && p - digits < 9) {
+            code = code * 10 + (*p - '0');
+            ++p;
         }
+        if (p == digits || p >= end) return false;
+        if (*p == '\r') ++p;
+        if (p >= end || *p != '\n') return false;
+        value = p + 1;
     }
-    return parseCarefully(tag);
+    const char* valueEnd = FindLineFeed(value, end);
+    if (!valueEnd) return false;
+    cur_ = valueEnd + 1;
+    if (valueEnd > value && valueEnd[-1] == '\r') --valueEnd;
+    line_ += 2;
+    tag.code = code;
+    tag.line = line_ - 1;
+    tag.value = std::string_view(value, static_cast<std::size_t>(valueEnd - value));
+    return true;
+}
+
+bool Tagger::holdsGroup() const {
+    // Two whole lines, and something not blank: the careful way then finds
+    // the group or its error in them alone.
+    const void* first = std::memchr(cur_, '\n', static_cast<std::size_t>(end_ - cur_));
+    if (!first) return false;
+    const char* second = static_cast<const char*>(first) + 1;
+    if (!std::memchr(second, '\n', static_cast<std::size_t>(end_ - second))) return false;
+    return std::find_if_not(cur_, end_, IsBlank) != end_;
 }
 
 bool Tagger::parseCarefully(Tag& tag) {
-    // Blank lines between groups are tolerated only at the very end.
-    std::size_t probe = pos_;
-    while (probe < text_.size() &&
-           (text_[probe] == ' ' || text_[probe] == '\t' || text_[probe] == '\r' || text_[probe] == '\n'))
-        ++probe;
-    if (probe >= text_.size()) return false;
+    const std::string_view text(cur_, static_cast<std::size_t>(end_ - cur_));
+    std::size_t pos = 0;
+    // Blank lines between groups are tolerated only at the very end (the
+    // text at hand is all blank only when nothing more comes).
+    if (std::find_if_not(text.begin(), text.end(), IsBlank) == text.end()) return false;
 
-    const auto readLine = [this]() -> std::string_view {
-        const std::size_t start = pos_;
-        const void* nl = std::memchr(text_.data() + start, '\n', text_.size() - start);
+    const auto readLine = [&]() -> std::string_view {
+        const std::size_t start = pos;
+        const void* nl = std::memchr(text.data() + start, '\n', text.size() - start);
         std::size_t end;
         if (nl) {
-            end = static_cast<std::size_t>(static_cast<const char*>(nl) - text_.data());
-            pos_ = end + 1;
+            end = static_cast<std::size_t>(static_cast<const char*>(nl) - text.data());
+            pos = end + 1;
         } else {
-            end = text_.size();
-            pos_ = end;
+            end = text.size();
+            pos = end;
         }
         ++line_;
-        std::string_view l = text_.substr(start, end - start);
+        std::string_view l = text.substr(start, end - start);
         if (!l.empty() && l.back() == '\r') l.remove_suffix(1);
         return l;
     };
 
     const std::string_view codeText = TrimSpaces(readLine());
+    cur_ += pos;
     tag.line = line_;
     int code = 0;
     const auto [end, ec] = std::from_chars(codeText.data(), codeText.data() + codeText.size(), code);
     if (ec != std::errc() || end != codeText.data() + codeText.size() || codeText.empty() || code < 0)
         throw ParseError{line_, "Gruppencode (eine ganze Zahl) erwartet, gefunden " + QuoteValue(codeText)};
-    if (pos_ >= text_.size())
-        throw ParseError{pos_ > 0 && text_[pos_ - 1] == '\n' ? line_ + 1 : line_,
+    if (pos >= text.size())
+        throw ParseError{text[pos - 1] == '\n' ? line_ + 1 : line_,
                          "unerwartetes Dateiende: der Wert der Gruppe " + std::to_string(code) + " fehlt"};
     tag.code = code;
     tag.value = readLine();
+    cur_ = text.data() + pos;
     return true;
 }
 
@@ -283,14 +383,20 @@ void Tagger::collect(std::vector<Tag>& out, int stop) {
         out.push_back(peeked_);
         hasPeeked_ = false;
     }
-    Tag tag;
-    while (parse(tag)) {
+    // Each group is parsed where it is kept: copied from a group just
+    // written field by field, it would wait for the narrow stores.
+    while (true) {
+        Tag& tag = out.emplace_back();
+        if (!parse(tag)) {
+            out.pop_back();
+            return;
+        }
         if (tag.code == 0 || tag.code == stop) {
             peeked_ = tag;
             hasPeeked_ = true;
+            out.pop_back();
             return;
         }
-        out.push_back(tag);
     }
 }
 

@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,10 +40,23 @@ struct Tag {
     std::uint64_t handle() const;  // hexadecimal; 0 for an empty value; at most kLargestHandle
 };
 
-// Reads groups one after the other from the whole text of a file.
+// Where a tagger's text comes from when it is not given whole: a file read
+// as it goes, decoded as it comes.
+class TextSource {
+public:
+    virtual ~TextSource() = default;
+    // Puts up to `room` more characters of the text at `out` (at least one
+    // unless the text has ended); gives how many, 0 at its end.
+    virtual std::size_t read(char* out, std::size_t room) = 0;
+};
+
+// Reads groups one after the other, from the whole text or from a source in
+// pieces. The values of the groups handed out point into the text; those of
+// a source stay valid until release().
 class Tagger {
 public:
     explicit Tagger(std::string_view text);
+    explicit Tagger(TextSource& source);
 
     // The next group without taking it; false at the end of the text.
     bool peek(Tag& tag);
@@ -54,13 +68,33 @@ public:
     // which is left to be read next.
     void collect(std::vector<Tag>& out, int stop = 0);
     int line() const { return line_; }
+    // Frees the pieces of the source read before the current one: no group
+    // handed out before (but the one peeked at) is used any more.
+    void release() {
+        if (blocks_.size() > 1) dropOldBlocks();
+    }
 
 private:
+    struct Block {
+        std::unique_ptr<char[]> data;
+        std::size_t capacity = 0;
+    };
     bool parse(Tag& tag);
+    bool parseFast(Tag& tag);
     bool parseCarefully(Tag& tag);
+    // Whether the text at hand holds a whole group, or what makes it an
+    // error, without more of the source.
+    bool holdsGroup() const;
+    // Appends more of the source to the text at hand; false at its end.
+    bool refill();
+    void dropOldBlocks();
 
-    std::string_view text_;
-    std::size_t pos_ = 0;
+    const char* cur_ = nullptr;  // the text at hand, not yet taken
+    const char* end_ = nullptr;
+    TextSource* source_ = nullptr;
+    bool atEnd_ = true;  // nothing more comes from the source
+    std::vector<Block> blocks_;
+    std::vector<Block> spare_;
     int line_ = 0;  // lines consumed so far
     bool hasPeeked_ = false;
     Tag peeked_;

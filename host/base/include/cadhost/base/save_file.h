@@ -94,6 +94,12 @@ private:
     std::uint64_t sentToDisk_ = 0;
 };
 
+// This machine's name as temporary files carry it (".NAME.PID-HOST.XXXXXX"):
+// at most 32 characters, each a letter, digit, '-', '.' or '_'. Whoever
+// leaves files of a process in a folder other machines may share names them
+// so, to tell whose process number it is.
+const std::string& MachineNameForFiles();
+
 // The whole new content of `target`, written through a SaveFile; nothing on
 // success, else what failed.
 std::optional<SaveFailure> ReplaceFile(const std::filesystem::path& target, std::string_view content,

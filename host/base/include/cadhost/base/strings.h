@@ -32,6 +32,12 @@ constexpr bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
 }
 bool LessIgnoringAsciiCase(std::string_view a, std::string_view b);
 
+// A text read from a file, safe to show on a terminal or in a message:
+// control characters (C0, DEL, and the C1 range, where the code page's
+// undefined bytes land) written as \xHH or \u00HH, so that NUL, escape
+// sequences and bells of a file are seen instead of acting on the terminal.
+std::string PrintableText(std::string_view utf8);
+
 // Length of a UTF-8 text in UTF-16 units, as the platform's buffers count
 // characters: a four-byte sequence takes two.
 constexpr std::size_t Utf16Length(std::string_view utf8) {
