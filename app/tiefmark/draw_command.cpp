@@ -481,6 +481,13 @@ void AddDialogOptions(CLI::App& command, DrawOptions& options) {
         ->type_name(_("ELEMENTS"));
 }
 
+void AddOneProfileOptions(CLI::App& command, DrawOptions& options) {
+    command.add_option("--reference-plane", options.referencePlane, _("height of the reference plane in whole metres"))
+        ->type_name(_("METRES"));
+    command.add_option("--origin-shift", options.originShift, _("station that counts as zero, typed as given"))
+        ->type_name(_("TEXT"));
+}
+
 void AddDrawCommand(CLI::App& app, int& status) {
     auto options = std::make_shared<DrawOptions>();
     CLI::App* draw = app.add_subcommand("draw", _("Draw a profile file into a DXF drawing (and pictures)."));
@@ -513,10 +520,7 @@ void AddDrawCommand(CLI::App& app, int& status) {
     draw->add_option("--dpi", options->dpi, _("pixels per inch of the PNG picture (default 150)"))
         ->check(CLI::Range(1.0, 2400.0));
     AddDialogOptions(*draw, *options);
-    draw->add_option("--reference-plane", options->referencePlane, _("height of the reference plane in whole metres"))
-        ->type_name(_("METRES"));
-    draw->add_option("--origin-shift", options->originShift, _("station that counts as zero, typed as given"))
-        ->type_name(_("TEXT"));
+    AddOneProfileOptions(*draw, *options);
     AddInputOptions(*draw, options->input, true, true);
     draw->callback([options, &status] {
         try {
