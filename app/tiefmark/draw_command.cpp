@@ -522,7 +522,8 @@ void AddDrawCommand(CLI::App& app, int& status) {
     draw->add_flag("--portrait", options->portrait, _("paper in portrait"));
     draw->add_flag("--monochrome", options->monochrome, _("plot black lines and texts"));
     draw->add_option("--dpi", options->dpi, _("pixels per inch of the PNG picture (default 150)"))
-        ->check(CLI::Range(1.0, 2400.0));
+        ->check(check::Number(1.0, 2400.0))
+        ->type_name(_("NUMBER"));
     AddDialogOptions(*draw, *options);
     AddOneProfileOptions(*draw, *options);
     AddInputOptions(*draw, options->input, true, true);

@@ -62,6 +62,10 @@ struct SheetsOptions {
 // drawn, its box and the scales it was drawn at.
 struct Entry {
     ProfileSource source;
+    // The river of a model's or table's cross-section (profile files count as
+    // one), numbered in the order given: a set is ordered by kilometre within
+    // each river, the rivers kept apart.
+    std::size_t river = 0;
     std::string kilometre;
     std::optional<double> metres;
     std::string problem;  // why it was skipped
@@ -323,24 +327,31 @@ SheetFormat PaperFormat(const SheetsOptions& options, const SheetFrame* frame) {
 std::vector<Entry> ReadEntries(const SheetsOptions& options, std::vector<ProfileInput>& converted,
                                std::vector<std::string>& problems, std::vector<std::size_t>& order) {
     std::vector<Entry> entries;
-    std::vector<ProfileSource> sources;
+    std::vector<std::pair<ProfileSource, std::size_t>> sources;
+    std::vector<std::string> rivers;  // in the order first met; "" for profile files
+    const auto riverOf = [&](const std::string& river) {
+        const auto known = std::find(rivers.begin(), rivers.end(), river);
+        if (known != rivers.end()) return static_cast<std::size_t>(known - rivers.begin());
+        rivers.push_back(river);
+        return rivers.size() - 1;
+    };
     for (ProfileSource& source : CollectProfiles(options.inputs, problems)) {
         try {
             ProfileInput input = ProfileInput::Open(source.path, options.draw.input);
             if (input.format() == importer::InputFormat::ProfileFile) {
-                sources.push_back(std::move(source));
+                sources.push_back({std::move(source), riverOf("")});
                 continue;
             }
             const std::string namedIn = source.namedIn.empty() ? source.path : source.namedIn;
             for (const InputProfile& profile : input.selected(options.draw.input.section))
-                sources.push_back({profile.path, namedIn + " (" + profile.name + ")"});
+                sources.push_back({{profile.path, namedIn + " (" + profile.name + ")"}, riverOf(profile.river)});
             converted.push_back(std::move(input));
         } catch (const std::exception& error) {
             problems.push_back(error.what());
         }
     }
-    for (ProfileSource& source : sources) {
-        Entry entry{std::move(source), {}, std::nullopt, {}, {}};
+    for (auto& [source, river] : sources) {
+        Entry entry{std::move(source), river, {}, std::nullopt, {}, {}};
         if (auto problem = LoadProfile(entry.source.path)) {
             entry.problem = problem->message;
         } else if (chvt::profileData.stations.empty()) {
@@ -357,8 +368,9 @@ std::vector<Entry> ReadEntries(const SheetsOptions& options, std::vector<Profile
     const bool byKilometre =
         !options.keepOrder && std::all_of(order.begin(), order.end(), [&](std::size_t i) { return entries[i].metres; });
     if (byKilometre)
-        std::stable_sort(order.begin(), order.end(),
-                         [&](std::size_t a, std::size_t b) { return *entries[a].metres < *entries[b].metres; });
+        std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+            return std::pair(entries[a].river, *entries[a].metres) < std::pair(entries[b].river, *entries[b].metres);
+        });
     else if (!options.keepOrder)
         fmt::print("tiefmark: {}\n",
                    _("not every kilometre reads as stationing (such as 12+450): the profiles keep the order "
@@ -629,7 +641,8 @@ void AddSheetsCommand(CLI::App& app, int& status) {
     sheets->add_option("--png", options->png, _("also write a PNG picture of each sheet into this folder"))
         ->type_name(_("FOLDER"));
     sheets->add_option("--dpi", options->dpi, _("pixels per inch of the PNG pictures (default 150)"))
-        ->check(CLI::Range(1.0, 2400.0));
+        ->check(check::Number(1.0, 2400.0))
+        ->type_name(_("NUMBER"));
     sheets->add_flag("--monochrome", options->monochrome, _("plot black lines and texts"));
     sheets->add_option("--paper", options->paper, _("A4, A3, A2, A1, A0 or WIDTHxHEIGHT in mm (default A3)"))
         ->type_name(_("PAPER"));

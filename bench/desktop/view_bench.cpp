@@ -85,13 +85,28 @@ void BM_MovingCameraFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_MovingCameraFrame)->Unit(benchmark::kMillisecond);
 
-// Zoom to the extents: the box of every entity (texts measured with their
-// fonts), without the frame.
+// Zoom to the extents, without the frame: when nothing changed, the box
+// measured before; after a change of one entity, the box of every entity
+// (texts measured with their fonts) once more.
 void BM_ZoomExtents(benchmark::State& state) {
     Fixture& f = Shared();
     for (auto _ : state) f.view->zoomExtents();
 }
 BENCHMARK(BM_ZoomExtents)->Unit(benchmark::kMillisecond);
+
+void BM_ZoomExtentsAfterAChange(benchmark::State& state) {
+    Fixture& f = Shared();
+    cad::Line* line = nullptr;
+    f.drawing->modelSpace().forEachEntity([&](const cad::Entity& entity) {
+        if (!line && entity.dxfName() == "LINE") line = f.drawing->get<cad::Line>(entity.id());
+    });
+    double y = 0;
+    for (auto _ : state) {
+        line->setEndPoint({10, y += 0.001, 0});
+        f.view->zoomExtents();
+    }
+}
+BENCHMARK(BM_ZoomExtentsAfterAChange)->Unit(benchmark::kMillisecond);
 
 // A mouse move while a jig drags a block of 2000 entities: the drawing's
 // picture is kept, only the block is drawn again.

@@ -873,6 +873,9 @@ TEST(DxfRead, RepairsAreReportedWithHandleKindAndWhatWasDone) {
         {"references without a block name, or without the group of it",
          DrawingWith(zero, "0 INSERT\n5 20\n8 0\n2\n0 INSERT\n5 21\n8 0\n2\n0 INSERT\n5 22\n8 0\n10 1\n"),
          {"102 BLOCK_RECORD: Block \"Block_ohne_Namen\" für Einfügungen ohne Blocknamen leer angelegt"}},
+        {"only a reference without the group of its block name (its block is made while the blocks are walked)",
+         DrawingWith(zero, "0 INSERT\n5 22\n8 0\n10 1\n"),
+         {"10F BLOCK_RECORD: Block \"Block_ohne_Namen\" für Einfügungen ohne Blocknamen leer angelegt"}},
         {"block defined twice",
          DxfLines("0 SECTION\n2 BLOCKS\n0 BLOCK\n5 30\n2 B\n0 ENDBLK\n5 31\n0 BLOCK\n5 32\n2 B\n0 LINE\n5 33\n8 0\n"
                   "0 ENDBLK\n5 34\n0 ENDSEC\n0 EOF\n"),
@@ -919,6 +922,25 @@ TEST(DxfRead, RepairsAreReportedWithHandleKindAndWhatWasDone) {
         EXPECT_TRUE(again->repairs().empty()) << again->repairs().front().describe();
         EXPECT_TRUE(db->audit().empty());
     }
+}
+
+// The layouts' dictionary with a group the host does not model is kept as
+// its groups, with the layouts it owns: it was taken for missing, replaced by
+// an empty one, and the layouts were lost on saving (found by fuzzing).
+TEST(DxfRead, AStandardDictionaryKeptAsItsGroupsStaysWithWhatItOwns) {
+    std::string text = Database::createDefault()->writeDxfText();
+    const std::string entries = "\n281\n1\n  3\nModel\n";
+    ASSERT_NE(text.find(entries), std::string::npos);
+    text.replace(text.find(entries), entries.size(), "\n281\n1\n 90\n7\n  3\nModel\n");
+    auto db = Read(text);
+    ASSERT_TRUE(db);
+    EXPECT_TRUE(db->repairs().empty()) << db->repairs().front().describe();
+    const std::string written = db->writeDxfText();
+    EXPECT_NE(written.find("\n 90\n7\n  3\nModel\n"), std::string::npos);
+    auto again = RoundTrip(*db);
+    ASSERT_TRUE(again);
+    EXPECT_TRUE(again->repairs().empty()) << again->repairs().front().describe();
+    EXPECT_EQ(again->writeDxfText(), written);
 }
 
 TEST(DxfRead, RepairSummaryCountsByWhatWasDone) {

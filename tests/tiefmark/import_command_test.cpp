@@ -127,7 +127,8 @@ TEST_F(ImportCommandTest, DrawAndInfoTakeTheFormatsDirectly) {
 }
 
 // The example model's seven cross-sections straight onto sheets, with their
-// water levels.
+// water levels, ordered by kilometre river by river (the Lauter's two
+// reaches as one stretch, then the Wernitz, as the model names them).
 TEST_F(ImportCommandTest, SheetsFromAnImportedModel) {
     const auto result = run({"sheets", kModel, "--water", kGisExport, "--water-codes", kCodes, "-o",
                              out("modell.dxf").string(), "--jobs", "2"});
@@ -137,6 +138,15 @@ TEST_F(ImportCommandTest, SheetsFromAnImportedModel) {
     const auto audit = testing_support::RunProgram(
         {TIEFMARK_SYSTEM_PYTHON3, "-m", "ezdxf", "audit", out("modell.dxf").string()}, folder_.path());
     EXPECT_NE(audit.out.find("No errors found."), std::string::npos) << audit.out;
+    const auto order = testing_support::RunProgram({TIEFMARK_SYSTEM_PYTHON3, "-c",
+                                                    "import ezdxf,sys\n"
+                                                    "d=ezdxf.readfile(sys.argv[1])\n"
+                                                    "k=[(-round(t.dxf.insert.y),t.dxf.insert.x,t.dxf.text) for t in "
+                                                    "d.modelspace().query('TEXT') if '+' in t.dxf.text]\n"
+                                                    "print(' '.join(text for y,x,text in sorted(k)))\n",
+                                                    out("modell.dxf").string()},
+                                                   folder_.path());
+    EXPECT_EQ(order.out, "11+300 11+620 11+900 12+180 12+450 2+870 3+120\n") << order.err;
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <charconv>
 #include <cstring>
 #include <limits>
+#include <typeinfo>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -41,8 +42,10 @@ ObjectId ReadContext::find(int kind, std::string_view name, DbObject& user) {
         name = decoded;
     }
     std::vector<Known>& known = known_[static_cast<std::size_t>(kind)];
+    // Names of one pattern ("Layer_1", "Layer_2") part at their end.
     for (const Known& k : known)
-        if (k.name == name) return idOf(kind, k.record, user);
+        if (k.name.size() == name.size() && (name.empty() || k.name.back() == name.back()) && k.name == name)
+            return idOf(kind, k.record, user);
     const SymbolTableBase* table = nullptr;
     switch (kind) {
         case 0:
@@ -1168,10 +1171,16 @@ void Reader::repairKeptReferences() {
         std::erase_if(tags, [&](const RawTag& t) { return pointer(t) && pointsNowhere(user, t); });
     };
     const auto repair = [&](Entity& entity) {
-        if (auto* kept = dynamic_cast<RawEntity*>(&entity)) return repairKeptEntity(*kept);
-        // A reference without a block group names no block at all.
-        if (auto* reference = dynamic_cast<BlockReference*>(&entity); reference && reference->blockId().isNull())
-            reference->setBlock(missingBlock(""));
+        // Most of a drawing is of the modelled kinds that are neither kept
+        // raw nor references: they are told by their exact type, without
+        // the casts.
+        const std::type_info& type = typeid(entity);
+        if (type != typeid(Line) && type != typeid(Polyline) && type != typeid(Solid) && type != typeid(Text)) {
+            if (auto* kept = dynamic_cast<RawEntity*>(&entity)) return repairKeptEntity(*kept);
+            // A reference without a block group names no block at all.
+            if (auto* reference = dynamic_cast<BlockReference*>(&entity); reference && reference->blockId().isNull())
+                reference->setBlock(missingBlock(""));
+        }
         // A modelled kind keeps the other groups of its common part raw (in
         // a file without markers among its own ones, where 347 and 390 mean
         // the same). Only an entity that has such groups is changed.
@@ -1194,8 +1203,11 @@ void Reader::repairKeptReferences() {
         else if (auto* insert = dynamic_cast<BlockReference*>(&entity))
             dropShadowedDuplicates(*insert, A::insertSchema(), A::rawOf(entity));
     };
-    for (auto& record : A::records(*db_.blocks_))
-        for (auto& entity : A::entities(static_cast<BlockRecord&>(*record))) {
+    // A reference's missing block joins the table while it is walked (by
+    // index, as the table may grow); the blocks made hold no entities.
+    auto& blocks = A::records(*db_.blocks_);
+    for (std::size_t i = 0, n = blocks.size(); i < n; ++i)
+        for (auto& entity : A::entities(static_cast<BlockRecord&>(*blocks[i]))) {
             repair(*entity);
             for (auto& sub : A::subEntities(std::as_const(*entity))) repair(*sub);
         }

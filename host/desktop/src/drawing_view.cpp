@@ -7,9 +7,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <thread>
 
 #include "cadhost/db/database.h"
 #include "cadhost/editor/picking.h"
+#include "frame_workers.h"
 
 namespace cad {
 
@@ -19,6 +21,11 @@ constexpr double kWheelStep = 1.2;       // zoom factor per wheel notch
 constexpr double kExtentsMargin = 0.05;  // free border around the extents, per side
 constexpr double kMinPixelsPerUnit = 1e-9;
 constexpr double kMaxPixelsPerUnit = 1e9;
+// A block of this many entities is rendered in bands on several threads; a
+// band is at least this many pixel rows high.
+constexpr std::size_t kBandedEntities = 2000;
+constexpr unsigned kMostBands = 8;
+constexpr int kLeastBandRows = 32;
 
 }  // namespace
 
@@ -41,7 +48,10 @@ DrawingView::DrawingView(QWidget* parent) : QWidget(parent) {
     });
 }
 
-DrawingView::~DrawingView() = default;
+DrawingView::~DrawingView() {
+    // Each band's renderer goes on its own thread, before the threads end.
+    workers_.reset();
+}
 
 void DrawingView::setBlock(const BlockRecord* block) {
     block_ = block;
@@ -114,15 +124,39 @@ void DrawingView::setBackground(std::uint32_t rgb) {
 
 // ---- Camera ------------------------------------------------------------------
 
-Extents3d DrawingView::blockExtents() const {
-    Extents3d box;
-    if (block_ == nullptr) return box;
-    for (const Entity* entity : block_->entities()) {
-        Extents3d extents = entity->geomExtents();
-        if (!extents.isEmpty()) box.addExtents(extents);
+DrawingView::BlockSummary& DrawingView::summary() const {
+    // A block outside a drawing has no change counter: it is measured anew
+    // every time.
+    const Database* drawing = block_ != nullptr ? block_->database() : nullptr;
+    const std::uint64_t count = drawing != nullptr ? drawing->changeCount() : 0;
+    if (!summary_.valid || drawing == nullptr || summary_.block != block_ || summary_.drawing != drawing ||
+        summary_.changeCount != count) {
+        summary_ = BlockSummary();
+        summary_.block = block_;
+        summary_.drawing = drawing;
+        summary_.changeCount = count;
+        summary_.valid = true;
+        if (block_ != nullptr) block_->forEachEntity([&](const Entity&) { ++summary_.entities; });
     }
+    return summary_;
+}
+
+Extents3d DrawingView::blockExtents() const {
+    BlockSummary& known = summary();
+    if (known.extentsKnown) return known.extents;
+    Extents3d box;
+    if (block_ != nullptr) {
+        block_->forEachEntity([&](const Entity& entity) {
+            const Extents3d extents = entity.geomExtents();
+            if (!extents.isEmpty()) box.addExtents(extents);
+        });
+    }
+    known.extents = box;
+    known.extentsKnown = true;
     return box;
 }
+
+std::size_t DrawingView::blockEntityCount() { return summary().entities; }
 
 void DrawingView::zoomExtents() {
     const Extents3d box = blockExtents();
@@ -213,13 +247,12 @@ void DrawingView::renderDrawing() {
     picture_.setDevicePixelRatio(1.0);
     picture_.fill(QColor::fromRgb(background_));
     if (block_ != nullptr && !pixels.isEmpty()) {
-        QPainter painter(&picture_);
         RenderOptions options;
         options.background = background_;
         options.penWidth = ratio;
         // Lineweights at their width on the screen (a millimetre is logicalDpi / 25.4 pixels).
         if (lineweights_) options.pixelsPerMillimetre = ratio * logicalDpiX() / 25.4;
-        renderer_.draw(painter, *block_, Matrix3d::scaling(ratio) * worldToDevice(), pixels.height(), options);
+        renderBands(Matrix3d::scaling(ratio) * worldToDevice(), options);
     }
     picture_.setDevicePixelRatio(ratio);
     pictureValid_ = true;
@@ -227,6 +260,99 @@ void DrawingView::renderDrawing() {
     pictureCentre_ = centre_;
     picturePixelsPerUnit_ = pixelsPerUnit_;
     ++drawingRenders_;
+}
+
+void DrawingView::renderBands(const Matrix3d& toDevice, const RenderOptions& given) {
+    const int width = picture_.width(), height = picture_.height();
+    if (blockEntityCount() < kBandedEntities) {
+        QPainter painter(&picture_);
+        renderer_.draw(painter, *block_, toDevice, height, given);
+        return;
+    }
+    // A large drawing: each band draws what reaches into it, found from the
+    // entities' boxes, measured once for each state of the drawing.
+    const unsigned hardware = std::thread::hardware_concurrency();
+    const int wanted =
+        static_cast<int>(std::min({hardware, kMostBands, static_cast<unsigned>(height / kLeastBandRows)}));
+    if (wanted >= 2 && !workers_) {
+        workers_ = std::make_unique<FrameWorkers>(wanted);
+        bandRenderers_.resize(static_cast<std::size_t>(workers_->bands()));
+        workers_->setLast([this](int band) {
+            if (band > 0) bandRenderers_[static_cast<std::size_t>(band)].reset();
+        });
+    }
+    const int bands = wanted >= 2 ? workers_->bands() : 1;
+    BlockSummary& known = summary();
+    if (!known.reachesKnown) {
+        known.reaches = renderer_.reaches(*block_);
+        known.reachesKnown = true;
+    }
+    // The widest line reaches this far beyond its box.
+    RenderOptions options = given;
+    const double widest = options.pixelsPerMillimetre > 0.0 ? 2.11 * options.pixelsPerMillimetre : options.penWidth;
+    options.frameMargin = std::max(options.frameMargin, widest + 2.0);
+    const double margin = options.frameMargin + 1.0;
+
+    bandEntities_.resize(static_cast<std::size_t>(bands));
+    for (auto& list : bandEntities_) list.clear();
+    const auto bandTop = [&](int band) { return static_cast<double>(height) * band / bands; };
+    const auto bandOf = [&](double y) {
+        int band = std::clamp(static_cast<int>(y * bands / std::max(height, 1)), 0, bands - 1);
+        while (band > 0 && bandTop(band) > y) --band;
+        while (band + 1 < bands && bandTop(band + 1) <= y) ++band;
+        return band;
+    };
+    // Drawing coordinates to device pixels, y down; a box as the device box
+    // of its centre and half sizes (the renderer's own test).
+    const double ax = toDevice(0, 0), bx = toDevice(0, 1), cx = toDevice(0, 2), dx = toDevice(0, 3);
+    const double ay = -toDevice(1, 0), by = -toDevice(1, 1), cy = -toDevice(1, 2), dy = height - toDevice(1, 3);
+    for (const BlockRenderer::EntityReach& reach : known.reaches) {
+        int first = 0, last = bands - 1;
+        if (!reach.always) {
+            const Point3d lo = reach.box.minPoint(), hi = reach.box.maxPoint();
+            const double mx = (lo.x + hi.x) / 2, my = (lo.y + hi.y) / 2, mz = (lo.z + hi.z) / 2;
+            const double hx = (hi.x - lo.x) / 2, hy = (hi.y - lo.y) / 2, hz = (hi.z - lo.z) / 2;
+            const double px = ax * mx + bx * my + cx * mz + dx, py = ay * mx + by * my + cy * mz + dy;
+            const double rx = std::abs(ax) * hx + std::abs(bx) * hy + std::abs(cx) * hz;
+            const double ry = std::abs(ay) * hx + std::abs(by) * hy + std::abs(cy) * hz;
+            if (!(px + rx >= -margin && px - rx <= width + margin && py + ry >= -margin && py - ry <= height + margin))
+                continue;
+            first = bandOf(py - ry - margin);
+            last = bandOf(py + ry + margin);
+        }
+        for (int band = first; band <= last; ++band)
+            bandEntities_[static_cast<std::size_t>(band)].push_back(reach.entity);
+    }
+
+    // Names are looked up through indexes that the tables make when first
+    // asked: made here, so that the bands only read them.
+    if (const Database* drawing = block_->database()) {
+        drawing->layers().lookup("0");
+        drawing->linetypes().lookup("Continuous");
+        drawing->textStyles().lookup("Standard");
+        drawing->blocks().lookup("*Model_Space");
+    }
+    uchar* bits = picture_.bits();
+    const qsizetype stride = picture_.bytesPerLine();
+    const QImage::Format format = picture_.format();
+    const auto renderBand = [&](int band) {
+        const int top = height * band / bands, bottom = height * (band + 1) / bands;
+        // The band's rows of the picture, drawn in place; device y up, so
+        // the band's bottom is its origin.
+        QImage rows(bits + top * stride, width, bottom - top, stride, format);
+        QPainter painter(&rows);
+        const Matrix3d toBand = Matrix3d::translation(Vector3d(0.0, -(height - bottom), 0.0)) * toDevice;
+        std::unique_ptr<BlockRenderer>& own = bandRenderers_[static_cast<std::size_t>(band)];
+        if (band > 0 && !own) own = std::make_unique<BlockRenderer>();
+        BlockRenderer& renderer = band == 0 ? renderer_ : *own;
+        renderer.draw(painter, *block_, bandEntities_[static_cast<std::size_t>(band)], toBand, bottom - top, options);
+    };
+    if (bands == 1) {
+        QPainter painter(&picture_);
+        renderer_.draw(painter, *block_, bandEntities_.front(), toDevice, height, options);
+    } else {
+        workers_->run(renderBand);
+    }
 }
 
 void DrawingView::drawTransient(QPainter& painter) {

@@ -27,6 +27,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <mutex>
 #include <numbers>
 #include <string>
 #include <unordered_map>
@@ -71,6 +72,11 @@ Extents3d KeptReachOf(const RawEntity& raw) {
         .addPoint(box.maxPoint() + Vector3d{margin, margin, 0.0});
 }
 
+std::mutex& FontLoading() {
+    static std::mutex mutex;
+    return mutex;
+}
+
 }  // namespace
 
 struct BlockRenderer::Impl {
@@ -92,6 +98,9 @@ struct BlockRenderer::Impl {
     Font& font(const std::string& styleFontFile) {
         auto it = fonts.find(styleFontFile);
         if (it != fonts.end()) return it->second;
+        // Renderers of the bands of one frame load their fonts at once; the
+        // font database is asked one at a time.
+        std::lock_guard lock(FontLoading());
         Font& font = fonts[styleFontFile];
         const std::string path = ResolveFontFile(styleFontFile);
         const FontScale scale = metrics.fontScale(styleFontFile);
@@ -110,6 +119,7 @@ struct BlockRenderer::Impl {
     const QRawFont* textFont(Font& font, const std::string& styleFontFile) {
         if (!font.valid) return nullptr;
         if (!font.textFontTried) {
+            std::lock_guard lock(FontLoading());
             font.textFontTried = true;
             const QString path = QString::fromStdString(ResolveFontFile(styleFontFile));
             const int id = QFontDatabase::addApplicationFont(path);
@@ -256,10 +266,10 @@ public:
           height_(deviceHeight),
           options_(options),
           ltscale_(db ? db->ltscale() : 1.0),
-          visible_(QRectF(QPointF(0, 0), painter.device()
-                                             ? QSizeF(painter.device()->width(), painter.device()->height())
-                                             : QSizeF(1e9, 1e9))
-                       .adjusted(-2, -2, 2, 2)) {}
+          visible_(
+              QRectF(QPointF(0, 0), painter.device() ? QSizeF(painter.device()->width(), painter.device()->height())
+                                                     : QSizeF(1e9, 1e9))
+                  .adjusted(-options.frameMargin, -options.frameMargin, options.frameMargin, options.frameMargin)) {}
 
     // False once the frame reached the limit of entities inside references.
     bool complete() const { return !cut_; }
@@ -268,70 +278,8 @@ public:
         if (depth > kMaxNesting || cut_) return;
         const double pixelsPerUnit = toDevice.scale();
         const DeviceMap frame(toDevice, height_);
-        // Each entity is first tested against the frame by a cheap box; its
-        // style (layer, colour, linetype) is looked up only when it can show.
-        // The kind is told by its name, which costs less than a failed cast.
         const auto drawEach = [&](const Entity& each) {
-            // Blocks reached along many paths multiply: the frame's work
-            // inside references is bounded, and the frame says it is cut.
-            if (depth > 0 && (cut_ || ++nestedVisits_ > options_.nestedEntityLimit)) {
-                cut_ = true;
-                return;
-            }
-            const Entity* entity = &each;
-            if (entity->isInvisible()) return;
-            const std::string_view kind = entity->dxfName();
-            if (kind == "LINE") {
-                if (const auto* line = dynamic_cast<const Line*>(entity)) {
-                    const QPointF from = frame(line->startPoint()), to = frame(line->endPoint());
-                    if (!visible(QRectF(from, to).normalized())) return;
-                    const auto style = resolve(*entity, nullptr, inherited);
-                    if (!style) return;
-                    setPen(*style, pixelsPerUnit);
-                    painter_.drawLine(from, to);
-                    return;
-                }
-            } else if (kind == "LWPOLYLINE") {
-                if (const auto* polyline = dynamic_cast<const Polyline*>(entity)) {
-                    if (!visible(frame(polylineReach(*polyline)))) return;
-                    if (const auto style = resolve(*entity, nullptr, inherited))
-                        drawPolyline(*polyline, toDevice, *style, pixelsPerUnit);
-                    return;
-                }
-            } else if (kind == "TEXT") {
-                if (const auto* text = dynamic_cast<const Text*>(entity)) {
-                    if (!visible(frame(textReach(*text)))) return;
-                    if (const auto style = resolve(*entity, nullptr, inherited)) drawText(*text, toDevice, *style);
-                    return;
-                }
-            } else if (kind == "SOLID") {
-                if (const auto* solid = dynamic_cast<const Solid*>(entity)) {
-                    if (!visible(frame(boxOf(*solid, depth)))) return;
-                    if (const auto style = resolve(*entity, nullptr, inherited)) drawSolid(*solid, toDevice, *style);
-                    return;
-                }
-            } else if (kind == "INSERT") {
-                if (const auto* reference = dynamic_cast<const BlockReference*>(entity)) {
-                    const auto* child = db_ ? db_->get<BlockRecord>(reference->blockId()) : nullptr;
-                    if (!child || child == &block) return;
-                    const Matrix3d toChild = toDevice * reference->blockTransform();
-                    const bool blockShows = visible(DeviceMap(toChild, height_)(blockBox(*child, depth + 1)));
-                    // Its attributes stand in the coordinates it lies in.
-                    const std::vector<const Entity*> attributes = reference->subEntities();
-                    if (!blockShows && attributes.empty()) return;
-                    const auto style = resolve(*entity, nullptr, inherited);
-                    if (!style) return;
-                    const Inherited fromReference{style->colorIndex, style->lineweight, style->linetype, style->layer};
-                    if (blockShows) drawBlock(*child, toChild, fromReference, depth + 1);
-                    for (const Entity* attribute : attributes)
-                        if (const auto* raw = dynamic_cast<const RawEntity*>(attribute);
-                            raw && raw->dxfName() == "ATTRIB")
-                            drawAttribute(*raw, toDevice, fromReference, false);
-                    return;
-                }
-            }
-            if (const auto* raw = dynamic_cast<const RawEntity*>(entity))
-                drawRaw(*raw, toDevice, inherited, depth, pixelsPerUnit);
+            drawEntity(each, block, toDevice, frame, pixelsPerUnit, inherited, depth);
         };
         if (depth == 0 && options_.plot)
             if (BlockIndex* index = indexOf(block)) {
@@ -343,7 +291,90 @@ public:
         block.forEachEntity(drawEach);
     }
 
+    // The given entities of a block (top level), in the order given.
+    void drawEntities(const BlockRecord& block, const std::vector<const Entity*>& entities, const Matrix3d& toDevice) {
+        const double pixelsPerUnit = toDevice.scale();
+        const DeviceMap frame(toDevice, height_);
+        for (const Entity* each : entities) drawEntity(*each, block, toDevice, frame, pixelsPerUnit, {}, 0);
+    }
+
+    // The box of what an entity of the block draws, as each frame tests it;
+    // `always` for one that is drawn whatever its box (a reference's
+    // attributes stand outside its block's box, a definition shows its tag),
+    // as a plot's index finds it.
+    Extents3d reachOf(const Entity& entity, bool& always) {
+        const GridBox box = indexBoxOf(entity);
+        always = std::isnan(box.left);
+        return always ? Extents3d() : Extents3d({box.left, box.bottom, 0.0}, {box.right, box.top, 0.0});
+    }
+
 private:
+    void drawEntity(const Entity& each, const BlockRecord& block, const Matrix3d& toDevice, const DeviceMap& frame,
+                    double pixelsPerUnit, const Inherited& inherited, int depth) {
+        // Each entity is first tested against the frame by a cheap box; its
+        // style (layer, colour, linetype) is looked up only when it can show.
+        // The kind is told by its name, which costs less than a failed cast.
+        // Blocks reached along many paths multiply: the frame's work
+        // inside references is bounded, and the frame says it is cut.
+        if (depth > 0 && (cut_ || ++nestedVisits_ > options_.nestedEntityLimit)) {
+            cut_ = true;
+            return;
+        }
+        const Entity* entity = &each;
+        if (entity->isInvisible()) return;
+        const std::string_view kind = entity->dxfName();
+        if (kind == "LINE") {
+            if (const auto* line = dynamic_cast<const Line*>(entity)) {
+                const QPointF from = frame(line->startPoint()), to = frame(line->endPoint());
+                if (!visible(QRectF(from, to).normalized())) return;
+                const auto style = resolve(*entity, nullptr, inherited);
+                if (!style) return;
+                setPen(*style, pixelsPerUnit);
+                painter_.drawLine(from, to);
+                return;
+            }
+        } else if (kind == "LWPOLYLINE") {
+            if (const auto* polyline = dynamic_cast<const Polyline*>(entity)) {
+                if (!visible(frame(polylineReach(*polyline)))) return;
+                if (const auto style = resolve(*entity, nullptr, inherited))
+                    drawPolyline(*polyline, toDevice, *style, pixelsPerUnit);
+                return;
+            }
+        } else if (kind == "TEXT") {
+            if (const auto* text = dynamic_cast<const Text*>(entity)) {
+                if (!visible(frame(textReach(*text)))) return;
+                if (const auto style = resolve(*entity, nullptr, inherited)) drawText(*text, toDevice, *style);
+                return;
+            }
+        } else if (kind == "SOLID") {
+            if (const auto* solid = dynamic_cast<const Solid*>(entity)) {
+                if (!visible(frame(boxOf(*solid, depth)))) return;
+                if (const auto style = resolve(*entity, nullptr, inherited)) drawSolid(*solid, toDevice, *style);
+                return;
+            }
+        } else if (kind == "INSERT") {
+            if (const auto* reference = dynamic_cast<const BlockReference*>(entity)) {
+                const auto* child = db_ ? db_->get<BlockRecord>(reference->blockId()) : nullptr;
+                if (!child || child == &block) return;
+                const Matrix3d toChild = toDevice * reference->blockTransform();
+                const bool blockShows = visible(DeviceMap(toChild, height_)(blockBox(*child, depth + 1)));
+                // Its attributes stand in the coordinates it lies in.
+                const std::vector<const Entity*> attributes = reference->subEntities();
+                if (!blockShows && attributes.empty()) return;
+                const auto style = resolve(*entity, nullptr, inherited);
+                if (!style) return;
+                const Inherited fromReference{style->colorIndex, style->lineweight, style->linetype, style->layer};
+                if (blockShows) drawBlock(*child, toChild, fromReference, depth + 1);
+                for (const Entity* attribute : attributes)
+                    if (const auto* raw = dynamic_cast<const RawEntity*>(attribute); raw && raw->dxfName() == "ATTRIB")
+                        drawAttribute(*raw, toDevice, fromReference, false);
+                return;
+            }
+        }
+        if (const auto* raw = dynamic_cast<const RawEntity*>(entity))
+            drawRaw(*raw, toDevice, inherited, depth, pixelsPerUnit);
+    }
+
     QPointF map(const Matrix3d& toDevice, const Point3d& p) const {
         const Point3d d = toDevice * p;
         return {d.x, height_ - d.y};
@@ -595,16 +626,54 @@ private:
     }
 
     void setPen(const Style& style, double pixelsPerUnit, double width = 0.0) {
-        QPen pen(style.color);
-        pen.setCosmetic(true);
         const double penWidth = std::max(lineWidth(style), width);
-        pen.setWidthF(penWidth);
-        pen.setCapStyle(Qt::FlatCap);
-        pen.setJoinStyle(Qt::RoundJoin);
-        if (style.linetype) applyPattern(pen, *style.linetype, style.linetypeScale * pixelsPerUnit / penWidth);
-        // Drawings use few pens: the painter's state changes only when one does.
-        if (pen != painter_.pen()) painter_.setPen(pen);
+        const double scale = style.linetype ? style.linetypeScale * pixelsPerUnit / penWidth : 0.0;
+        usePen({style.color.rgba(), penWidth, style.linetype, scale, false}, [&] {
+            QPen pen(style.color);
+            pen.setCosmetic(true);
+            pen.setWidthF(penWidth);
+            pen.setCapStyle(Qt::FlatCap);
+            pen.setJoinStyle(Qt::RoundJoin);
+            if (style.linetype) applyPattern(pen, *style.linetype, scale);
+            return pen;
+        });
         if (painter_.brush().style() != Qt::NoBrush) painter_.setBrush(Qt::NoBrush);
+    }
+
+    // The pen of a text too small to read, drawn as a stroke.
+    void setStrokePen(const QColor& color) {
+        usePen({color.rgba(), 0.0, nullptr, 0.0, true}, [&] {
+            QPen pen(color);
+            pen.setCosmetic(true);
+            return pen;
+        });
+    }
+
+    // What makes a pen of the renderer's: drawings use few, and a frame makes
+    // each once (making a pen costs more than drawing a short line). The
+    // painter's state changes only when the pen does.
+    struct PenKey {
+        QRgb color = 0;
+        double width = 0.0;
+        const LinetypeRecord* linetype = nullptr;
+        double patternScale = 0.0;
+        bool stroke = false;
+        bool operator==(const PenKey&) const = default;
+    };
+    template <class Make>
+    void usePen(const PenKey& key, Make&& make) {
+        if (penKnown_ && key == currentPen_) return;
+        const QPen* pen = nullptr;
+        for (const auto& [known, made] : pens_)
+            if (known == key) pen = &made;
+        if (pen == nullptr) {
+            if (pens_.size() >= 64) pens_.clear();
+            pens_.emplace_back(key, make());
+            pen = &pens_.back().second;
+        }
+        if (*pen != painter_.pen()) painter_.setPen(*pen);
+        currentPen_ = key;
+        penKnown_ = true;
     }
 
     // The width of the style's lines in device pixels.
@@ -736,6 +805,7 @@ private:
             if (!visible(dot)) return;
             if (const auto style = resolve(raw, &raw, inherited)) {
                 painter_.setPen(Qt::NoPen);
+                penKnown_ = false;
                 painter_.fillRect(dot, style->color);
             }
         } else if (kind == "ELLIPSE") {
@@ -925,6 +995,7 @@ private:
         pen.setCosmetic(true);
         pen.setWidthF(lineWidth(style));
         painter_.setPen(boundary.solid ? QPen(Qt::NoPen) : pen);
+        penKnown_ = false;
         painter_.setBrush(boundary.solid ? QBrush(style.color) : QBrush(style.color, Qt::BDiagPattern));
         painter_.drawPath(path);
         painter_.setBrush(Qt::NoBrush);
@@ -962,6 +1033,7 @@ private:
         pen.setCosmetic(true);
         pen.setWidthF(lineWidth(style));
         painter_.setPen(pen);
+        penKnown_ = false;
         painter_.setBrush(style.color);
         painter_.drawPolygon(outline, 4);
         painter_.setBrush(Qt::NoBrush);
@@ -1029,9 +1101,7 @@ private:
         const QTransform frameToDevice = rotate * device;
 
         if (tooSmall) {
-            QPen pen(style.color);
-            pen.setCosmetic(true);
-            painter_.setPen(pen);
+            setStrokePen(style.color);
             const QPointF from = frameToDevice.map(QPointF(dx * stretchX, dy));
             const QPointF to = frameToDevice.map(QPointF((width + dx) * stretchX, dy));
             painter_.drawLine(from, to);
@@ -1041,6 +1111,7 @@ private:
         BlockRenderer::Impl::Font& font = impl_.font(fontFile);
         if (!font.valid) {
             painter_.setPen(QPen(style.color, 0));
+            penKnown_ = false;
             painter_.setTransform(frameToDevice);
             painter_.drawRect(QRectF(QPointF(frame.minPoint().x + dx, frame.minPoint().y + dy),
                                      QPointF(frame.maxPoint().x + dx, frame.maxPoint().y + dy)));
@@ -1070,6 +1141,7 @@ private:
                 const QTransform glyphFrame(stretchX * scale * widthFactor, 0.0, -stretchX * scale * shear,
                                             -stretchY * scale, stretchX * dx, dy);
                 painter_.setPen(QPen(style.color));
+                penKnown_ = false;
                 painter_.setTransform(glyphFrame * frameToDevice);
                 painter_.drawGlyphRun(QPointF(0.0, 0.0), run);
                 painter_.resetTransform();
@@ -1077,6 +1149,7 @@ private:
             }
         }
         painter_.setPen(Qt::NoPen);
+        penKnown_ = false;
         painter_.setBrush(style.color);
         double pen = 0.0;  // font units
         for (qsizetype i = 0; i < glyphs.size(); ++i) {
@@ -1107,6 +1180,9 @@ private:
     const LinetypeRecord* lastLinetype_ = nullptr;
     std::unordered_map<std::string, const LayerRecord*> layersByName_;  // this frame's
     std::unordered_map<const BlockRecord*, Extents3d> blockBoxes_;      // this frame's
+    std::vector<std::pair<PenKey, QPen>> pens_;                         // this frame's
+    PenKey currentPen_;
+    bool penKnown_ = false;  // the painter holds currentPen_'s pen
 };
 
 }  // namespace
@@ -1123,6 +1199,33 @@ bool BlockRenderer::draw(QPainter& painter, const BlockRecord& block, const Matr
     impl_->endFrame();
     painter.restore();
     return frame.complete();
+}
+
+bool BlockRenderer::draw(QPainter& painter, const BlockRecord& block, const std::vector<const Entity*>& entities,
+                         const Matrix3d& worldToDevice, int deviceHeight, const RenderOptions& options) {
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, options.antialiasing);
+    Painter frame(*impl_, painter, block.database(), deviceHeight, options);
+    frame.drawEntities(block, entities, worldToDevice);
+    impl_->endFrame();
+    painter.restore();
+    return frame.complete();
+}
+
+std::vector<BlockRenderer::EntityReach> BlockRenderer::reaches(const BlockRecord& block) {
+    QPainter none;  // boxes only: nothing is painted
+    const RenderOptions options;
+    Painter measure(*impl_, none, block.database(), 0, options);
+    std::vector<EntityReach> reaches;
+    block.forEachEntity([&](const Entity& entity) {
+        if (entity.isInvisible()) return;
+        EntityReach reach;
+        reach.entity = &entity;
+        reach.box = measure.reachOf(entity, reach.always);
+        if (!reach.box.isEmpty() || reach.always) reaches.push_back(reach);
+    });
+    impl_->endFrame();
+    return reaches;
 }
 
 }  // namespace cad
