@@ -924,6 +924,25 @@ TEST(DxfRead, RepairsAreReportedWithHandleKindAndWhatWasDone) {
     }
 }
 
+// The layouts' dictionary with a group the host does not model is kept as
+// its groups, with the layouts it owns: it was taken for missing, replaced by
+// an empty one, and the layouts were lost on saving (found by fuzzing).
+TEST(DxfRead, AStandardDictionaryKeptAsItsGroupsStaysWithWhatItOwns) {
+    std::string text = Database::createDefault()->writeDxfText();
+    const std::string entries = "\n281\n1\n  3\nModel\n";
+    ASSERT_NE(text.find(entries), std::string::npos);
+    text.replace(text.find(entries), entries.size(), "\n281\n1\n 90\n7\n  3\nModel\n");
+    auto db = Read(text);
+    ASSERT_TRUE(db);
+    EXPECT_TRUE(db->repairs().empty()) << db->repairs().front().describe();
+    const std::string written = db->writeDxfText();
+    EXPECT_NE(written.find("\n 90\n7\n  3\nModel\n"), std::string::npos);
+    auto again = RoundTrip(*db);
+    ASSERT_TRUE(again);
+    EXPECT_TRUE(again->repairs().empty()) << again->repairs().front().describe();
+    EXPECT_EQ(again->writeDxfText(), written);
+}
+
 TEST(DxfRead, RepairSummaryCountsByWhatWasDone) {
     auto db = Read(DrawingWith("0 LAYER\n5 10\n2 0\n0 LAYER\n5 11\n2 0\n",
                                "0 LINE\n5 20\n8 0\n6 STRICH\n0 LINE\n5 21\n8 0\n6 STRICH\n"));
