@@ -312,6 +312,7 @@ SheetFormat PaperFormat(const SheetsOptions& options, const SheetFrame* frame) {
         format.height = paper->height;
         if (frame) format.titleTop = frame->titleTop;  // drawn where it stands on the paper
     }
+    format.besideTitle = !frame;
     const bool fits = format.areaRight() - format.areaLeft() >= 50 && format.areaTop() - format.areaBottom() >= 50;
     if (frame && !fits)
         throw UsageError(tr("{}: the frame on {:.0f} x {:.0f} mm leaves too little room above its title block",

@@ -142,6 +142,18 @@ TEST_F(DrawCommandTest, DialogChoicesReachTheDrawing) {
     EXPECT_EQ(settings[14], json({90, 0}));  // height bar
 }
 
+// The vertical guides' check box is enabled only while stationing or heights
+// are shown: hidden together, it is turned off first (it was turned off last,
+// locked, and the run ended before the profile was placed; found by fuzzing).
+TEST_F(DrawCommandTest, HidesTheBandWithItsVerticalGuides) {
+    const auto result =
+        run({"draw", kLauter, "-o", out("ohne-band.dxf"), "--hide", "stationing,heights,vertical-guides"});
+    ASSERT_EQ(result.status, 0) << result.out << result.err;
+    const json drawing = summarize(out("ohne-band.dxf"));
+    const json& settings = drawing["records"]["CHVT_Profiles_Settings"];
+    for (int field : {12, 13, 16}) EXPECT_EQ(settings[field][1], 0) << field;  // stationing, heights, guides
+}
+
 // A drawing that holds a profile stored its kilometre text; the next profile
 // drawn into it gets its own, unless --kilometer names one.
 TEST_F(DrawCommandTest, EachProfileGetsItsOwnKilometre) {

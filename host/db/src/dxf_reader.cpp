@@ -42,8 +42,10 @@ ObjectId ReadContext::find(int kind, std::string_view name, DbObject& user) {
         name = decoded;
     }
     std::vector<Known>& known = known_[static_cast<std::size_t>(kind)];
+    // Names of one pattern ("Layer_1", "Layer_2") part at their end.
     for (const Known& k : known)
-        if (k.name == name) return idOf(kind, k.record, user);
+        if (k.name.size() == name.size() && (name.empty() || k.name.back() == name.back()) && k.name == name)
+            return idOf(kind, k.record, user);
     const SymbolTableBase* table = nullptr;
     switch (kind) {
         case 0:

@@ -250,6 +250,7 @@ void DrawingView::renderDrawing() {
         RenderOptions options;
         options.background = background_;
         options.penWidth = ratio;
+        options.levelOfDetail = true;
         // Lineweights at their width on the screen (a millimetre is logicalDpi / 25.4 pixels).
         if (lineweights_) options.pixelsPerMillimetre = ratio * logicalDpiX() / 25.4;
         renderBands(Matrix3d::scaling(ratio) * worldToDevice(), options);
@@ -293,35 +294,62 @@ void DrawingView::renderBands(const Matrix3d& toDevice, const RenderOptions& giv
     options.frameMargin = std::max(options.frameMargin, widest + 2.0);
     const double margin = options.frameMargin + 1.0;
 
-    bandEntities_.resize(static_cast<std::size_t>(bands));
-    for (auto& list : bandEntities_) list.clear();
-    const auto bandTop = [&](int band) { return static_cast<double>(height) * band / bands; };
-    const auto bandOf = [&](double y) {
-        int band = std::clamp(static_cast<int>(y * bands / std::max(height, 1)), 0, bands - 1);
-        while (band > 0 && bandTop(band) > y) --band;
-        while (band + 1 < bands && bandTop(band + 1) <= y) ++band;
-        return band;
-    };
     // Drawing coordinates to device pixels, y down; a box as the device box
-    // of its centre and half sizes (the renderer's own test).
+    // of its centre and half sizes (the renderer's own test). What misses the
+    // frame is left out; what may show anywhere goes to every band.
+    struct Placed {
+        const Entity* entity;
+        double top, bottom;  // device rows it reaches, with the margin
+        bool everywhere;
+    };
+    std::vector<Placed> placed;
+    placed.reserve(known.reaches.size());
     const double ax = toDevice(0, 0), bx = toDevice(0, 1), cx = toDevice(0, 2), dx = toDevice(0, 3);
     const double ay = -toDevice(1, 0), by = -toDevice(1, 1), cy = -toDevice(1, 2), dy = height - toDevice(1, 3);
+    std::vector<std::size_t> perRow(static_cast<std::size_t>(height), 0);
     for (const BlockRenderer::EntityReach& reach : known.reaches) {
-        int first = 0, last = bands - 1;
-        if (!reach.always) {
-            const Point3d lo = reach.box.minPoint(), hi = reach.box.maxPoint();
-            const double mx = (lo.x + hi.x) / 2, my = (lo.y + hi.y) / 2, mz = (lo.z + hi.z) / 2;
-            const double hx = (hi.x - lo.x) / 2, hy = (hi.y - lo.y) / 2, hz = (hi.z - lo.z) / 2;
-            const double px = ax * mx + bx * my + cx * mz + dx, py = ay * mx + by * my + cy * mz + dy;
-            const double rx = std::abs(ax) * hx + std::abs(bx) * hy + std::abs(cx) * hz;
-            const double ry = std::abs(ay) * hx + std::abs(by) * hy + std::abs(cy) * hz;
-            if (!(px + rx >= -margin && px - rx <= width + margin && py + ry >= -margin && py - ry <= height + margin))
-                continue;
-            first = bandOf(py - ry - margin);
-            last = bandOf(py + ry + margin);
+        if (reach.always) {
+            placed.push_back({reach.entity, 0.0, 0.0, true});
+            continue;
         }
+        const Point3d lo = reach.box.minPoint(), hi = reach.box.maxPoint();
+        const double mx = (lo.x + hi.x) / 2, my = (lo.y + hi.y) / 2, mz = (lo.z + hi.z) / 2;
+        const double hx = (hi.x - lo.x) / 2, hy = (hi.y - lo.y) / 2, hz = (hi.z - lo.z) / 2;
+        const double px = ax * mx + bx * my + cx * mz + dx, py = ay * mx + by * my + cy * mz + dy;
+        const double rx = std::abs(ax) * hx + std::abs(bx) * hy + std::abs(cx) * hz;
+        const double ry = std::abs(ay) * hx + std::abs(by) * hy + std::abs(cy) * hz;
+        if (!(px + rx >= -margin && px - rx <= width + margin && py + ry >= -margin && py - ry <= height + margin))
+            continue;
+        placed.push_back({reach.entity, py - ry - margin, py + ry + margin, false});
+        ++perRow[static_cast<std::size_t>(std::clamp(static_cast<int>(py), 0, height - 1))];
+    }
+    // Bands of about the same number of entities (a drawing zoomed out lies
+    // in a few rows), at least a row each.
+    std::vector<int> bounds(static_cast<std::size_t>(bands) + 1, height);
+    bounds[0] = 0;
+    std::size_t total = 0;
+    for (std::size_t count : perRow) total += count;
+    std::size_t sum = 0;
+    int row = 0;
+    for (int band = 1; band < bands; ++band) {
+        const std::size_t wanted = total * static_cast<std::size_t>(band) / static_cast<std::size_t>(bands);
+        while (row < height && sum + perRow[static_cast<std::size_t>(row)] <= wanted)
+            sum += perRow[static_cast<std::size_t>(row++)];
+        bounds[static_cast<std::size_t>(band)] =
+            std::clamp(total > 0 ? row : height * band / bands, bounds[static_cast<std::size_t>(band) - 1] + 1,
+                       height - (bands - band));
+    }
+    const auto bandOf = [&](double y) {
+        const auto after = std::upper_bound(bounds.begin() + 1, bounds.end() - 1, y);
+        return static_cast<int>(after - (bounds.begin() + 1));
+    };
+    bandEntities_.resize(static_cast<std::size_t>(bands));
+    for (auto& list : bandEntities_) list.clear();
+    for (const Placed& each : placed) {
+        const int first = each.everywhere ? 0 : bandOf(each.top),
+                  last = each.everywhere ? bands - 1 : bandOf(each.bottom);
         for (int band = first; band <= last; ++band)
-            bandEntities_[static_cast<std::size_t>(band)].push_back(reach.entity);
+            bandEntities_[static_cast<std::size_t>(band)].push_back(each.entity);
     }
 
     // Names are looked up through indexes that the tables make when first
@@ -336,7 +364,7 @@ void DrawingView::renderBands(const Matrix3d& toDevice, const RenderOptions& giv
     const qsizetype stride = picture_.bytesPerLine();
     const QImage::Format format = picture_.format();
     const auto renderBand = [&](int band) {
-        const int top = height * band / bands, bottom = height * (band + 1) / bands;
+        const int top = bounds[static_cast<std::size_t>(band)], bottom = bounds[static_cast<std::size_t>(band) + 1];
         // The band's rows of the picture, drawn in place; device y up, so
         // the band's bottom is its origin.
         QImage rows(bits + top * stride, width, bottom - top, stride, format);
