@@ -475,6 +475,12 @@ int Run(SheetsOptions& options) {
             throw UsageError(
                 tr("{} {}: this build makes no pictures (configure with TIEFMARK_BUILD_GUI=ON)", option, *picture));
     std::error_code error;
+    // Said before anything is drawn, not after the last profile.
+    for (const std::string* file : {&options.output, &options.pdf}) {
+        const fs::path folder = fs::path(*file).parent_path();
+        if (!folder.empty() && !fs::is_directory(folder, error))
+            throw UsageError(tr("{}: its folder {} does not exist", *file, folder.string()));
+    }
     if (!options.png.empty() && !fs::is_directory(options.png, error))
         throw UsageError(tr("--png {}: not a folder", options.png));
     SheetConfiguration configuration;

@@ -359,6 +359,7 @@ TEST_F(SheetsCommandTest, RefusesBadOptionsAndConfigurations) {
         {{"--frame", out("fehlt.dxf")}, "fehlt.dxf"},
         {{"--frame", out("leer.dxf")}, "no attribute definition (ATTDEF) in the drawing"},
         {{"--frame", out("rahmen.dxf"), "--paper", "300x80"}, "leaves too little room"},
+        {{"--pdf", out("fehlt/set.pdf")}, "set.pdf: its folder"},
     };
     ASSERT_EQ(testing_support::RunProgram(
                   {TIEFMARK_SYSTEM_PYTHON3, "-c", "import ezdxf,sys; ezdxf.new().saveas(sys.argv[1])", out("leer.dxf")},
@@ -373,6 +374,12 @@ TEST_F(SheetsCommandTest, RefusesBadOptionsAndConfigurations) {
         EXPECT_EQ(result.status, 1) << c.message;
         EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
     }
+    // Before anything is drawn.
+    const auto missing = run({"sheets", kRiver, "-o", out("fehlt/set.dxf")});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_NE(missing.err.find("set.dxf: its folder " + out("fehlt") + " does not exist"), std::string::npos)
+        << missing.err;
+    EXPECT_EQ(missing.out, "");
 }
 
 }  // namespace
