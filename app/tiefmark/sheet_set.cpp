@@ -145,6 +145,11 @@ std::vector<Placement> LayOutProfiles(const std::vector<cad::Point2d>& sizes, co
     const double areaWidth = paper.areaRight() - paper.areaLeft();
     bool open = false;  // a sheet of the paper takes more profiles
     double x = 0, rowTop = 0, rowHeight = 0;
+    // Whether a profile hung from the row's top at x lies in the drawing area.
+    const auto fits = [&](const cad::Point2d& size) {
+        if (x + size.x <= paper.areaRight() && rowTop - size.y >= paper.areaBottom()) return true;
+        return paper.besideTitle && x + size.x <= paper.besideRight() && rowTop - size.y >= paper.besideBottom();
+    };
     for (const cad::Point2d& size : sizes) {
         if (size.x > areaWidth) {
             // A sheet of its own: the paper's height, the title block right
@@ -161,12 +166,12 @@ std::vector<Placement> LayOutProfiles(const std::vector<cad::Point2d>& sizes, co
             open = false;
             continue;
         }
-        if (open && x + size.x > paper.areaRight()) {  // the next row
+        if (open && x > paper.areaLeft() && !fits(size)) {  // the next row
             rowTop -= rowHeight + SheetFormat::kGap;
             x = paper.areaLeft();
             rowHeight = 0;
         }
-        if (!open || rowTop - size.y < paper.areaBottom()) {
+        if (!open || !fits(size)) {
             if (open && rowHeight == 0 && x == paper.areaLeft() && rowTop == paper.areaTop()) {
                 // an empty sheet that still does not fit the profile: keep it
             } else {

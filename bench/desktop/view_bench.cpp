@@ -50,18 +50,20 @@ Fixture& Shared() {
 }
 
 // The frame after the camera came to rest: the whole drawing rendered again. Argument: the
-// zoom factor over the extents (1: everything in view; 8: a detail).
+// zoom factor over the extents (1: everything in view; 8: a detail; -8: zoomed out eight
+// times, every plot a pixel or two).
 void BM_RestingFrame(benchmark::State& state) {
     Fixture& f = Shared();
     f.view->zoomExtents();
-    f.view->zoomAt(QPointF(800, 450), static_cast<double>(state.range(0)));
+    const double zoom = static_cast<double>(state.range(0));
+    f.view->zoomAt(QPointF(800, 450), zoom > 0 ? zoom : -1.0 / zoom);
     for (auto _ : state) {
         f.view->panBy(QPointF(3, 2));
         benchmark::DoNotOptimize(f.view->grabFrame());
     }
     state.counters["entities"] = static_cast<double>(f.drawing->modelSpace().entities().size());
 }
-BENCHMARK(BM_RestingFrame)->Arg(1)->Arg(8)->Arg(64)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RestingFrame)->Arg(-8)->Arg(1)->Arg(8)->Arg(64)->Unit(benchmark::kMillisecond);
 
 // A paint while the middle button pans or the wheel zooms, through the
 // widget's own paint handler.

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "cadhost/db/database.h"
 #include "cadhost/desktop/drawing_view.h"
@@ -147,3 +148,53 @@ TEST(DrawingView, ExtentsFollowEveryChangeOfTheDrawing) {
 }
 
 }  // namespace
+
+// Level of detail: on the screen an entity smaller than a pixel is that
+// pixel in its colour (antialiased it would fade into the background);
+// larger ones are drawn as they are.
+TEST(DrawingView, EntitiesSmallerThanAPixelAreThatPixelInTheirColour) {
+    auto db = cad::Database::createDefault();
+    auto& model = db->modelSpace();
+    struct Case {
+        std::unique_ptr<cad::Entity> entity;
+        cad::Point3d centre;
+    };
+    std::vector<Case> cases;
+    cases.push_back(
+        {std::make_unique<cad::Line>(cad::Point3d{10.2, 10.2, 0}, cad::Point3d{10.6, 10.5, 0}), {10.4, 10.35, 0}});
+    auto polyline = std::make_unique<cad::Polyline>(3);
+    for (const cad::Point2d& p : {cad::Point2d{30.1, 20.1}, cad::Point2d{30.5, 20.3}, cad::Point2d{30.2, 20.6}})
+        polyline->addVertex(p, 0.0);
+    cases.push_back({std::move(polyline), {30.3, 20.35, 0}});
+    cases.push_back({std::make_unique<cad::Solid>(cad::Point3d{50.1, 40.1, 0}, cad::Point3d{50.6, 40.1, 0},
+                                                  cad::Point3d{50.1, 40.6, 0}, cad::Point3d{50.6, 40.6, 0}),
+                     {50.35, 40.35, 0}});
+    auto text = std::make_unique<cad::Text>();
+    text->setTextString("A");
+    text->setHeight(0.3);
+    text->setPosition({70.2, 30.2, 0});
+    cases.push_back({std::move(text), {70.3, 30.3, 0}});
+    std::vector<cad::Point3d> centres;
+    for (Case& c : cases) {
+        c.entity->setColorIndex(1);  // red
+        model.append(std::move(c.entity));
+        centres.push_back(c.centre);
+    }
+    model.append(std::make_unique<cad::Line>(cad::Point3d{0, 0, 0}, cad::Point3d{100, 60, 0}));  // the extents
+
+    cad::DrawingView view;
+    view.resize(300, 200);
+    view.setBlock(&model);
+    view.setBackground(0x000000);
+    view.setCamera({50, 30}, 1.0);  // a unit a pixel
+    const QImage frame = view.grabFrame();
+    for (const cad::Point3d& centre : centres) {
+        const QPointF at = view.toPixel(centre);
+        EXPECT_EQ(frame.pixelColor(static_cast<int>(std::floor(at.x())), static_cast<int>(std::floor(at.y()))),
+                  QColor(255, 0, 0))
+            << centre.x;
+    }
+    // The long line is drawn along its length, as a line.
+    const QPointF middle = view.toPixel({50, 30, 0});
+    EXPECT_NE(frame.pixelColor(static_cast<int>(middle.x()), static_cast<int>(middle.y())), QColor(0, 0, 0));
+}

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <thread>
 
 #include "cadhost/db/database.h"
@@ -159,6 +160,8 @@ Extents3d DrawingView::blockExtents() const {
 std::size_t DrawingView::blockEntityCount() { return summary().entities; }
 
 void DrawingView::zoomExtents() {
+    // The drawing may have been replaced since the last paint.
+    syncBlock();
     const Extents3d box = blockExtents();
     Point2d centre(0.0, 0.0);
     double width = 100.0, height = 100.0;  // an empty drawing shows 100 units around the origin
@@ -250,6 +253,7 @@ void DrawingView::renderDrawing() {
         RenderOptions options;
         options.background = background_;
         options.penWidth = ratio;
+        options.levelOfDetail = true;
         // Lineweights at their width on the screen (a millimetre is logicalDpi / 25.4 pixels).
         if (lineweights_) options.pixelsPerMillimetre = ratio * logicalDpiX() / 25.4;
         renderBands(Matrix3d::scaling(ratio) * worldToDevice(), options);
@@ -293,22 +297,36 @@ void DrawingView::renderBands(const Matrix3d& toDevice, const RenderOptions& giv
     options.frameMargin = std::max(options.frameMargin, widest + 2.0);
     const double margin = options.frameMargin + 1.0;
 
-    bandEntities_.resize(static_cast<std::size_t>(bands));
-    for (auto& list : bandEntities_) list.clear();
-    const auto bandTop = [&](int band) { return static_cast<double>(height) * band / bands; };
-    const auto bandOf = [&](double y) {
-        int band = std::clamp(static_cast<int>(y * bands / std::max(height, 1)), 0, bands - 1);
-        while (band > 0 && bandTop(band) > y) --band;
-        while (band + 1 < bands && bandTop(band + 1) <= y) ++band;
-        return band;
+    // Where each entity lies, in parts of the block's entities at once: the
+    // device rows it reaches (a box as the device box of its centre and half
+    // sizes, the renderer's own test); what misses the frame is left out,
+    // what may show anywhere goes to every band. Then bands of about the same
+    // number of entities (a drawing zoomed out lies in a few rows), at least
+    // a row each; each band takes, in order, what reaches into it.
+    const auto eachBand = [&](const std::function<void(int)>& task) {
+        if (bands == 1)
+            task(0);
+        else
+            workers_->run(task);
     };
-    // Drawing coordinates to device pixels, y down; a box as the device box
-    // of its centre and half sizes (the renderer's own test).
     const double ax = toDevice(0, 0), bx = toDevice(0, 1), cx = toDevice(0, 2), dx = toDevice(0, 3);
     const double ay = -toDevice(1, 0), by = -toDevice(1, 1), cy = -toDevice(1, 2), dy = height - toDevice(1, 3);
-    for (const BlockRenderer::EntityReach& reach : known.reaches) {
-        int first = 0, last = bands - 1;
-        if (!reach.always) {
+    placed_.resize(static_cast<std::size_t>(bands));
+    rowCounts_.resize(static_cast<std::size_t>(bands));
+    const std::size_t count = known.reaches.size();
+    eachBand([&](int part) {
+        std::vector<PlacedEntity>& placed = placed_[static_cast<std::size_t>(part)];
+        std::vector<std::uint32_t>& perRow = rowCounts_[static_cast<std::size_t>(part)];
+        placed.clear();
+        perRow.assign(static_cast<std::size_t>(height), 0);
+        const std::size_t from = count * static_cast<std::size_t>(part) / static_cast<std::size_t>(bands);
+        const std::size_t to = count * static_cast<std::size_t>(part + 1) / static_cast<std::size_t>(bands);
+        for (std::size_t i = from; i < to; ++i) {
+            const BlockRenderer::EntityReach& reach = known.reaches[i];
+            if (reach.always) {
+                placed.push_back({reach.entity, 0.0, 0.0, true});
+                continue;
+            }
             const Point3d lo = reach.box.minPoint(), hi = reach.box.maxPoint();
             const double mx = (lo.x + hi.x) / 2, my = (lo.y + hi.y) / 2, mz = (lo.z + hi.z) / 2;
             const double hx = (hi.x - lo.x) / 2, hy = (hi.y - lo.y) / 2, hz = (hi.z - lo.z) / 2;
@@ -317,12 +335,28 @@ void DrawingView::renderBands(const Matrix3d& toDevice, const RenderOptions& giv
             const double ry = std::abs(ay) * hx + std::abs(by) * hy + std::abs(cy) * hz;
             if (!(px + rx >= -margin && px - rx <= width + margin && py + ry >= -margin && py - ry <= height + margin))
                 continue;
-            first = bandOf(py - ry - margin);
-            last = bandOf(py + ry + margin);
+            placed.push_back({reach.entity, py - ry - margin, py + ry + margin, false});
+            ++perRow[static_cast<std::size_t>(std::clamp(static_cast<int>(py), 0, height - 1))];
         }
-        for (int band = first; band <= last; ++band)
-            bandEntities_[static_cast<std::size_t>(band)].push_back(reach.entity);
+    });
+    std::vector<int> bounds(static_cast<std::size_t>(bands) + 1, height);
+    bounds[0] = 0;
+    std::size_t total = 0;
+    std::vector<std::size_t> perRow(static_cast<std::size_t>(height), 0);
+    for (const auto& part : rowCounts_)
+        for (std::size_t row = 0; row < perRow.size(); ++row) perRow[row] += part[row];
+    for (std::size_t each : perRow) total += each;
+    std::size_t sum = 0;
+    int row = 0;
+    for (int band = 1; band < bands; ++band) {
+        const std::size_t share = total * static_cast<std::size_t>(band) / static_cast<std::size_t>(bands);
+        while (row < height && sum + perRow[static_cast<std::size_t>(row)] <= share)
+            sum += perRow[static_cast<std::size_t>(row++)];
+        bounds[static_cast<std::size_t>(band)] =
+            std::clamp(total > 0 ? row : height * band / bands, bounds[static_cast<std::size_t>(band) - 1] + 1,
+                       height - (bands - band));
     }
+    bandEntities_.resize(static_cast<std::size_t>(bands));
 
     // Names are looked up through indexes that the tables make when first
     // asked: made here, so that the bands only read them.
@@ -335,8 +369,14 @@ void DrawingView::renderBands(const Matrix3d& toDevice, const RenderOptions& giv
     uchar* bits = picture_.bits();
     const qsizetype stride = picture_.bytesPerLine();
     const QImage::Format format = picture_.format();
-    const auto renderBand = [&](int band) {
-        const int top = height * band / bands, bottom = height * (band + 1) / bands;
+    eachBand([&](int band) {
+        const int top = bounds[static_cast<std::size_t>(band)], bottom = bounds[static_cast<std::size_t>(band) + 1];
+        std::vector<const Entity*>& entities = bandEntities_[static_cast<std::size_t>(band)];
+        entities.clear();
+        for (const std::vector<PlacedEntity>& part : placed_)
+            for (const PlacedEntity& each : part)
+                if (each.everywhere || ((band + 1 == bands || each.top < bottom) && (band == 0 || each.bottom >= top)))
+                    entities.push_back(each.entity);
         // The band's rows of the picture, drawn in place; device y up, so
         // the band's bottom is its origin.
         QImage rows(bits + top * stride, width, bottom - top, stride, format);
@@ -345,14 +385,8 @@ void DrawingView::renderBands(const Matrix3d& toDevice, const RenderOptions& giv
         std::unique_ptr<BlockRenderer>& own = bandRenderers_[static_cast<std::size_t>(band)];
         if (band > 0 && !own) own = std::make_unique<BlockRenderer>();
         BlockRenderer& renderer = band == 0 ? renderer_ : *own;
-        renderer.draw(painter, *block_, bandEntities_[static_cast<std::size_t>(band)], toBand, bottom - top, options);
-    };
-    if (bands == 1) {
-        QPainter painter(&picture_);
-        renderer_.draw(painter, *block_, bandEntities_.front(), toDevice, height, options);
-    } else {
-        workers_->run(renderBand);
-    }
+        renderer.draw(painter, *block_, entities, toBand, bottom - top, options);
+    });
 }
 
 void DrawingView::drawTransient(QPainter& painter) {

@@ -15,6 +15,7 @@
 #include <QFont>
 #include <QFontDatabase>
 #include <QGlyphRun>
+#include <QImage>
 #include <QPaintDevice>
 #include <QPainter>
 #include <QPainterPath>
@@ -269,7 +270,19 @@ public:
           visible_(
               QRectF(QPointF(0, 0), painter.device() ? QSizeF(painter.device()->width(), painter.device()->height())
                                                      : QSizeF(1e9, 1e9))
-                  .adjusted(-options.frameMargin, -options.frameMargin, options.frameMargin, options.frameMargin)) {}
+                  .adjusted(-options.frameMargin, -options.frameMargin, options.frameMargin, options.frameMargin)) {
+        QPaintDevice* device = painter.device();
+        deviceWidth_ = device ? device->width() : 1e9;
+        if (options.levelOfDetail && device && device->devType() == QInternal::Image && !painter.hasClipping() &&
+            painter.worldTransform().isIdentity() &&
+            painter.compositionMode() == QPainter::CompositionMode_SourceOver) {
+            auto* image = static_cast<QImage*>(device);
+            const QImage::Format format = image->format();
+            if (format == QImage::Format_ARGB32_Premultiplied || format == QImage::Format_RGB32 ||
+                format == QImage::Format_ARGB32)
+                dots_ = image;
+        }
+    }
 
     // False once the frame reached the limit of entities inside references.
     bool complete() const { return !cut_; }
@@ -326,17 +339,19 @@ private:
         if (kind == "LINE") {
             if (const auto* line = dynamic_cast<const Line*>(entity)) {
                 const QPointF from = frame(line->startPoint()), to = frame(line->endPoint());
-                if (!visible(QRectF(from, to).normalized())) return;
+                const QRectF box = QRectF(from, to).normalized();
+                if (!visible(box)) return;
                 const auto style = resolve(*entity, nullptr, inherited);
-                if (!style) return;
+                if (!style || drawnAsDot(box, *style)) return;
                 setPen(*style, pixelsPerUnit);
                 painter_.drawLine(from, to);
                 return;
             }
         } else if (kind == "LWPOLYLINE") {
             if (const auto* polyline = dynamic_cast<const Polyline*>(entity)) {
-                if (!visible(frame(polylineReach(*polyline)))) return;
-                if (const auto style = resolve(*entity, nullptr, inherited))
+                const QRectF box = frame(polylineReach(*polyline));
+                if (!visible(box)) return;
+                if (const auto style = resolve(*entity, nullptr, inherited); style && !drawnAsDot(box, *style))
                     drawPolyline(*polyline, toDevice, *style, pixelsPerUnit);
                 return;
             }
@@ -348,8 +363,10 @@ private:
             }
         } else if (kind == "SOLID") {
             if (const auto* solid = dynamic_cast<const Solid*>(entity)) {
-                if (!visible(frame(boxOf(*solid, depth)))) return;
-                if (const auto style = resolve(*entity, nullptr, inherited)) drawSolid(*solid, toDevice, *style);
+                const QRectF box = frame(boxOf(*solid, depth));
+                if (!visible(box)) return;
+                if (const auto style = resolve(*entity, nullptr, inherited); style && !drawnAsDot(box, *style))
+                    drawSolid(*solid, toDevice, *style);
                 return;
             }
         } else if (kind == "INSERT") {
@@ -415,6 +432,23 @@ private:
                 if (const std::optional<std::int32_t> value = GroupInteger(tag)) lineweight = *value;
             }
         }
+    }
+
+    // With level of detail, an entity whose device box is smaller than a
+    // pixel is drawn as that pixel, written into the picture at once when
+    // the painter draws into one as it is (no transform, clip or blending
+    // but the opaque colour over what is there).
+    bool drawnAsDot(const QRectF& box, const Style& style) {
+        if (!options_.levelOfDetail || !(box.width() < 1.0) || !(box.height() < 1.0)) return false;
+        const QPointF centre = box.center();
+        const double x = std::floor(centre.x()), y = std::floor(centre.y());
+        if (!(x >= 0.0 && y >= 0.0 && x < deviceWidth_ && y < height_)) return true;  // off the device: nothing
+        if (dots_ != nullptr) {
+            reinterpret_cast<QRgb*>(dots_->scanLine(static_cast<int>(y)))[static_cast<int>(x)] = style.color.rgba();
+        } else {
+            painter_.fillRect(QRectF(x, y, 1.0, 1.0), style.color);
+        }
+        return true;
     }
 
     // Whether a box of device pixels (with any line width) meets the device.
@@ -1101,9 +1135,10 @@ private:
         const QTransform frameToDevice = rotate * device;
 
         if (tooSmall) {
-            setStrokePen(style.color);
             const QPointF from = frameToDevice.map(QPointF(dx * stretchX, dy));
             const QPointF to = frameToDevice.map(QPointF((width + dx) * stretchX, dy));
+            if (drawnAsDot(QRectF(from, to).normalized(), style)) return;
+            setStrokePen(style.color);
             painter_.drawLine(from, to);
             return;
         }
@@ -1181,6 +1216,8 @@ private:
     std::unordered_map<std::string, const LayerRecord*> layersByName_;  // this frame's
     std::unordered_map<const BlockRecord*, Extents3d> blockBoxes_;      // this frame's
     std::vector<std::pair<PenKey, QPen>> pens_;                         // this frame's
+    QImage* dots_ = nullptr;  // the picture level-of-detail dots are written into, when plain
+    double deviceWidth_ = 0.0;
     PenKey currentPen_;
     bool penKnown_ = false;  // the painter holds currentPen_'s pen
 };

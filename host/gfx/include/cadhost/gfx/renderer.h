@@ -44,6 +44,11 @@ struct RenderOptions {
     // embedded) instead of their outlines.
     bool realText = false;
 
+    // Level of detail (the screen, never pictures or plots): a line,
+    // polyline, solid or text whose box is smaller than a pixel is that
+    // pixel in its colour, without stroking or measuring anything.
+    bool levelOfDetail = false;
+
     // Device pixels beyond the device's edges within which an entity's box
     // still counts as in the frame: a line of its box's edge reaches that
     // far with its width. A frame drawn in parts (bands) sets it to the widest
