@@ -791,11 +791,14 @@ void Reader::readBlocks() {
 
 void Reader::readEntities(BlockRecord* model, BlockRecord* paper) {
     if (!model) {
-        auto made = std::make_unique<BlockRecord>("*Model_Space");
+        // Known by its name, so that a BLOCK of model space further on (or a
+        // record of the name) finds it rather than making a second one.
+        auto made = std::make_unique<BlockRecord>(takeName(db_.blocks(), "*Model_Space"));
         model = made.get();
         A::records(db_.blocks()).push_back(std::move(made));
         A::database(*model) = &db_;
         needHandle_.push_back(model);
+        blocksByName_.emplace(UpperName(model->name()), model);
     }
     Entity* previous = nullptr;
     A::entities(*model).reserve(1024);
@@ -979,6 +982,9 @@ void Reader::finish() {
             if (h >= db_.nextHandle_) db_.nextHandle_ = h + 1;
     }
     for (DbObject* o : needHandle_) {
+        // A table without a handle of its own is queued twice (when read and
+        // above); a second handle would leave the first in the index.
+        if (A::handle(*o) != 0) continue;
         A::handle(*o) = db_.newHandle();
         db_.registerHandle(*o);
     }

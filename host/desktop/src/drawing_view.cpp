@@ -160,6 +160,8 @@ Extents3d DrawingView::blockExtents() const {
 std::size_t DrawingView::blockEntityCount() { return summary().entities; }
 
 void DrawingView::zoomExtents() {
+    // The drawing may have been replaced since the last paint.
+    syncBlock();
     const Extents3d box = blockExtents();
     Point2d centre(0.0, 0.0);
     double width = 100.0, height = 100.0;  // an empty drawing shows 100 units around the origin
