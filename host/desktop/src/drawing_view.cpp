@@ -293,9 +293,10 @@ void DrawingView::renderBands(const Matrix3d& toDevice, const RenderOptions& giv
             workers_->run(task);
     };
     const auto rendererOf = [&](int band) -> BlockRenderer& {
+        if (band == 0) return renderer_;
         std::unique_ptr<BlockRenderer>& own = bandRenderers_[static_cast<std::size_t>(band)];
-        if (band > 0 && !own) own = std::make_unique<BlockRenderer>();
-        return band == 0 ? renderer_ : *own;
+        if (!own) own = std::make_unique<BlockRenderer>();
+        return *own;
     };
     BlockSummary& known = summary();
     if (!known.reachesKnown) {
