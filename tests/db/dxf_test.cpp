@@ -1068,6 +1068,65 @@ TEST(DxfRead, R12WithoutHandlesGetsHandlesAndTables) {
     EXPECT_NE(written.find("SEQEND\n  5\n"), std::string::npos);
 }
 
+TEST(DxfRead, ATableWithoutAHandleGetsOneHandleOnly) {
+    // It got two, one after the other; the first stayed in the index, so a
+    // dictionary entry of that handle found the table while reading, and
+    // the drawing saved lacked it.
+    auto db = Read(DxfLines(R"(
+        0 SECTION
+        2 HEADER
+        9 $ACADVER
+        1 AC1015
+        0 ENDSEC
+        0 SECTION
+        2 TABLES
+        0 TABLE
+        2 LAYER
+        0 LAYER
+        5 10
+        2 0
+        0 ENDTAB
+        0 ENDSEC
+        0 EOF
+    )"));
+    ASSERT_TRUE(db);
+    const DbObject& table = db->layers();
+    ASSERT_NE(table.handle(), 0u);
+    std::vector<std::uint64_t> handles;
+    for (std::uint64_t h = 1; h < db->handseed(); ++h)
+        if (db->get(ObjectId(db.get(), h)) == &table) handles.push_back(h);
+    EXPECT_EQ(handles, std::vector<std::uint64_t>{table.handle()});
+}
+
+TEST(DxfRead, EntitiesBeforeTheBlocksGoToTheOneModelSpace) {
+    // Model space made for the entities is the block that a BLOCK of it
+    // further on defines: one record of the name, the line in it, and the
+    // drawing saved reads without a repair (there were two of the name).
+    auto db = Read(DxfLines(R"(
+        0 SECTION
+        2 ENTITIES
+        0 LINE
+        8 0
+        0 ENDSEC
+        0 SECTION
+        2 BLOCKS
+        0 BLOCK
+        2 *Model_Space
+        0 ENDBLK
+        0 ENDSEC
+        0 EOF
+    )"));
+    ASSERT_TRUE(db);
+    EXPECT_TRUE(db->repairs().empty()) << db->repairs().front().describe();
+    std::vector<std::string> names;
+    for (const BlockRecord* block : db->blocks().records()) names.push_back(block->name());
+    EXPECT_EQ(names, (std::vector<std::string>{"*Model_Space", "*Paper_Space"}));
+    EXPECT_EQ(db->modelSpace().entities().size(), 1u);
+    auto back = RoundTrip(*db);
+    ASSERT_TRUE(back);
+    EXPECT_TRUE(back->repairs().empty()) << back->repairs().front().describe();
+}
+
 TEST(DxfRead, RecordsOfATakenNameAreKeptUnderNamesOfTheirOwn) {
     // The first record of a name stands; each later one gets the next free
     // "NAME$n", also past a record that already bears such a name, and the

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <thread>
 
 #include "cadhost/db/database.h"
@@ -159,6 +160,8 @@ Extents3d DrawingView::blockExtents() const {
 std::size_t DrawingView::blockEntityCount() { return summary().entities; }
 
 void DrawingView::zoomExtents() {
+    // The drawing may have been replaced since the last paint.
+    syncBlock();
     const Extents3d box = blockExtents();
     Point2d centre(0.0, 0.0);
     double width = 100.0, height = 100.0;  // an empty drawing shows 100 units around the origin
@@ -283,9 +286,34 @@ void DrawingView::renderBands(const Matrix3d& toDevice, const RenderOptions& giv
         });
     }
     const int bands = wanted >= 2 ? workers_->bands() : 1;
+    const auto eachBand = [&](const std::function<void(int)>& task) {
+        if (bands == 1)
+            task(0);
+        else
+            workers_->run(task);
+    };
+    const auto rendererOf = [&](int band) -> BlockRenderer& {
+        if (band == 0) return renderer_;
+        std::unique_ptr<BlockRenderer>& own = bandRenderers_[static_cast<std::size_t>(band)];
+        if (!own) own = std::make_unique<BlockRenderer>();
+        return *own;
+    };
     BlockSummary& known = summary();
     if (!known.reachesKnown) {
-        known.reaches = renderer_.reaches(*block_);
+        // Measured in parts at once, each by its band's renderer.
+        std::vector<const Entity*> entities;
+        entities.reserve(known.entities);
+        block_->forEachEntity([&](const Entity& entity) { entities.push_back(&entity); });
+        std::vector<std::vector<BlockRenderer::EntityReach>> parts(static_cast<std::size_t>(bands));
+        eachBand([&](int part) {
+            const std::size_t n = entities.size();
+            const std::vector<const Entity*> slice(
+                entities.begin() + static_cast<std::ptrdiff_t>(n * static_cast<std::size_t>(part) / bands),
+                entities.begin() + static_cast<std::ptrdiff_t>(n * static_cast<std::size_t>(part + 1) / bands));
+            parts[static_cast<std::size_t>(part)] = rendererOf(part).reaches(*block_, slice);
+        });
+        known.reaches.clear();
+        for (const auto& part : parts) known.reaches.insert(known.reaches.end(), part.begin(), part.end());
         known.reachesKnown = true;
     }
     // The widest line reaches this far beyond its box.
@@ -294,63 +322,60 @@ void DrawingView::renderBands(const Matrix3d& toDevice, const RenderOptions& giv
     options.frameMargin = std::max(options.frameMargin, widest + 2.0);
     const double margin = options.frameMargin + 1.0;
 
-    // Drawing coordinates to device pixels, y down; a box as the device box
-    // of its centre and half sizes (the renderer's own test). What misses the
-    // frame is left out; what may show anywhere goes to every band.
-    struct Placed {
-        const Entity* entity;
-        double top, bottom;  // device rows it reaches, with the margin
-        bool everywhere;
-    };
-    std::vector<Placed> placed;
-    placed.reserve(known.reaches.size());
+    // Where each entity lies, in parts of the block's entities at once: the
+    // device rows it reaches (a box as the device box of its centre and half
+    // sizes, the renderer's own test); what misses the frame is left out,
+    // what may show anywhere goes to every band. Then bands of about the same
+    // number of entities (a drawing zoomed out lies in a few rows), at least
+    // a row each; each band takes, in order, what reaches into it.
     const double ax = toDevice(0, 0), bx = toDevice(0, 1), cx = toDevice(0, 2), dx = toDevice(0, 3);
     const double ay = -toDevice(1, 0), by = -toDevice(1, 1), cy = -toDevice(1, 2), dy = height - toDevice(1, 3);
-    std::vector<std::size_t> perRow(static_cast<std::size_t>(height), 0);
-    for (const BlockRenderer::EntityReach& reach : known.reaches) {
-        if (reach.always) {
-            placed.push_back({reach.entity, 0.0, 0.0, true});
-            continue;
+    placed_.resize(static_cast<std::size_t>(bands));
+    rowCounts_.resize(static_cast<std::size_t>(bands));
+    const std::size_t count = known.reaches.size();
+    eachBand([&](int part) {
+        std::vector<PlacedEntity>& placed = placed_[static_cast<std::size_t>(part)];
+        std::vector<std::uint32_t>& perRow = rowCounts_[static_cast<std::size_t>(part)];
+        placed.clear();
+        perRow.assign(static_cast<std::size_t>(height), 0);
+        const std::size_t from = count * static_cast<std::size_t>(part) / static_cast<std::size_t>(bands);
+        const std::size_t to = count * static_cast<std::size_t>(part + 1) / static_cast<std::size_t>(bands);
+        for (std::size_t i = from; i < to; ++i) {
+            const BlockRenderer::EntityReach& reach = known.reaches[i];
+            if (reach.always) {
+                placed.push_back({reach.entity, 0.0, 0.0, true});
+                continue;
+            }
+            const Point3d lo = reach.box.minPoint(), hi = reach.box.maxPoint();
+            const double mx = (lo.x + hi.x) / 2, my = (lo.y + hi.y) / 2, mz = (lo.z + hi.z) / 2;
+            const double hx = (hi.x - lo.x) / 2, hy = (hi.y - lo.y) / 2, hz = (hi.z - lo.z) / 2;
+            const double px = ax * mx + bx * my + cx * mz + dx, py = ay * mx + by * my + cy * mz + dy;
+            const double rx = std::abs(ax) * hx + std::abs(bx) * hy + std::abs(cx) * hz;
+            const double ry = std::abs(ay) * hx + std::abs(by) * hy + std::abs(cy) * hz;
+            if (!(px + rx >= -margin && px - rx <= width + margin && py + ry >= -margin && py - ry <= height + margin))
+                continue;
+            placed.push_back({reach.entity, py - ry - margin, py + ry + margin, false});
+            ++perRow[static_cast<std::size_t>(std::clamp(static_cast<int>(py), 0, height - 1))];
         }
-        const Point3d lo = reach.box.minPoint(), hi = reach.box.maxPoint();
-        const double mx = (lo.x + hi.x) / 2, my = (lo.y + hi.y) / 2, mz = (lo.z + hi.z) / 2;
-        const double hx = (hi.x - lo.x) / 2, hy = (hi.y - lo.y) / 2, hz = (hi.z - lo.z) / 2;
-        const double px = ax * mx + bx * my + cx * mz + dx, py = ay * mx + by * my + cy * mz + dy;
-        const double rx = std::abs(ax) * hx + std::abs(bx) * hy + std::abs(cx) * hz;
-        const double ry = std::abs(ay) * hx + std::abs(by) * hy + std::abs(cy) * hz;
-        if (!(px + rx >= -margin && px - rx <= width + margin && py + ry >= -margin && py - ry <= height + margin))
-            continue;
-        placed.push_back({reach.entity, py - ry - margin, py + ry + margin, false});
-        ++perRow[static_cast<std::size_t>(std::clamp(static_cast<int>(py), 0, height - 1))];
-    }
-    // Bands of about the same number of entities (a drawing zoomed out lies
-    // in a few rows), at least a row each.
+    });
     std::vector<int> bounds(static_cast<std::size_t>(bands) + 1, height);
     bounds[0] = 0;
     std::size_t total = 0;
-    for (std::size_t count : perRow) total += count;
+    std::vector<std::size_t> perRow(static_cast<std::size_t>(height), 0);
+    for (const auto& part : rowCounts_)
+        for (std::size_t row = 0; row < perRow.size(); ++row) perRow[row] += part[row];
+    for (std::size_t each : perRow) total += each;
     std::size_t sum = 0;
     int row = 0;
     for (int band = 1; band < bands; ++band) {
-        const std::size_t wanted = total * static_cast<std::size_t>(band) / static_cast<std::size_t>(bands);
-        while (row < height && sum + perRow[static_cast<std::size_t>(row)] <= wanted)
+        const std::size_t share = total * static_cast<std::size_t>(band) / static_cast<std::size_t>(bands);
+        while (row < height && sum + perRow[static_cast<std::size_t>(row)] <= share)
             sum += perRow[static_cast<std::size_t>(row++)];
         bounds[static_cast<std::size_t>(band)] =
             std::clamp(total > 0 ? row : height * band / bands, bounds[static_cast<std::size_t>(band) - 1] + 1,
                        height - (bands - band));
     }
-    const auto bandOf = [&](double y) {
-        const auto after = std::upper_bound(bounds.begin() + 1, bounds.end() - 1, y);
-        return static_cast<int>(after - (bounds.begin() + 1));
-    };
     bandEntities_.resize(static_cast<std::size_t>(bands));
-    for (auto& list : bandEntities_) list.clear();
-    for (const Placed& each : placed) {
-        const int first = each.everywhere ? 0 : bandOf(each.top),
-                  last = each.everywhere ? bands - 1 : bandOf(each.bottom);
-        for (int band = first; band <= last; ++band)
-            bandEntities_[static_cast<std::size_t>(band)].push_back(each.entity);
-    }
 
     // Names are looked up through indexes that the tables make when first
     // asked: made here, so that the bands only read them.
@@ -363,24 +388,21 @@ void DrawingView::renderBands(const Matrix3d& toDevice, const RenderOptions& giv
     uchar* bits = picture_.bits();
     const qsizetype stride = picture_.bytesPerLine();
     const QImage::Format format = picture_.format();
-    const auto renderBand = [&](int band) {
+    eachBand([&](int band) {
         const int top = bounds[static_cast<std::size_t>(band)], bottom = bounds[static_cast<std::size_t>(band) + 1];
+        std::vector<const Entity*>& entities = bandEntities_[static_cast<std::size_t>(band)];
+        entities.clear();
+        for (const std::vector<PlacedEntity>& part : placed_)
+            for (const PlacedEntity& each : part)
+                if (each.everywhere || ((band + 1 == bands || each.top < bottom) && (band == 0 || each.bottom >= top)))
+                    entities.push_back(each.entity);
         // The band's rows of the picture, drawn in place; device y up, so
         // the band's bottom is its origin.
         QImage rows(bits + top * stride, width, bottom - top, stride, format);
         QPainter painter(&rows);
         const Matrix3d toBand = Matrix3d::translation(Vector3d(0.0, -(height - bottom), 0.0)) * toDevice;
-        std::unique_ptr<BlockRenderer>& own = bandRenderers_[static_cast<std::size_t>(band)];
-        if (band > 0 && !own) own = std::make_unique<BlockRenderer>();
-        BlockRenderer& renderer = band == 0 ? renderer_ : *own;
-        renderer.draw(painter, *block_, bandEntities_[static_cast<std::size_t>(band)], toBand, bottom - top, options);
-    };
-    if (bands == 1) {
-        QPainter painter(&picture_);
-        renderer_.draw(painter, *block_, bandEntities_.front(), toDevice, height, options);
-    } else {
-        workers_->run(renderBand);
-    }
+        rendererOf(band).draw(painter, *block_, entities, toBand, bottom - top, options);
+    });
 }
 
 void DrawingView::drawTransient(QPainter& painter) {

@@ -154,6 +154,13 @@ private:
     std::unique_ptr<FrameWorkers> workers_;
     std::vector<std::unique_ptr<BlockRenderer>> bandRenderers_;
     std::vector<std::vector<const Entity*>> bandEntities_;  // what reaches into each band, in order
+    struct PlacedEntity {
+        const Entity* entity;
+        double top, bottom;  // the device rows it reaches, with the frame's margin
+        bool everywhere;
+    };
+    std::vector<std::vector<PlacedEntity>> placed_;      // each part of the block's entities
+    std::vector<std::vector<std::uint32_t>> rowCounts_;  // entities of each part by the row of their middle
     // What was measured of the shown block, and at which state of its drawing.
     struct BlockSummary {
         const BlockRecord* block = nullptr;
