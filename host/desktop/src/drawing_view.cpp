@@ -293,11 +293,20 @@ void DrawingView::renderBands(const Matrix3d& toDevice, const RenderOptions& giv
             workers_->run(task);
     };
     const auto rendererOf = [&](int band) -> BlockRenderer& {
+        if (band == 0) return renderer_;
         std::unique_ptr<BlockRenderer>& own = bandRenderers_[static_cast<std::size_t>(band)];
-        if (band > 0 && !own) own = std::make_unique<BlockRenderer>();
-        return band == 0 ? renderer_ : *own;
+        if (!own) own = std::make_unique<BlockRenderer>();
+        return *own;
     };
     BlockSummary& known = summary();
+    if (bands == 1 && !known.reachesKnown && known.plainFrames++ == 0) {
+        // One band: the first frame after a change walks the block as a
+        // small one is drawn (measuring the boxes first would cost as much
+        // again); the boxes pay from the next frame of the same drawing on.
+        QPainter painter(&picture_);
+        renderer_.draw(painter, *block_, toDevice, height, given);
+        return;
+    }
     if (!known.reachesKnown) {
         // Measured in parts at once, each by its band's renderer.
         std::vector<const Entity*> entities;
