@@ -299,6 +299,14 @@ void DrawingView::renderBands(const Matrix3d& toDevice, const RenderOptions& giv
         return *own;
     };
     BlockSummary& known = summary();
+    if (bands == 1 && !known.reachesKnown && known.plainFrames++ == 0) {
+        // One band: the first frame after a change walks the block as a
+        // small one is drawn (measuring the boxes first would cost as much
+        // again); the boxes pay from the next frame of the same drawing on.
+        QPainter painter(&picture_);
+        renderer_.draw(painter, *block_, toDevice, height, given);
+        return;
+    }
     if (!known.reachesKnown) {
         // Measured in parts at once, each by its band's renderer.
         std::vector<const Entity*> entities;
