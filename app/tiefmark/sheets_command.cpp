@@ -34,6 +34,7 @@
 #include "config/element_definitions.h"
 #include "draw/drawing_units.h"
 #include "draw_command.h"
+#include "drawing_lock.h"
 #include "installation.h"
 #include "picture_export.h"
 #include "profile/profile_data.h"
@@ -512,6 +513,17 @@ int Run(SheetsOptions& options) {
     std::vector<std::size_t> order;
     std::vector<ProfileInput> converted;
     std::vector<Entry> entries = ReadEntries(options, converted, problems, order);
+
+    // A drawing read and written by this run is held against other runs
+    // that would write over its work, as draw holds it.
+    std::optional<DrawingLock> lock;
+    if (!options.drawing.empty() && fs::equivalent(options.output, options.drawing, error)) {
+        lock.emplace(options.output, [&] {
+            fmt::print(stderr, "tiefmark: {}\n",
+                       tr("{}: another run is drawing into it; waiting until it is done", options.output));
+            std::fflush(stderr);
+        });
+    }
 
     // The user's drawing: the sheets are added to it, and every profile is
     // drawn into a copy of it without its entities.

@@ -65,6 +65,25 @@ void BM_RestingFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_RestingFrame)->Arg(-8)->Arg(1)->Arg(8)->Arg(64)->Unit(benchmark::kMillisecond);
 
+// The frame after an edit (one line moved): the boxes the frame finds the
+// entities by are measured anew, then the whole drawing is rendered.
+void BM_RestingFrameAfterAChange(benchmark::State& state) {
+    Fixture& f = Shared();
+    f.view->zoomExtents();
+    cad::Line* line = nullptr;
+    f.drawing->modelSpace().forEachEntity([&](const cad::Entity& entity) {
+        if (!line && entity.dxfName() == "LINE") line = f.drawing->get<cad::Line>(entity.id());
+    });
+    double y = 0;
+    for (auto _ : state) {
+        line->setEndPoint({10, y += 0.001, 0});
+        f.view->drawingChanged();
+        f.view->panBy(QPointF(3, 2));
+        benchmark::DoNotOptimize(f.view->grabFrame());
+    }
+}
+BENCHMARK(BM_RestingFrameAfterAChange)->Unit(benchmark::kMillisecond);
+
 // A paint while the middle button pans or the wheel zooms, through the
 // widget's own paint handler.
 void BM_MovingCameraFrame(benchmark::State& state) {

@@ -71,10 +71,11 @@ std::unique_ptr<cad::Database> BusyDrawing() {
 TEST(DrawingView, ALargeDrawingInBandsLooksAsOneRenderOfTheFrame) {
     auto db = BusyDrawing();
     cad::DrawingView view;
-    view.resize(700, 520);
     view.setBlock(&db->modelSpace());
-    for (const double zoom : {1.0, 3.0}) {
-        SCOPED_TRACE(zoom);
+    // The view made lower after its bands were set up: bands of a few rows.
+    for (const auto& [height, zoom] : {std::pair{520, 1.0}, std::pair{520, 3.0}, std::pair{150, 2.0}}) {
+        SCOPED_TRACE(testing::Message() << height << " rows, zoom " << zoom);
+        view.resize(700, height);
         view.zoomExtents();
         view.zoomAt(QPointF(350, 260), zoom);
         const QImage frame = view.grabFrame().convertToFormat(QImage::Format_ARGB32);

@@ -165,7 +165,9 @@ TEST_F(PluginCommand, WholeCommandThroughTheWindow) {
     EXPECT_EQ(back.value()->modelSpace().entities().size(), entities.size());
 
     // A window dragged over the profile selects its parts, shown highlighted
-    // with their properties beside the drawing.
+    // with their properties beside the drawing (the history, which named the
+    // test's folder, cleared for the picture).
+    window().commandLine().history()->clear();
     const QPoint corner = view().toPixel(box.minPoint() - cad::Vector3d(pixel * 4, pixel * 4, 0)).toPoint();
     const QPoint other = view().toPixel(box.maxPoint() + cad::Vector3d(pixel * 4, pixel * 4, 0)).toPoint();
     Click(view(), QPoint(corner.x(), other.y()));

@@ -240,31 +240,13 @@ TEST_F(DrawCommandTest, HeightsBeyondAnyTerrainAreRefusedWithFileAndLine) {
     }
 }
 
-// Holds the lock file of `drawing` as a run of tiefmark holds it.
-struct HeldLock {
-    explicit HeldLock(const fs::path& drawing)
-        : file(drawing.parent_path() / ('.' + drawing.filename().string() + ".lock")),
-          descriptor(::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644)) {
-        EXPECT_EQ(::flock(descriptor, LOCK_EX), 0);
-    }
-    ~HeldLock() { release(); }
-    void release() {
-        if (descriptor < 0) return;
-        ::unlink(file.c_str());
-        ::close(descriptor);
-        descriptor = -1;
-    }
-    fs::path file;
-    int descriptor;
-};
-
 // Runs that read and write one drawing take turns: none writes over the
 // work of another.
 TEST_F(DrawCommandTest, RunsOnOneDrawingTakeTurns) {
     fs::copy_file(kSitePlan, out("plan.dxf"));
     {
         // While another holds the drawing, a run waits and says so.
-        HeldLock other(out("plan.dxf"));
+        testing_support::HeldLock other(out("plan.dxf"));
         const pid_t run = testing_support::StartTiefmark(
             {"draw", kLauter, "--drawing", out("plan.dxf"), "-o", out("plan.dxf")}, folder_.path(), out("waiting.txt"));
         EXPECT_TRUE(testing_support::Eventually([&] {
@@ -308,7 +290,7 @@ TEST_F(DrawCommandTest, ASignalLeavesNothingInTheTemporaryFolder) {
     for (const std::vector<std::string>& input : inputs) {
         for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
             // The run waits for the drawing's lock, its session made.
-            HeldLock other(out("plan.dxf"));
+            testing_support::HeldLock other(out("plan.dxf"));
             const std::string err =
                 out(("signalled" + std::to_string(input.size()) + "-" + std::to_string(signal) + ".txt").c_str());
             std::vector<std::string> arguments = {"draw", "--drawing", out("plan.dxf"), "-o", out("plan.dxf")};

@@ -285,6 +285,27 @@ TEST_F(SheetsCommandTest, AFrameInModelSpaceStandsWhereItIsDrawnOnThePaperGiven)
     EXPECT_EQ(placed.find("Blatt 2"), std::string::npos) << placed;
 }
 
+// A run that adds its sheets to the drawing it reads waits while another
+// run draws into that drawing, as draw does, instead of writing over its
+// work.
+TEST_F(SheetsCommandTest, RunsOnOneDrawingTakeTurns) {
+    ASSERT_EQ(run({"draw", kRiver + "/Muehlbach_km_0+300.txt", "-o", out("plan.dxf")}).status, 0);
+    testing_support::HeldLock other(out("plan.dxf"));
+    const pid_t sheets = testing_support::StartTiefmark(
+        {"sheets", kRiver + "/Muehlbach_km_0+000.txt", "--drawing", out("plan.dxf"), "-o", out("plan.dxf")},
+        folder_.path(), out("waiting.txt"));
+    ASSERT_TRUE(testing_support::Eventually([&] {
+        return testing_support::Slurp(out("waiting.txt")).find("another run is drawing into it") != std::string::npos;
+    }));
+    EXPECT_EQ(layouts(out("plan.dxf")).find("Blatt 1"), std::string::npos) << "nothing written while it waits";
+    other.release();
+    int status = 0;
+    ASSERT_EQ(::waitpid(sheets, &status, 0), sheets);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << testing_support::Slurp(out("waiting.txt"));
+    EXPECT_NE(layouts(out("plan.dxf")).find("Blatt 1 "), std::string::npos);
+    EXPECT_FALSE(fs::exists(folder_.path() / ".plan.dxf.lock"));
+}
+
 // What reading the drawing given repaired is said as draw says it.
 TEST_F(SheetsCommandTest, SaysWhatReadingTheDrawingRepaired) {
     const std::string plan = folder_.write("geflickt.dxf", testing_support::kDrawingToRepair).string();

@@ -274,6 +274,14 @@ private:
     // repair of `user`: its group is to be removed.
     bool pointsNowhere(const DbObject& user, const RawTag& tag);
     std::string lastKeptLayer_;  // the layer group of a kept entity checked last
+    // Blocks whose entities, as read, are all of kinds that the end of
+    // reading has nothing to mend in (lines, polylines, solids and texts
+    // without raw groups or followers), with their number: their walk is
+    // left out, as it would touch every entity of a large drawing again.
+    std::unordered_map<const BlockRecord*, std::size_t> plainBlocks_;
+    std::unordered_set<const BlockRecord*> mixedBlocks_;
+    static bool NeedsNoRepair(const Entity& entity);
+    void notePlaced(const BlockRecord& block, std::size_t plain, bool mixed);
     // A later group of a single field's code is kept raw after the field.
     // When the field is at its default it writes nothing, and the drawing
     // read again would take the later group for the field's value: such a
@@ -759,6 +767,8 @@ void Reader::readBlocks() {
 
         // The block's entities, up to ENDBLK.
         Entity* previous = nullptr;
+        std::size_t plain = 0;
+        bool mixed = false;
         while (true) {
             tagger_.release();
             const Tag e = expectZero("ein Objekt oder ENDBLK");
@@ -771,11 +781,17 @@ void Reader::readBlocks() {
             keep(*entity);
             if (previous && IsFollower(e.value)) {
                 A::subEntities(*previous).push_back(std::move(entity));
+                mixed = true;
                 continue;
             }
             previous = entity.get();
+            if (NeedsNoRepair(*entity))
+                ++plain;
+            else
+                mixed = true;
             A::entities(*block).push_back(std::move(entity));
         }
+        notePlaced(*block, plain, mixed);
         collect();
         std::vector<RawTag> endRaw;
         for (const Tag& g : tags_) {
@@ -804,17 +820,38 @@ void Reader::readEntities(BlockRecord* model, BlockRecord* paper) {
     };
     if (!model) model = space("*Model_Space");
     Entity* previous = nullptr;
+    BlockRecord* previousBlock = nullptr;
     A::entities(*model).reserve(1024);
+    // Per space: the entities placed that need no repair, and whether any does.
+    struct Placed {
+        std::size_t plain = 0;
+        bool mixed = false;
+    } placedModel, placedPaper;
+    const auto placed = [&](const BlockRecord* block) -> Placed& { return block == model ? placedModel : placedPaper; };
+    const auto place = [&](BlockRecord& block, std::unique_ptr<Entity> entity) {
+        Placed& counts = placed(&block);
+        if (NeedsNoRepair(*entity))
+            ++counts.plain;
+        else
+            counts.mixed = true;
+        previousBlock = &block;
+        A::entities(block).push_back(std::move(entity));
+    };
     while (true) {
         tagger_.release();
         const Tag e = expectZero("ein Objekt oder ENDSEC");
-        if (e.value == "ENDSEC") return;
+        if (e.value == "ENDSEC") {
+            notePlaced(*model, placedModel.plain, placedModel.mixed);
+            if (paper) notePlaced(*paper, placedPaper.plain, placedPaper.mixed);
+            return;
+        }
         if (e.value == "EOF" || e.value == "SECTION")
             throw ParseError{e.line, "der Abschnitt ENTITIES wird nicht mit ENDSEC geschlossen"};
         std::unique_ptr<Entity> entity = readEntity(e.value);
         keep(*entity);
         if (previous && IsFollower(e.value)) {
             A::subEntities(*previous).push_back(std::move(entity));
+            placed(previousBlock).mixed = true;
             continue;
         }
         previous = entity.get();
@@ -830,9 +867,9 @@ void Reader::readEntities(BlockRecord* model, BlockRecord* paper) {
         // defined or has its handle (saved, it is written there).
         if (onPaper && !paper) paper = space("*Paper_Space");
         if (paper && (onPaper || (A::handle(*paper) != 0 && A::owner(*entity) == A::handle(*paper))))
-            A::entities(*paper).push_back(std::move(entity));
+            place(*paper, std::move(entity));
         else
-            A::entities(*model).push_back(std::move(entity));
+            place(*model, std::move(entity));
     }
 }
 
@@ -1177,6 +1214,20 @@ constexpr StyleGroup kStyleGroups[] = {{"MTEXT", "AcDbMText", 7},   {"ATTRIB", "
 
 }  // namespace
 
+bool Reader::NeedsNoRepair(const Entity& entity) {
+    const std::type_info& type = typeid(entity);
+    if (type != typeid(Line) && type != typeid(Polyline) && type != typeid(Solid) && type != typeid(Text)) return false;
+    const ObjectExtras& extras = A::extras(entity);
+    return extras.entityRaw.empty() && extras.raw.empty() && extras.subEntities.empty();
+}
+
+void Reader::notePlaced(const BlockRecord& block, std::size_t plain, bool mixed) {
+    if (mixed)
+        mixedBlocks_.insert(&block);
+    else
+        plainBlocks_[&block] += plain;
+}
+
 void Reader::repairKeptReferences() {
     const auto pointer = [](const RawTag& t) { return t.code == 347 || t.code == 390; };
     const auto dropPointersNowhere = [&](const DbObject& user, std::vector<RawTag>& tags) {
@@ -1218,11 +1269,16 @@ void Reader::repairKeptReferences() {
     // A reference's missing block joins the table while it is walked (by
     // index, as the table may grow); the blocks made hold no entities.
     auto& blocks = A::records(*db_.blocks_);
-    for (std::size_t i = 0, n = blocks.size(); i < n; ++i)
-        for (auto& entity : A::entities(static_cast<BlockRecord&>(*blocks[i]))) {
+    for (std::size_t i = 0, n = blocks.size(); i < n; ++i) {
+        auto& block = static_cast<BlockRecord&>(*blocks[i]);
+        const auto plain = plainBlocks_.find(&block);
+        if (!mixedBlocks_.contains(&block) && plain != plainBlocks_.end() && plain->second == A::entities(block).size())
+            continue;
+        for (auto& entity : A::entities(block)) {
             repair(*entity);
             for (auto& sub : A::subEntities(std::as_const(*entity))) repair(*sub);
         }
+    }
     for (auto& layer : A::records(*db_.layers_)) {
         dropPointersNowhere(*layer, A::raw(*layer));
         if (!A::raw(*layer).empty())

@@ -160,6 +160,8 @@ Extents3d DrawingView::blockExtents() const {
 std::size_t DrawingView::blockEntityCount() { return summary().entities; }
 
 void DrawingView::zoomExtents() {
+    // The drawing may have been replaced since the last paint.
+    syncBlock();
     const Extents3d box = blockExtents();
     Point2d centre(0.0, 0.0);
     double width = 100.0, height = 100.0;  // an empty drawing shows 100 units around the origin
@@ -284,9 +286,42 @@ void DrawingView::renderBands(const Matrix3d& toDevice, const RenderOptions& giv
         });
     }
     const int bands = wanted >= 2 ? workers_->bands() : 1;
+    const auto eachBand = [&](const std::function<void(int)>& task) {
+        if (bands == 1)
+            task(0);
+        else
+            workers_->run(task);
+    };
+    const auto rendererOf = [&](int band) -> BlockRenderer& {
+        if (band == 0) return renderer_;
+        std::unique_ptr<BlockRenderer>& own = bandRenderers_[static_cast<std::size_t>(band)];
+        if (!own) own = std::make_unique<BlockRenderer>();
+        return *own;
+    };
     BlockSummary& known = summary();
+    if (bands == 1 && !known.reachesKnown && known.plainFrames++ == 0) {
+        // One band: the first frame after a change walks the block as a
+        // small one is drawn (measuring the boxes first would cost as much
+        // again); the boxes pay from the next frame of the same drawing on.
+        QPainter painter(&picture_);
+        renderer_.draw(painter, *block_, toDevice, height, given);
+        return;
+    }
     if (!known.reachesKnown) {
-        known.reaches = renderer_.reaches(*block_);
+        // Measured in parts at once, each by its band's renderer.
+        std::vector<const Entity*> entities;
+        entities.reserve(known.entities);
+        block_->forEachEntity([&](const Entity& entity) { entities.push_back(&entity); });
+        std::vector<std::vector<BlockRenderer::EntityReach>> parts(static_cast<std::size_t>(bands));
+        eachBand([&](int part) {
+            const std::size_t n = entities.size();
+            const std::vector<const Entity*> slice(
+                entities.begin() + static_cast<std::ptrdiff_t>(n * static_cast<std::size_t>(part) / bands),
+                entities.begin() + static_cast<std::ptrdiff_t>(n * static_cast<std::size_t>(part + 1) / bands));
+            parts[static_cast<std::size_t>(part)] = rendererOf(part).reaches(*block_, slice);
+        });
+        known.reaches.clear();
+        for (const auto& part : parts) known.reaches.insert(known.reaches.end(), part.begin(), part.end());
         known.reachesKnown = true;
     }
     // The widest line reaches this far beyond its box.
@@ -301,12 +336,6 @@ void DrawingView::renderBands(const Matrix3d& toDevice, const RenderOptions& giv
     // what may show anywhere goes to every band. Then bands of about the same
     // number of entities (a drawing zoomed out lies in a few rows), at least
     // a row each; each band takes, in order, what reaches into it.
-    const auto eachBand = [&](const std::function<void(int)>& task) {
-        if (bands == 1)
-            task(0);
-        else
-            workers_->run(task);
-    };
     const double ax = toDevice(0, 0), bx = toDevice(0, 1), cx = toDevice(0, 2), dx = toDevice(0, 3);
     const double ay = -toDevice(1, 0), by = -toDevice(1, 1), cy = -toDevice(1, 2), dy = height - toDevice(1, 3);
     placed_.resize(static_cast<std::size_t>(bands));
@@ -380,10 +409,7 @@ void DrawingView::renderBands(const Matrix3d& toDevice, const RenderOptions& giv
         QImage rows(bits + top * stride, width, bottom - top, stride, format);
         QPainter painter(&rows);
         const Matrix3d toBand = Matrix3d::translation(Vector3d(0.0, -(height - bottom), 0.0)) * toDevice;
-        std::unique_ptr<BlockRenderer>& own = bandRenderers_[static_cast<std::size_t>(band)];
-        if (band > 0 && !own) own = std::make_unique<BlockRenderer>();
-        BlockRenderer& renderer = band == 0 ? renderer_ : *own;
-        renderer.draw(painter, *block_, entities, toBand, bottom - top, options);
+        rendererOf(band).draw(painter, *block_, entities, toBand, bottom - top, options);
     });
 }
 

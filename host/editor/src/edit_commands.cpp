@@ -43,10 +43,12 @@ std::vector<Entity*> ChooseEntities(Session& session) {
     Database& db = session.drawing();
     std::vector<Entity*> entities;
     std::size_t locked = 0;
+    LayerLookup layers;
+    entities.reserve(ids.size());
     for (const ObjectId& id : ids) {
         Entity* entity = db.get<Entity>(id);
         if (!entity) continue;
-        if (IsOnLockedLayer(*entity)) {
+        if (const LayerRecord* layer = layers.of(*entity); layer && layer->isLocked()) {
             ++locked;
             continue;
         }

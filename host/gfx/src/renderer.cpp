@@ -1250,17 +1250,25 @@ bool BlockRenderer::draw(QPainter& painter, const BlockRecord& block, const std:
 }
 
 std::vector<BlockRenderer::EntityReach> BlockRenderer::reaches(const BlockRecord& block) {
+    std::vector<const Entity*> entities;
+    block.forEachEntity([&](const Entity& entity) { entities.push_back(&entity); });
+    return reaches(block, entities);
+}
+
+std::vector<BlockRenderer::EntityReach> BlockRenderer::reaches(const BlockRecord& block,
+                                                               const std::vector<const Entity*>& entities) {
     QPainter none;  // boxes only: nothing is painted
     const RenderOptions options;
     Painter measure(*impl_, none, block.database(), 0, options);
     std::vector<EntityReach> reaches;
-    block.forEachEntity([&](const Entity& entity) {
-        if (entity.isInvisible()) return;
+    reaches.reserve(entities.size());
+    for (const Entity* entity : entities) {
+        if (entity->isInvisible()) continue;
         EntityReach reach;
-        reach.entity = &entity;
-        reach.box = measure.reachOf(entity, reach.always);
+        reach.entity = entity;
+        reach.box = measure.reachOf(*entity, reach.always);
         if (!reach.box.isEmpty() || reach.always) reaches.push_back(reach);
-    });
+    }
     impl_->endFrame();
     return reaches;
 }

@@ -171,6 +171,7 @@ private:
         Extents3d extents;
         std::size_t entities = 0;
         bool reachesKnown = false;
+        int plainFrames = 0;                              // frames drawn without the boxes
         std::vector<BlockRenderer::EntityReach> reaches;  // as renderer_ tests them, in the block's order
     };
     // Brings the summary to the shown block and its drawing's state.

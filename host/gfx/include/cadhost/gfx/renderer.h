@@ -99,6 +99,8 @@ public:
         bool always = false;
     };
     std::vector<EntityReach> reaches(const BlockRecord& block);
+    // The same for some of the block's entities, in the order given.
+    std::vector<EntityReach> reaches(const BlockRecord& block, const std::vector<const Entity*>& entities);
 
     struct Impl;  // caches of fonts and glyph outlines, kept between frames
 
