@@ -439,7 +439,7 @@ void PlotSheets(const SheetsOptions& options, cad::Database& target, const std::
         else if (!options.pdf.empty())
             fmt::print(stderr, "tiefmark: {}\n",
                        tr("{}: {:.0f} mm long, longer than a PDF page can be (5080 mm); not in the PDF", layoutNames[s],
-                          sheets[s].format.width));
+                          std::max(sheets[s].format.width, sheets[s].format.height)));
     }
     if (!options.pdf.empty() && !plotted.empty())
         if (auto problem = PlotLayouts(target, plotted, options.pdf, {}, request)) throw UsageError(*problem);
@@ -609,8 +609,13 @@ int Run(SheetsOptions& options) {
             const std::string paper = !options.paper.empty() ? options.paper
                                       : frame                ? frame->file.filename().string()
                                                              : "A3";
-            fmt::print("tiefmark: {}\n", tr("{}: a profile too wide for {}, on roll paper of {:.0f} x {:.0f} mm", name,
-                                            paper, sheetFormat.width, sheetFormat.height));
+            if (sheets[s].high)
+                fmt::print("tiefmark: {}\n",
+                           tr("{}: a profile too high for {}, on a sheet of its own of {:.0f} x {:.0f} mm", name, paper,
+                              sheetFormat.width, sheetFormat.height));
+            else
+                fmt::print("tiefmark: {}\n", tr("{}: a profile too wide for {}, on roll paper of {:.0f} x {:.0f} mm",
+                                                name, paper, sheetFormat.width, sheetFormat.height));
             if (frame) fmt::print("tiefmark: {}\n", tr("{}: roll paper gets the built-in frame and title block", name));
         }
         TitleBlockTexts title;

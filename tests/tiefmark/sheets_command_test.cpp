@@ -167,7 +167,8 @@ TEST_F(SheetsCommandTest, SkipsWhatCannotBeDrawnAndSaysSo) {
 }
 
 // A profile wider than the drawing area gets a sheet of its own on roll
-// paper of the paper's height; the run says so.
+// paper of the paper's height, one higher than it paper as high as needed;
+// the run says so.
 TEST_F(SheetsCommandTest, AWideProfileGoesOnRollPaper) {
     const auto result = run({"sheets", kLauter, kRiver + "/Muehlbach_km_0+000.txt", "-o", out("set.dxf")});
     ASSERT_EQ(result.status, 0) << result.out << result.err;
@@ -177,6 +178,16 @@ TEST_F(SheetsCommandTest, AWideProfileGoesOnRollPaper) {
     EXPECT_NE(listed.find("Blatt 1 420 297"), std::string::npos) << listed;
     EXPECT_NE(listed.find("Blatt 2 1151.5"), std::string::npos) << listed;
     EXPECT_NE(listed.find(" 297 entities"), std::string::npos) << listed;
+
+    // A profile higher than the drawing area of A4 gets a sheet of its own as
+    // high as it needs, clear of the title block.
+    const auto high = run({"sheets", kRiver + "/Muehlbach_km_0+000.txt", "-o", out("hoch.dxf"), "--paper", "A4",
+                           "--length-scale", "200", "--height-scale", "20"});
+    ASSERT_EQ(high.status, 0) << high.out << high.err;
+    EXPECT_NE(high.out.find("Blatt 1: a profile too high for A4, on a sheet of its own of 454 x 310 mm"),
+              std::string::npos)
+        << high.out;
+    EXPECT_EQ(layouts(out("hoch.dxf")).rfind("Blatt 1 454.1684 309.7661 ", 0), 0u) << layouts(out("hoch.dxf"));
 }
 
 // Workers draw in parallel what one would draw alone: the same drawing.

@@ -1,6 +1,7 @@
 #include "frame_workers.h"
 
 #include <system_error>
+#include <utility>
 
 namespace cad {
 
@@ -30,10 +31,20 @@ void FrameWorkers::run(const std::function<void(int)>& task) {
         ++generation_;
     }
     wake_.notify_all();
-    task(0);
+    std::exception_ptr failure;
+    try {
+        task(0);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    // The other bands use what the task refers to: they end first, whatever happened here.
     std::unique_lock lock(mutex_);
     done_.wait(lock, [this] { return pending_ == 0; });
     task_ = nullptr;
+    if (!failure) failure = std::exchange(failure_, nullptr);
+    failure_ = nullptr;
+    lock.unlock();
+    if (failure) std::rethrow_exception(failure);
 }
 
 void FrameWorkers::work(int band) {
@@ -45,8 +56,14 @@ void FrameWorkers::work(int band) {
             seen = generation_;
             const std::function<void(int)>* task = task_;
             lock.unlock();
-            (*task)(band);
+            std::exception_ptr failure;
+            try {
+                (*task)(band);
+            } catch (...) {
+                failure = std::current_exception();
+            }
             lock.lock();
+            if (failure && !failure_) failure_ = failure;
             if (--pending_ == 0) done_.notify_one();
             continue;
         }

@@ -7,6 +7,7 @@
 
 #include <condition_variable>
 #include <cstddef>
+#include <exception>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -25,7 +26,7 @@ public:
 
     int bands() const { return static_cast<int>(workers_.size()) + 1; }
     // Calls task(band) for every band, each on its thread, and returns when
-    // all are done. A task must not throw.
+    // all are done; then throws what a task threw (the first one's).
     void run(const std::function<void(int band)>& task);
     // What every band's thread does before it ends (its renderer goes).
     void setLast(std::function<void(int band)> last) { last_ = std::move(last); }
@@ -40,6 +41,7 @@ private:
     std::size_t generation_ = 0;
     int pending_ = 0;
     bool stopping_ = false;
+    std::exception_ptr failure_;  // what a band's task threw
     std::function<void(int)> last_;
 };
 
