@@ -276,12 +276,19 @@ private:
     std::string lastKeptLayer_;  // the layer group of a kept entity checked last
     // Blocks whose entities, as read, are all of kinds that the end of
     // reading has nothing to mend in (lines, polylines, solids and texts
-    // without raw groups or followers), with their number: their walk is
-    // left out, as it would touch every entity of a large drawing again.
-    std::unordered_map<const BlockRecord*, std::size_t> plainBlocks_;
+    // without raw groups or followers), with their number and the owner
+    // they got when placed: the walks over them at the end are left out, as
+    // they would touch every entity of a large drawing again.
+    struct PlainBlock {
+        std::size_t entities = 0;
+        std::uint64_t owner = 0;
+    };
+    std::unordered_map<const BlockRecord*, PlainBlock> plainBlocks_;
     std::unordered_set<const BlockRecord*> mixedBlocks_;
     static bool NeedsNoRepair(const Entity& entity);
     void notePlaced(const BlockRecord& block, std::size_t plain, bool mixed);
+    // The block holds only such entities, as placed, owned by its handle.
+    bool allPlain(const BlockRecord& block) const;
     // A later group of a single field's code is kept raw after the field.
     // When the field is at its default it writes nothing, and the drawing
     // read again would take the later group for the field's value: such a
@@ -785,10 +792,12 @@ void Reader::readBlocks() {
                 continue;
             }
             previous = entity.get();
-            if (NeedsNoRepair(*entity))
+            if (NeedsNoRepair(*entity)) {
                 ++plain;
-            else
+                A::owner(*entity) = A::handle(*block);
+            } else {
                 mixed = true;
+            }
             A::entities(*block).push_back(std::move(entity));
         }
         notePlaced(*block, plain, mixed);
@@ -827,10 +836,12 @@ void Reader::readEntities(BlockRecord* model, BlockRecord* paper) {
     const auto placed = [&](const BlockRecord* block) -> Placed& { return block == model ? placedModel : placedPaper; };
     const auto place = [&](BlockRecord& block, std::unique_ptr<Entity> entity) {
         Placed& counts = placed(&block);
-        if (NeedsNoRepair(*entity))
+        if (NeedsNoRepair(*entity)) {
             ++counts.plain;
-        else
+            A::owner(*entity) = A::handle(block);
+        } else {
             counts.mixed = true;
+        }
         previousBlock = &block;
         A::entities(block).push_back(std::move(entity));
     };
@@ -1061,6 +1072,7 @@ void Reader::finish() {
                 *h = db_.newHandle();
             }
         }
+        if (allPlain(block)) continue;  // owned by it already
         for (auto& e : A::entities(block)) {
             A::owner(*e) = A::handle(block);
             for (const auto& sub : A::subEntities(std::as_const(*e))) A::owner(*sub) = A::handle(*e);
@@ -1216,10 +1228,19 @@ bool Reader::NeedsNoRepair(const Entity& entity) {
 }
 
 void Reader::notePlaced(const BlockRecord& block, std::size_t plain, bool mixed) {
-    if (mixed)
+    if (mixed) {
         mixedBlocks_.insert(&block);
-    else
-        plainBlocks_[&block] += plain;
+        return;
+    }
+    const auto [known, added] = plainBlocks_.try_emplace(&block, PlainBlock{0, A::handle(block)});
+    if (known->second.owner != A::handle(block)) mixedBlocks_.insert(&block);
+    known->second.entities += plain;
+}
+
+bool Reader::allPlain(const BlockRecord& block) const {
+    const auto known = plainBlocks_.find(&block);
+    return known != plainBlocks_.end() && !mixedBlocks_.contains(&block) &&
+           known->second.entities == A::entities(block).size() && known->second.owner == A::handle(block);
 }
 
 void Reader::repairKeptReferences() {
@@ -1265,9 +1286,7 @@ void Reader::repairKeptReferences() {
     auto& blocks = A::records(*db_.blocks_);
     for (std::size_t i = 0, n = blocks.size(); i < n; ++i) {
         auto& block = static_cast<BlockRecord&>(*blocks[i]);
-        const auto plain = plainBlocks_.find(&block);
-        if (!mixedBlocks_.contains(&block) && plain != plainBlocks_.end() && plain->second == A::entities(block).size())
-            continue;
+        if (allPlain(block)) continue;
         for (auto& entity : A::entities(block)) {
             repair(*entity);
             for (auto& sub : A::subEntities(std::as_const(*entity))) repair(*sub);
