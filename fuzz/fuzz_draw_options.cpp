@@ -1,13 +1,20 @@
 // How `tiefmark draw` turns its options into the settings dialog's actions:
-// options made from the input are drawn by the plug-in's command exactly as
-// the program draws them (tiefmark::ProfileDrawer, one session for all
+// a command line made from the input is read by the program's own options
+// (their checks included) and drawn by the plug-in's command exactly as the
+// program draws it (tiefmark::ProfileDrawer, one session for all
 // inputs, a new drawing each time). Options that pass the program's checks
 // must be placed, with the settings they ask for stored in the drawing: the
 // dialog never refuses an action the options produced.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
+#include <vector>
 
+#include <CLI/CLI.hpp>
+
+#include "cadhost/base/script_words.h"
 #include "cadhost/editor/session.h"
 #include "config/drawing_store.h"
 #include "draw_command.h"
@@ -24,39 +31,64 @@ const char* const kElements[] = {"reference-plane", "stationing",        "height
     std::abort();
 }
 
-tiefmark::DrawOptions OptionsFrom(fuzz::Choices& in) {
-    tiefmark::DrawOptions options;
-    options.profile = TIEFMARK_SOURCE_DIR "/examples/profiles/Lauter_km_12+450.txt";
-    const int offered[] = {1,   2,   5,   10,  20,   25,   50,   75,   100,  150,
-                           200, 250, 500, 750, 1000, 1500, 2000, 2500, 5000, 10000};
-    auto scale = [&]() -> std::optional<int> {
+// The command line the choices make: every option of the dialog, with values
+// the program takes and values it refuses.
+std::vector<std::string> ArgumentsFrom(fuzz::Choices& in) {
+    std::vector<std::string> arguments;
+    auto option = [&](const char* name, std::string value) {
+        arguments.emplace_back(name);
+        arguments.push_back(std::move(value));
+    };
+    const char* const offered[] = {"1",   "2",   "5",   "10",  "20",   "25",   "50",   "75",   "100",  "150",
+                                   "200", "250", "500", "750", "1000", "1500", "2000", "2500", "5000", "1:10000"};
+    for (const char* name : {"--length-scale", "--height-scale"}) {
         switch (in.below(3)) {
             case 0:
-                return std::nullopt;
+                break;
             case 1:
-                return offered[in.below(std::size(offered))];
+                option(name, offered[in.below(std::size(offered))]);
+                break;
             default:
-                return in.integer();
+                option(name, std::to_string(in.integer()));
         }
-    };
-    options.lengthScale = scale();
-    options.heightScale = scale();
-    if (in.flag()) options.stationDecimals = in.below(9) - 1;
-    if (in.flag()) options.heightDecimals = in.below(9) - 1;
+    }
+    if (in.flag()) option("--station-decimals", std::to_string(in.below(9) - 1));
+    if (in.flag()) option("--height-decimals", std::to_string(in.below(9) - 1));
     const char* const switches[] = {"on", "off", "yes"};
-    if (in.flag()) options.suppressStationZeros = switches[in.below(3)];
-    if (in.flag()) options.suppressHeightZeros = switches[in.below(3)];
-    if (in.flag()) options.title = in.text(40);
-    if (in.flag()) options.kilometer = in.text(20);
-    if (in.flag()) options.lengthPrefix = in.text(12);
-    if (in.flag()) options.heightPrefix = in.text(12);
+    if (in.flag()) option("--suppress-station-zeros", switches[in.below(3)]);
+    if (in.flag()) option("--suppress-height-zeros", switches[in.below(3)]);
+    if (in.flag()) option("--title", in.text(40));
+    if (in.flag()) option("--kilometer", in.text(20));
+    if (in.flag()) option("--length-prefix", in.text(12));
+    if (in.flag()) option("--height-prefix", in.text(12));
     const int elements = in.byte();
+    std::string shown, hidden;
     for (int k = 0; k < 8; ++k) {
         if ((elements >> k & 1) == 0) continue;
-        (in.flag() ? options.show : options.hide).push_back(kElements[k]);
+        std::string& list = in.flag() ? shown : hidden;
+        list += (list.empty() ? "" : ",") + std::string(kElements[k]);
     }
-    if (in.flag()) options.referencePlane = in.flag() ? 200 + in.below(60) : in.integer();
-    if (in.flag()) options.originShift = in.text(12);
+    if (!shown.empty()) option("--show", shown);
+    if (!hidden.empty()) option("--hide", hidden);
+    if (in.flag()) option("--reference-plane", std::to_string(in.flag() ? 200 + in.below(60) : in.integer()));
+    if (in.flag()) option("--origin-shift", in.text(12));
+    return arguments;
+}
+
+// The options as `tiefmark draw` reads them, its checks included; nothing
+// when the command line refuses them (with its message, before anything runs).
+std::optional<tiefmark::DrawOptions> ParsedOptions(std::vector<std::string> arguments) {
+    tiefmark::DrawOptions options;
+    CLI::App app;
+    tiefmark::AddDialogOptions(app, options);
+    tiefmark::AddOneProfileOptions(app, options);
+    std::reverse(arguments.begin(), arguments.end());  // as CLI::App::parse takes them
+    try {
+        app.parse(arguments);
+    } catch (const CLI::ParseError&) {
+        return std::nullopt;
+    }
+    options.profile = TIEFMARK_SOURCE_DIR "/examples/profiles/Lauter_km_12+450.txt";
     return options;
 }
 
@@ -71,7 +103,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return new tiefmark::ProfileDrawer(install, false);
     }();
     fuzz::Choices in(data, size);
-    const tiefmark::DrawOptions options = OptionsFrom(in);
+    const std::vector<std::string> arguments = ArgumentsFrom(in);
+    const std::optional<tiefmark::DrawOptions> parsed = ParsedOptions(arguments);
+    if (!parsed) return 0;
+    std::string commandLine = "tiefmark draw PROFILE";
+    for (const std::string& argument : arguments) commandLine += " " + cad::QuoteScriptText(argument);
+    const tiefmark::DrawOptions& options = *parsed;
     cad::Session& session = drawer->session();
     session.newDrawing();
     bool placed = false;
@@ -82,7 +119,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;  // refused before anything ran, with its reason
     }
     const std::string output = drawer->takeOutput();
-    if (!placed) Fail("options the checks let through were not placed: " + drawer->whyItEnded() + "\n" + output);
+    if (!placed)
+        Fail("options the checks let through were not placed: " + drawer->whyItEnded() + "\n" + commandLine + "\n" +
+             output);
 
     chvt::DisplaySettings stored;
     if (!chvt::ReadSettingsFromDrawing(session.drawing(), stored)) Fail("no settings stored in the drawing");

@@ -32,6 +32,16 @@ inline const std::filesystem::path& ProcessFolder() {
     return *folder;
 }
 
+// Qt's run-time folder (XDG_RUNTIME_DIR) inside the process folder, so that
+// a harness that makes a Qt application leaves no "runtime-USER" folder of
+// its own in the temporary folder. Call before the application is made.
+inline void UseProcessRuntimeFolder() {
+    const std::filesystem::path folder = ProcessFolder() / "runtime";
+    std::filesystem::create_directories(folder);
+    std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
+    ::setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
+}
+
 // Writes the bytes to `relative` inside the process folder and returns the
 // file's path.
 inline std::filesystem::path WriteInput(const std::string& relative, const std::uint8_t* data, std::size_t size) {

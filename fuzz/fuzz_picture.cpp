@@ -35,6 +35,7 @@ std::string Head(const std::filesystem::path& path, std::size_t n) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static QGuiApplication* application = [] {
         qputenv("QT_QPA_PLATFORM", "offscreen");
+        fuzz::UseProcessRuntimeFolder();
         static int argc = 1;
         static char name[] = "fuzz_picture";
         static char* argv[] = {name, nullptr};

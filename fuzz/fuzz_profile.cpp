@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         chvt::ComputeAutoReferencePlane(chvt::profileData, chvt::currentDisplaySettings,
                                         chvt::currentElementDefinitions, chvt::profileMeasures);
         const auto problems = chvt::CheckProfileFile(path);
-        for (const auto& problem : problems) chvt::DescribeProfileProblem(problem);
+        for (const auto& problem : problems) chvt::DescribeProfileProblem(problem, cad::Language::English);
         chvt::ProfileProblemMessage(path, problems);
     }
     return 0;

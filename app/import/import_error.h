@@ -5,14 +5,14 @@
 
 namespace tiefmark::importer {
 
-// Why a file cannot be imported, said the way a user fixes it: the file, the
-// line (0 when none applies) and the reason, starting in lower case.
 // The program may show reasons in the user's language: a function that takes
-// the English reason and gives the one to show (what() holds that one,
-// reason() the English).
+// the English reason and gives the one to show (ImportError::what() holds
+// that one, reason() the English). None: what() is English.
 using ReasonTranslator = std::string (*)(const std::string& reason);
 inline ReasonTranslator reasonTranslator = nullptr;
 
+// Why a file cannot be imported, said the way a user fixes it: the file, the
+// line (0 when none applies) and the reason, starting in lower case.
 class ImportError : public std::runtime_error {
 public:
     ImportError(std::string file, int line, std::string reason)

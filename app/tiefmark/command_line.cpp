@@ -210,6 +210,17 @@ CLI::Validator WholeNumber(int low, int high) {
         "");
 }
 
+CLI::Validator Number(double low, double high) {
+    return CLI::Validator(
+        [low, high](std::string& value) -> std::string {
+            const std::optional<double> number = cad::ParseReal(value);
+            if (!number || *number < low || *number > high)
+                return tr("\"{}\" is not a number from {} to {}", value, low, high);
+            return {};
+        },
+        "");
+}
+
 CLI::Validator OneOf(std::vector<std::string> names) {
     return CLI::Validator(
         [names = std::move(names)](std::string& value) -> std::string {

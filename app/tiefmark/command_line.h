@@ -39,6 +39,8 @@ namespace check {
 CLI::Validator Scale();
 // A whole number from `low` to `high`.
 CLI::Validator WholeNumber(int low, int high);
+// A number from `low` to `high`.
+CLI::Validator Number(double low, double high);
 // One of the names (case-sensitive); the message lists them.
 CLI::Validator OneOf(std::vector<std::string> names);
 // A file name ending in `extension` (any letter case).

@@ -114,8 +114,12 @@ std::vector<std::string> DialogActions(const DrawOptions& options, const chvt::D
         shown[name] = false;
     }
 
-    for (const auto& [name, on] : shown)
-        if (on) actions.push_back(fmt::format("check {} on", switches.at(name)));
+    // The dialog's check boxes in their order (by control id): the vertical
+    // guides come after the stationing and heights that enable them, so
+    // they are turned on after those and off before them.
+    const std::vector<std::string> names = ElementNames();
+    for (const std::string& name : names)
+        if (shown.count(name) && shown.at(name)) actions.push_back(fmt::format("check {} on", switches.at(name)));
 
     const std::span<const std::int32_t> offered = chvt::OfferedScales(start);
     if (options.lengthScale) {
@@ -152,8 +156,8 @@ std::vector<std::string> DialogActions(const DrawOptions& options, const chvt::D
     text(options.heightPrefix, chvt::IDC_HEIGHT_SCALE_PREFIX);
     text(options.originShift, chvt::IDC_ORIGIN_SHIFT);
 
-    for (const auto& [name, on] : shown)
-        if (!on) actions.push_back(fmt::format("check {} off", switches.at(name)));
+    for (auto name = names.rbegin(); name != names.rend(); ++name)
+        if (shown.count(*name) && !shown.at(*name)) actions.push_back(fmt::format("check {} off", switches.at(*name)));
 
     actions.push_back("click 1");
     return actions;
@@ -481,6 +485,13 @@ void AddDialogOptions(CLI::App& command, DrawOptions& options) {
         ->type_name(_("ELEMENTS"));
 }
 
+void AddOneProfileOptions(CLI::App& command, DrawOptions& options) {
+    command.add_option("--reference-plane", options.referencePlane, _("height of the reference plane in whole metres"))
+        ->type_name(_("METRES"));
+    command.add_option("--origin-shift", options.originShift, _("station that counts as zero, typed as given"))
+        ->type_name(_("TEXT"));
+}
+
 void AddDrawCommand(CLI::App& app, int& status) {
     auto options = std::make_shared<DrawOptions>();
     CLI::App* draw = app.add_subcommand("draw", _("Draw a profile file into a DXF drawing (and pictures)."));
@@ -511,12 +522,10 @@ void AddDrawCommand(CLI::App& app, int& status) {
     draw->add_flag("--portrait", options->portrait, _("paper in portrait"));
     draw->add_flag("--monochrome", options->monochrome, _("plot black lines and texts"));
     draw->add_option("--dpi", options->dpi, _("pixels per inch of the PNG picture (default 150)"))
-        ->check(CLI::Range(1.0, 2400.0));
+        ->check(check::Number(1.0, 2400.0))
+        ->type_name(_("NUMBER"));
     AddDialogOptions(*draw, *options);
-    draw->add_option("--reference-plane", options->referencePlane, _("height of the reference plane in whole metres"))
-        ->type_name(_("METRES"));
-    draw->add_option("--origin-shift", options->originShift, _("station that counts as zero, typed as given"))
-        ->type_name(_("TEXT"));
+    AddOneProfileOptions(*draw, *options);
     AddInputOptions(*draw, options->input, true, true);
     draw->callback([options, &status] {
         try {

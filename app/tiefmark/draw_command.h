@@ -75,6 +75,9 @@ private:
 // The options that set up the settings dialog (scales, decimals, texts,
 // elements shown), shared by the commands that draw profiles.
 void AddDialogOptions(CLI::App& command, DrawOptions& options);
+// The dialog's choices that belong to one profile (`draw` alone):
+// --reference-plane and --origin-shift.
+void AddOneProfileOptions(CLI::App& command, DrawOptions& options);
 
 // `tiefmark draw PROFILE [-o OUT.dxf] [--drawing IN.dxf] ...`: draws one
 // profile file into a DXF drawing (and pictures) by running the plug-in's

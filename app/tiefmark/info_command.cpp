@@ -176,7 +176,7 @@ void PrintJson(bool measured, const std::vector<chvt::ProfileProblem>& problems)
         nlohmann::ordered_json entry;
         entry["line"] = problem.line > 0 ? nlohmann::ordered_json(problem.line) : nlohmann::ordered_json(nullptr);
         entry["kind"] = chvt::ProfileProblemKindName(problem.kind);
-        entry["reason"] = chvt::DescribeProfileProblem(problem);
+        entry["reason"] = chvt::DescribeProfileProblem(problem, cad::Language::English);  // for scripts
         json["problems"].push_back(std::move(entry));
     }
     fmt::print("{}\n", json.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));

@@ -10,18 +10,13 @@
 #include "config/install_path.h"
 #include "config/line_definitions.h"
 #include "profile/profile_data.h"
-#include "reasons.h"
 #include "shell/rinnwerk_app.h"
 #include "translation.h"
 
 namespace tiefmark {
 namespace {
 
-InputError ToInputError(const chvt::ReadFailure& failure) {
-    chvt::ReadFailure shown = failure;
-    shown.reason = TranslateReason(failure.reason);
-    return {chvt::Describe(shown)};
-}
+InputError ToInputError(const chvt::ReadFailure& failure) { return {chvt::Describe(failure, MessageLanguage())}; }
 
 }  // namespace
 
@@ -90,7 +85,7 @@ std::string KilometreForRun(const chvt::ProfileData& profile, const chvt::Displa
 }
 
 std::string DescribeProblem(const std::string& path, const chvt::ProfileProblem& problem) {
-    return ToInputError({path, problem.line, chvt::DescribeProfileProblem(problem)}).message;
+    return ToInputError({path, problem.line, chvt::ProfileProblemReason(problem)}).message;
 }
 
 }  // namespace tiefmark

@@ -55,10 +55,11 @@ std::optional<std::string> LayoutPlots(cad::Database& drawing, const std::vector
         sheets.push_back(std::move(*sheet));
     }
     if (!pdf.empty() && !cad::PlotPdf(sheets, pdf, StyleOf(request), error)) return error;
-    if (!pngFolder.empty())
-        for (std::size_t i = 0; i < sheets.size(); ++i)
-            if (!cad::PlotPng(sheets[i], pngFolder / (layouts[i] + ".png"), request.dpi, StyleOf(request), error))
-                return error;
+    if (!pngFolder.empty()) {
+        std::vector<std::filesystem::path> pictures;
+        for (const std::string& name : layouts) pictures.push_back(pngFolder / (name + ".png"));
+        if (!cad::PlotPngs(sheets, pictures, request.dpi, StyleOf(request), error)) return error;
+    }
     return std::nullopt;
 }
 

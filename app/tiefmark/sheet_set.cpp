@@ -145,28 +145,43 @@ std::vector<Placement> LayOutProfiles(const std::vector<cad::Point2d>& sizes, co
     const double areaWidth = paper.areaRight() - paper.areaLeft();
     bool open = false;  // a sheet of the paper takes more profiles
     double x = 0, rowTop = 0, rowHeight = 0;
+    // Whether a profile hung from the row's top at x lies in the drawing area.
+    const auto fits = [&](const cad::Point2d& size) {
+        if (x + size.x <= paper.areaRight() && rowTop - size.y >= paper.areaBottom()) return true;
+        return paper.besideTitle && x + size.x <= paper.besideRight() && rowTop - size.y >= paper.besideBottom();
+    };
+    // Whether a profile fits an empty sheet, above or beside the title block.
+    const auto fitsAlone = [&](const cad::Point2d& size) {
+        if (size.x <= areaWidth && size.y <= paper.areaTop() - paper.areaBottom()) return true;
+        return paper.besideTitle && size.x <= paper.besideRight() - paper.areaLeft() &&
+               size.y <= paper.areaTop() - paper.besideBottom();
+    };
     for (const cad::Point2d& size : sizes) {
-        if (size.x > areaWidth) {
-            // A sheet of its own: the paper's height, the title block right
-            // of the profile, as long as that needs.
+        if (size.x > areaWidth || !fitsAlone(size)) {
+            // A sheet of its own: the paper's height (higher for a profile
+            // that needs it), the title block right of the profile, as long
+            // as that needs.
             Sheet roll;
             roll.roll = true;
+            roll.high = size.x <= areaWidth;
             roll.format = paper;
             roll.format.titleTop = SheetFormat().titleTop;  // the built-in title block
-            roll.format.width =
-                paper.areaLeft() + size.x + 2 * SheetFormat::kGap + SheetFormat::kTitleWidth + SheetFormat::kMargin;
+            roll.format.besideTitle = true;
+            roll.format.width = std::max(paper.width, paper.areaLeft() + size.x + 2 * SheetFormat::kGap +
+                                                          SheetFormat::kTitleWidth + SheetFormat::kMargin);
+            roll.format.height = std::max(paper.height, size.y + 2 * (SheetFormat::kMargin + SheetFormat::kGap));
             sheets.push_back(roll);
             const double top = roll.format.areaTop();
             placements.push_back({sheets.size() - 1, {paper.areaLeft(), std::max(top - size.y, SheetFormat::kMargin)}});
             open = false;
             continue;
         }
-        if (open && x + size.x > paper.areaRight()) {  // the next row
+        if (open && x > paper.areaLeft() && !fits(size)) {  // the next row
             rowTop -= rowHeight + SheetFormat::kGap;
             x = paper.areaLeft();
             rowHeight = 0;
         }
-        if (!open || rowTop - size.y < paper.areaBottom()) {
+        if (!open || !fits(size)) {
             if (open && rowHeight == 0 && x == paper.areaLeft() && rowTop == paper.areaTop()) {
                 // an empty sheet that still does not fit the profile: keep it
             } else {

@@ -72,6 +72,11 @@ struct SheetFormat {
     double areaRight() const { return width - kMargin - kGap; }
     double areaBottom() const { return titleTop + kGap; }
     double areaTop() const { return height - kMargin - kGap; }
+    // Left of the built-in title block the area reaches down to the frame;
+    // beside a frame of the user's nothing is known to be free.
+    bool besideTitle = true;
+    double besideRight() const { return width - kMargin - kTitleWidth - kGap; }
+    double besideBottom() const { return kMargin + kGap; }
 };
 
 // Where a profile lies: its sheet and the lower left corner of its box on
@@ -83,13 +88,18 @@ struct Placement {
 
 struct Sheet {
     SheetFormat format;
-    bool roll = false;  // a profile wider than the paper's drawing area: paper as long as needed
+    // A sheet of its own for a profile that does not fit the paper's drawing
+    // area: the built-in frame, the title block right of the profile, paper
+    // as long and as high as needed; `high` when its width would have fitted.
+    bool roll = false;
+    bool high = false;
 };
 
 // Lays profiles of the given sizes (millimetres on paper) out in reading
-// order: rows from the top, as many as fit, a gap between them; a profile
-// wider than the drawing area gets a sheet of its own, the paper's height
-// and as long as it needs.
+// order: rows from the top, as many as fit (above the title block, or beside
+// it down to the frame), a gap between them; a profile wider than the
+// drawing area gets a sheet of its own, the paper's height and as long as it
+// needs, and one higher than it a sheet of its own as high as it needs.
 std::vector<Placement> LayOutProfiles(const std::vector<cad::Point2d>& sizes, const SheetFormat& paper,
                                       std::vector<Sheet>& sheets);
 

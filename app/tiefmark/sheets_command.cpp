@@ -34,6 +34,7 @@
 #include "config/element_definitions.h"
 #include "draw/drawing_units.h"
 #include "draw_command.h"
+#include "drawing_lock.h"
 #include "installation.h"
 #include "picture_export.h"
 #include "profile/profile_data.h"
@@ -312,6 +313,7 @@ SheetFormat PaperFormat(const SheetsOptions& options, const SheetFrame* frame) {
         format.height = paper->height;
         if (frame) format.titleTop = frame->titleTop;  // drawn where it stands on the paper
     }
+    format.besideTitle = !frame;
     const bool fits = format.areaRight() - format.areaLeft() >= 50 && format.areaTop() - format.areaBottom() >= 50;
     if (frame && !fits)
         throw UsageError(tr("{}: the frame on {:.0f} x {:.0f} mm leaves too little room above its title block",
@@ -437,7 +439,7 @@ void PlotSheets(const SheetsOptions& options, cad::Database& target, const std::
         else if (!options.pdf.empty())
             fmt::print(stderr, "tiefmark: {}\n",
                        tr("{}: {:.0f} mm long, longer than a PDF page can be (5080 mm); not in the PDF", layoutNames[s],
-                          sheets[s].format.width));
+                          std::max(sheets[s].format.width, sheets[s].format.height)));
     }
     if (!options.pdf.empty() && !plotted.empty())
         if (auto problem = PlotLayouts(target, plotted, options.pdf, {}, request)) throw UsageError(*problem);
@@ -474,6 +476,12 @@ int Run(SheetsOptions& options) {
             throw UsageError(
                 tr("{} {}: this build makes no pictures (configure with TIEFMARK_BUILD_GUI=ON)", option, *picture));
     std::error_code error;
+    // Said before anything is drawn, not after the last profile.
+    for (const std::string* file : {&options.output, &options.pdf}) {
+        const fs::path folder = fs::path(*file).parent_path();
+        if (!folder.empty() && !fs::is_directory(folder, error))
+            throw UsageError(tr("{}: its folder {} does not exist", *file, folder.string()));
+    }
     if (!options.png.empty() && !fs::is_directory(options.png, error))
         throw UsageError(tr("--png {}: not a folder", options.png));
     SheetConfiguration configuration;
@@ -505,6 +513,17 @@ int Run(SheetsOptions& options) {
     std::vector<std::size_t> order;
     std::vector<ProfileInput> converted;
     std::vector<Entry> entries = ReadEntries(options, converted, problems, order);
+
+    // A drawing read and written by this run is held against other runs
+    // that would write over its work, as draw holds it.
+    std::optional<DrawingLock> lock;
+    if (!options.drawing.empty() && fs::equivalent(options.output, options.drawing, error)) {
+        lock.emplace(options.output, [&] {
+            fmt::print(stderr, "tiefmark: {}\n",
+                       tr("{}: another run is drawing into it; waiting until it is done", options.output));
+            std::fflush(stderr);
+        });
+    }
 
     // The user's drawing: the sheets are added to it, and every profile is
     // drawn into a copy of it without its entities.
@@ -590,8 +609,13 @@ int Run(SheetsOptions& options) {
             const std::string paper = !options.paper.empty() ? options.paper
                                       : frame                ? frame->file.filename().string()
                                                              : "A3";
-            fmt::print("tiefmark: {}\n", tr("{}: a profile too wide for {}, on roll paper of {:.0f} x {:.0f} mm", name,
-                                            paper, sheetFormat.width, sheetFormat.height));
+            if (sheets[s].high)
+                fmt::print("tiefmark: {}\n",
+                           tr("{}: a profile too high for {}, on a sheet of its own of {:.0f} x {:.0f} mm", name, paper,
+                              sheetFormat.width, sheetFormat.height));
+            else
+                fmt::print("tiefmark: {}\n", tr("{}: a profile too wide for {}, on roll paper of {:.0f} x {:.0f} mm",
+                                                name, paper, sheetFormat.width, sheetFormat.height));
             if (frame) fmt::print("tiefmark: {}\n", tr("{}: roll paper gets the built-in frame and title block", name));
         }
         TitleBlockTexts title;
@@ -641,7 +665,8 @@ void AddSheetsCommand(CLI::App& app, int& status) {
     sheets->add_option("--png", options->png, _("also write a PNG picture of each sheet into this folder"))
         ->type_name(_("FOLDER"));
     sheets->add_option("--dpi", options->dpi, _("pixels per inch of the PNG pictures (default 150)"))
-        ->check(CLI::Range(1.0, 2400.0));
+        ->check(check::Number(1.0, 2400.0))
+        ->type_name(_("NUMBER"));
     sheets->add_flag("--monochrome", options->monochrome, _("plot black lines and texts"));
     sheets->add_option("--paper", options->paper, _("A4, A3, A2, A1, A0 or WIDTHxHEIGHT in mm (default A3)"))
         ->type_name(_("PAPER"));

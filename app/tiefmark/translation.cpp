@@ -2,6 +2,7 @@
 
 #include <clocale>
 #include <filesystem>
+#include <string_view>
 #include <system_error>
 
 #include "import/import_error.h"
@@ -23,6 +24,12 @@ void SetUpTranslation() {
     ::bindtextdomain("tiefmark", LocaleFolder().c_str());
     ::bind_textdomain_codeset("tiefmark", "UTF-8");
     importer::reasonTranslator = &TranslateReason;
+}
+
+cad::Language MessageLanguage() {
+    // The header of the catalog gettext chose (the translation of "") names its language.
+    const std::string_view header = ::dgettext("tiefmark", "");
+    return header.find("\nLanguage: de") != std::string_view::npos ? cad::Language::German : cad::Language::English;
 }
 
 std::string FormatTranslated(const char* english, const char* translated, fmt::format_args arguments) {

@@ -22,11 +22,18 @@
 
 #include <fmt/format.h>
 
+#include "cadhost/base/wording.h"
+
 namespace tiefmark {
 
 // Takes the language of messages from the environment (LANGUAGE, LC_ALL,
 // LC_MESSAGES, LANG), keeps LC_NUMERIC at "C" and binds the catalogs.
 void SetUpTranslation();
+
+// The language the messages are shown in: German when gettext took the German
+// catalog for them (LANGUAGE, LC_ALL, LC_MESSAGES, LANG name a German locale
+// the machine has), else English. The readers' reasons follow it.
+cad::Language MessageLanguage();
 
 // The folder of the compiled catalogs: <folder of the program>/../share/locale.
 std::string LocaleFolder();

@@ -50,18 +50,39 @@ Fixture& Shared() {
 }
 
 // The frame after the camera came to rest: the whole drawing rendered again. Argument: the
-// zoom factor over the extents (1: everything in view; 8: a detail).
+// zoom factor over the extents (1: everything in view; 8: a detail; -8: zoomed out eight
+// times, every plot a pixel or two).
 void BM_RestingFrame(benchmark::State& state) {
     Fixture& f = Shared();
     f.view->zoomExtents();
-    f.view->zoomAt(QPointF(800, 450), static_cast<double>(state.range(0)));
+    const double zoom = static_cast<double>(state.range(0));
+    f.view->zoomAt(QPointF(800, 450), zoom > 0 ? zoom : -1.0 / zoom);
     for (auto _ : state) {
         f.view->panBy(QPointF(3, 2));
         benchmark::DoNotOptimize(f.view->grabFrame());
     }
     state.counters["entities"] = static_cast<double>(f.drawing->modelSpace().entities().size());
 }
-BENCHMARK(BM_RestingFrame)->Arg(1)->Arg(8)->Arg(64)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RestingFrame)->Arg(-8)->Arg(1)->Arg(8)->Arg(64)->Unit(benchmark::kMillisecond);
+
+// The frame after an edit (one line moved): the boxes the frame finds the
+// entities by are measured anew, then the whole drawing is rendered.
+void BM_RestingFrameAfterAChange(benchmark::State& state) {
+    Fixture& f = Shared();
+    f.view->zoomExtents();
+    cad::Line* line = nullptr;
+    f.drawing->modelSpace().forEachEntity([&](const cad::Entity& entity) {
+        if (!line && entity.dxfName() == "LINE") line = f.drawing->get<cad::Line>(entity.id());
+    });
+    double y = 0;
+    for (auto _ : state) {
+        line->setEndPoint({10, y += 0.001, 0});
+        f.view->drawingChanged();
+        f.view->panBy(QPointF(3, 2));
+        benchmark::DoNotOptimize(f.view->grabFrame());
+    }
+}
+BENCHMARK(BM_RestingFrameAfterAChange)->Unit(benchmark::kMillisecond);
 
 // A paint while the middle button pans or the wheel zooms, through the
 // widget's own paint handler.
@@ -85,13 +106,28 @@ void BM_MovingCameraFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_MovingCameraFrame)->Unit(benchmark::kMillisecond);
 
-// Zoom to the extents: the box of every entity (texts measured with their
-// fonts), without the frame.
+// Zoom to the extents, without the frame: when nothing changed, the box
+// measured before; after a change of one entity, the box of every entity
+// (texts measured with their fonts) once more.
 void BM_ZoomExtents(benchmark::State& state) {
     Fixture& f = Shared();
     for (auto _ : state) f.view->zoomExtents();
 }
 BENCHMARK(BM_ZoomExtents)->Unit(benchmark::kMillisecond);
+
+void BM_ZoomExtentsAfterAChange(benchmark::State& state) {
+    Fixture& f = Shared();
+    cad::Line* line = nullptr;
+    f.drawing->modelSpace().forEachEntity([&](const cad::Entity& entity) {
+        if (!line && entity.dxfName() == "LINE") line = f.drawing->get<cad::Line>(entity.id());
+    });
+    double y = 0;
+    for (auto _ : state) {
+        line->setEndPoint({10, y += 0.001, 0});
+        f.view->zoomExtents();
+    }
+}
+BENCHMARK(BM_ZoomExtentsAfterAChange)->Unit(benchmark::kMillisecond);
 
 // A mouse move while a jig drags a block of 2000 entities: the drawing's
 // picture is kept, only the block is drawn again.

@@ -5,10 +5,12 @@
 
 #include "cadhost/db/database.h"
 #include "cadhost/gfx/graphics.h"
+#include "cadhost/gfx/png_file.h"
 #include "cadhost/gfx/qt_graphics.h"
 #include "cadhost/gfx/renderer.h"
 #include "gfx/fan_out_drawing.h"
 
+#include <QBuffer>
 #include <QImage>
 #include <QPainter>
 
@@ -210,6 +212,45 @@ void BM_RenderFanOut(benchmark::State& state) {
     state.counters["complete"] = complete ? 1 : 0;
 }
 
+// A plot's picture as a PNG file (the size tiefmark draw --png makes of the
+// Lauter example at 150 dpi: 5501 x 1418, a drawing of lines and texts on
+// white): the host's encoder, and Qt's writer it replaced (every filter tried
+// on every row, default level), which makes the same pixels.
+QImage PlotPicture() {
+    EnsureGui();
+    auto db = LargeDrawing(3000, 0.1);
+    QImage image(5501, 1418, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    const double side = std::sqrt(3000.0) * 10.0;
+    cad::Matrix3d toDevice = cad::Matrix3d::scaling(1418 / side);
+    cad::BlockRenderer renderer;
+    renderer.draw(painter, db->modelSpace(), toDevice, image.height());
+    return image;
+}
+
+void BM_EncodePlotPng(benchmark::State& state) {
+    const QImage image = PlotPicture();
+    qsizetype bytes = 0;
+    for (auto _ : state) bytes = cad::EncodePng(image).size();
+    state.counters["kB"] = static_cast<double>(bytes) / 1000.0;
+}
+
+void BM_QtWriterPlotPng(benchmark::State& state) {
+    const QImage image = PlotPicture();
+    qsizetype bytes = 0;
+    for (auto _ : state) {
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        bytes = png.size();
+    }
+    state.counters["kB"] = static_cast<double>(bytes) / 1000.0;
+}
+
+BENCHMARK(BM_EncodePlotPng)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QtWriterPlotPng)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RenderFanOut)->DenseRange(4, 8, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RenderWholeBlock)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RenderZoomedIn)->Arg(100000)->Unit(benchmark::kMillisecond);

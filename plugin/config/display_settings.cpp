@@ -6,6 +6,7 @@
 #include "cadhost/base/numbers.h"
 #include "config/install_path.h"
 #include "config/item_file.h"
+#include "config/reasons.h"
 #include "config/record_fields.h"
 
 namespace chvt {
@@ -35,8 +36,7 @@ bool ReadSettingsFile(DisplaySettings& settings, ReadFailure* failure) {
     std::vector<FileItem> items;
     if (!ReadItemFile(path, items, failure)) return false;
     if (items.size() < kMinItems) {
-        return Fail(failure, path, items.back().line,
-                    "the file holds " + std::to_string(items.size()) + " items, at least 52 are needed");
+        return Fail(failure, path, items.back().line, cad::Reason(reason::kTooFewSettings, items.size()));
     }
     for (const fields::Field<DisplaySettings>& field : fields::kSettingsFields) {
         std::visit(
@@ -46,7 +46,7 @@ bool ReadSettingsFile(DisplaySettings& settings, ReadFailure* failure) {
 
     if (items[kMarkerItem].text != kMarker) {
         return Fail(failure, path, items[kMarkerItem].line,
-                    "item 35 is \"" + items[kMarkerItem].text + "\" where \"" + kMarker + "\" must stand");
+                    cad::Reason(reason::kNoScaleMarker, items[kMarkerItem].text, kMarker));
     }
 
     // Entries from item 36 on, up to "EOF" or 30 entries; a missing item reads
@@ -60,8 +60,7 @@ bool ReadSettingsFile(DisplaySettings& settings, ReadFailure* failure) {
             settings.scales[k] = cad::LeadingInteger(items[i].text);
             // A negative denominator would be offered as a scale and drawn mirrored.
             if (settings.scales[k] < 0 && !listEnded) {
-                return Fail(failure, path, items[i].line,
-                            "the scale denominator " + std::to_string(settings.scales[k]) + " is negative");
+                return Fail(failure, path, items[i].line, cad::Reason(reason::kNegativeScale, settings.scales[k]));
             }
         }
         listEnded = listEnded || settings.scales[k] == 0;
@@ -70,7 +69,7 @@ bool ReadSettingsFile(DisplaySettings& settings, ReadFailure* failure) {
     for (const fields::Field<DisplaySettings>& field : fields::kSettingsFields) {
         if (field.check == fields::Check::None) continue;
         const std::int32_t value = settings.*std::get<std::int32_t DisplaySettings::*>(field.member);
-        if (auto why = fields::CheckFailure(field.check, field.what, value))
+        if (auto why = fields::CheckFailure(field, value))
             return Fail(failure, path, items[field.fileItem].line, std::move(*why));
     }
     return true;

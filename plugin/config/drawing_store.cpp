@@ -42,7 +42,7 @@ bool TakeStored(ItemCursor& cursor, int code, fields::Check check, std::int32_t&
     const cad::TypedValue* item = cursor.take(code);
     if (!item) return false;
     const auto value = static_cast<std::int32_t>(item->integer());
-    if (fields::CheckFailure(check, {}, value)) return false;
+    if (!fields::Passes(check, value)) return false;
     field = value;
     return true;
 }

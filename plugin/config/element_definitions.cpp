@@ -5,6 +5,7 @@
 
 #include "config/install_path.h"
 #include "config/item_file.h"
+#include "config/reasons.h"
 #include "config/record_fields.h"
 
 namespace chvt {
@@ -48,8 +49,7 @@ bool ReadElementDefinitionsFile(ElementDefinitions& definitions, ReadFailure* fa
     std::vector<FileItem> items;
     if (!ReadItemFile(path, items, failure)) return false;
     if (items.size() != kItemCount) {
-        return Fail(failure, path, items.back().line,
-                    "the file holds " + std::to_string(items.size()) + " items, exactly 190 are needed");
+        return Fail(failure, path, items.back().line, cad::Reason(reason::kNotAllDefinitions, items.size()));
     }
     // Ids are set at run time, never read from the file.
     for (const fields::DefinitionsField& field : fields::kDefinitionsFields) {

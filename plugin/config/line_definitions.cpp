@@ -11,9 +11,9 @@ LineDefinitionTable currentLineDefinitions;
 
 bool ReadLineDefinitionsFile(LineDefinitionTable& table, ReadFailure* failure) {
     const std::string path = SystemFilePath(kLineDefinitionsFileName);
-    std::string why;
+    std::optional<cad::Wording> why;
     auto reader = cad::TextFileReader::open(path, &why);
-    if (!reader) return Fail(failure, path, 0, why);
+    if (!reader) return Fail(failure, path, 0, cad::Reason(*why));
 
     // Whole physical lines, however long: a long line is one definition, not
     // several. Only a line that is exactly a line break is left out.

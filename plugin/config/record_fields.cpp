@@ -60,9 +60,9 @@ constexpr bool FieldsFit(const Table& table) {
                 using T = typename Entry::type;
                 if (!Reads<T>(field.fromFile)) return false;
                 if (field.storedCode != kNotStored && field.storedCode != CodeOf<T>()) return false;
-                // Only numbers and switches are checked.
+                // Only numbers and switches are checked, each saying why it fails.
                 if constexpr (requires { field.check; })
-                    if (field.check != Check::None && !std::is_same_v<T, std::int32_t>) return false;
+                    if (field.check != Check::None && (!std::is_same_v<T, std::int32_t> || !field.failed)) return false;
                 if constexpr (requires { field.storedEntries; }) {
                     if constexpr (Entry::isList) {
                         return field.fileStride > 0 && field.storedEntries <= Entry::size;
@@ -107,22 +107,18 @@ void ReadFileItem(const std::string& item, FromFile how, std::string& field) {
     field = how == FromFile::SettingText ? SettingText(item) : item;
 }
 
-std::optional<std::string> CheckFailure(Check check, std::string_view what, std::int32_t value) {
-    const char* verdict = nullptr;
+bool Passes(Check check, std::int32_t value) {
     switch (check) {
         case Check::None:
-            break;
+            return true;
         case Check::Scale:
             // Every length and height in the drawing is divided by the chosen scales.
-            if (value <= 0) verdict = " is not positive";
-            break;
+            return value > 0;
         case Check::LabelDecimals:
             // Labels are written with 0 to 5 decimals; the dialog offers no others.
-            if (!IsDecimalsCount(value)) verdict = " are not 0 to 5";
-            break;
+            return IsDecimalsCount(value);
     }
-    if (!verdict) return std::nullopt;
-    return std::string("the ").append(what).append(1, ' ').append(std::to_string(value)).append(verdict);
+    return true;
 }
 
 }  // namespace chvt::fields

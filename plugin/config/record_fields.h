@@ -19,8 +19,10 @@
 #include <string_view>
 #include <variant>
 
+#include "cadhost/base/reason.h"
 #include "config/display_settings.h"
 #include "config/element_definitions.h"
+#include "config/reasons.h"
 
 namespace chvt::fields {
 
@@ -59,7 +61,7 @@ struct Field {
     FromFile fromFile;
     int storedCode = kNotStored;
     Check check = Check::None;
-    const char* what = "";  // the field in the message of its check
+    const cad::Wording* failed = nullptr;  // why the value fails its check, with the value
 };
 
 // DisplaySettings and CHVTSettings.ini, items 1 to 34 (label and value
@@ -68,10 +70,10 @@ struct Field {
 // clang-format off
 inline constexpr std::array<Field<DisplaySettings>, 17> kSettingsFields{{
     //  field                                    item  read as                   stored         check
-    {&DisplaySettings::lengthScale,              2,  FromFile::Integer,        kIntegerCode,  Check::Scale, "length scale denominator"},
-    {&DisplaySettings::heightScale,              4,  FromFile::Integer,        kIntegerCode,  Check::Scale, "height scale denominator"},
-    {&DisplaySettings::stationDecimals,          6,  FromFile::Integer,        kIntegerCode,  Check::LabelDecimals, "station decimals"},
-    {&DisplaySettings::heightDecimals,           8,  FromFile::Integer,        kIntegerCode,  Check::LabelDecimals, "height decimals"},
+    {&DisplaySettings::lengthScale,              2,  FromFile::Integer,        kIntegerCode,  Check::Scale, &reason::kLengthScaleNotPositive},
+    {&DisplaySettings::heightScale,              4,  FromFile::Integer,        kIntegerCode,  Check::Scale, &reason::kHeightScaleNotPositive},
+    {&DisplaySettings::stationDecimals,          6,  FromFile::Integer,        kIntegerCode,  Check::LabelDecimals, &reason::kStationDecimals},
+    {&DisplaySettings::heightDecimals,           8,  FromFile::Integer,        kIntegerCode,  Check::LabelDecimals, &reason::kHeightDecimals},
     {&DisplaySettings::stationSuppressZeros,     10, FromFile::IntegerSwitch,  kIntegerCode},
     {&DisplaySettings::heightSuppressZeros,      12, FromFile::IntegerSwitch,  kIntegerCode},
     {&DisplaySettings::titleText,                14, FromFile::SettingText,    kTextCode},
@@ -169,8 +171,15 @@ void ReadFileItem(const std::string& item, FromFile how, bool& field);
 void ReadFileItem(const std::string& item, FromFile how, double& field);
 void ReadFileItem(const std::string& item, FromFile how, std::string& field);
 
-// Why `value` fails `check` ("the length scale denominator 0 is not
+// Whether `value` passes `check`.
+bool Passes(Check check, std::int32_t value);
+
+// Why `value` fails its field's check ("the length scale denominator 0 is not
 // positive"), or nothing when it passes.
-std::optional<std::string> CheckFailure(Check check, std::string_view what, std::int32_t value);
+template <class Record>
+std::optional<cad::Reason> CheckFailure(const Field<Record>& field, std::int32_t value) {
+    if (Passes(field.check, value)) return std::nullopt;
+    return cad::Reason(*field.failed, value);
+}
 
 }  // namespace chvt::fields

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "cadhost/base/strings.h"
+#include "config/reasons.h"
 #include "profile/profile_line.h"
 
 namespace chvt {
@@ -66,13 +67,6 @@ std::optional<ProfileProblem> CheckPointLine(const ProfileLineFields& fields, in
     return problem;
 }
 
-std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
-
-// The reach of kFarthestMetres as the messages name it.
-constexpr const char* kReach =
-    "\xC2\xB1"
-    "1000000000 m";
-
 }  // namespace
 
 std::vector<ProfileProblem> CheckProfileFile(const std::string& path) {
@@ -121,32 +115,34 @@ std::vector<ProfileProblem> CheckProfileFile(const std::string& path) {
     return problems;
 }
 
-std::string DescribeProfileProblem(const ProfileProblem& p) {
+cad::Reason ProfileProblemReason(const ProfileProblem& p) {
     switch (p.kind) {
         case ProfileProblemKind::NoTab:
-            return "no tab after the line name: a point line is KILOMETRE,NAME<tab> STATION<tab>HEIGHT";
+            return cad::Reason(reason::kNoTab);
         case ProfileProblemKind::StationLostFirstCharacter:
-            return "the character after the tab is " + Quoted(p.skipped) + ", which is always skipped: the station " +
-                   Quoted(p.skipped + p.text) + " would read as " + Quoted(p.text) + " (a blank must follow the tab)";
+            return cad::Reason(reason::kStationLostFirstCharacter, p.skipped, p.text);
         case ProfileProblemKind::NoTabBeforeHeight:
-            return "no tab between station and height (" + Quoted(p.text) + "): the station would read as 0";
+            return cad::Reason(reason::kNoTabBeforeHeight, p.text);
         case ProfileProblemKind::StationNotANumber:
-            return p.text.empty() ? "the station is empty (it would read as 0)"
-                                  : "the station " + Quoted(p.text) + " is not a number (it would read as 0)";
+            return p.text.empty() ? cad::Reason(reason::kStationEmpty)
+                                  : cad::Reason(reason::kStationNotANumber, p.text);
         case ProfileProblemKind::HeightNotANumber:
-            return p.text.empty() ? "the height is missing (it would read as 0)"
-                                  : "the height " + Quoted(p.text) + " is not a number (it would read as 0)";
+            return p.text.empty() ? cad::Reason(reason::kHeightMissing)
+                                  : cad::Reason(reason::kHeightNotANumber, p.text);
         case ProfileProblemKind::StationOutOfReach:
-            return "the station " + Quoted(p.text) + " lies beyond " + kReach + ": no cross-section reaches that far";
+            return cad::Reason(reason::kStationOutOfReach, p.text);
         case ProfileProblemKind::HeightOutOfReach:
-            return "the height " + Quoted(p.text) + " lies beyond " + kReach + ": no cross-section reaches that far";
+            return cad::Reason(reason::kHeightOutOfReach, p.text);
         case ProfileProblemKind::StationsDescend:
-            return "station " + p.text + " is below station " + p.previousText + " in line " +
-                   std::to_string(p.previousLine) + ": the stations of the first profile line must ascend";
+            return cad::Reason(reason::kStationsDescend, p.text, p.previousText, p.previousLine);
         case ProfileProblemKind::NoPoint:
-            return "the file holds no point";
+            break;
     }
-    return {};
+    return cad::Reason(reason::kNoPoint);
+}
+
+std::string DescribeProfileProblem(const ProfileProblem& problem, cad::Language language) {
+    return ProfileProblemReason(problem).in(language);
 }
 
 std::string ProfileProblemKindName(ProfileProblemKind kind) {
@@ -176,40 +172,7 @@ std::string ProfileProblemKindName(ProfileProblemKind kind) {
 std::string ProfileProblemMessage(const std::string& path, const std::vector<ProfileProblem>& problems) {
     if (problems.empty()) return {};
     const ProfileProblem& p = problems.front();
-    std::string reason;
-    switch (p.kind) {
-        case ProfileProblemKind::NoTab:
-            reason = "kein Tabulator nach dem Liniennamen, die Zeile ergibt weder Station noch H\xC3\xB6he";
-            break;
-        case ProfileProblemKind::StationLostFirstCharacter:
-            reason = "nach dem Tabulator steht " + Quoted(p.skipped) + " statt eines Leerzeichens, die Station " +
-                     Quoted(p.skipped + p.text) + " w\xC3\xBCrde als " + Quoted(p.text) + " gelesen";
-            break;
-        case ProfileProblemKind::NoTabBeforeHeight:
-            reason = "kein Tabulator zwischen Station und H\xC3\xB6he (" + Quoted(p.text) +
-                     "), die Station w\xC3\xBCrde als 0 gelesen";
-            break;
-        case ProfileProblemKind::StationNotANumber:
-            reason = p.text.empty() ? "die Station fehlt" : "die Station " + Quoted(p.text) + " ist keine Zahl";
-            break;
-        case ProfileProblemKind::HeightNotANumber:
-            reason = p.text.empty() ? "die H\xC3\xB6he fehlt" : "die H\xC3\xB6he " + Quoted(p.text) + " ist keine Zahl";
-            break;
-        case ProfileProblemKind::StationOutOfReach:
-            reason = "die Station " + Quoted(p.text) + " liegt jenseits von " + kReach + ", so weit reicht kein Profil";
-            break;
-        case ProfileProblemKind::HeightOutOfReach:
-            reason =
-                "die H\xC3\xB6he " + Quoted(p.text) + " liegt jenseits von " + kReach + ", so weit reicht kein Profil";
-            break;
-        case ProfileProblemKind::StationsDescend:
-            reason = "die Station " + p.text + " ist kleiner als die Station " + p.previousText + " in Zeile " +
-                     std::to_string(p.previousLine) + ", die Stationen der ersten Linie m\xC3\xBCssen aufsteigen";
-            break;
-        case ProfileProblemKind::NoPoint:
-            reason = "die Datei enth\xC3\xA4lt keinen Punkt";
-            break;
-    }
+    const std::string reason = DescribeProfileProblem(p, cad::Language::German);
     std::string message = "\nFehler in der Profildatei \"" + path + "\"";
     if (p.line > 0) message += ", Zeile " + std::to_string(p.line);
     message += ": " + reason + ".";

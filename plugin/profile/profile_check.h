@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "cadhost/base/reason.h"
+
 namespace chvt {
 
 // What makes a profile file that the reader takes plainly wrong: the reader
@@ -34,8 +36,12 @@ struct ProfileProblem {
 // failure).
 std::vector<ProfileProblem> CheckProfileFile(const std::string& path);
 
-// The problem in words, starting in lower case, for the command line tools.
-std::string DescribeProfileProblem(const ProfileProblem& problem);
+// Why the problem makes the file wrong, made from a wording of
+// config/reasons.h: German in the host, either language in tiefmark.
+cad::Reason ProfileProblemReason(const ProfileProblem& problem);
+
+// The same in words, starting in lower case.
+std::string DescribeProfileProblem(const ProfileProblem& problem, cad::Language language);
 
 // A short name of the kind, for scripts ("station-lost-first-character").
 std::string ProfileProblemKindName(ProfileProblemKind kind);

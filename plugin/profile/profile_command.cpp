@@ -33,8 +33,11 @@ cad::FileDialogOptions ProfileFileDialog() {
 }
 
 // A reader failed: the run ends without a word, but the host learns that the
-// command failed and why (a script run by the host stops there and says so).
-void EndFailed(cad::Session& session, const ReadFailure& failure) { session.failCommand(Describe(failure)); }
+// command failed and why, in the host's language (a script run by the host
+// stops there and says so).
+void EndFailed(cad::Session& session, const ReadFailure& failure) {
+    session.failCommand(Describe(failure, cad::Language::German));
+}
 
 }  // namespace
 

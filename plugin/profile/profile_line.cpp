@@ -21,9 +21,9 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 }  // namespace
 
 bool ReadKeptLines(const std::string& path, std::vector<KeptLine>& lines, ReadFailure* failure) {
-    std::string why;
+    std::optional<cad::Wording> why;
     auto reader = cad::TextFileReader::open(path, &why);
-    if (!reader) return Fail(failure, path, 0, why);
+    if (!reader) return Fail(failure, path, 0, cad::Reason(*why));
     // A physical line is taken whole, however long, so that a long line is
     // not split into false points; and every line is kept, so that no point
     // of a long file is lost.

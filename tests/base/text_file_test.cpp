@@ -87,11 +87,14 @@ TEST_F(TextFileTest, BackslashesSeparateFolders) {
 }
 
 TEST_F(TextFileTest, OpenSaysWhyItFailed) {
-    std::string failure;
+    std::optional<cad::Wording> failure;
     EXPECT_FALSE(cad::TextFileReader::open((folder_ / "missing.ini").string(), &failure));
-    EXPECT_EQ(failure, "the file does not exist");
+    ASSERT_TRUE(failure);
+    EXPECT_STREQ(failure->english(), "the file does not exist");
+    EXPECT_STREQ(failure->german(), "die Datei existiert nicht");
     EXPECT_FALSE(cad::TextFileReader::open(folder_.string(), &failure));
-    EXPECT_EQ(failure, "it is a folder, not a file");
+    EXPECT_STREQ(failure->english(), "it is a folder, not a file");
+    EXPECT_STREQ(failure->german(), "das ist ein Ordner, keine Datei");
     EXPECT_FALSE(cad::TextFileReader::open(""));
 }
 

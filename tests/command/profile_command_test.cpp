@@ -316,4 +316,72 @@ TEST_F(ProfileCommandInAScript, MissingProfileFileEndsTheScriptNamingIt) {
     EXPECT_EQ(session->commandLine().text().find("Befehl: NEW"), std::string::npos);
 }
 
+// Every reader's reason reaches the host in German, the host's language: a
+// script running the command on a broken installation or profile file ends
+// with "FILE:LINE: reason" (the profile check's with its message).
+struct GermanReasonCase {
+    const char* what;
+    const char* systemFile;  // of the installation, changed or removed; null for none
+    const char* from;        // the bytes replaced in it, null to remove the file
+    const char* to;
+    const char* profileText;  // the chosen profile file; null: it is a folder
+    const char* reason;       // after "FILE:" or "FILE: "
+    bool checked = false;     // the profile check's: its message names the file
+};
+
+void PrintTo(const GermanReasonCase& c, std::ostream* out) { *out << c.what; }
+
+class GermanReason : public ProfileCommandInAScript, public ::testing::WithParamInterface<GermanReasonCase> {};
+
+TEST_P(GermanReason, EndsTheScriptWithTheReasonInGerman) {
+    const GermanReasonCase& c = GetParam();
+    std::string place;
+    if (c.systemFile) {
+        const fs::path file = install / "System" / c.systemFile;
+        place = file.string();
+        if (c.from) {
+            std::ifstream in(file, std::ios::binary);
+            std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            in.close();
+            ASSERT_NE(bytes.find(c.from), std::string::npos) << c.from;
+            bytes.replace(bytes.find(c.from), std::string_view(c.from).size(), c.to);
+            std::ofstream(file, std::ios::binary) << bytes;
+        } else {
+            fs::remove(file);
+        }
+    }
+    const fs::path chosen = root / "gewaehlt.txt";
+    if (c.profileText) {
+        std::ofstream(chosen, std::ios::binary) << c.profileText;
+    } else {
+        fs::create_directory(chosen);
+    }
+    if (!c.systemFile) place = chosen.string();
+    run({'"' + chosen.string() + '"', "dump", "cancel"});
+    ASSERT_TRUE(session->failure().has_value());
+    const std::string expected = c.checked ? "Fehler in der Profildatei \"" + place + '"' + c.reason : place + c.reason;
+    EXPECT_EQ(session->failure()->reason, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ProfileCommand, GermanReason,
+    ::testing::Values(
+        GermanReasonCase{"SettingsWithoutScaleMarker", "CHVTSettings.ini", "*Maszst", "*Massst", "",
+                         ":19: Eintrag 35 ist \"*Massst\xC3\xA4"
+                         "be*\", wo \"*Maszst\xC3\xA4"
+                         "be*\" stehen muss"},
+        GermanReasonCase{"SettingsWithLengthScaleZero", "CHVTSettings.ini", "stab            100", "stab            0",
+                         "",
+                         ":2: der Nenner des L\xC3\xA4ngenma\xC3\x9F"
+                         "stabs 0 ist nicht gr\xC3\xB6\xC3\x9F"
+                         "er als 0"},
+        GermanReasonCase{"ElementDefinitionsWithAnItemTooMany", "CHVTProfiles.ini", "EOF", "EOF X", "",
+                         ":62: die Datei enth\xC3\xA4lt 191 Eintr\xC3\xA4ge, genau 190 sind n\xC3\xB6tig"},
+        GermanReasonCase{"LineDefinitionsMissing", "CHVTLinedef.ini", nullptr, nullptr, "",
+                         ": die Datei existiert nicht"},
+        GermanReasonCase{"ProfileIsAFolder", nullptr, nullptr, nullptr, nullptr, ": das ist ein Ordner, keine Datei"},
+        GermanReasonCase{"ProfileStationNotANumber", nullptr, nullptr, nullptr, "12+450,GOK\t x\t248.0\n",
+                         ", Zeile 1: die Station \"x\" ist keine Zahl.", true}),
+    [](const ::testing::TestParamInfo<GermanReasonCase>& info) { return std::string(info.param.what); });
+
 }  // namespace

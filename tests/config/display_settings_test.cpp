@@ -152,7 +152,8 @@ TEST_F(SettingsFileTest, ScaleListRules) {
          }()},
     };
     for (const auto& c : cases) {
-        ASSERT_TRUE(read(SettingsFile(Settings(), c.scales))) << c.what << ": " << failure_.reason;
+        ASSERT_TRUE(read(SettingsFile(Settings(), c.scales)))
+            << c.what << ": " << failure_.reason.in(cad::Language::English);
         for (std::size_t k = 0; k < 40; ++k) {
             EXPECT_EQ(settings_.scales[k], k < c.expected.size() ? c.expected[k] : 0) << c.what << " " << k;
         }
@@ -231,7 +232,7 @@ TEST_F(SettingsFileTest, RejectsBrokenFilesAndSaysWhy) {
     for (const auto& c : cases) {
         EXPECT_FALSE(read(c.file)) << c.what;
         EXPECT_EQ(failure_.line, c.line) << c.what;
-        EXPECT_EQ(failure_.reason, c.reason) << c.what;
+        EXPECT_EQ(failure_.reason.in(cad::Language::English), c.reason) << c.what;
         EXPECT_EQ(failure_.file, chvt::installPath + "\\System\\CHVTSettings.ini") << c.what;
     }
 }
@@ -240,7 +241,7 @@ TEST_F(SettingsFileTest, MissingFileOrInstallationIsRejected) {
     chvt::DisplaySettings settings;
     EXPECT_FALSE(chvt::ReadSettingsFile(settings));
     EXPECT_FALSE(chvt::ReadSettingsFile(settings, &failure_));
-    EXPECT_EQ(failure_.reason, "the file does not exist");
+    EXPECT_EQ(failure_.reason.in(cad::Language::English), "the file does not exist");
     chvt::installPath.clear();
     EXPECT_FALSE(chvt::ReadSettingsFile(settings, &failure_));
     EXPECT_EQ(failure_.file, "\\System\\CHVTSettings.ini");

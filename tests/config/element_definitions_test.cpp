@@ -59,7 +59,7 @@ TEST_F(ElementDefinitionsFileTest, ReadsEveryGroupInTheFilesOrder) {
     const cad::ObjectId id(nullptr, 7);
     definitions_.layers[2].layerId = id;
     ASSERT_EQ(Definitions().size(), 189u);
-    ASSERT_TRUE(read(Definitions())) << failure_.reason;
+    ASSERT_TRUE(read(Definitions())) << failure_.reason.in(cad::Language::English);
     const auto& d = definitions_;
     EXPECT_EQ(d.numberB, 2);
     EXPECT_EQ(d.numberA, 1);
@@ -112,11 +112,11 @@ TEST_F(ElementDefinitionsFileTest, RejectsAnyOtherItemCountOrALongItem) {
     for (const auto& c : cases) {
         EXPECT_FALSE(read(c.items)) << c.what;
         EXPECT_EQ(failure_.line, c.line) << c.what;
-        EXPECT_EQ(failure_.reason, c.reason) << c.what;
+        EXPECT_EQ(failure_.reason.in(cad::Language::English), c.reason) << c.what;
     }
     folder_.write("System/CHVTProfiles.ini", "");
     EXPECT_FALSE(chvt::ReadElementDefinitionsFile(definitions_, &failure_));
-    EXPECT_EQ(failure_.reason, "the file is empty");
+    EXPECT_EQ(failure_.reason.in(cad::Language::English), "the file is empty");
 }
 
 TEST_F(ElementDefinitionsFileTest, AcceptsAnyLabelsAndAnyClosingItem) {

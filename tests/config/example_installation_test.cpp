@@ -14,7 +14,7 @@ TEST(ExampleInstallation, EveryFileIsAccepted) {
     chvt::ReadFailure failure;
 
     chvt::DisplaySettings settings;
-    ASSERT_TRUE(chvt::ReadSettingsFile(settings, &failure)) << failure.reason;
+    ASSERT_TRUE(chvt::ReadSettingsFile(settings, &failure)) << failure.reason.in(cad::Language::English);
     EXPECT_EQ(settings.lengthScale, 100);
     EXPECT_EQ(settings.heightScale, 50);
     EXPECT_EQ(settings.scales[0], 1);
@@ -22,7 +22,7 @@ TEST(ExampleInstallation, EveryFileIsAccepted) {
     EXPECT_EQ(settings.scales[20], 0);
 
     chvt::ElementDefinitions definitions;
-    ASSERT_TRUE(chvt::ReadElementDefinitionsFile(definitions, &failure)) << failure.reason;
+    ASSERT_TRUE(chvt::ReadElementDefinitionsFile(definitions, &failure)) << failure.reason.in(cad::Language::English);
     EXPECT_EQ(definitions.layers[3].name, "CHVT_H\xC3\xB6henleiter");
     EXPECT_EQ(definitions.layers[4].linetype, "DASHED");
     EXPECT_EQ(definitions.textStyles[4].fontFile, "arialbd.ttf");
@@ -31,7 +31,7 @@ TEST(ExampleInstallation, EveryFileIsAccepted) {
     EXPECT_TRUE(definitions.avoidLabelOverlap);
 
     chvt::LineDefinitionTable table;
-    ASSERT_TRUE(chvt::ReadLineDefinitionsFile(table, &failure)) << failure.reason;
+    ASSERT_TRUE(chvt::ReadLineDefinitionsFile(table, &failure)) << failure.reason.in(cad::Language::English);
     const auto terrain = chvt::FindLineDefinition(table, "GOK");
     ASSERT_TRUE(terrain.has_value());
     EXPECT_EQ(table.labels[*terrain], "Gel\xC3\xA4nde");

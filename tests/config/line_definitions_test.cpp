@@ -71,7 +71,7 @@ TEST_F(LineDefinitionsFileTest, MissingFileIsRejectedAndTheTableKept) {
     chvt::LineDefinitionTable table{{"A"}, {"Ufer"}, {3}};
     chvt::ReadFailure failure;
     EXPECT_FALSE(chvt::ReadLineDefinitionsFile(table, &failure));
-    EXPECT_EQ(failure.reason, "the file does not exist");
+    EXPECT_EQ(failure.reason.in(cad::Language::English), "the file does not exist");
     EXPECT_EQ(failure.file, chvt::installPath + "\\System\\CHVTLinedef.ini");
     EXPECT_EQ(table.codes.size(), 1u);
 }

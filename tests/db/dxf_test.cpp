@@ -924,6 +924,25 @@ TEST(DxfRead, RepairsAreReportedWithHandleKindAndWhatWasDone) {
     }
 }
 
+// The layouts' dictionary with a group the host does not model is kept as
+// its groups, with the layouts it owns: it was taken for missing, replaced by
+// an empty one, and the layouts were lost on saving (found by fuzzing).
+TEST(DxfRead, AStandardDictionaryKeptAsItsGroupsStaysWithWhatItOwns) {
+    std::string text = Database::createDefault()->writeDxfText();
+    const std::string entries = "\n281\n1\n  3\nModel\n";
+    ASSERT_NE(text.find(entries), std::string::npos);
+    text.replace(text.find(entries), entries.size(), "\n281\n1\n 90\n7\n  3\nModel\n");
+    auto db = Read(text);
+    ASSERT_TRUE(db);
+    EXPECT_TRUE(db->repairs().empty()) << db->repairs().front().describe();
+    const std::string written = db->writeDxfText();
+    EXPECT_NE(written.find("\n 90\n7\n  3\nModel\n"), std::string::npos);
+    auto again = RoundTrip(*db);
+    ASSERT_TRUE(again);
+    EXPECT_TRUE(again->repairs().empty()) << again->repairs().front().describe();
+    EXPECT_EQ(again->writeDxfText(), written);
+}
+
 TEST(DxfRead, RepairSummaryCountsByWhatWasDone) {
     auto db = Read(DrawingWith("0 LAYER\n5 10\n2 0\n0 LAYER\n5 11\n2 0\n",
                                "0 LINE\n5 20\n8 0\n6 STRICH\n0 LINE\n5 21\n8 0\n6 STRICH\n"));
@@ -1047,6 +1066,65 @@ TEST(DxfRead, R12WithoutHandlesGetsHandlesAndTables) {
     EXPECT_NE(written.find("100\nAcDbEntity\n  8\n0\n100\nAcDb2dPolyline\n 66\n1\n"), std::string::npos);
     EXPECT_NE(written.find("100\nAcDbVertex\n100\nAcDb2dVertex\n 10\n1\n"), std::string::npos);
     EXPECT_NE(written.find("SEQEND\n  5\n"), std::string::npos);
+}
+
+TEST(DxfRead, ATableWithoutAHandleGetsOneHandleOnly) {
+    // It got two, one after the other; the first stayed in the index, so a
+    // dictionary entry of that handle found the table while reading, and
+    // the drawing saved lacked it.
+    auto db = Read(DxfLines(R"(
+        0 SECTION
+        2 HEADER
+        9 $ACADVER
+        1 AC1015
+        0 ENDSEC
+        0 SECTION
+        2 TABLES
+        0 TABLE
+        2 LAYER
+        0 LAYER
+        5 10
+        2 0
+        0 ENDTAB
+        0 ENDSEC
+        0 EOF
+    )"));
+    ASSERT_TRUE(db);
+    const DbObject& table = db->layers();
+    ASSERT_NE(table.handle(), 0u);
+    std::vector<std::uint64_t> handles;
+    for (std::uint64_t h = 1; h < db->handseed(); ++h)
+        if (db->get(ObjectId(db.get(), h)) == &table) handles.push_back(h);
+    EXPECT_EQ(handles, std::vector<std::uint64_t>{table.handle()});
+}
+
+TEST(DxfRead, EntitiesBeforeTheBlocksGoToTheOneModelSpace) {
+    // Model space made for the entities is the block that a BLOCK of it
+    // further on defines: one record of the name, the line in it, and the
+    // drawing saved reads without a repair (there were two of the name).
+    auto db = Read(DxfLines(R"(
+        0 SECTION
+        2 ENTITIES
+        0 LINE
+        8 0
+        0 ENDSEC
+        0 SECTION
+        2 BLOCKS
+        0 BLOCK
+        2 *Model_Space
+        0 ENDBLK
+        0 ENDSEC
+        0 EOF
+    )"));
+    ASSERT_TRUE(db);
+    EXPECT_TRUE(db->repairs().empty()) << db->repairs().front().describe();
+    std::vector<std::string> names;
+    for (const BlockRecord* block : db->blocks().records()) names.push_back(block->name());
+    EXPECT_EQ(names, (std::vector<std::string>{"*Model_Space", "*Paper_Space"}));
+    EXPECT_EQ(db->modelSpace().entities().size(), 1u);
+    auto back = RoundTrip(*db);
+    ASSERT_TRUE(back);
+    EXPECT_TRUE(back->repairs().empty()) << back->repairs().front().describe();
 }
 
 TEST(DxfRead, RecordsOfATakenNameAreKeptUnderNamesOfTheirOwn) {

@@ -6,8 +6,11 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -44,6 +47,53 @@ inline void MoveMouse(QWidget& widget, QPoint at) { SendMouse(widget, QEvent::Mo
 inline void Click(QWidget& widget, QPoint at) {
     SendMouse(widget, QEvent::MouseButtonPress, at, Qt::LeftButton);
     SendMouse(widget, QEvent::MouseButtonRelease, at, Qt::LeftButton);
+}
+
+// Real mouse and key events, made by xdotool through the X server: only on
+// Qt's xcb platform (the tests run so under xvfb-run) with xdotool at hand.
+inline bool HaveRealEvents() {
+    return QGuiApplication::platformName() == QStringLiteral("xcb") &&
+           !QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty();
+}
+#define SKIP_WITHOUT_REAL_EVENTS() \
+    if (!HaveRealEvents()) GTEST_SKIP() << "needs an X server and xdotool (desktop_plugin_on_x11 runs it so)"
+
+// Lets the window handle what has come for a while.
+inline void Settle(int milliseconds = 100) {
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < milliseconds) QApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+// Runs xdotool to its end while the window handles the events it makes.
+inline void Xdotool(const QStringList& arguments) {
+    QProcess xdotool;
+    xdotool.start(QStringLiteral("xdotool"), arguments);
+    if (!xdotool.waitForStarted()) {
+        ADD_FAILURE() << "xdotool did not start";
+        return;
+    }
+    QElapsedTimer clock;
+    clock.start();
+    while (xdotool.state() != QProcess::NotRunning && clock.elapsed() < 10000) {
+        xdotool.waitForFinished(5);
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    EXPECT_EQ(xdotool.exitCode(), 0) << xdotool.readAllStandardError().toStdString();
+    Settle();
+}
+// Starts xdotool and returns at once: for events a dialog's own loop is to handle.
+inline void XdotoolLater(const QStringList& arguments) {
+    EXPECT_TRUE(QProcess::startDetached(QStringLiteral("xdotool"), arguments)) << "xdotool did not start";
+}
+// The pointer moved over the widget's point (in its own pixels).
+inline QStringList PointerTo(const QWidget& widget, QPoint at) {
+    const QPoint global = widget.mapToGlobal(at);
+    return {QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(global.x()),
+            QString::number(global.y())};
+}
+// The X input focus on the window (there is no window manager to give it).
+inline QStringList FocusOn(QWidget& window) {
+    return {QStringLiteral("windowfocus"), QStringLiteral("--sync"), QString::number(window.winId())};
 }
 
 // The user at the keyboard: each step runs once a prompt waits. A prompt

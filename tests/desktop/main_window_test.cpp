@@ -248,6 +248,17 @@ TEST_F(DesktopTest, OpenedDrawingIsShownAndTheViewZoomsAndPans) {
     EXPECT_TRUE(recent->actions()[0]->text().endsWith("zweiter.dxf"));
     recent->actions()[1]->trigger();
     EXPECT_EQ(session().drawingPath(), std::filesystem::absolute(path)) << history();
+
+    // A drawing the session opens on its own (a module, a test) is what
+    // "Zoom Grenzen" fits, even before the view painted it.
+    auto small = cad::Database::createDefault();
+    small->modelSpace().append(std::make_unique<cad::Line>(cad::Point3d(500, 500, 0), cad::Point3d(510, 505, 0)));
+    const auto third = folder.path() / "dritter.dxf";
+    ASSERT_TRUE(small->saveDxf(third));
+    ASSERT_TRUE(session().openDrawing(third));
+    view().zoomExtents();
+    EXPECT_TRUE(QRectF(view().rect()).contains(view().toPixel({505, 502.5, 0})));
+    EXPECT_GT(view().pixelsPerUnit(), 10.0) << "fitted to the 10 units of the new drawing";
 }
 
 TEST_F(DesktopTest, JigFollowsTheMouseAndAClickPlacesTheBlock) {

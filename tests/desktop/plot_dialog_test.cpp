@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFileDialog>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
@@ -185,6 +186,29 @@ TEST_F(PlotDialogTest, TypedAheadAnswersPlotWithoutTheDialog) {
 }
 
 // The picture of the dialog for the user guide: the example site plan.
+// Enter in the file's field plots (and never goes off to pick a window).
+TEST_F(PlotDialogTest, EnterPlots) {
+    openDrawing();
+    const auto pdf = folder.path() / "enter.pdf";
+    dialogAnswers.push_back([&](QDialog& dialog) {
+        auto& file = Child<QLineEdit>(dialog, "outputFile");
+        file.setFocus();
+        file.setText(QString::fromStdString(pdf.string()));
+        EXPECT_TRUE(Child<QPushButton>(dialog, "plot").isDefault());
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(&file, &enter);
+        if (dialog.isVisible()) {
+            ADD_FAILURE() << "Enter did not end the dialog";
+            dialog.reject();
+        } else if (dialog.result() == cad::PlotDialog::kPickWindow) {
+            ADD_FAILURE() << "Enter went off to pick a window";
+            QTimer::singleShot(0, [this] { host->input().cancel(); });
+        }
+    });
+    plotFromTheMenu();
+    EXPECT_TRUE(std::filesystem::exists(pdf)) << history();
+}
+
 TEST_F(PlotDialogTest, Screenshot) {
     const QByteArray shots = qgetenv("DESKTOP_SCREENSHOT_DIR");
     if (shots.isEmpty()) GTEST_SKIP() << "DESKTOP_SCREENSHOT_DIR not set";

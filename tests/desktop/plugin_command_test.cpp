@@ -165,7 +165,9 @@ TEST_F(PluginCommand, WholeCommandThroughTheWindow) {
     EXPECT_EQ(back.value()->modelSpace().entities().size(), entities.size());
 
     // A window dragged over the profile selects its parts, shown highlighted
-    // with their properties beside the drawing.
+    // with their properties beside the drawing (the history, which named the
+    // test's folder, cleared for the picture).
+    window().commandLine().history()->clear();
     const QPoint corner = view().toPixel(box.minPoint() - cad::Vector3d(pixel * 4, pixel * 4, 0)).toPoint();
     const QPoint other = view().toPixel(box.maxPoint() + cad::Vector3d(pixel * 4, pixel * 4, 0)).toPoint();
     Click(view(), QPoint(corner.x(), other.y()));
@@ -182,6 +184,50 @@ TEST_F(PluginCommand, WholeCommandThroughTheWindow) {
     window().runCommandLine("REDO");
     EXPECT_EQ(session().drawing().modelSpace().entities().size(), entities.size());
     EXPECT_FALSE(window().isModified()) << "redone, the drawing is as saved";
+}
+
+// On a real X server, with the real mouse and keys: F3 switches object snap
+// on, the profile dragged near a line's end snaps to it and the click places
+// it there.
+TEST_F(PluginCommand, TheProfileSnapsToALinesEndWhileItIsDragged) {
+    SKIP_WITHOUT_REAL_EVENTS();
+    window().runCommandLine("APPLOAD " + cad::QuoteScriptText(CHVT_MODULE));
+    const cad::Point3d end(0, 0, 0);
+    session().drawing().modelSpace().append(std::make_unique<cad::Line>(end, cad::Point3d(100, 50, 0)));
+    view().zoomExtents();
+    view().zoomAt(QPointF(view().width() / 2.0, view().height() / 2.0), 0.5);
+    const std::size_t before = session().drawing().modelSpace().entities().size();
+
+    Xdotool(FocusOn(window()));
+    ASSERT_FALSE(host->frontEnd().aids().objectSnap);
+    Xdotool({"key", "F3"});
+    ASSERT_TRUE(host->frontEnd().aids().objectSnap) << "F3 switches object snap on";
+
+    const auto profile = kSource / "examples" / "profiles" / "Lauter_km_12+450.txt";
+    dialogAnswers.push_back([&](QDialog& dialog) {
+        auto* files = qobject_cast<QFileDialog*>(&dialog);
+        ASSERT_NE(files, nullptr);
+        files->selectFile(QString::fromStdString(profile.string()));
+        static_cast<QDialog*>(files)->accept();
+    });
+    SimulatedUser user(host->input());
+    user.then([&] {
+        // A few pixels beside the line's end, well inside the aperture.
+        const QPoint at = view().toPixel(end).toPoint();
+        Xdotool(PointerTo(view(), at + QPoint(9, -6)));
+        Xdotool(PointerTo(view(), at + QPoint(5, -4)));
+        const auto* dragged = dynamic_cast<const cad::BlockReference*>(view().transient());
+        ASSERT_NE(dragged, nullptr) << "the profile follows the cursor";
+        EXPECT_LT(dragged->position().distanceTo(end), 1e-9) << "it snapped to the line's end";
+        Xdotool({"click", "1"});
+    });
+    window().runCommandLine("CHVTTIEFMARK");
+    EXPECT_TRUE(user.done()) << history();
+    const auto entities = session().drawing().modelSpace().entities();
+    ASSERT_GT(entities.size(), before + 50) << history();
+    cad::Extents3d box;
+    for (std::size_t i = before; i < entities.size(); ++i) box.addExtents(entities[i]->geomExtents());
+    EXPECT_TRUE(box.contains(end)) << "the profile stands at the line's end";
 }
 
 }  // namespace

@@ -30,7 +30,8 @@ int Fail(const std::string& what) {
 }
 
 int Fail(const chvt::ReadFailure& failure) {
-    return Fail(failure.file + (failure.line > 0 ? ":" + std::to_string(failure.line) : "") + ": " + failure.reason);
+    return Fail(failure.file + (failure.line > 0 ? ":" + std::to_string(failure.line) : "") + ": " +
+                failure.reason.in(cad::Language::English));
 }
 
 // A registry folder of this run only, removed at the end.

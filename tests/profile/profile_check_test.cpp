@@ -80,7 +80,7 @@ TEST_F(ProfileCheckTest, PlainlyWrongFilesAreFoundWithLineAndReason) {
         ASSERT_FALSE(problems.empty()) << c.what;
         EXPECT_EQ(problems[0].kind, c.kind) << c.what;
         EXPECT_EQ(problems[0].line, c.line) << c.what;
-        EXPECT_EQ(chvt::DescribeProfileProblem(problems[0]), c.reason) << c.what;
+        EXPECT_EQ(chvt::DescribeProfileProblem(problems[0], cad::Language::English), c.reason) << c.what;
     }
 }
 

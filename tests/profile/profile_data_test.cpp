@@ -245,7 +245,7 @@ TEST_F(ProfileFileTest, UnopenableFileLeavesTheDataUntouched) {
     const auto before = read(Point("GOK", "0", "10"));
     chvt::ReadFailure failure;
     EXPECT_FALSE(chvt::ReadProfileFile((folder_.path() / "fehlt.txt").string(), &failure));
-    EXPECT_EQ(failure.reason, "the file does not exist");
+    EXPECT_EQ(failure.reason.in(cad::Language::English), "the file does not exist");
     EXPECT_FALSE(chvt::ReadProfileFile(folder_.path().string()));
     EXPECT_EQ(chvt::profileData, before);
 }

@@ -116,17 +116,27 @@ TEST_F(CommandLineTest, GermanUnderAGermanLocaleEnglishOtherwise) {
         int status;
         std::string english, german;
     };
-    // Files whose readers give their reasons in English: tiefmark shows them
-    // in the user's language, with the values they name.
+    // The reasons of each reader (text files, the installation's three files,
+    // profile files and their check, the importers): tiefmark shows them in
+    // the user's language, with the values they name.
     const std::string skipped = folder_.write("verrutscht.txt", "12+450,GOK\t1.0\t248.0\n").string();
-    const std::string installation = copyInstallation();
-    {
-        const fs::path settings = fs::path(installation) / "System" / "CHVTSettings.ini";
-        std::ifstream in(settings, std::ios::binary);
+    // An installation of the example's with one file changed (`from` replaced, or the file removed).
+    const auto broken = [&](const char* name, const char* file, const char* from, const char* to) {
+        const fs::path installation = folder_.path() / name;
+        fs::copy(TIEFMARK_SOURCE_DIR "/examples/installation", installation, fs::copy_options::recursive);
+        const fs::path changed = installation / "System" / file;
+        if (!from) {
+            fs::remove(changed);
+            return installation.string();
+        }
+        std::ifstream in(changed, std::ios::binary);
         std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        bytes.replace(bytes.find("*Maszst"), 7, "*Massst");
-        folder_.write(fs::relative(settings, folder_.path()), bytes);
-    }
+        bytes.replace(bytes.find(from), std::string_view(from).size(), to);
+        folder_.write(fs::relative(changed, folder_.path()), bytes);
+        return installation.string();
+    };
+    const std::string installation = broken("installation", "CHVTSettings.ini", "*Maszst", "*Massst");
+    const std::string twoStations = folder_.write("zwei.csv", "Station;Abstand;GOK\n0;0;248.0\n").string();
     const std::vector<Case> cases = {
         {{"draw", out("fehlt.txt")}, 1, "fehlt.txt: the file does not exist", "fehlt.txt: die Datei existiert nicht"},
         {{"import", "table", out("fehlt.csv"), "-o", out("profile")},
@@ -137,12 +147,24 @@ TEST_F(CommandLineTest, GermanUnderAGermanLocaleEnglishOtherwise) {
          1,
          "verrutscht.txt:1: the character after the tab is \"1\", which is always skipped: the station \"1.0\" would "
          "read as \".0\"",
-         "verrutscht.txt:1: nach dem Tabulator steht „1“, das immer überlesen wird: die Station „1.0“ würde als „.0“ "
-         "gelesen"},
+         "verrutscht.txt:1: nach dem Tabulator steht \"1\" statt eines Leerzeichens, die Station \"1.0\" würde als "
+         "\".0\" gelesen"},
         {{"info", kLauter, "--install", installation},
          1,
          "CHVTSettings.ini:19: item 35 is \"*Massstäbe*\" where \"*Maszstäbe*\" must stand",
-         "CHVTSettings.ini:19: Eintrag 35 ist „*Massstäbe*“, wo „*Maszstäbe*“ stehen muss"},
+         "CHVTSettings.ini:19: Eintrag 35 ist \"*Massstäbe*\", wo \"*Maszstäbe*\" stehen muss"},
+        {{"info", kLauter, "--install", broken("zu_viel", "CHVTProfiles.ini", "EOF", "EOF X")},
+         1,
+         "CHVTProfiles.ini:62: the file holds 191 items, exactly 190 are needed",
+         "CHVTProfiles.ini:62: die Datei enthält 191 Einträge, genau 190 sind nötig"},
+        {{"info", kLauter, "--install", broken("ohne_linien", "CHVTLinedef.ini", nullptr, nullptr)},
+         1,
+         "CHVTLinedef.ini: the file does not exist",
+         "CHVTLinedef.ini: die Datei existiert nicht"},
+        {{"import", "table", twoStations, "-o", out("profile")},
+         1,
+         "zwei.csv:1: two columns name the station",
+         "zwei.csv:1: zwei Spalten nennen die Station"},
         {{"--help"}, 0, "Usage: tiefmark [OPTIONS] COMMAND", "Aufruf: tiefmark [OPTIONEN] BEFEHL"},
         {{"draw", "--help"}, 0, "--title TEXT", "Titel des Schriftfelds"},
         {{"drwa"}, 109, "did you mean \"draw\"?", "„drwa“ ist kein Befehl; meinten Sie „draw“?"},
@@ -150,6 +172,10 @@ TEST_F(CommandLineTest, GermanUnderAGermanLocaleEnglishOtherwise) {
          1,
          "\"9\" is not a whole number from 0 to 5",
          "„9“ ist keine ganze Zahl von 0 bis 5"},
+        {{"draw", kLauter, "--dpi", "3000"},
+         1,
+         "\"3000\" is not a number from 1 to 2400",
+         "„3000“ ist keine Zahl von 1 bis 2400"},
         {{"draw", kLauter, "--length-scale", "1:333", "-o", "x.dxf"},
          1,
          "the dialog does not offer 1:333",

@@ -142,6 +142,18 @@ TEST_F(DrawCommandTest, DialogChoicesReachTheDrawing) {
     EXPECT_EQ(settings[14], json({90, 0}));  // height bar
 }
 
+// The vertical guides' check box is enabled only while stationing or heights
+// are shown: hidden together, it is turned off first (it was turned off last,
+// locked, and the run ended before the profile was placed; found by fuzzing).
+TEST_F(DrawCommandTest, HidesTheBandWithItsVerticalGuides) {
+    const auto result =
+        run({"draw", kLauter, "-o", out("ohne-band.dxf"), "--hide", "stationing,heights,vertical-guides"});
+    ASSERT_EQ(result.status, 0) << result.out << result.err;
+    const json drawing = summarize(out("ohne-band.dxf"));
+    const json& settings = drawing["records"]["CHVT_Profiles_Settings"];
+    for (int field : {12, 13, 16}) EXPECT_EQ(settings[field][1], 0) << field;  // stationing, heights, guides
+}
+
 // A drawing that holds a profile stored its kilometre text; the next profile
 // drawn into it gets its own, unless --kilometer names one.
 TEST_F(DrawCommandTest, EachProfileGetsItsOwnKilometre) {
@@ -228,31 +240,13 @@ TEST_F(DrawCommandTest, HeightsBeyondAnyTerrainAreRefusedWithFileAndLine) {
     }
 }
 
-// Holds the lock file of `drawing` as a run of tiefmark holds it.
-struct HeldLock {
-    explicit HeldLock(const fs::path& drawing)
-        : file(drawing.parent_path() / ('.' + drawing.filename().string() + ".lock")),
-          descriptor(::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644)) {
-        EXPECT_EQ(::flock(descriptor, LOCK_EX), 0);
-    }
-    ~HeldLock() { release(); }
-    void release() {
-        if (descriptor < 0) return;
-        ::unlink(file.c_str());
-        ::close(descriptor);
-        descriptor = -1;
-    }
-    fs::path file;
-    int descriptor;
-};
-
 // Runs that read and write one drawing take turns: none writes over the
 // work of another.
 TEST_F(DrawCommandTest, RunsOnOneDrawingTakeTurns) {
     fs::copy_file(kSitePlan, out("plan.dxf"));
     {
         // While another holds the drawing, a run waits and says so.
-        HeldLock other(out("plan.dxf"));
+        testing_support::HeldLock other(out("plan.dxf"));
         const pid_t run = testing_support::StartTiefmark(
             {"draw", kLauter, "--drawing", out("plan.dxf"), "-o", out("plan.dxf")}, folder_.path(), out("waiting.txt"));
         EXPECT_TRUE(testing_support::Eventually([&] {
@@ -296,7 +290,7 @@ TEST_F(DrawCommandTest, ASignalLeavesNothingInTheTemporaryFolder) {
     for (const std::vector<std::string>& input : inputs) {
         for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
             // The run waits for the drawing's lock, its session made.
-            HeldLock other(out("plan.dxf"));
+            testing_support::HeldLock other(out("plan.dxf"));
             const std::string err =
                 out(("signalled" + std::to_string(input.size()) + "-" + std::to_string(signal) + ".txt").c_str());
             std::vector<std::string> arguments = {"draw", "--drawing", out("plan.dxf"), "-o", out("plan.dxf")};

@@ -2,6 +2,8 @@
 
 // Runs the built tiefmark program as a user would and keeps what it wrote.
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -83,6 +85,24 @@ inline bool Eventually(const std::function<bool()>& done) {
     for (int i = 0; i < 6000 && !done(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     return done();
 }
+
+// Holds the lock file of `drawing` as a run of tiefmark holds it.
+struct HeldLock {
+    explicit HeldLock(const std::filesystem::path& drawing)
+        : file(drawing.parent_path() / ('.' + drawing.filename().string() + ".lock")),
+          descriptor(::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644)) {
+        EXPECT_EQ(::flock(descriptor, LOCK_EX), 0);
+    }
+    ~HeldLock() { release(); }
+    void release() {
+        if (descriptor < 0) return;
+        ::unlink(file.c_str());
+        ::close(descriptor);
+        descriptor = -1;
+    }
+    std::filesystem::path file;
+    int descriptor;
+};
 
 // A site plan with a layer of a linetype its table lacks: reading it
 // repairs one thing.

@@ -167,7 +167,8 @@ TEST_F(SheetsCommandTest, SkipsWhatCannotBeDrawnAndSaysSo) {
 }
 
 // A profile wider than the drawing area gets a sheet of its own on roll
-// paper of the paper's height; the run says so.
+// paper of the paper's height, one higher than it paper as high as needed;
+// the run says so.
 TEST_F(SheetsCommandTest, AWideProfileGoesOnRollPaper) {
     const auto result = run({"sheets", kLauter, kRiver + "/Muehlbach_km_0+000.txt", "-o", out("set.dxf")});
     ASSERT_EQ(result.status, 0) << result.out << result.err;
@@ -177,6 +178,16 @@ TEST_F(SheetsCommandTest, AWideProfileGoesOnRollPaper) {
     EXPECT_NE(listed.find("Blatt 1 420 297"), std::string::npos) << listed;
     EXPECT_NE(listed.find("Blatt 2 1151.5"), std::string::npos) << listed;
     EXPECT_NE(listed.find(" 297 entities"), std::string::npos) << listed;
+
+    // A profile higher than the drawing area of A4 gets a sheet of its own as
+    // high as it needs, clear of the title block.
+    const auto high = run({"sheets", kRiver + "/Muehlbach_km_0+000.txt", "-o", out("hoch.dxf"), "--paper", "A4",
+                           "--length-scale", "200", "--height-scale", "20"});
+    ASSERT_EQ(high.status, 0) << high.out << high.err;
+    EXPECT_NE(high.out.find("Blatt 1: a profile too high for A4, on a sheet of its own of 454 x 310 mm"),
+              std::string::npos)
+        << high.out;
+    EXPECT_EQ(layouts(out("hoch.dxf")).rfind("Blatt 1 454.1684 309.7661 ", 0), 0u) << layouts(out("hoch.dxf"));
 }
 
 // Workers draw in parallel what one would draw alone: the same drawing.
@@ -285,6 +296,27 @@ TEST_F(SheetsCommandTest, AFrameInModelSpaceStandsWhereItIsDrawnOnThePaperGiven)
     EXPECT_EQ(placed.find("Blatt 2"), std::string::npos) << placed;
 }
 
+// A run that adds its sheets to the drawing it reads waits while another
+// run draws into that drawing, as draw does, instead of writing over its
+// work.
+TEST_F(SheetsCommandTest, RunsOnOneDrawingTakeTurns) {
+    ASSERT_EQ(run({"draw", kRiver + "/Muehlbach_km_0+300.txt", "-o", out("plan.dxf")}).status, 0);
+    testing_support::HeldLock other(out("plan.dxf"));
+    const pid_t sheets = testing_support::StartTiefmark(
+        {"sheets", kRiver + "/Muehlbach_km_0+000.txt", "--drawing", out("plan.dxf"), "-o", out("plan.dxf")},
+        folder_.path(), out("waiting.txt"));
+    ASSERT_TRUE(testing_support::Eventually([&] {
+        return testing_support::Slurp(out("waiting.txt")).find("another run is drawing into it") != std::string::npos;
+    }));
+    EXPECT_EQ(layouts(out("plan.dxf")).find("Blatt 1"), std::string::npos) << "nothing written while it waits";
+    other.release();
+    int status = 0;
+    ASSERT_EQ(::waitpid(sheets, &status, 0), sheets);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << testing_support::Slurp(out("waiting.txt"));
+    EXPECT_NE(layouts(out("plan.dxf")).find("Blatt 1 "), std::string::npos);
+    EXPECT_FALSE(fs::exists(folder_.path() / ".plan.dxf.lock"));
+}
+
 // What reading the drawing given repaired is said as draw says it.
 TEST_F(SheetsCommandTest, SaysWhatReadingTheDrawingRepaired) {
     const std::string plan = folder_.write("geflickt.dxf", testing_support::kDrawingToRepair).string();
@@ -359,6 +391,7 @@ TEST_F(SheetsCommandTest, RefusesBadOptionsAndConfigurations) {
         {{"--frame", out("fehlt.dxf")}, "fehlt.dxf"},
         {{"--frame", out("leer.dxf")}, "no attribute definition (ATTDEF) in the drawing"},
         {{"--frame", out("rahmen.dxf"), "--paper", "300x80"}, "leaves too little room"},
+        {{"--pdf", out("fehlt/set.pdf")}, "set.pdf: its folder"},
     };
     ASSERT_EQ(testing_support::RunProgram(
                   {TIEFMARK_SYSTEM_PYTHON3, "-c", "import ezdxf,sys; ezdxf.new().saveas(sys.argv[1])", out("leer.dxf")},
@@ -373,6 +406,12 @@ TEST_F(SheetsCommandTest, RefusesBadOptionsAndConfigurations) {
         EXPECT_EQ(result.status, 1) << c.message;
         EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
     }
+    // Before anything is drawn.
+    const auto missing = run({"sheets", kRiver, "-o", out("fehlt/set.dxf")});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_NE(missing.err.find("set.dxf: its folder " + out("fehlt") + " does not exist"), std::string::npos)
+        << missing.err;
+    EXPECT_EQ(missing.out, "");
 }
 
 }  // namespace

@@ -9,25 +9,33 @@
 #include "cadhost/base/strings.h"
 
 namespace cad {
+namespace {
 
-std::optional<TextFileReader> TextFileReader::open(std::string_view path, std::string* failure) {
-    auto fail = [&](const char* reason) -> std::optional<TextFileReader> {
+constexpr Wording kMissing{"the file does not exist", "die Datei existiert nicht"};
+constexpr Wording kFolder{"it is a folder, not a file", "das ist ein Ordner, keine Datei"};
+constexpr Wording kNotOpened{"the file cannot be opened for reading", "die Datei kann nicht zum Lesen geöffnet werden"};
+constexpr Wording kNotRead{"the file cannot be read", "die Datei kann nicht gelesen werden"};
+
+}  // namespace
+
+std::optional<TextFileReader> TextFileReader::open(std::string_view path, std::optional<Wording>* failure) {
+    auto fail = [&](const Wording& reason) -> std::optional<TextFileReader> {
         if (failure) *failure = reason;
         return std::nullopt;
     };
     const std::filesystem::path native = ToNativePath(path);
     std::error_code error;
     const auto status = std::filesystem::status(native, error);
-    if (!std::filesystem::exists(status)) return fail("the file does not exist");
-    if (std::filesystem::is_directory(status)) return fail("it is a folder, not a file");
+    if (!std::filesystem::exists(status)) return fail(kMissing);
+    if (std::filesystem::is_directory(status)) return fail(kFolder);
 
     std::ifstream in(native, std::ios::binary);
-    if (!in) return fail("the file cannot be opened for reading");
+    if (!in) return fail(kNotOpened);
     std::string bytes;
     char buffer[1 << 16];
     while (in.read(buffer, sizeof buffer) || in.gcount() > 0)
         bytes.append(buffer, static_cast<std::size_t>(in.gcount()));
-    if (in.bad()) return fail("the file cannot be read");
+    if (in.bad()) return fail(kNotRead);
 
     // Text mode: a CR directly before an LF is dropped; a lone CR stays.
     std::size_t kept = 0;

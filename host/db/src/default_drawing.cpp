@@ -102,6 +102,14 @@ std::uint64_t RawHandle(const std::vector<RawTag>& tags, int code) {
     return 0;
 }
 
+// Whether the entry is a dictionary the drawing keeps as its groups (one
+// with groups the host does not model): it stays as it is, with the objects
+// it owns, rather than being replaced by an empty one.
+bool KeptDictionary(const Dictionary& parent, std::string_view name) {
+    const auto* kept = parent.getAt<RawObject>(name);
+    return kept && kept->dxfName() == "DICTIONARY";
+}
+
 Dictionary& EnsureDictionary(Dictionary& parent, std::string_view name, const StandardObjectAdded& added) {
     if (Dictionary* d = parent.getAt<Dictionary>(name)) return *d;
     const ObjectId id = parent.setAt(name, std::make_unique<Dictionary>());
@@ -165,14 +173,18 @@ void EnsureStandardObjects(Database& db, const StandardObjectAdded& added) {
         if (added) added(*db.get(root), "OBJECTS", "das Wörterbuch der benannten Objekte fehlte, angelegt");
     }
     Dictionary& root = db.namedObjectsDictionary();
-    EnsureDictionary(root, "ACAD_GROUP", added);
-    Dictionary& layouts = EnsureDictionary(root, "ACAD_LAYOUT", added);
+    if (!KeptDictionary(root, "ACAD_GROUP")) EnsureDictionary(root, "ACAD_GROUP", added);
+    // Made only when a layout is missing, so that a kept one stays.
+    Dictionary* layoutDictionary = nullptr;
+    if (!KeptDictionary(root, "ACAD_LAYOUT")) layoutDictionary = &EnsureDictionary(root, "ACAD_LAYOUT", added);
 
     // Model and paper space each have a layout that points back to them.
     const auto ensureLayout = [&](BlockRecord& block, std::string_view name, bool model, int tabOrder) {
         auto& raw = A::raw(block);
         const std::uint64_t current = RawHandle(raw, 340);
         if (current && db.get(ObjectId(&db, current))) return;
+        if (!layoutDictionary) layoutDictionary = &EnsureDictionary(root, "ACAD_LAYOUT", added);
+        Dictionary& layouts = *layoutDictionary;
         std::string layoutName(name);
         for (int n = 1; !layouts.getAt(layoutName).isNull(); ++n) layoutName = std::string(name) + std::to_string(n);
         const std::uint64_t viewport = model ? db.viewports().lookup("*Active").handle() : 0;

@@ -42,8 +42,10 @@ ObjectId ReadContext::find(int kind, std::string_view name, DbObject& user) {
         name = decoded;
     }
     std::vector<Known>& known = known_[static_cast<std::size_t>(kind)];
+    // Names of one pattern ("Layer_1", "Layer_2") part at their end.
     for (const Known& k : known)
-        if (k.name == name) return idOf(kind, k.record, user);
+        if (k.name.size() == name.size() && (name.empty() || k.name.back() == name.back()) && k.name == name)
+            return idOf(kind, k.record, user);
     const SymbolTableBase* table = nullptr;
     switch (kind) {
         case 0:
@@ -272,6 +274,21 @@ private:
     // repair of `user`: its group is to be removed.
     bool pointsNowhere(const DbObject& user, const RawTag& tag);
     std::string lastKeptLayer_;  // the layer group of a kept entity checked last
+    // Blocks whose entities, as read, are all of kinds that the end of
+    // reading has nothing to mend in (lines, polylines, solids and texts
+    // without raw groups or followers), with their number and the owner
+    // they got when placed: the walks over them at the end are left out, as
+    // they would touch every entity of a large drawing again.
+    struct PlainBlock {
+        std::size_t entities = 0;
+        std::uint64_t owner = 0;
+    };
+    std::unordered_map<const BlockRecord*, PlainBlock> plainBlocks_;
+    std::unordered_set<const BlockRecord*> mixedBlocks_;
+    static bool NeedsNoRepair(const Entity& entity);
+    void notePlaced(const BlockRecord& block, std::size_t plain, bool mixed);
+    // The block holds only such entities, as placed, owned by its handle.
+    bool allPlain(const BlockRecord& block) const;
     // A later group of a single field's code is kept raw after the field.
     // When the field is at its default it writes nothing, and the drawing
     // read again would take the later group for the field's value: such a
@@ -757,6 +774,8 @@ void Reader::readBlocks() {
 
         // The block's entities, up to ENDBLK.
         Entity* previous = nullptr;
+        std::size_t plain = 0;
+        bool mixed = false;
         while (true) {
             tagger_.release();
             const Tag e = expectZero("ein Objekt oder ENDBLK");
@@ -769,11 +788,19 @@ void Reader::readBlocks() {
             keep(*entity);
             if (previous && IsFollower(e.value)) {
                 A::subEntities(*previous).push_back(std::move(entity));
+                mixed = true;
                 continue;
             }
             previous = entity.get();
+            if (NeedsNoRepair(*entity)) {
+                ++plain;
+                A::owner(*entity) = A::handle(*block);
+            } else {
+                mixed = true;
+            }
             A::entities(*block).push_back(std::move(entity));
         }
+        notePlaced(*block, plain, mixed);
         collect();
         std::vector<RawTag> endRaw;
         for (const Tag& g : tags_) {
@@ -789,24 +816,50 @@ void Reader::readBlocks() {
 
 void Reader::readEntities(BlockRecord* model, BlockRecord* paper) {
     if (!model) {
-        auto made = std::make_unique<BlockRecord>("*Model_Space");
+        // Known by its name, so that a BLOCK of model space further on (or a
+        // record of the name) finds it rather than making a second one.
+        auto made = std::make_unique<BlockRecord>(takeName(db_.blocks(), "*Model_Space"));
         model = made.get();
         A::records(db_.blocks()).push_back(std::move(made));
         A::database(*model) = &db_;
         needHandle_.push_back(model);
+        blocksByName_.emplace(UpperName(model->name()), model);
     }
     Entity* previous = nullptr;
+    BlockRecord* previousBlock = nullptr;
     A::entities(*model).reserve(1024);
+    // Per space: the entities placed that need no repair, and whether any does.
+    struct Placed {
+        std::size_t plain = 0;
+        bool mixed = false;
+    } placedModel, placedPaper;
+    const auto placed = [&](const BlockRecord* block) -> Placed& { return block == model ? placedModel : placedPaper; };
+    const auto place = [&](BlockRecord& block, std::unique_ptr<Entity> entity) {
+        Placed& counts = placed(&block);
+        if (NeedsNoRepair(*entity)) {
+            ++counts.plain;
+            A::owner(*entity) = A::handle(block);
+        } else {
+            counts.mixed = true;
+        }
+        previousBlock = &block;
+        A::entities(block).push_back(std::move(entity));
+    };
     while (true) {
         tagger_.release();
         const Tag e = expectZero("ein Objekt oder ENDSEC");
-        if (e.value == "ENDSEC") return;
+        if (e.value == "ENDSEC") {
+            notePlaced(*model, placedModel.plain, placedModel.mixed);
+            if (paper) notePlaced(*paper, placedPaper.plain, placedPaper.mixed);
+            return;
+        }
         if (e.value == "EOF" || e.value == "SECTION")
             throw ParseError{e.line, "der Abschnitt ENTITIES wird nicht mit ENDSEC geschlossen"};
         std::unique_ptr<Entity> entity = readEntity(e.value);
         keep(*entity);
         if (previous && IsFollower(e.value)) {
             A::subEntities(*previous).push_back(std::move(entity));
+            placed(previousBlock).mixed = true;
             continue;
         }
         previous = entity.get();
@@ -819,9 +872,9 @@ void Reader::readEntities(BlockRecord* model, BlockRecord* paper) {
                 }
         }
         if (paper && (onPaper || A::owner(*entity) == A::handle(*paper)) && A::handle(*paper) != 0)
-            A::entities(*paper).push_back(std::move(entity));
+            place(*paper, std::move(entity));
         else
-            A::entities(*model).push_back(std::move(entity));
+            place(*model, std::move(entity));
     }
 }
 
@@ -977,6 +1030,9 @@ void Reader::finish() {
             if (h >= db_.nextHandle_) db_.nextHandle_ = h + 1;
     }
     for (DbObject* o : needHandle_) {
+        // A table without a handle of its own is queued twice (when read and
+        // above); a second handle would leave the first in the index.
+        if (A::handle(*o) != 0) continue;
         A::handle(*o) = db_.newHandle();
         db_.registerHandle(*o);
     }
@@ -1016,6 +1072,7 @@ void Reader::finish() {
                 *h = db_.newHandle();
             }
         }
+        if (allPlain(block)) continue;  // owned by it already
         for (auto& e : A::entities(block)) {
             A::owner(*e) = A::handle(block);
             for (const auto& sub : A::subEntities(std::as_const(*e))) A::owner(*sub) = A::handle(*e);
@@ -1163,6 +1220,29 @@ constexpr StyleGroup kStyleGroups[] = {{"MTEXT", "AcDbMText", 7},   {"ATTRIB", "
 
 }  // namespace
 
+bool Reader::NeedsNoRepair(const Entity& entity) {
+    const std::type_info& type = typeid(entity);
+    if (type != typeid(Line) && type != typeid(Polyline) && type != typeid(Solid) && type != typeid(Text)) return false;
+    const ObjectExtras& extras = A::extras(entity);
+    return extras.entityRaw.empty() && extras.raw.empty() && extras.subEntities.empty();
+}
+
+void Reader::notePlaced(const BlockRecord& block, std::size_t plain, bool mixed) {
+    if (mixed) {
+        mixedBlocks_.insert(&block);
+        return;
+    }
+    const auto [known, added] = plainBlocks_.try_emplace(&block, PlainBlock{0, A::handle(block)});
+    if (known->second.owner != A::handle(block)) mixedBlocks_.insert(&block);
+    known->second.entities += plain;
+}
+
+bool Reader::allPlain(const BlockRecord& block) const {
+    const auto known = plainBlocks_.find(&block);
+    return known != plainBlocks_.end() && !mixedBlocks_.contains(&block) &&
+           known->second.entities == A::entities(block).size() && known->second.owner == A::handle(block);
+}
+
 void Reader::repairKeptReferences() {
     const auto pointer = [](const RawTag& t) { return t.code == 347 || t.code == 390; };
     const auto dropPointersNowhere = [&](const DbObject& user, std::vector<RawTag>& tags) {
@@ -1204,11 +1284,14 @@ void Reader::repairKeptReferences() {
     // A reference's missing block joins the table while it is walked (by
     // index, as the table may grow); the blocks made hold no entities.
     auto& blocks = A::records(*db_.blocks_);
-    for (std::size_t i = 0, n = blocks.size(); i < n; ++i)
-        for (auto& entity : A::entities(static_cast<BlockRecord&>(*blocks[i]))) {
+    for (std::size_t i = 0, n = blocks.size(); i < n; ++i) {
+        auto& block = static_cast<BlockRecord&>(*blocks[i]);
+        if (allPlain(block)) continue;
+        for (auto& entity : A::entities(block)) {
             repair(*entity);
             for (auto& sub : A::subEntities(std::as_const(*entity))) repair(*sub);
         }
+    }
     for (auto& layer : A::records(*db_.layers_)) {
         dropPointersNowhere(*layer, A::raw(*layer));
         if (!A::raw(*layer).empty())

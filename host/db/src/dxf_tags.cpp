@@ -96,29 +96,28 @@ namespace {
 bool FastReal(std::string_view v, double& out) {
     static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                          1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    // At most 18 characters: no more than 18 digits, which an unsigned
+    // 64-bit integer holds, and at most 17 decimals.
+    if (v.size() > 18) return false;
     const char* p = v.data();
     const char* const end = p + v.size();
     bool negative = false;
     if (p != end && (*p == '-' || *p == '+')) negative = *p++ == '-';
     std::uint64_t mantissa = 0;
-    int digits = 0, decimals = 0;
-    bool any = false;
-    bool fraction = false;
-    for (; p != end; ++p) {
-        const char c = *p;
-        if (c >= '0' && c <= '9') {
-            mantissa = mantissa * 10 + static_cast<std::uint64_t>(c - '0');
-            any = true;
-            // Beyond 2^53 the mantissa is no exact double: give up early.
-            if (mantissa != 0 && ++digits > 16) return false;
-            if (fraction && ++decimals > 22) return false;
-        } else if (c == '.' && !fraction) {
-            fraction = true;
-        } else {
-            return false;
-        }
+    const char* const digits = p;
+    while (p != end && static_cast<unsigned>(*p - '0') < 10)
+        mantissa = mantissa * 10 + static_cast<unsigned>(*p++ - '0');
+    std::size_t count = static_cast<std::size_t>(p - digits);
+    std::size_t decimals = 0;
+    if (p != end && *p == '.') {
+        const char* const fraction = ++p;
+        while (p != end && static_cast<unsigned>(*p - '0') < 10)
+            mantissa = mantissa * 10 + static_cast<unsigned>(*p++ - '0');
+        decimals = static_cast<std::size_t>(p - fraction);
+        count += decimals;
     }
-    if (!any || mantissa > (std::uint64_t{1} << 53)) return false;
+    // Beyond 2^53 the mantissa is no exact double.
+    if (p != end || count == 0 || mantissa > (std::uint64_t{1} << 53)) return false;
     const double magnitude = static_cast<double>(mantissa) / kPowers[decimals];
     out = negative ? -magnitude : magnitude;
     return true;
@@ -131,9 +130,8 @@ double Tag::real() const {
         value.empty() || (value.front() != ' ' && value.front() != '\t' && value.back() != ' ' && value.back() != '\t')
             ? value
             : TrimSpaces(value);
-    // The exact path takes at most 16 digits, a sign and a point.
     double fast = 0.0;
-    if (v.size() <= 18 && FastReal(v, fast)) return fast;
+    if (FastReal(v, fast)) return fast;
     double result = 0.0;
     const char* first = v.data();
     const char* last = v.data() + v.size();

@@ -7,9 +7,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <thread>
 
 #include "cadhost/db/database.h"
 #include "cadhost/editor/picking.h"
+#include "frame_workers.h"
 
 namespace cad {
 
@@ -19,6 +22,11 @@ constexpr double kWheelStep = 1.2;       // zoom factor per wheel notch
 constexpr double kExtentsMargin = 0.05;  // free border around the extents, per side
 constexpr double kMinPixelsPerUnit = 1e-9;
 constexpr double kMaxPixelsPerUnit = 1e9;
+// A block of this many entities is rendered in bands on several threads; a
+// band is at least this many pixel rows high.
+constexpr std::size_t kBandedEntities = 2000;
+constexpr unsigned kMostBands = 8;
+constexpr int kLeastBandRows = 32;
 
 }  // namespace
 
@@ -41,10 +49,16 @@ DrawingView::DrawingView(QWidget* parent) : QWidget(parent) {
     });
 }
 
-DrawingView::~DrawingView() = default;
+DrawingView::~DrawingView() {
+    // Each band's renderer goes on its own thread, before the threads end.
+    workers_.reset();
+}
 
 void DrawingView::setBlock(const BlockRecord* block) {
     block_ = block;
+    // Nothing measured of another block is kept: its entities may be gone
+    // (a drawing replaced), even if the new block has its address.
+    summary_ = BlockSummary();
     transient_ = nullptr;
     cameraSet_ = false;
     if (width() > 0 && height() > 0) zoomExtents();
@@ -114,17 +128,43 @@ void DrawingView::setBackground(std::uint32_t rgb) {
 
 // ---- Camera ------------------------------------------------------------------
 
-Extents3d DrawingView::blockExtents() const {
-    Extents3d box;
-    if (block_ == nullptr) return box;
-    for (const Entity* entity : block_->entities()) {
-        Extents3d extents = entity->geomExtents();
-        if (!extents.isEmpty()) box.addExtents(extents);
+DrawingView::BlockSummary& DrawingView::summary() const {
+    // A block outside a drawing has no change counter: it is measured anew
+    // every time.
+    const Database* drawing = block_ != nullptr ? block_->database() : nullptr;
+    const std::uint64_t count = drawing != nullptr ? drawing->changeCount() : 0;
+    if (!summary_.valid || drawing == nullptr || summary_.block != block_ || summary_.drawing != drawing ||
+        summary_.changeCount != count) {
+        summary_ = BlockSummary();
+        summary_.block = block_;
+        summary_.drawing = drawing;
+        summary_.changeCount = count;
+        summary_.valid = true;
+        if (block_ != nullptr) block_->forEachEntity([&](const Entity&) { ++summary_.entities; });
     }
+    return summary_;
+}
+
+Extents3d DrawingView::blockExtents() const {
+    BlockSummary& known = summary();
+    if (known.extentsKnown) return known.extents;
+    Extents3d box;
+    if (block_ != nullptr) {
+        block_->forEachEntity([&](const Entity& entity) {
+            const Extents3d extents = entity.geomExtents();
+            if (!extents.isEmpty()) box.addExtents(extents);
+        });
+    }
+    known.extents = box;
+    known.extentsKnown = true;
     return box;
 }
 
+std::size_t DrawingView::blockEntityCount() { return summary().entities; }
+
 void DrawingView::zoomExtents() {
+    // The drawing may have been replaced since the last paint.
+    syncBlock();
     const Extents3d box = blockExtents();
     Point2d centre(0.0, 0.0);
     double width = 100.0, height = 100.0;  // an empty drawing shows 100 units around the origin
@@ -213,13 +253,13 @@ void DrawingView::renderDrawing() {
     picture_.setDevicePixelRatio(1.0);
     picture_.fill(QColor::fromRgb(background_));
     if (block_ != nullptr && !pixels.isEmpty()) {
-        QPainter painter(&picture_);
         RenderOptions options;
         options.background = background_;
         options.penWidth = ratio;
+        options.levelOfDetail = true;
         // Lineweights at their width on the screen (a millimetre is logicalDpi / 25.4 pixels).
         if (lineweights_) options.pixelsPerMillimetre = ratio * logicalDpiX() / 25.4;
-        renderer_.draw(painter, *block_, Matrix3d::scaling(ratio) * worldToDevice(), pixels.height(), options);
+        renderBands(Matrix3d::scaling(ratio) * worldToDevice(), options);
     }
     picture_.setDevicePixelRatio(ratio);
     pictureValid_ = true;
@@ -227,6 +267,153 @@ void DrawingView::renderDrawing() {
     pictureCentre_ = centre_;
     picturePixelsPerUnit_ = pixelsPerUnit_;
     ++drawingRenders_;
+}
+
+void DrawingView::renderBands(const Matrix3d& toDevice, const RenderOptions& given) {
+    const int width = picture_.width(), height = picture_.height();
+    if (blockEntityCount() < kBandedEntities) {
+        QPainter painter(&picture_);
+        renderer_.draw(painter, *block_, toDevice, height, given);
+        return;
+    }
+    // A large drawing: each band draws what reaches into it, found from the
+    // entities' boxes, measured once for each state of the drawing.
+    const unsigned hardware = std::thread::hardware_concurrency();
+    const int wanted =
+        static_cast<int>(std::min({hardware, kMostBands, static_cast<unsigned>(height / kLeastBandRows)}));
+    if (wanted >= 2 && !workers_) {
+        workers_ = std::make_unique<FrameWorkers>(wanted);
+        bandRenderers_.resize(static_cast<std::size_t>(workers_->bands()));
+        workers_->setLast([this](int band) {
+            if (band > 0) bandRenderers_[static_cast<std::size_t>(band)].reset();
+        });
+    }
+    const int bands = wanted >= 2 ? workers_->bands() : 1;
+    const auto eachBand = [&](const std::function<void(int)>& task) {
+        if (bands == 1)
+            task(0);
+        else
+            workers_->run(task);
+    };
+    const auto rendererOf = [&](int band) -> BlockRenderer& {
+        if (band == 0) return renderer_;
+        std::unique_ptr<BlockRenderer>& own = bandRenderers_[static_cast<std::size_t>(band)];
+        if (!own) own = std::make_unique<BlockRenderer>();
+        return *own;
+    };
+    BlockSummary& known = summary();
+    if (bands == 1 && !known.reachesKnown && known.plainFrames++ == 0) {
+        // One band: the first frame after a change walks the block as a
+        // small one is drawn (measuring the boxes first would cost as much
+        // again); the boxes pay from the next frame of the same drawing on.
+        QPainter painter(&picture_);
+        renderer_.draw(painter, *block_, toDevice, height, given);
+        return;
+    }
+    if (!known.reachesKnown) {
+        // Measured in parts at once, each by its band's renderer.
+        std::vector<const Entity*> entities;
+        entities.reserve(known.entities);
+        block_->forEachEntity([&](const Entity& entity) { entities.push_back(&entity); });
+        std::vector<std::vector<BlockRenderer::EntityReach>> parts(static_cast<std::size_t>(bands));
+        eachBand([&](int part) {
+            const std::size_t n = entities.size();
+            const std::vector<const Entity*> slice(
+                entities.begin() + static_cast<std::ptrdiff_t>(n * static_cast<std::size_t>(part) / bands),
+                entities.begin() + static_cast<std::ptrdiff_t>(n * static_cast<std::size_t>(part + 1) / bands));
+            parts[static_cast<std::size_t>(part)] = rendererOf(part).reaches(*block_, slice);
+        });
+        known.reaches.clear();
+        for (const auto& part : parts) known.reaches.insert(known.reaches.end(), part.begin(), part.end());
+        known.reachesKnown = true;
+    }
+    // The widest line reaches this far beyond its box.
+    RenderOptions options = given;
+    const double widest = options.pixelsPerMillimetre > 0.0 ? 2.11 * options.pixelsPerMillimetre : options.penWidth;
+    options.frameMargin = std::max(options.frameMargin, widest + 2.0);
+    const double margin = options.frameMargin + 1.0;
+
+    // Where each entity lies, in parts of the block's entities at once: the
+    // device rows it reaches (a box as the device box of its centre and half
+    // sizes, the renderer's own test); what misses the frame is left out,
+    // what may show anywhere goes to every band. Then bands of about the same
+    // number of entities (a drawing zoomed out lies in a few rows), at least
+    // a row each; each band takes, in order, what reaches into it.
+    const double ax = toDevice(0, 0), bx = toDevice(0, 1), cx = toDevice(0, 2), dx = toDevice(0, 3);
+    const double ay = -toDevice(1, 0), by = -toDevice(1, 1), cy = -toDevice(1, 2), dy = height - toDevice(1, 3);
+    placed_.resize(static_cast<std::size_t>(bands));
+    rowCounts_.resize(static_cast<std::size_t>(bands));
+    const std::size_t count = known.reaches.size();
+    eachBand([&](int part) {
+        std::vector<PlacedEntity>& placed = placed_[static_cast<std::size_t>(part)];
+        std::vector<std::uint32_t>& perRow = rowCounts_[static_cast<std::size_t>(part)];
+        placed.clear();
+        perRow.assign(static_cast<std::size_t>(height), 0);
+        const std::size_t from = count * static_cast<std::size_t>(part) / static_cast<std::size_t>(bands);
+        const std::size_t to = count * static_cast<std::size_t>(part + 1) / static_cast<std::size_t>(bands);
+        for (std::size_t i = from; i < to; ++i) {
+            const BlockRenderer::EntityReach& reach = known.reaches[i];
+            if (reach.always) {
+                placed.push_back({reach.entity, 0.0, 0.0, true});
+                continue;
+            }
+            const Point3d lo = reach.box.minPoint(), hi = reach.box.maxPoint();
+            const double mx = (lo.x + hi.x) / 2, my = (lo.y + hi.y) / 2, mz = (lo.z + hi.z) / 2;
+            const double hx = (hi.x - lo.x) / 2, hy = (hi.y - lo.y) / 2, hz = (hi.z - lo.z) / 2;
+            const double px = ax * mx + bx * my + cx * mz + dx, py = ay * mx + by * my + cy * mz + dy;
+            const double rx = std::abs(ax) * hx + std::abs(bx) * hy + std::abs(cx) * hz;
+            const double ry = std::abs(ay) * hx + std::abs(by) * hy + std::abs(cy) * hz;
+            if (!(px + rx >= -margin && px - rx <= width + margin && py + ry >= -margin && py - ry <= height + margin))
+                continue;
+            placed.push_back({reach.entity, py - ry - margin, py + ry + margin, false});
+            ++perRow[static_cast<std::size_t>(std::clamp(static_cast<int>(py), 0, height - 1))];
+        }
+    });
+    std::vector<int> bounds(static_cast<std::size_t>(bands) + 1, height);
+    bounds[0] = 0;
+    std::size_t total = 0;
+    std::vector<std::size_t> perRow(static_cast<std::size_t>(height), 0);
+    for (const auto& part : rowCounts_)
+        for (std::size_t row = 0; row < perRow.size(); ++row) perRow[row] += part[row];
+    for (std::size_t each : perRow) total += each;
+    std::size_t sum = 0;
+    int row = 0;
+    for (int band = 1; band < bands; ++band) {
+        const std::size_t share = total * static_cast<std::size_t>(band) / static_cast<std::size_t>(bands);
+        while (row < height && sum + perRow[static_cast<std::size_t>(row)] <= share)
+            sum += perRow[static_cast<std::size_t>(row++)];
+        bounds[static_cast<std::size_t>(band)] =
+            std::clamp(total > 0 ? row : height * band / bands, bounds[static_cast<std::size_t>(band) - 1] + 1,
+                       height - (bands - band));
+    }
+    bandEntities_.resize(static_cast<std::size_t>(bands));
+
+    // Names are looked up through indexes that the tables make when first
+    // asked: made here, so that the bands only read them.
+    if (const Database* drawing = block_->database()) {
+        drawing->layers().lookup("0");
+        drawing->linetypes().lookup("Continuous");
+        drawing->textStyles().lookup("Standard");
+        drawing->blocks().lookup("*Model_Space");
+    }
+    uchar* bits = picture_.bits();
+    const qsizetype stride = picture_.bytesPerLine();
+    const QImage::Format format = picture_.format();
+    eachBand([&](int band) {
+        const int top = bounds[static_cast<std::size_t>(band)], bottom = bounds[static_cast<std::size_t>(band) + 1];
+        std::vector<const Entity*>& entities = bandEntities_[static_cast<std::size_t>(band)];
+        entities.clear();
+        for (const std::vector<PlacedEntity>& part : placed_)
+            for (const PlacedEntity& each : part)
+                if (each.everywhere || ((band + 1 == bands || each.top < bottom) && (band == 0 || each.bottom >= top)))
+                    entities.push_back(each.entity);
+        // The band's rows of the picture, drawn in place; device y up, so
+        // the band's bottom is its origin.
+        QImage rows(bits + top * stride, width, bottom - top, stride, format);
+        QPainter painter(&rows);
+        const Matrix3d toBand = Matrix3d::translation(Vector3d(0.0, -(height - bottom), 0.0)) * toDevice;
+        rendererOf(band).draw(painter, *block_, entities, toBand, bottom - top, options);
+    });
 }
 
 void DrawingView::drawTransient(QPainter& painter) {

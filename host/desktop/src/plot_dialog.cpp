@@ -116,6 +116,7 @@ PlotDialog::PlotDialog(Session& session, DesktopFrontEnd& frontEnd, const PlotJo
     auto* pick = new QPushButton(QStringLiteral("&Wählen <"));
     pick->setObjectName(QStringLiteral("pickWindow"));
     pick->setToolTip(QStringLiteral("Das Fenster mit zwei Ecken in der Zeichnung wählen"));
+    pick->setAutoDefault(false);  // Enter plots, whatever has the focus
     areaGrid->addWidget(layoutArea_, 0, 0);
     areaGrid->addWidget(layouts_, 0, 1, 1, 4);
     areaGrid->addWidget(windowArea_, 1, 0);
@@ -186,6 +187,7 @@ PlotDialog::PlotDialog(Session& session, DesktopFrontEnd& frontEnd, const PlotJo
     auto* choose = new QPushButton(QStringLiteral("..."));
     choose->setObjectName(QStringLiteral("chooseFile"));
     choose->setToolTip(QStringLiteral("PDF-Datei wählen"));
+    choose->setAutoDefault(false);
     auto* fileLabel = new QLabel(QStringLiteral("PDF-&Datei:"));
     fileLabel->setBuddy(output_);
     file->addWidget(fileLabel);
@@ -228,6 +230,9 @@ PlotDialog::PlotDialog(Session& session, DesktopFrontEnd& frontEnd, const PlotJo
     whole->addLayout(file);
     whole->addWidget(problem_);
     whole->addWidget(buttons);
+    // Only once it is in the dialog does the button become the dialog's
+    // default; before, the dialog takes its first button (Wählen <).
+    plot->setDefault(true);
 
     showJob(start);
     const auto changed = [this] {

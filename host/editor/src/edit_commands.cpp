@@ -22,6 +22,7 @@
 #include <string>
 
 #include "cadhost/base/numbers.h"
+#include "cadhost/db/raw_geometry.h"
 #include "cadhost/editor/picking.h"
 #include "cadhost/editor/session.h"
 #include "host_commands.h"
@@ -43,10 +44,12 @@ std::vector<Entity*> ChooseEntities(Session& session) {
     Database& db = session.drawing();
     std::vector<Entity*> entities;
     std::size_t locked = 0;
+    LayerLookup layers;
+    entities.reserve(ids.size());
     for (const ObjectId& id : ids) {
         Entity* entity = db.get<Entity>(id);
         if (!entity) continue;
-        if (IsOnLockedLayer(*entity)) {
+        if (const LayerRecord* layer = layers.of(*entity); layer && layer->isLocked()) {
             ++locked;
             continue;
         }
@@ -123,7 +126,15 @@ void Copy(Session& session) {
         if (Refused(session, entities, m, "kopiert")) return;
         for (const Entity* entity : entities) {
             std::unique_ptr<Entity> copy = entity->clone();
-            if (copy->transformBy(m)) model.append(std::move(copy));
+            const auto* dimension = dynamic_cast<const RawEntity*>(entity);
+            if (dimension && dimension->dxfName() == "DIMENSION") {
+                // Its picture is a block of its own: the copy gets one too,
+                // and moves with it once it is in the drawing.
+                if (!GiveCopyItsOwnBlock(*dimension, static_cast<RawEntity&>(*copy))) continue;
+                session.drawing().get<Entity>(model.append(std::move(copy)))->transformBy(m);
+            } else if (copy->transformBy(m)) {
+                model.append(std::move(copy));
+            }
         }
     }
 }

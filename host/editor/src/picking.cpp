@@ -215,6 +215,15 @@ bool IsOnLockedLayer(const Entity& entity) {
     return layer && layer->isLocked();
 }
 
+const LayerRecord* LayerLookup::of(const Entity& entity) {
+    const auto [at, added] = known_.try_emplace(entity.layerId().handle(), nullptr);
+    if (added) {
+        const Database* db = entity.database();
+        at->second = db ? db->get<LayerRecord>(entity.layerId()) : nullptr;
+    }
+    return at->second;
+}
+
 const Entity* PickEntity(SpatialIndex& index, const Point3d& point, double radius) {
     const Point2d at = Flat(point);
     const Extents3d around(Point3d(point.x - radius, point.y - radius, 0.0),

@@ -95,17 +95,20 @@ PromptStatus Session::getSelection(std::vector<ObjectId>& selection) {
     // Adds (or removes) what one answer found and says how many.
     const auto take = [&](const std::vector<const Entity*>& found) {
         std::size_t doubled = 0, changed = 0;
-        for (const Entity* e : found) {
-            if (removing) {
-                if (inSet.erase(e->handle())) {
-                    std::erase(chosen, e->id());
+        if (removing) {
+            // Taken out in one pass, however many.
+            for (const Entity* e : found) changed += inSet.erase(e->handle());
+            if (changed > 0) std::erase_if(chosen, [&](const ObjectId& id) { return !inSet.contains(id.handle()); });
+        } else {
+            inSet.reserve(inSet.size() + found.size());
+            chosen.reserve(chosen.size() + found.size());
+            for (const Entity* e : found) {
+                if (inSet.insert(e->handle()).second) {
+                    chosen.push_back(e->id());
                     ++changed;
+                } else {
+                    ++doubled;
                 }
-            } else if (inSet.insert(e->handle()).second) {
-                chosen.push_back(e->id());
-                ++changed;
-            } else {
-                ++doubled;
             }
         }
         std::string text =
@@ -167,8 +170,9 @@ PromptStatus Session::getSelection(std::vector<ObjectId>& selection) {
                 break;
             case Option::All: {
                 std::vector<const Entity*> all;
+                LayerLookup layers;
                 db.modelSpace().forEachEntity([&](const Entity& e) {
-                    const LayerRecord* layer = db.get<LayerRecord>(e.layerId());
+                    const LayerRecord* layer = layers.of(e);
                     if (!layer || !layer->isFrozen()) all.push_back(&e);
                 });
                 take(all);

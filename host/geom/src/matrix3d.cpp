@@ -170,8 +170,22 @@ std::optional<double> PivotLimit(const std::array<std::array<double, 4>, 4>& m, 
 }  // namespace
 
 bool Matrix3d::isSingular(const Tolerance& tol) const {
+    // A command asks it of every entity it moves, with the same matrix: the
+    // last answer is kept.
+    thread_local struct {
+        Matrix3d matrix;
+        double tolerance = 0.0;
+        bool singular = false;
+        bool known = false;
+    } last;
+    if (last.known && last.tolerance == tol.equalVector && last.matrix == *this) return last.singular;
     const std::optional<double> limit = PivotLimit(m_, tol);
-    return !limit || !Invert(m_, nullptr, *limit);
+    const bool singular = !limit || !Invert(m_, nullptr, *limit);
+    last.matrix = *this;
+    last.tolerance = tol.equalVector;
+    last.singular = singular;
+    last.known = true;
+    return singular;
 }
 
 std::optional<Matrix3d> Matrix3d::inverse(const Tolerance& tol) const {

@@ -239,8 +239,10 @@ void PaintSheet(QPainter& painter, const PlotSheet& sheet, double pixelsPerMilli
     DrawSheet(painter, renderer, sheet, pixelsPerMillimetre, deviceHeight, Options(style, pixelsPerMillimetre, false));
 }
 
-bool PlotPng(const PlotSheet& sheet, const std::filesystem::path& path, double dpi, const PlotStyle& style,
-             std::string& error) {
+namespace {
+
+bool PlotPngWith(BlockRenderer& renderer, const PlotSheet& sheet, const std::filesystem::path& path, double dpi,
+                 const PlotStyle& style, std::string& error) {
     const std::string name = path.string();
     if (!(dpi > 0.0) || dpi > 2400.0) {
         error = name + ": die Auflösung muss zwischen 1 und 2400 dpi liegen";
@@ -266,7 +268,6 @@ bool PlotPng(const PlotSheet& sheet, const std::filesystem::path& path, double d
     bool complete = true;
     {
         QPainter painter(&image);
-        BlockRenderer renderer;
         complete = DrawSheet(painter, renderer, sheet, pixelsPerMillimetre, image.height(), options);
     }
     if (!complete) {
@@ -279,6 +280,22 @@ bool PlotPng(const PlotSheet& sheet, const std::filesystem::path& path, double d
         return false;
     }
     return WriteWholeFile(path, bytes, error);
+}
+
+}  // namespace
+
+bool PlotPng(const PlotSheet& sheet, const std::filesystem::path& path, double dpi, const PlotStyle& style,
+             std::string& error) {
+    BlockRenderer renderer;
+    return PlotPngWith(renderer, sheet, path, dpi, style, error);
+}
+
+bool PlotPngs(const std::vector<PlotSheet>& sheets, const std::vector<std::filesystem::path>& paths, double dpi,
+              const PlotStyle& style, std::string& error) {
+    BlockRenderer renderer;
+    for (std::size_t i = 0; i < sheets.size() && i < paths.size(); ++i)
+        if (!PlotPngWith(renderer, sheets[i], paths[i], dpi, style, error)) return false;
+    return true;
 }
 
 }  // namespace cad

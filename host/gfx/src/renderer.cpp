@@ -15,6 +15,7 @@
 #include <QFont>
 #include <QFontDatabase>
 #include <QGlyphRun>
+#include <QImage>
 #include <QPaintDevice>
 #include <QPainter>
 #include <QPainterPath>
@@ -27,6 +28,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <mutex>
 #include <numbers>
 #include <string>
 #include <unordered_map>
@@ -71,6 +73,11 @@ Extents3d KeptReachOf(const RawEntity& raw) {
         .addPoint(box.maxPoint() + Vector3d{margin, margin, 0.0});
 }
 
+std::mutex& FontLoading() {
+    static std::mutex mutex;
+    return mutex;
+}
+
 }  // namespace
 
 struct BlockRenderer::Impl {
@@ -92,6 +99,9 @@ struct BlockRenderer::Impl {
     Font& font(const std::string& styleFontFile) {
         auto it = fonts.find(styleFontFile);
         if (it != fonts.end()) return it->second;
+        // Renderers of the bands of one frame load their fonts at once; the
+        // font database is asked one at a time.
+        std::lock_guard lock(FontLoading());
         Font& font = fonts[styleFontFile];
         const std::string path = ResolveFontFile(styleFontFile);
         const FontScale scale = metrics.fontScale(styleFontFile);
@@ -110,6 +120,7 @@ struct BlockRenderer::Impl {
     const QRawFont* textFont(Font& font, const std::string& styleFontFile) {
         if (!font.valid) return nullptr;
         if (!font.textFontTried) {
+            std::lock_guard lock(FontLoading());
             font.textFontTried = true;
             const QString path = QString::fromStdString(ResolveFontFile(styleFontFile));
             const int id = QFontDatabase::addApplicationFont(path);
@@ -256,10 +267,22 @@ public:
           height_(deviceHeight),
           options_(options),
           ltscale_(db ? db->ltscale() : 1.0),
-          visible_(QRectF(QPointF(0, 0), painter.device()
-                                             ? QSizeF(painter.device()->width(), painter.device()->height())
-                                             : QSizeF(1e9, 1e9))
-                       .adjusted(-2, -2, 2, 2)) {}
+          visible_(
+              QRectF(QPointF(0, 0), painter.device() ? QSizeF(painter.device()->width(), painter.device()->height())
+                                                     : QSizeF(1e9, 1e9))
+                  .adjusted(-options.frameMargin, -options.frameMargin, options.frameMargin, options.frameMargin)) {
+        QPaintDevice* device = painter.device();
+        deviceWidth_ = device ? device->width() : 1e9;
+        if (options.levelOfDetail && device && device->devType() == QInternal::Image && !painter.hasClipping() &&
+            painter.worldTransform().isIdentity() &&
+            painter.compositionMode() == QPainter::CompositionMode_SourceOver) {
+            auto* image = static_cast<QImage*>(device);
+            const QImage::Format format = image->format();
+            if (format == QImage::Format_ARGB32_Premultiplied || format == QImage::Format_RGB32 ||
+                format == QImage::Format_ARGB32)
+                dots_ = image;
+        }
+    }
 
     // False once the frame reached the limit of entities inside references.
     bool complete() const { return !cut_; }
@@ -268,70 +291,8 @@ public:
         if (depth > kMaxNesting || cut_) return;
         const double pixelsPerUnit = toDevice.scale();
         const DeviceMap frame(toDevice, height_);
-        // Each entity is first tested against the frame by a cheap box; its
-        // style (layer, colour, linetype) is looked up only when it can show.
-        // The kind is told by its name, which costs less than a failed cast.
         const auto drawEach = [&](const Entity& each) {
-            // Blocks reached along many paths multiply: the frame's work
-            // inside references is bounded, and the frame says it is cut.
-            if (depth > 0 && (cut_ || ++nestedVisits_ > options_.nestedEntityLimit)) {
-                cut_ = true;
-                return;
-            }
-            const Entity* entity = &each;
-            if (entity->isInvisible()) return;
-            const std::string_view kind = entity->dxfName();
-            if (kind == "LINE") {
-                if (const auto* line = dynamic_cast<const Line*>(entity)) {
-                    const QPointF from = frame(line->startPoint()), to = frame(line->endPoint());
-                    if (!visible(QRectF(from, to).normalized())) return;
-                    const auto style = resolve(*entity, nullptr, inherited);
-                    if (!style) return;
-                    setPen(*style, pixelsPerUnit);
-                    painter_.drawLine(from, to);
-                    return;
-                }
-            } else if (kind == "LWPOLYLINE") {
-                if (const auto* polyline = dynamic_cast<const Polyline*>(entity)) {
-                    if (!visible(frame(polylineReach(*polyline)))) return;
-                    if (const auto style = resolve(*entity, nullptr, inherited))
-                        drawPolyline(*polyline, toDevice, *style, pixelsPerUnit);
-                    return;
-                }
-            } else if (kind == "TEXT") {
-                if (const auto* text = dynamic_cast<const Text*>(entity)) {
-                    if (!visible(frame(textReach(*text)))) return;
-                    if (const auto style = resolve(*entity, nullptr, inherited)) drawText(*text, toDevice, *style);
-                    return;
-                }
-            } else if (kind == "SOLID") {
-                if (const auto* solid = dynamic_cast<const Solid*>(entity)) {
-                    if (!visible(frame(boxOf(*solid, depth)))) return;
-                    if (const auto style = resolve(*entity, nullptr, inherited)) drawSolid(*solid, toDevice, *style);
-                    return;
-                }
-            } else if (kind == "INSERT") {
-                if (const auto* reference = dynamic_cast<const BlockReference*>(entity)) {
-                    const auto* child = db_ ? db_->get<BlockRecord>(reference->blockId()) : nullptr;
-                    if (!child || child == &block) return;
-                    const Matrix3d toChild = toDevice * reference->blockTransform();
-                    const bool blockShows = visible(DeviceMap(toChild, height_)(blockBox(*child, depth + 1)));
-                    // Its attributes stand in the coordinates it lies in.
-                    const std::vector<const Entity*> attributes = reference->subEntities();
-                    if (!blockShows && attributes.empty()) return;
-                    const auto style = resolve(*entity, nullptr, inherited);
-                    if (!style) return;
-                    const Inherited fromReference{style->colorIndex, style->lineweight, style->linetype, style->layer};
-                    if (blockShows) drawBlock(*child, toChild, fromReference, depth + 1);
-                    for (const Entity* attribute : attributes)
-                        if (const auto* raw = dynamic_cast<const RawEntity*>(attribute);
-                            raw && raw->dxfName() == "ATTRIB")
-                            drawAttribute(*raw, toDevice, fromReference, false);
-                    return;
-                }
-            }
-            if (const auto* raw = dynamic_cast<const RawEntity*>(entity))
-                drawRaw(*raw, toDevice, inherited, depth, pixelsPerUnit);
+            drawEntity(each, block, toDevice, frame, pixelsPerUnit, inherited, depth);
         };
         if (depth == 0 && options_.plot)
             if (BlockIndex* index = indexOf(block)) {
@@ -343,7 +304,94 @@ public:
         block.forEachEntity(drawEach);
     }
 
+    // The given entities of a block (top level), in the order given.
+    void drawEntities(const BlockRecord& block, const std::vector<const Entity*>& entities, const Matrix3d& toDevice) {
+        const double pixelsPerUnit = toDevice.scale();
+        const DeviceMap frame(toDevice, height_);
+        for (const Entity* each : entities) drawEntity(*each, block, toDevice, frame, pixelsPerUnit, {}, 0);
+    }
+
+    // The box of what an entity of the block draws, as each frame tests it;
+    // `always` for one that is drawn whatever its box (a reference's
+    // attributes stand outside its block's box, a definition shows its tag),
+    // as a plot's index finds it.
+    Extents3d reachOf(const Entity& entity, bool& always) {
+        const GridBox box = indexBoxOf(entity);
+        always = std::isnan(box.left);
+        return always ? Extents3d() : Extents3d({box.left, box.bottom, 0.0}, {box.right, box.top, 0.0});
+    }
+
 private:
+    void drawEntity(const Entity& each, const BlockRecord& block, const Matrix3d& toDevice, const DeviceMap& frame,
+                    double pixelsPerUnit, const Inherited& inherited, int depth) {
+        // Each entity is first tested against the frame by a cheap box; its
+        // style (layer, colour, linetype) is looked up only when it can show.
+        // The kind is told by its name, which costs less than a failed cast.
+        // Blocks reached along many paths multiply: the frame's work
+        // inside references is bounded, and the frame says it is cut.
+        if (depth > 0 && (cut_ || ++nestedVisits_ > options_.nestedEntityLimit)) {
+            cut_ = true;
+            return;
+        }
+        const Entity* entity = &each;
+        if (entity->isInvisible()) return;
+        const std::string_view kind = entity->dxfName();
+        if (kind == "LINE") {
+            if (const auto* line = dynamic_cast<const Line*>(entity)) {
+                const QPointF from = frame(line->startPoint()), to = frame(line->endPoint());
+                const QRectF box = QRectF(from, to).normalized();
+                if (!visible(box)) return;
+                const auto style = resolve(*entity, nullptr, inherited);
+                if (!style || drawnAsDot(box, *style)) return;
+                setPen(*style, pixelsPerUnit);
+                painter_.drawLine(from, to);
+                return;
+            }
+        } else if (kind == "LWPOLYLINE") {
+            if (const auto* polyline = dynamic_cast<const Polyline*>(entity)) {
+                const QRectF box = frame(polylineReach(*polyline));
+                if (!visible(box)) return;
+                if (const auto style = resolve(*entity, nullptr, inherited); style && !drawnAsDot(box, *style))
+                    drawPolyline(*polyline, toDevice, *style, pixelsPerUnit);
+                return;
+            }
+        } else if (kind == "TEXT") {
+            if (const auto* text = dynamic_cast<const Text*>(entity)) {
+                if (!visible(frame(textReach(*text)))) return;
+                if (const auto style = resolve(*entity, nullptr, inherited)) drawText(*text, toDevice, *style);
+                return;
+            }
+        } else if (kind == "SOLID") {
+            if (const auto* solid = dynamic_cast<const Solid*>(entity)) {
+                const QRectF box = frame(boxOf(*solid, depth));
+                if (!visible(box)) return;
+                if (const auto style = resolve(*entity, nullptr, inherited); style && !drawnAsDot(box, *style))
+                    drawSolid(*solid, toDevice, *style);
+                return;
+            }
+        } else if (kind == "INSERT") {
+            if (const auto* reference = dynamic_cast<const BlockReference*>(entity)) {
+                const auto* child = db_ ? db_->get<BlockRecord>(reference->blockId()) : nullptr;
+                if (!child || child == &block) return;
+                const Matrix3d toChild = toDevice * reference->blockTransform();
+                const bool blockShows = visible(DeviceMap(toChild, height_)(blockBox(*child, depth + 1)));
+                // Its attributes stand in the coordinates it lies in.
+                const std::vector<const Entity*> attributes = reference->subEntities();
+                if (!blockShows && attributes.empty()) return;
+                const auto style = resolve(*entity, nullptr, inherited);
+                if (!style) return;
+                const Inherited fromReference{style->colorIndex, style->lineweight, style->linetype, style->layer};
+                if (blockShows) drawBlock(*child, toChild, fromReference, depth + 1);
+                for (const Entity* attribute : attributes)
+                    if (const auto* raw = dynamic_cast<const RawEntity*>(attribute); raw && raw->dxfName() == "ATTRIB")
+                        drawAttribute(*raw, toDevice, fromReference, false);
+                return;
+            }
+        }
+        if (const auto* raw = dynamic_cast<const RawEntity*>(entity))
+            drawRaw(*raw, toDevice, inherited, depth, pixelsPerUnit);
+    }
+
     QPointF map(const Matrix3d& toDevice, const Point3d& p) const {
         const Point3d d = toDevice * p;
         return {d.x, height_ - d.y};
@@ -384,6 +432,23 @@ private:
                 if (const std::optional<std::int32_t> value = GroupInteger(tag)) lineweight = *value;
             }
         }
+    }
+
+    // With level of detail, an entity whose device box is smaller than a
+    // pixel is drawn as that pixel, written into the picture at once when
+    // the painter draws into one as it is (no transform, clip or blending
+    // but the opaque colour over what is there).
+    bool drawnAsDot(const QRectF& box, const Style& style) {
+        if (!options_.levelOfDetail || !(box.width() < 1.0) || !(box.height() < 1.0)) return false;
+        const QPointF centre = box.center();
+        const double x = std::floor(centre.x()), y = std::floor(centre.y());
+        if (!(x >= 0.0 && y >= 0.0 && x < deviceWidth_ && y < height_)) return true;  // off the device: nothing
+        if (dots_ != nullptr) {
+            reinterpret_cast<QRgb*>(dots_->scanLine(static_cast<int>(y)))[static_cast<int>(x)] = style.color.rgba();
+        } else {
+            painter_.fillRect(QRectF(x, y, 1.0, 1.0), style.color);
+        }
+        return true;
     }
 
     // Whether a box of device pixels (with any line width) meets the device.
@@ -595,16 +660,54 @@ private:
     }
 
     void setPen(const Style& style, double pixelsPerUnit, double width = 0.0) {
-        QPen pen(style.color);
-        pen.setCosmetic(true);
         const double penWidth = std::max(lineWidth(style), width);
-        pen.setWidthF(penWidth);
-        pen.setCapStyle(Qt::FlatCap);
-        pen.setJoinStyle(Qt::RoundJoin);
-        if (style.linetype) applyPattern(pen, *style.linetype, style.linetypeScale * pixelsPerUnit / penWidth);
-        // Drawings use few pens: the painter's state changes only when one does.
-        if (pen != painter_.pen()) painter_.setPen(pen);
+        const double scale = style.linetype ? style.linetypeScale * pixelsPerUnit / penWidth : 0.0;
+        usePen({style.color.rgba(), penWidth, style.linetype, scale, false}, [&] {
+            QPen pen(style.color);
+            pen.setCosmetic(true);
+            pen.setWidthF(penWidth);
+            pen.setCapStyle(Qt::FlatCap);
+            pen.setJoinStyle(Qt::RoundJoin);
+            if (style.linetype) applyPattern(pen, *style.linetype, scale);
+            return pen;
+        });
         if (painter_.brush().style() != Qt::NoBrush) painter_.setBrush(Qt::NoBrush);
+    }
+
+    // The pen of a text too small to read, drawn as a stroke.
+    void setStrokePen(const QColor& color) {
+        usePen({color.rgba(), 0.0, nullptr, 0.0, true}, [&] {
+            QPen pen(color);
+            pen.setCosmetic(true);
+            return pen;
+        });
+    }
+
+    // What makes a pen of the renderer's: drawings use few, and a frame makes
+    // each once (making a pen costs more than drawing a short line). The
+    // painter's state changes only when the pen does.
+    struct PenKey {
+        QRgb color = 0;
+        double width = 0.0;
+        const LinetypeRecord* linetype = nullptr;
+        double patternScale = 0.0;
+        bool stroke = false;
+        bool operator==(const PenKey&) const = default;
+    };
+    template <class Make>
+    void usePen(const PenKey& key, Make&& make) {
+        if (penKnown_ && key == currentPen_) return;
+        const QPen* pen = nullptr;
+        for (const auto& [known, made] : pens_)
+            if (known == key) pen = &made;
+        if (pen == nullptr) {
+            if (pens_.size() >= 64) pens_.clear();
+            pens_.emplace_back(key, make());
+            pen = &pens_.back().second;
+        }
+        if (*pen != painter_.pen()) painter_.setPen(*pen);
+        currentPen_ = key;
+        penKnown_ = true;
     }
 
     // The width of the style's lines in device pixels.
@@ -736,6 +839,7 @@ private:
             if (!visible(dot)) return;
             if (const auto style = resolve(raw, &raw, inherited)) {
                 painter_.setPen(Qt::NoPen);
+                penKnown_ = false;
                 painter_.fillRect(dot, style->color);
             }
         } else if (kind == "ELLIPSE") {
@@ -925,6 +1029,7 @@ private:
         pen.setCosmetic(true);
         pen.setWidthF(lineWidth(style));
         painter_.setPen(boundary.solid ? QPen(Qt::NoPen) : pen);
+        penKnown_ = false;
         painter_.setBrush(boundary.solid ? QBrush(style.color) : QBrush(style.color, Qt::BDiagPattern));
         painter_.drawPath(path);
         painter_.setBrush(Qt::NoBrush);
@@ -962,6 +1067,7 @@ private:
         pen.setCosmetic(true);
         pen.setWidthF(lineWidth(style));
         painter_.setPen(pen);
+        penKnown_ = false;
         painter_.setBrush(style.color);
         painter_.drawPolygon(outline, 4);
         painter_.setBrush(Qt::NoBrush);
@@ -1029,11 +1135,10 @@ private:
         const QTransform frameToDevice = rotate * device;
 
         if (tooSmall) {
-            QPen pen(style.color);
-            pen.setCosmetic(true);
-            painter_.setPen(pen);
             const QPointF from = frameToDevice.map(QPointF(dx * stretchX, dy));
             const QPointF to = frameToDevice.map(QPointF((width + dx) * stretchX, dy));
+            if (drawnAsDot(QRectF(from, to).normalized(), style)) return;
+            setStrokePen(style.color);
             painter_.drawLine(from, to);
             return;
         }
@@ -1041,6 +1146,7 @@ private:
         BlockRenderer::Impl::Font& font = impl_.font(fontFile);
         if (!font.valid) {
             painter_.setPen(QPen(style.color, 0));
+            penKnown_ = false;
             painter_.setTransform(frameToDevice);
             painter_.drawRect(QRectF(QPointF(frame.minPoint().x + dx, frame.minPoint().y + dy),
                                      QPointF(frame.maxPoint().x + dx, frame.maxPoint().y + dy)));
@@ -1070,6 +1176,7 @@ private:
                 const QTransform glyphFrame(stretchX * scale * widthFactor, 0.0, -stretchX * scale * shear,
                                             -stretchY * scale, stretchX * dx, dy);
                 painter_.setPen(QPen(style.color));
+                penKnown_ = false;
                 painter_.setTransform(glyphFrame * frameToDevice);
                 painter_.drawGlyphRun(QPointF(0.0, 0.0), run);
                 painter_.resetTransform();
@@ -1077,6 +1184,7 @@ private:
             }
         }
         painter_.setPen(Qt::NoPen);
+        penKnown_ = false;
         painter_.setBrush(style.color);
         double pen = 0.0;  // font units
         for (qsizetype i = 0; i < glyphs.size(); ++i) {
@@ -1107,6 +1215,11 @@ private:
     const LinetypeRecord* lastLinetype_ = nullptr;
     std::unordered_map<std::string, const LayerRecord*> layersByName_;  // this frame's
     std::unordered_map<const BlockRecord*, Extents3d> blockBoxes_;      // this frame's
+    std::vector<std::pair<PenKey, QPen>> pens_;                         // this frame's
+    QImage* dots_ = nullptr;  // the picture level-of-detail dots are written into, when plain
+    double deviceWidth_ = 0.0;
+    PenKey currentPen_;
+    bool penKnown_ = false;  // the painter holds currentPen_'s pen
 };
 
 }  // namespace
@@ -1123,6 +1236,41 @@ bool BlockRenderer::draw(QPainter& painter, const BlockRecord& block, const Matr
     impl_->endFrame();
     painter.restore();
     return frame.complete();
+}
+
+bool BlockRenderer::draw(QPainter& painter, const BlockRecord& block, const std::vector<const Entity*>& entities,
+                         const Matrix3d& worldToDevice, int deviceHeight, const RenderOptions& options) {
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, options.antialiasing);
+    Painter frame(*impl_, painter, block.database(), deviceHeight, options);
+    frame.drawEntities(block, entities, worldToDevice);
+    impl_->endFrame();
+    painter.restore();
+    return frame.complete();
+}
+
+std::vector<BlockRenderer::EntityReach> BlockRenderer::reaches(const BlockRecord& block) {
+    std::vector<const Entity*> entities;
+    block.forEachEntity([&](const Entity& entity) { entities.push_back(&entity); });
+    return reaches(block, entities);
+}
+
+std::vector<BlockRenderer::EntityReach> BlockRenderer::reaches(const BlockRecord& block,
+                                                               const std::vector<const Entity*>& entities) {
+    QPainter none;  // boxes only: nothing is painted
+    const RenderOptions options;
+    Painter measure(*impl_, none, block.database(), 0, options);
+    std::vector<EntityReach> reaches;
+    reaches.reserve(entities.size());
+    for (const Entity* entity : entities) {
+        if (entity->isInvisible()) continue;
+        EntityReach reach;
+        reach.entity = entity;
+        reach.box = measure.reachOf(*entity, reach.always);
+        if (!reach.box.isEmpty() || reach.always) reaches.push_back(reach);
+    }
+    impl_->endFrame();
+    return reaches;
 }
 
 }  // namespace cad

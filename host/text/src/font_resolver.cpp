@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdlib>
 #include <fstream>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <sstream>
@@ -319,7 +320,9 @@ std::filesystem::path DefaultFontCacheFile() {
 }
 
 std::string ResolveFontFile(std::string_view styleFontFile) {
+    static std::mutex mutex;
     static FontResolver resolver(DefaultFontCacheFile());
+    std::lock_guard lock(mutex);
     return resolver.resolve(styleFontFile);
 }
 

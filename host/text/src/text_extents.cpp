@@ -8,6 +8,7 @@
 
 #include <cctype>
 #include <cmath>
+#include <mutex>
 #include <unordered_map>
 
 #include "cadhost/base/strings.h"
@@ -253,7 +254,10 @@ Extents3d TextMetrics::textExtents(std::string_view fontFile, std::string_view t
 
 Extents3d TextExtents(std::string_view fontFile, std::string_view text, double height, double widthFactor,
                       double obliqueAngle) {
+    // Renderers measure from several threads at once (the bands of a frame).
+    static std::mutex mutex;
     static TextMetrics metrics(DefaultFontCacheFile());
+    std::lock_guard lock(mutex);
     return metrics.textExtents(fontFile, text, height, widthFactor, obliqueAngle);
 }
 

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "cadhost/base/wording.h"
+
 namespace cad {
 
 // An 8-bit text file (code page 1252) read in text mode: CR LF reads as LF.
@@ -14,8 +16,9 @@ class TextFileReader {
 public:
     // The path is UTF-8; '\' and '/' both separate folders. Nothing when the
     // file does not exist, is a folder or cannot be read; `failure`, when
-    // given, then receives the reason in words.
-    static std::optional<TextFileReader> open(std::string_view path, std::string* failure = nullptr);
+    // given, then receives the reason ("the file does not exist", German for
+    // the host's messages, English for tiefmark's).
+    static std::optional<TextFileReader> open(std::string_view path, std::optional<Wording>* failure = nullptr);
 
     // Like fgets with a buffer of maxChars + 1: at most maxChars characters,
     // stopping after a line feed, which is kept. False at the end of the file.

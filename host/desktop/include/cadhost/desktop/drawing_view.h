@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -31,7 +32,9 @@
 namespace cad {
 
 class BlockRecord;
+class Database;
 class Entity;
+class FrameWorkers;
 
 class DrawingView : public QWidget {
     Q_OBJECT
@@ -90,6 +93,7 @@ public:
     // Drawing coordinates to device pixels with y up, as the renderer takes them.
     Matrix3d worldToDevice() const;
     // The box of the shown block's entities; empty when nothing has extents.
+    // Measured once for each state of the drawing (its change counter).
     Extents3d blockExtents() const;
 
     void setBackground(std::uint32_t rgb);
@@ -129,6 +133,8 @@ protected:
 private:
     void syncBlock();
     void renderDrawing();
+    void renderBands(const Matrix3d& toDevice, const RenderOptions& given);
+    std::size_t blockEntityCount();
     void drawTransient(QPainter& painter);
     void drawOverlay(QPainter& painter);
     void renderHighlight();
@@ -143,6 +149,34 @@ private:
     const Entity* transient_ = nullptr;
     BlockRenderer renderer_;
     BlockRenderer transientRenderer_;
+    // A large drawing is rendered in horizontal bands at once, band 0 by
+    // renderer_, each other band by its own renderer on its own thread.
+    std::unique_ptr<FrameWorkers> workers_;
+    std::vector<std::unique_ptr<BlockRenderer>> bandRenderers_;
+    std::vector<std::vector<const Entity*>> bandEntities_;  // what reaches into each band, in order
+    struct PlacedEntity {
+        const Entity* entity;
+        double top, bottom;  // the device rows it reaches, with the frame's margin
+        bool everywhere;
+    };
+    std::vector<std::vector<PlacedEntity>> placed_;      // each part of the block's entities
+    std::vector<std::vector<std::uint32_t>> rowCounts_;  // entities of each part by the row of their middle
+    // What was measured of the shown block, and at which state of its drawing.
+    struct BlockSummary {
+        const BlockRecord* block = nullptr;
+        const Database* drawing = nullptr;
+        std::uint64_t changeCount = 0;
+        bool valid = false;
+        bool extentsKnown = false;
+        Extents3d extents;
+        std::size_t entities = 0;
+        bool reachesKnown = false;
+        int plainFrames = 0;                              // frames drawn without the boxes
+        std::vector<BlockRenderer::EntityReach> reaches;  // as renderer_ tests them, in the block's order
+    };
+    // Brings the summary to the shown block and its drawing's state.
+    BlockSummary& summary() const;
+    mutable BlockSummary summary_;
     QImage picture_;
     bool pictureValid_ = false;  // shows the current entities at pictureCentre_/picturePixelsPerUnit_
     Point2d pictureCentre_{0.0, 0.0};

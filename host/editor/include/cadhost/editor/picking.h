@@ -5,6 +5,7 @@
 // entities in a window. Everything in the drawing plane (x, y); the queries
 // go through a SpatialIndex, so they cost what lies near, not the drawing.
 
+#include <unordered_map>
 #include <vector>
 
 #include "cadhost/db/database.h"
@@ -29,6 +30,16 @@ bool PieceMeetsBox(const PolylineSegment& piece, const Extents3d& box);
 bool IsSelectable(const Entity& entity);
 // Whether the entity lies on a locked layer (it is selected, but not edited).
 bool IsOnLockedLayer(const Entity& entity);
+
+// The layers of many entities of one drawing, each looked up once (a
+// selection of thousands lies on a few layers).
+class LayerLookup {
+public:
+    const LayerRecord* of(const Entity& entity);
+
+private:
+    std::unordered_map<std::uint64_t, const LayerRecord*> known_;
+};
 
 // The selectable entity whose curves pass nearest to `point`, within
 // `radius`; of two equally near ones the later drawn. Null when none.

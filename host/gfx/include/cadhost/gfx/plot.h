@@ -87,5 +87,11 @@ void PaintSheet(QPainter& painter, const PlotSheet& sheet, double pixelsPerMilli
 // The same plot as a PNG picture at `dpi` pixels per inch.
 bool PlotPng(const PlotSheet& sheet, const std::filesystem::path& path, double dpi, const PlotStyle& style,
              std::string& error);
+// A picture of each sheet (paths[i] for sheets[i]), drawn by one renderer, so
+// that a large block they all show (model space through the viewports of a
+// sheet set) is indexed once instead of walked whole for every picture.
+// Stops at the first that fails.
+bool PlotPngs(const std::vector<PlotSheet>& sheets, const std::vector<std::filesystem::path>& paths, double dpi,
+              const PlotStyle& style, std::string& error);
 
 }  // namespace cad

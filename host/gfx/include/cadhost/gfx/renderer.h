@@ -2,11 +2,13 @@
 // Draws a block's entities with Qt's painter: the one renderer behind the
 // graphics views, the desktop view and picture export.
 
+#include "cadhost/geom/extents3d.h"
 #include "cadhost/geom/matrix3d.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 class QPainter;
 class QImage;
@@ -15,6 +17,7 @@ namespace cad {
 
 class BlockRecord;
 class Database;
+class Entity;
 
 struct RenderOptions {
     // 0xRRGGBB; decides the colour of ACI 7 (black on light, white on dark).
@@ -40,6 +43,17 @@ struct RenderOptions {
     // Texts as text in the font (a PDF keeps them searchable, with the font
     // embedded) instead of their outlines.
     bool realText = false;
+
+    // Level of detail (the screen, never pictures or plots): a line,
+    // polyline, solid or text whose box is smaller than a pixel is that
+    // pixel in its colour, without stroking or measuring anything.
+    bool levelOfDetail = false;
+
+    // Device pixels beyond the device's edges within which an entity's box
+    // still counts as in the frame: a line of its box's edge reaches that
+    // far with its width. A frame drawn in parts (bands) sets it to the widest
+    // line, so that nothing that reaches into a part is left out of it.
+    double frameMargin = 2.0;
 
     // Entities inside block references that one frame visits at most. Blocks
     // that insert blocks multiply (ten references of a block of ten
@@ -68,6 +82,25 @@ public:
     // frame reached options.nestedEntityLimit and left nested content out.
     bool draw(QPainter& painter, const BlockRecord& block, const Matrix3d& worldToDevice, int deviceHeight,
               const RenderOptions& options = {});
+    // Draws only the given entities of the block (its own, in the block's
+    // order), as draw() would draw them: a part of the frame that a caller
+    // found by their reaches.
+    bool draw(QPainter& painter, const BlockRecord& block, const std::vector<const Entity*>& entities,
+              const Matrix3d& worldToDevice, int deviceHeight, const RenderOptions& options = {});
+
+    // The box (in the block's coordinates) each entity of a block is tested
+    // against a frame by, before anything else of it is looked at: an entity
+    // whose box misses the frame draws nothing in it. `always` (no box) for
+    // one that may draw outside its box or is not tested by one; invisible
+    // entities are left out.
+    struct EntityReach {
+        const Entity* entity = nullptr;
+        Extents3d box;
+        bool always = false;
+    };
+    std::vector<EntityReach> reaches(const BlockRecord& block);
+    // The same for some of the block's entities, in the order given.
+    std::vector<EntityReach> reaches(const BlockRecord& block, const std::vector<const Entity*>& entities);
 
     struct Impl;  // caches of fonts and glyph outlines, kept between frames
 

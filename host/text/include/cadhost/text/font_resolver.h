@@ -64,7 +64,7 @@ std::filesystem::path DefaultFontCacheFile();
 
 // Resolves with a resolver of the process (results are cached, in the
 // process and in DefaultFontCacheFile(); fonts are not installed while a
-// program runs).
+// program runs); safe to call from several threads at once.
 std::string ResolveFontFile(std::string_view styleFontFile);
 
 }  // namespace cad

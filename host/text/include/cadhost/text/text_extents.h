@@ -67,7 +67,8 @@ private:
 std::u32string DecodeTextString(std::string_view utf8);
 
 // Measures with a TextMetrics of the process (faces are cached; it holds only
-// read-only font data, so sessions cannot disturb each other through it).
+// read-only font data, so sessions cannot disturb each other through it);
+// safe to call from several threads at once.
 Extents3d TextExtents(std::string_view fontFile, std::string_view text, double height, double widthFactor = 1.0,
                       double obliqueAngle = 0.0);
 
