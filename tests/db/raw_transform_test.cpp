@@ -21,7 +21,7 @@ namespace {
 constexpr double kDegree = std::numbers::pi / 180.0;
 
 // One entity of each kind, as a file has them; an old polyline with its
-// vertices and a reference with its attribute.
+// vertices, a reference with its attribute, a dimension with its block.
 std::string Drawing() {
     const std::string entities =
         "0\nPOINT\n8\n0\n100\nAcDbPoint\n10\n1\n20\n2\n30\n0\n"
@@ -61,8 +61,13 @@ std::string Drawing() {
         "0\nINSERT\n8\n0\n100\nAcDbBlockReference\n66\n1\n2\nSCHILD\n10\n100\n20\n50\n30\n0\n"
         "0\nATTRIB\n8\n0\n100\nAcDbText\n10\n105\n20\n52\n30\n0\n40\n2.5\n1\nDeich\n50\n20\n"
         "100\nAcDbAttribute\n2\nPROJEKT\n70\n0\n"
-        "0\nSEQEND\n8\n0\n";
-    return "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n8\n0\n2\nSCHILD\n70\n2\n10\n0\n20\n0\n30\n0\n3\nSCHILD\n"
+        "0\nSEQEND\n8\n0\n"
+        "0\nDIMENSION\n8\n0\n100\nAcDbDimension\n2\n*D1\n10\n10\n20\n20\n30\n0\n11\n5\n21\n22\n31\n0\n70\n33\n"
+        "53\n0\n100\nAcDbAlignedDimension\n13\n0\n23\n20\n33\n0\n14\n10\n24\n20\n34\n0\n";
+    return "0\nSECTION\n2\nBLOCKS\n"
+           "0\nBLOCK\n8\n0\n2\n*D1\n70\n1\n10\n0\n20\n0\n30\n0\n3\n*D1\n"
+           "0\nLINE\n8\n0\n100\nAcDbLine\n10\n0\n20\n20\n30\n0\n11\n10\n21\n20\n31\n0\n0\nENDBLK\n8\n0\n"
+           "0\nBLOCK\n8\n0\n2\nSCHILD\n70\n2\n10\n0\n20\n0\n30\n0\n3\nSCHILD\n"
            "0\nATTDEF\n8\n0\n100\nAcDbText\n10\n5\n20\n2\n30\n0\n40\n2.5\n1\nx\n100\nAcDbAttributeDefinition\n"
            "3\nProjekt?\n2\nPROJEKT\n70\n0\n0\nENDBLK\n8\n0\n"
            "0\nENDSEC\n0\nSECTION\n2\nENTITIES\n" +
@@ -94,7 +99,19 @@ Shape ShapeOf(const Entity& entity) {
     }
     const auto& raw = dynamic_cast<const RawEntity&>(entity);
     const std::string_view kind = raw.dxfName();
-    if (kind == "POINT") {
+    if (kind == "DIMENSION") {
+        // Its definition points, and the line of the block that shows it.
+        const std::vector<RawTag>& tags = raw.tags();
+        for (std::size_t i = 0; i + 2 < tags.size(); ++i)
+            if (tags[i].code >= 10 && tags[i].code <= 14 && tags[i].code != 12)
+                s.points.push_back(
+                    {GroupReal(tags[i]).value(), GroupReal(tags[i + 1]).value(), GroupReal(tags[i + 2]).value()});
+        const Database& db = *raw.database();
+        const auto* shown = db.get<BlockRecord>(db.blocks().lookup(ReadDimensionBlockName(raw)));
+        const auto& line = dynamic_cast<const Line&>(*shown->entities().at(0));
+        s.points.push_back(line.startPoint());
+        s.points.push_back(line.endPoint());
+    } else if (kind == "POINT") {
         s.points.push_back(ReadPoint(raw).value());
     } else if (kind == "CIRCLE" || kind == "ARC") {
         const CircleGeometry c = ReadCircle(raw).value();
@@ -191,39 +208,44 @@ TEST(RawTransform, EveryKindKeptAsGroupsMovesTurnsScalesAndMirrorsOrRefusesWhole
         // The kinds that refuse it; the reference refuses for its attribute.
         std::vector<std::string_view> refusing;
     };
-    const std::vector<std::string_view> noMirror = {"MTEXT", "HATCH", "POLYLINE", "INSERT"};
+    const std::vector<std::string_view> noMirror = {"MTEXT", "HATCH", "POLYLINE", "INSERT", "DIMENSION"};
     const Motion motions[] = {
         {"move", Matrix3d::translation({5, -3, 0}), 1.0, {}},
         {"turn by 30 degrees", Matrix3d::rotation(30 * kDegree, Vector3d::kZAxis(), {2, 1, 0}), 1.0, {}},
-        {"scale by 2", Matrix3d::scaling(2.0, {1, 1, 0}), 2.0, {}},
-        {"turn and scale", Matrix3d::rotation(-120 * kDegree) * Matrix3d::scaling(0.5, {3, 3, 0}), 0.5, {}},
+        // A dimension's measured value would change with its size.
+        {"scale by 2", Matrix3d::scaling(2.0, {1, 1, 0}), 2.0, {"DIMENSION"}},
+        {"turn and scale", Matrix3d::rotation(-120 * kDegree) * Matrix3d::scaling(0.5, {3, 3, 0}), 0.5, {"DIMENSION"}},
         {"mirror", Matrix3d::mirroring({3, 0, 0}, {1, 0, 0}), 1.0, noMirror},
         {"scale unevenly",
          Matrix3d::scaling(Vector3d{2, 1, 1}),
          1.0,
-         {"CIRCLE", "ARC", "ELLIPSE", "SPLINE", "LEADER", "3DFACE", "MTEXT", "HATCH", "POLYLINE", "INSERT"}},
+         {"CIRCLE", "ARC", "ELLIPSE", "SPLINE", "LEADER", "3DFACE", "MTEXT", "HATCH", "POLYLINE", "INSERT",
+          "DIMENSION"}},
         {"tilt out of the plane",
          Matrix3d::rotation(90 * kDegree, Vector3d::kXAxis()),
          1.0,
-         {"POINT", "CIRCLE", "ARC", "ELLIPSE", "SPLINE", "LEADER", "3DFACE", "MTEXT", "HATCH", "POLYLINE", "INSERT"}},
+         {"POINT", "CIRCLE", "ARC", "ELLIPSE", "SPLINE", "LEADER", "3DFACE", "MTEXT", "HATCH", "POLYLINE", "INSERT",
+          "DIMENSION"}},
     };
     for (const Motion& motion : motions) {
         auto read = Database::readDxfText(Drawing(), "kinds.dxf");
         ASSERT_TRUE(read) << read.error().describe();
         auto db = std::move(read).value();
         const std::vector<Entity*> entities = db->modelSpace().entities();
-        ASSERT_EQ(entities.size(), 12u);
+        ASSERT_EQ(entities.size(), 13u);
         for (Entity* entity : entities) {
             const std::string kind(entity->dxfName());
             const std::string what = std::string(motion.what) + ", " + kind;
             const Shape before = ShapeOf(*entity);
             const auto groupsBefore = GroupsOf(*entity);
+            const std::string drawingBefore = db->writeDxfText();
             const bool refuses =
                 std::find(motion.refusing.begin(), motion.refusing.end(), kind) != motion.refusing.end();
             EXPECT_EQ(entity->canTransformBy(motion.m), !refuses) << what;
             EXPECT_EQ(entity->transformBy(motion.m), !refuses) << what;
             if (refuses) {
                 EXPECT_EQ(GroupsOf(*entity), groupsBefore) << what << ": refused, and left as it was";
+                EXPECT_EQ(db->writeDxfText(), drawingBefore) << what << ": nothing else changed either";
                 continue;
             }
             Shape expected = before;
@@ -247,7 +269,7 @@ TEST(RawTransform, KindsItCannotTransformRefuseAndKeepTheirGroups) {
         const char* kind;
         std::vector<RawTag> tags;
     } cases[] = {
-        {"a dimension, which shows a block of its own",
+        {"a dimension outside a drawing: its block cannot come along",
          "DIMENSION",
          {{2, "*D1"}, {10, "0"}, {20, "0"}, {30, "0"}, {13, "1"}, {23, "0"}, {33, "0"}}},
         {"a solid of a modeller", "3DSOLID", {{1, "body"}}},
@@ -266,6 +288,10 @@ TEST(RawTransform, KindsItCannotTransformRefuseAndKeepTheirGroups) {
         EXPECT_FALSE(entity.transformBy(m)) << c.what;
         EXPECT_EQ(entity.tags(), c.tags) << c.what;
     }
+    // An ordinate dimension measures from the drawing's origin, which stays.
+    const Matrix3d m = Matrix3d::translation({1, 2, 0});
+    EXPECT_TRUE(TransformedGroups("DIMENSION", {{70, "33"}, {10, "0"}, {20, "0"}, {30, "0"}}, m));
+    EXPECT_FALSE(TransformedGroups("DIMENSION", {{70, "38"}, {10, "0"}, {20, "0"}, {30, "0"}}, m));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 
+#include "cadhost/db/raw_geometry.h"
 #include "support/dxf_groups.h"
 #include "test_support.h"
 
@@ -190,8 +191,8 @@ TEST(EditCommands, EachCommandDoesItsWorkAndUndoRedoRestoreTheDrawingExactly) {
     }
 }
 
-// A dimension shows a block of its own, which the host cannot move with it:
-// a selection holding one is left whole, and the command says why.
+// A dimension whose block is missing cannot bring its picture along: a
+// selection holding one is left whole, and the command says why.
 TEST(EditCommands, ASelectionWithAKindThatCannotBeTransformedIsLeftWholeAndSaidSo) {
     const struct {
         const char* script;
@@ -216,6 +217,53 @@ TEST(EditCommands, ASelectionWithAKindThatCannotBeTransformedIsLeftWholeAndSaidS
         EXPECT_EQ(f.db().writeDxfText(), before);
         EXPECT_TRUE(f.session->failure().has_value()) << "the command failed";
     }
+}
+
+// A dimension moves with the block that shows it; its copy shows a copy of
+// that block, so that the original's picture stays where it is.
+TEST(EditCommands, ADimensionMovesWithItsPictureAndACopyGetsOneOfItsOwn) {
+    EditFixture f;
+    auto shown = std::make_unique<cad::BlockRecord>("*D7");
+    shown->setFlags(1);
+    shown->append(std::make_unique<cad::Line>(cad::Point3d(0, 30, 0), cad::Point3d(10, 30, 0)));
+    const cad::ObjectId part = f.db().get<cad::BlockRecord>(f.db().blocks().add(std::move(shown)))->entityIds().at(0);
+    ASSERT_NE(f.get<cad::Line>(part), nullptr);
+    const cad::ObjectId dimension = f.db().modelSpace().append(
+        std::make_unique<cad::RawEntity>("DIMENSION", std::vector<cad::RawTag>{{100, "AcDbEntity"},
+                                                                               {8, "0"},
+                                                                               {100, "AcDbDimension"},
+                                                                               {2, "*D7"},
+                                                                               {10, "10"},
+                                                                               {20, "30"},
+                                                                               {30, "0"},
+                                                                               {70, "33"},
+                                                                               {100, "AcDbAlignedDimension"},
+                                                                               {13, "0"},
+                                                                               {23, "30"},
+                                                                               {33, "0"},
+                                                                               {14, "10"},
+                                                                               {24, "30"},
+                                                                               {34, "0"}}));
+    const std::string before = f.db().writeDxfText();
+    f.session->pickSet() = {dimension};
+    f.run("MOVE 0,0 5,1");
+    EXPECT_TRUE(Near(f.get<cad::Line>(part)->startPoint(), {5, 31, 0})) << f.output();
+    EXPECT_EQ(cad::GroupReal(f.get<cad::RawEntity>(dimension)->tags()[4]), 15.0) << "its definition point moved";
+
+    f.session->pickSet() = {dimension};
+    f.run("COPY 0,0 0,100 \"\"");
+    ASSERT_EQ(f.entityCount(), 8u) << f.output();
+    const auto* copy = dynamic_cast<cad::RawEntity*>(f.db().modelSpace().entities().back());
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(cad::ReadDimensionBlockName(*copy), "*D8");
+    const auto* own = f.db().get<cad::BlockRecord>(f.db().blocks().lookup("*D8"));
+    ASSERT_NE(own, nullptr);
+    EXPECT_TRUE(Near(dynamic_cast<const cad::Line&>(*own->entities().at(0)).startPoint(), {5, 131, 0}));
+    EXPECT_TRUE(Near(f.get<cad::Line>(part)->startPoint(), {5, 31, 0})) << "the original's picture stays";
+
+    f.run("U");
+    f.run("U");
+    EXPECT_TRUE(SameDxfGroups(before, f.db().writeDxfText()));
 }
 
 TEST(EditCommands, ThePickSetIsTakenWithoutAskingAndVSelectsThePreviousSelection) {

@@ -556,13 +556,42 @@ std::optional<std::vector<RawTag>> MovedGroups(const RawEntity& entity, const Ma
 
 }  // namespace
 
-bool RawEntity::canTransformBy(const Matrix3d& m) const { return MovedGroups(*this, m) && MovedSubEntities(*this, m); }
+namespace {
+
+// The block that shows a dimension: it moves with it. Null when the
+// dimension names none of its drawing.
+BlockRecord* ShownBlock(const RawEntity& dimension) {
+    Database* db = dimension.database();
+    const std::string name = ReadDimensionBlockName(dimension);
+    return db && !name.empty() ? db->get<BlockRecord>(db->blocks().lookup(name)) : nullptr;
+}
+
+}  // namespace
+
+bool RawEntity::canTransformBy(const Matrix3d& m) const {
+    if (!MovedGroups(*this, m) || !MovedSubEntities(*this, m)) return false;
+    if (dxfName_ != "DIMENSION") return true;
+    const BlockRecord* shown = ShownBlock(*this);
+    if (!shown) return false;
+    for (const Entity* part : shown->entities())
+        if (!part->canTransformBy(m)) return false;
+    return true;
+}
 
 bool RawEntity::transformBy(const Matrix3d& m) {
     std::optional<std::vector<RawTag>> moved = MovedGroups(*this, m);
     if (!moved) return false;
     std::optional<std::vector<std::vector<RawTag>>> subMoved = MovedSubEntities(*this, m);
     if (!subMoved) return false;
+    if (dxfName_ == "DIMENSION") {
+        // Its picture, a block of its own, comes along (all of it or nothing).
+        BlockRecord* shown = ShownBlock(*this);
+        if (!shown) return false;
+        const std::vector<Entity*> parts = shown->entities();
+        for (const Entity* part : parts)
+            if (!part->canTransformBy(m)) return false;
+        for (Entity* part : parts) part->transformBy(m);
+    }
     replaceGroups(std::move(*moved));
     auto& subs = dxf::ObjectAccess::subEntities(*this);
     for (std::size_t i = 0; i < subs.size(); ++i)

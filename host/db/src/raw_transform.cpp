@@ -6,10 +6,13 @@
 // its roles come from reading it (raw_hatch.cpp). A kind that is not listed,
 // or groups that are no numbers, refuse: nothing is changed.
 
+#include <charconv>
 #include <cmath>
 #include <numbers>
 
 #include "cadhost/db/raw_geometry.h"
+
+#include "cadhost/db/database.h"
 #include "dxf_tags.h"
 #include "raw_groups.h"
 
@@ -88,6 +91,10 @@ const std::vector<KindRules>& Rules() {
         {"SEQEND", {}, false, true, true, {}, {}, {}, {}, {}},
         // A hatch's other groups; the boundary's come from reading it.
         {"HATCH", {}, true, false, false, {}, {}, {}, {}, {10}},
+        // A dimension's definition points and angles; the block that shows
+        // it moves with it (RawEntity::transformBy). Only moved and turned:
+        // scaled, its measured value and the text in its block would change.
+        {"DIMENSION", {}, true, false, false, {10, 11, 12, 13, 14, 15, 16}, {}, {}, {50, 51, 52, 53}, {}},
     };
     return rules;
 }
@@ -236,6 +243,13 @@ std::optional<std::vector<RawTag>> TransformedGroups(std::string_view kind, cons
     if (!rules || !motion) return std::nullopt;
     if (!motion->uniform && !rules->anyScale) return std::nullopt;
     if (motion->mirrored && !rules->mirrors) return std::nullopt;
+    if (kind == "DIMENSION") {
+        if (std::abs(motion->scale - 1.0) > 1e-12) return std::nullopt;
+        // An ordinate dimension measures from the drawing's origin, which
+        // does not move with it.
+        for (const RawTag& tag : tags)
+            if (tag.code == 70 && (GroupInteger(tag).value_or(6) & 7) == 6) return std::nullopt;
+    }
     // A plane kind lies in the drawing's plane: its normal, however much of
     // it the groups give, points straight up.
     if (rules->planar) {
@@ -303,5 +317,35 @@ std::optional<std::vector<RawTag>> TransformedGroups(std::string_view kind, cons
 }
 
 bool IsTransformableKind(std::string_view kind) { return RulesOf(kind) != nullptr; }
+
+bool GiveCopyItsOwnBlock(const RawEntity& dimension, RawEntity& copy) {
+    Database* db = dimension.database();
+    const std::string name = ReadDimensionBlockName(dimension);
+    const BlockRecord* shown = db && !name.empty() ? db->get<BlockRecord>(db->blocks().lookup(name)) : nullptr;
+    if (!shown) return false;
+    // The next free number after the *D blocks the drawing has.
+    long next = 1;
+    for (const BlockRecord* block : db->blocks().records()) {
+        const std::string& taken = block->name();
+        if (taken.size() < 3 || taken[0] != '*' || (taken[1] != 'D' && taken[1] != 'd')) continue;
+        long number = 0;
+        const auto [end, error] = std::from_chars(taken.data() + 2, taken.data() + taken.size(), number);
+        if (error == std::errc() && end == taken.data() + taken.size() && number >= next) next = number + 1;
+    }
+    const std::string own = "*D" + std::to_string(next);
+    auto block = std::make_unique<BlockRecord>(own);
+    block->setFlags(shown->flags());
+    block->setOrigin(shown->origin());
+    for (const Entity* part : shown->entities()) block->append(part->clone());
+    db->blocks().add(std::move(block));
+    std::vector<RawTag> tags = copy.tags();
+    for (RawTag& tag : tags)
+        if (tag.code == 2) {
+            tag.value = own;
+            break;
+        }
+    copy.replaceGroups(std::move(tags));
+    return true;
+}
 
 }  // namespace cad

@@ -56,6 +56,9 @@ DrawingView::~DrawingView() {
 
 void DrawingView::setBlock(const BlockRecord* block) {
     block_ = block;
+    // Nothing measured of another block is kept: its entities may be gone
+    // (a drawing replaced), even if the new block has its address.
+    summary_ = BlockSummary();
     transient_ = nullptr;
     cameraSet_ = false;
     if (width() > 0 && height() > 0) zoomExtents();

@@ -22,6 +22,7 @@
 #include <string>
 
 #include "cadhost/base/numbers.h"
+#include "cadhost/db/raw_geometry.h"
 #include "cadhost/editor/picking.h"
 #include "cadhost/editor/session.h"
 #include "host_commands.h"
@@ -125,7 +126,15 @@ void Copy(Session& session) {
         if (Refused(session, entities, m, "kopiert")) return;
         for (const Entity* entity : entities) {
             std::unique_ptr<Entity> copy = entity->clone();
-            if (copy->transformBy(m)) model.append(std::move(copy));
+            const auto* dimension = dynamic_cast<const RawEntity*>(entity);
+            if (dimension && dimension->dxfName() == "DIMENSION") {
+                // Its picture is a block of its own: the copy gets one too,
+                // and moves with it once it is in the drawing.
+                if (!GiveCopyItsOwnBlock(*dimension, static_cast<RawEntity&>(*copy))) continue;
+                session.drawing().get<Entity>(model.append(std::move(copy)))->transformBy(m);
+            } else if (copy->transformBy(m)) {
+                model.append(std::move(copy));
+            }
         }
     }
 }

@@ -406,10 +406,15 @@ public:
     // the geometry read from the groups is keyed by.
     std::uint64_t revision() const { return revision_; }
 
+    // The groups as a whole (after a transform, for a copy that shows a
+    // block of its own): a change like any other.
+    void replaceGroups(std::vector<RawTag> tags);
+
     // The kinds TransformedGroups (raw_geometry.h) knows are moved, turned,
     // evenly scaled and (where it stays right) mirrored in the drawing's
-    // plane, with the entities read with them (an old polyline's vertices);
-    // other kinds, and groups that are no numbers, refuse.
+    // plane, with the entities read with them (an old polyline's vertices)
+    // and, for a dimension, the block that shows it; other kinds, and groups
+    // that are no numbers, refuse.
     bool transformBy(const Matrix3d& matrix) override;
     bool canTransformBy(const Matrix3d& matrix) const override;
     std::unique_ptr<Entity> clone() const override;
@@ -427,9 +432,6 @@ protected:
 
 private:
     friend struct dxf::ObjectAccess;
-    friend class BlockReference;
-    // The groups after a transform (a change like any other).
-    void replaceGroups(std::vector<RawTag> tags);
     // Before the groups change: counts the change (and keeps the undo image),
     // and takes a new revision.
     void changed();

@@ -190,4 +190,11 @@ std::optional<std::vector<RawTag>> TransformedGroups(std::string_view kind, cons
 // Whether TransformedGroups knows the kind at all.
 bool IsTransformableKind(std::string_view kind);
 
+// For a copy of a dimension (not yet in the drawing): a copy of the block
+// that shows the dimension, added to the drawing under a new anonymous name
+// (*D and the next free number), which the copy's group 2 then names, so
+// that moving the copy leaves the original's picture where it is. False
+// (nothing added) when the dimension names no block of its drawing.
+bool GiveCopyItsOwnBlock(const RawEntity& dimension, RawEntity& copy);
+
 }  // namespace cad
