@@ -9,6 +9,7 @@
 
 #include "cadhost/base/system_error.h"
 #include "draw_command.h"
+#include "run_folder.h"
 #include "translation.h"
 
 namespace tiefmark {
@@ -35,13 +36,17 @@ DrawingLock::DrawingLock(const fs::path& drawing, const std::function<void()>& w
         struct stat held {
         }, named{};
         if (::fstat(descriptor_, &held) == 0 && ::stat(lockFile_.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
-            held.st_ino == named.st_ino)
+            held.st_ino == named.st_ino) {
+            // Held: a run ended by a signal takes its lock file away too.
+            slot_ = RemoveOnTermination(lockFile_);
             return;
+        }
         ::close(descriptor_);
     }
 }
 
 DrawingLock::~DrawingLock() {
+    KeepOnTermination(slot_);
     ::unlink(lockFile_.c_str());
     ::close(descriptor_);
 }

@@ -29,7 +29,7 @@ namespace fs = std::filesystem;
 // What a termination signal must not leave behind, as plain data a signal
 // handler can use: each entry with the process that made it (a worker forked
 // from this process sees its parent's entries and leaves them alone).
-struct DoomedFolder {
+struct DoomedPath {  // a folder of plain files, or a file
     std::atomic<pid_t> owner{0};
     char path[4096] = {};
 };
@@ -37,7 +37,7 @@ struct Worker {
     std::atomic<pid_t> owner{0};
     std::atomic<pid_t> pid{0};
 };
-std::array<DoomedFolder, 16> doomedFolders;
+std::array<DoomedPath, 16> doomedPaths;
 std::array<Worker, 4096> workers;  // as many as `sheets --jobs` allows
 
 bool Free(pid_t owner) { return owner == 0 || (owner != ::getpid() && ::kill(owner, 0) != 0); }
@@ -69,8 +69,8 @@ void OnTerminationSignal(int signal) {
         if (worker.owner.load() == self) ::kill(worker.pid.load(), SIGKILL);
     for (Worker& worker : workers)
         if (worker.owner.load() == self) ::waitpid(worker.pid.load(), nullptr, 0);
-    for (DoomedFolder& doomed : doomedFolders)
-        if (doomed.owner.load() == self) RemoveFolderFromHandler(doomed.path);
+    for (DoomedPath& doomed : doomedPaths)
+        if (doomed.owner.load() == self && ::unlink(doomed.path) != 0) RemoveFolderFromHandler(doomed.path);
     // End as the signal would have ended the program (it is blocked until
     // the handler returns).
     std::signal(signal, SIG_DFL);
@@ -140,27 +140,35 @@ RunFolder::RunFolder(std::string_view kind) {
     std::random_device random;
     path_ = temporary / fmt::format("{}{}-{}-{}-{:08x}", kPrefix, kind, ::getpid(), cad::MachineNameForFiles(),
                                     static_cast<unsigned>(random()));
-    InstallHandlers();
-    const std::string text = path_.string();
-    for (std::size_t i = 0; i < doomedFolders.size() && text.size() < sizeof(DoomedFolder::path); ++i) {
-        if (!Free(doomedFolders[i].owner.load())) continue;
-        std::memcpy(doomedFolders[i].path, text.c_str(), text.size() + 1);
-        doomedFolders[i].owner.store(::getpid());
-        slot_ = static_cast<int>(i);
-        break;
-    }
+    slot_ = RemoveOnTermination(path_);
     std::error_code error;
     fs::create_directories(path_, error);
     if (error) {
-        if (slot_ >= 0) doomedFolders[static_cast<std::size_t>(slot_)].owner.store(0);
-        throw UsageError(text + ": " + tr("the folder cannot be made: {}", error.message()));
+        KeepOnTermination(slot_);
+        throw UsageError(path_.string() + ": " + tr("the folder cannot be made: {}", error.message()));
     }
 }
 
 RunFolder::~RunFolder() {
     std::error_code error;
     fs::remove_all(path_, error);
-    if (slot_ >= 0) doomedFolders[static_cast<std::size_t>(slot_)].owner.store(0);
+    KeepOnTermination(slot_);
+}
+
+int RemoveOnTermination(const fs::path& path) {
+    InstallHandlers();
+    const std::string text = path.string();
+    for (std::size_t i = 0; i < doomedPaths.size() && text.size() < sizeof(DoomedPath::path); ++i) {
+        if (!Free(doomedPaths[i].owner.load())) continue;
+        std::memcpy(doomedPaths[i].path, text.c_str(), text.size() + 1);
+        doomedPaths[i].owner.store(::getpid());
+        return static_cast<int>(i);
+    }
+    return -1;
+}
+
+void KeepOnTermination(int slot) {
+    if (slot >= 0) doomedPaths[static_cast<std::size_t>(slot)].owner.store(0);
 }
 
 void RunWorker(pid_t worker) {

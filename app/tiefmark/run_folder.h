@@ -31,6 +31,12 @@ private:
     int slot_ = -1;
 };
 
+// A folder of plain files or a file of the run's own (a drawing's lock file)
+// that a termination signal removes too, until kept again with the slot this
+// gives (-1 when all are taken: then the signal leaves it).
+int RemoveOnTermination(const std::filesystem::path& path);
+void KeepOnTermination(int slot);
+
 // A worker process that writes into a RunFolder: a termination signal of
 // this process ends it (SIGKILL) and waits for it before the folders go.
 // Forgotten with ForgetWorker once waited for.

@@ -20,6 +20,7 @@
 
 #include "cadhost/base/save_file.h"
 #include "cadhost/db/database.h"
+#include "drawing_lock.h"
 #include "tiefmark/program_test.h"
 
 namespace {
@@ -305,6 +306,34 @@ TEST_F(DrawCommandTest, ASignalLeavesNothingInTheTemporaryFolder) {
             EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << signal;
             EXPECT_TRUE(fs::is_empty(temporary)) << input.front() << " " << signal;
         }
+    }
+}
+
+// Ended by a signal while it holds a drawing, a run takes the drawing's lock
+// file away with it (it stayed beside the user's drawing). The lock is held
+// by a process of the test's own, as a run holds it.
+TEST_F(DrawCommandTest, ASignalTakesTheLockFileAway) {
+    const fs::path drawing = folder_.path() / "plan.dxf";
+    const fs::path lockFile = tiefmark::DrawingLock::LockFileOf(drawing);
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        int ready[2];
+        ASSERT_EQ(::pipe(ready), 0);
+        const pid_t holder = ::fork();
+        if (holder == 0) {
+            tiefmark::DrawingLock lock(drawing, {});
+            (void)!::write(ready[1], "x", 1);
+            while (true) ::pause();
+        }
+        char byte = 0;
+        ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+        ::close(ready[0]);
+        ::close(ready[1]);
+        ASSERT_TRUE(fs::exists(lockFile));
+        ::kill(holder, signal);
+        int status = 0;
+        ASSERT_EQ(::waitpid(holder, &status, 0), holder);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << signal;
+        EXPECT_FALSE(fs::exists(lockFile)) << signal;
     }
 }
 
