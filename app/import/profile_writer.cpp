@@ -91,6 +91,15 @@ std::string ProfileFileText(const CrossSection& section) {
         }
         for (const ProfilePoint& point : line.points) {
             if (!std::isfinite(point.station) || !std::isfinite(point.height)) refuse("a number is not finite");
+            // The reach of the profile check (plug-in and tiefmark): farther no
+            // sheet can place a point.
+            constexpr double kFarthestMetres = 1e9;
+            if (std::fabs(point.station) > kFarthestMetres || std::fabs(point.height) > kFarthestMetres) {
+                refuse("the point at station " + ProfileNumberText(point.station) + ", height " +
+                       ProfileNumberText(point.height) + " of line " + line.code +
+                       " lies beyond \xC2\xB1"
+                       "1000000000 m: no cross-section reaches that far");
+            }
         }
     }
     const auto& reference = section.lines[0].points;
