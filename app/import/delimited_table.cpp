@@ -32,6 +32,25 @@ const char* DelimiterName(Delimiter delimiter) {
     return "";
 }
 
+namespace {
+
+// Why a row does not fit its header, with the delimiter the table was split at.
+const cad::Wording& CellsSeparatedBy(Delimiter delimiter) {
+    switch (delimiter) {
+        case Delimiter::Semicolon:
+            return reason::kCellsBySemicolon;
+        case Delimiter::Comma:
+            return reason::kCellsByComma;
+        case Delimiter::Tab:
+            return reason::kCellsByTab;
+        case Delimiter::Blanks:
+            break;
+    }
+    return reason::kCellsByBlanks;
+}
+
+}  // namespace
+
 Delimiter DetectDelimiter(std::string_view line) {
     if (line.find('\t') != std::string_view::npos) return Delimiter::Tab;
     if (line.find(';') != std::string_view::npos) return Delimiter::Semicolon;
@@ -72,11 +91,10 @@ std::vector<std::string> SplitCells(std::string_view line, Delimiter delimiter, 
                 }
                 cell += line[i++];
             }
-            if (!closed) throw ImportError(path, lineNumber, "a quoted cell does not end on its line");
+            if (!closed) throw ImportError(path, lineNumber, cad::Reason(reason::kQuoteNotClosed));
             while (i < line.size() && isBlank(line[i])) ++i;
             if (i < line.size() && !isSeparator(line[i])) {
-                throw ImportError(path, lineNumber,
-                                  "text after the closing quote of cell " + std::to_string(cells.size() + 1));
+                throw ImportError(path, lineNumber, cad::Reason(reason::kTextAfterQuote, cells.size() + 1));
             }
         } else {
             const std::size_t start = i;
@@ -139,9 +157,7 @@ std::optional<Table> ReadTable(const SourceText& source, std::optional<Delimiter
                                                 [](const std::string& cell) { return cell.empty(); });
             if (!extraEmpty) {
                 throw ImportError(source.path(), number,
-                                  "the row has " + std::to_string(row.cells.size()) + " cells, the header names " +
-                                      std::to_string(width) + " columns (cells separated by " +
-                                      DelimiterName(table->delimiter) + ")");
+                                  cad::Reason(CellsSeparatedBy(table->delimiter), row.cells.size(), width));
             }
         }
         row.cells.resize(width);

@@ -24,10 +24,6 @@ std::optional<std::size_t> WholeNumber(std::string_view text) {
     return value;
 }
 
-std::string Columns(std::size_t start) {
-    return "columns " + std::to_string(start + 1) + "-" + std::to_string(start + kColumnWidth);
-}
-
 // The numbers of a "#Sta/Elev=" block after line `header` (an index), as
 // station and elevation pairs; `next` is left at the block's last line.
 std::vector<ProfilePoint> ReadStationElevations(const SourceText& source, std::size_t header, std::size_t count,
@@ -41,8 +37,7 @@ std::vector<ProfilePoint> ReadStationElevations(const SourceText& source, std::s
         ++i;
         if (i >= lines.size() || lines[i].find('=') != std::string::npos) {
             throw ImportError(source.path(), static_cast<int>(header) + 1,
-                              "the #Sta/Elev= block of " + std::to_string(count) + " points holds only " +
-                                  std::to_string(values.size()) + " of its " + std::to_string(needed) + " numbers");
+                              cad::Reason(reason::kBlockShort, count, values.size(), needed));
         }
         const std::string_view line = lines[i];
         const int number = static_cast<int>(i) + 1;
@@ -51,18 +46,18 @@ std::vector<ProfilePoint> ReadStationElevations(const SourceText& source, std::s
             const std::string_view cell = cad::TrimWhiteSpace(line.substr(column, kColumnWidth));
             if (cell.empty()) {
                 if (cad::TrimWhiteSpace(line.substr(column)).empty()) break;  // a short last line
-                throw ImportError(source.path(), number, "no number in " + Columns(column));
+                throw ImportError(source.path(), number,
+                                  cad::Reason(reason::kNoNumberInColumns, column + 1, column + kColumnWidth));
             }
             const auto value = cad::ParseReal(cell);
             if (!value) {
                 throw ImportError(source.path(), number,
-                                  "\"" + std::string(cell) + "\" in " + Columns(column) + " is not a number");
+                                  cad::Reason(reason::kNotANumberInColumns, cell, column + 1, column + kColumnWidth));
             }
             values.push_back(*value);
         }
         if (column < line.size() && !cad::TrimWhiteSpace(line.substr(column)).empty()) {
-            throw ImportError(source.path(), number,
-                              "more numbers than the #Sta/Elev= block's " + std::to_string(count) + " points");
+            throw ImportError(source.path(), number, cad::Reason(reason::kBlockLong, count));
         }
     }
     next = i;
@@ -93,8 +88,7 @@ std::vector<CrossSection> ReadHecRasGeometry(const SourceText& source, const Hec
         if (awaitingTerrain) {
             const CrossSection& last = sections.back();
             throw ImportError(path, last.sourceLine,
-                              "the cross-section " + last.river + " " + last.reach + " " + last.riverStation +
-                                  " has no #Sta/Elev= block");
+                              cad::Reason(reason::kNoBlock, last.river + ' ' + last.reach + ' ' + last.riverStation));
         }
     };
     for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -120,15 +114,15 @@ std::vector<CrossSection> ReadHecRasGeometry(const SourceText& source, const Hec
             std::string_view fields = equals == std::string_view::npos ? std::string_view() : line.substr(equals + 1);
             const auto comma = fields.find(',');
             const auto type = WholeNumber(fields.substr(0, comma));
-            if (!type) throw ImportError(path, number, "the node type is not a number");
+            if (!type) throw ImportError(path, number, cad::Reason(reason::kNodeTypeNotANumber));
             if (*type != 1) continue;  // a bridge, culvert or other structure
-            if (!haveReach) throw ImportError(path, number, "a cross-section before any \"River Reach=\" line");
+            if (!haveReach) throw ImportError(path, number, cad::Reason(reason::kNoReach));
             fields = comma == std::string_view::npos ? std::string_view() : fields.substr(comma + 1);
             const std::string station(cad::TrimWhiteSpace(fields.substr(0, fields.find(','))));
             const auto value = RiverStationValue(station);
-            if (!value) throw ImportError(path, number, "the river station \"" + station + "\" is not a number");
+            if (!value) throw ImportError(path, number, cad::Reason(reason::kRiverStationNotANumber, station));
             const auto kilometre = KilometreText(*value, options.stationUnit);
-            if (!kilometre) throw ImportError(path, number, "the river station \"" + station + "\" is out of range");
+            if (!kilometre) throw ImportError(path, number, cad::Reason(reason::kRiverStationOutOfRange, station));
             CrossSection section;
             section.river = river;
             section.reach = reach;
@@ -140,16 +134,15 @@ std::vector<CrossSection> ReadHecRasGeometry(const SourceText& source, const Hec
             awaitingTerrain = true;
         } else if (StartsWith(line, "#Sta/Elev=") && awaitingTerrain) {
             const auto count = WholeNumber(line.substr(10));
-            if (!count) throw ImportError(path, number, "the number of points of #Sta/Elev= is not a whole number");
-            if (*count == 0) throw ImportError(path, number, "the #Sta/Elev= block has no point");
-            if (*count > kMaxPoints) throw ImportError(path, number, "the #Sta/Elev= block claims too many points");
+            if (!count) throw ImportError(path, number, cad::Reason(reason::kPointCountNotWhole));
+            if (*count == 0) throw ImportError(path, number, cad::Reason(reason::kBlockWithoutPoint));
+            if (*count > kMaxPoints) throw ImportError(path, number, cad::Reason(reason::kBlockTooLarge));
             std::vector<ProfilePoint> points = ReadStationElevations(source, i, *count, i);
             for (std::size_t k = 1; k < points.size(); ++k) {
                 if (points[k].station < points[k - 1].station) {
                     throw ImportError(path, number,
-                                      "station " + ProfileNumberText(points[k].station) + " follows station " +
-                                          ProfileNumberText(points[k - 1].station) +
-                                          ": the stations of a cross-section must ascend");
+                                      cad::Reason(reason::kModelStationsDescend, ProfileNumberText(points[k].station),
+                                                  ProfileNumberText(points[k - 1].station)));
                 }
             }
             sections.back().lines.push_back({options.terrainCode, std::move(points)});
@@ -157,8 +150,7 @@ std::vector<CrossSection> ReadHecRasGeometry(const SourceText& source, const Hec
         }
     }
     requireTerrain();
-    if (sections.empty())
-        throw ImportError(path, 0, "the geometry file holds no cross-section (\"Type RM Length L Ch R = 1\")");
+    if (sections.empty()) throw ImportError(path, 0, cad::Reason(reason::kNoCrossSection));
     return sections;
 }
 

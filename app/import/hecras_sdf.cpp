@@ -74,7 +74,7 @@ WaterLevels ReadGisExportWaterLevels(const SourceText& source) {
         std::vector<double> values;
         for (const std::string& item : CommaList(text)) {
             const auto value = cad::ParseReal(item);
-            if (!value) throw ImportError(path, number, "the water elevation \"" + item + "\" is not a number");
+            if (!value) throw ImportError(path, number, cad::Reason(reason::kWaterElevationNotANumber, item));
             values.push_back(*value);
         }
         return values;
@@ -104,12 +104,12 @@ WaterLevels ReadGisExportWaterLevels(const SourceText& source) {
             block = Block::Other;
         } else if (keyword == "end header" || keyword == "end cross-sections" ||
                    (block == Block::Other && keyword.rfind("end ", 0) == 0)) {
-            if (section) throw ImportError(path, section->line, "the CROSS-SECTION: has no END: record");
+            if (section) throw ImportError(path, section->line, cad::Reason(reason::kNoEnd));
             block = Block::None;
         } else if (block == Block::Header && keyword == "number of profiles") {
             const auto value = cad::ParseReal(record->value);
             if (!value || *value < 1 || *value > 1000 || *value != static_cast<int>(*value)) {
-                throw ImportError(path, number, "the number of profiles is not a whole number from 1 on");
+                throw ImportError(path, number, cad::Reason(reason::kProfileCountNotWhole));
             }
             profileCount = static_cast<std::size_t>(*value);
             profileCountLine = number;
@@ -118,7 +118,7 @@ WaterLevels ReadGisExportWaterLevels(const SourceText& source) {
             result.profiles = CommaList(record->value);
             list = List::ProfileNames;
         } else if (block == Block::CrossSections && keyword == "cross-section") {
-            if (section) throw ImportError(path, section->line, "the CROSS-SECTION: has no END: record");
+            if (section) throw ImportError(path, section->line, cad::Reason(reason::kNoEnd));
             section = Section{number, {}, {}, {}, std::nullopt, 0};
         } else if (section && keyword == "stream id") {
             section->river = std::string(record->value);
@@ -134,19 +134,17 @@ WaterLevels ReadGisExportWaterLevels(const SourceText& source) {
             for (const auto& [value, what] :
                  {std::pair{&section->river, "STREAM ID:"}, std::pair{&section->reach, "REACH ID:"},
                   std::pair{&section->station, "STATION:"}}) {
-                if (value->empty())
-                    throw ImportError(path, section->line, std::string("the CROSS-SECTION: has no ") + what);
+                if (value->empty()) throw ImportError(path, section->line, cad::Reason(reason::kSectionLacks, what));
             }
             sections.push_back(std::move(*section));
             section.reset();
         }
     }
-    if (section) throw ImportError(path, section->line, "the CROSS-SECTION: has no END: record");
+    if (section) throw ImportError(path, section->line, cad::Reason(reason::kNoEnd));
 
     if (profileCount && namesGiven && result.profiles.size() != *profileCount) {
         throw ImportError(path, profileCountLine,
-                          "NUMBER OF PROFILES: is " + std::to_string(*profileCount) + " but PROFILE NAMES: lists " +
-                              std::to_string(result.profiles.size()));
+                          cad::Reason(reason::kProfileCountDiffers, *profileCount, result.profiles.size()));
     }
     if (!namesGiven) {
         // Without names the profiles are counted as HEC-RAS names them.
@@ -159,19 +157,19 @@ WaterLevels ReadGisExportWaterLevels(const SourceText& source) {
     for (const Section& s : sections) {
         if (!s.elevations) continue;  // no results at this cross-section
         if (s.elevations->size() != result.profiles.size()) {
-            throw ImportError(path, s.elevationLine,
-                              "WATER ELEVATION: holds " + std::to_string(s.elevations->size()) + " values for " +
-                                  std::to_string(result.profiles.size()) + " water surface profiles");
+            throw ImportError(
+                path, s.elevationLine,
+                cad::Reason(reason::kElevationCountDiffers, s.elevations->size(), result.profiles.size()));
         }
         const auto station = RiverStationValue(s.station);
-        if (!station) throw ImportError(path, s.line, "the STATION: \"" + s.station + "\" is not a number");
+        if (!station) throw ImportError(path, s.line, cad::Reason(reason::kSectionStationNotANumber, s.station));
         for (std::size_t k = 0; k < result.profiles.size(); ++k) {
             result.levels.push_back(
                 {s.river, s.reach, s.station, *station, result.profiles[k], (*s.elevations)[k], s.elevationLine});
         }
     }
     if (result.levels.empty()) {
-        throw ImportError(path, 0, "the file holds no WATER ELEVATION: (a GIS export of computed results is needed)");
+        throw ImportError(path, 0, cad::Reason(reason::kNoWaterElevation));
     }
     return result;
 }

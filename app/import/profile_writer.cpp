@@ -17,11 +17,10 @@ namespace {
 constexpr std::size_t kMaxLines = 6;  // what the plug-in's reader takes
 
 // The 8-bit text of a field, refused when the code page lacks a character.
-std::string Encoded(const CrossSection& section, const std::string& what, const std::string& text) {
+std::string Encoded(const CrossSection& section, const cad::Wording& what, const std::string& text) {
     std::string bytes = cad::EncodeCp1252(text);
     if (cad::DecodeCp1252(bytes) != text) {
-        throw ImportError(section.source, section.sourceLine,
-                          what + " \"" + text + "\" holds a character that code page 1252 lacks");
+        throw ImportError(section.source, section.sourceLine, cad::Reason(what, text));
     }
     return bytes;
 }
@@ -68,52 +67,49 @@ std::string ProfileNumberText(double value) {
 }
 
 std::string ProfileFileText(const CrossSection& section) {
-    auto refuse = [&](const std::string& reason) { throw ImportError(section.source, section.sourceLine, reason); };
+    auto refuse = [&](cad::Reason why) { throw ImportError(section.source, section.sourceLine, std::move(why)); };
     const std::string kilometre(cad::TrimWhiteSpace(section.kilometre));
     if (kilometre.find(',') != std::string::npos) {
-        refuse("the kilometre \"" + kilometre + "\" holds a comma, which a profile file cannot carry (write 12+450)");
+        refuse(cad::Reason(reason::kKilometreWithComma, kilometre));
     }
-    if (HasControl(kilometre)) refuse("the kilometre \"" + kilometre + "\" holds a tab or a line break");
-    if (section.lines.empty() || section.lines[0].points.empty()) refuse("the cross-section has no point");
+    if (HasControl(kilometre)) refuse(cad::Reason(reason::kKilometreWithControl, kilometre));
+    if (section.lines.empty() || section.lines[0].points.empty()) refuse(cad::Reason(reason::kSectionWithoutPoint));
     if (section.lines.size() > kMaxLines) {
-        refuse("the cross-section has " + std::to_string(section.lines.size()) +
-               " lines; a profile file holds at most 6 (the terrain and 5 more)");
+        refuse(cad::Reason(reason::kTooManyLines, section.lines.size()));
     }
     std::set<std::string> codes;
     for (const ProfileLine& line : section.lines) {
-        if (line.code.empty()) refuse("a line has no code");
+        if (line.code.empty()) refuse(cad::Reason(reason::kLineWithoutCode));
         if (line.code.find(',') != std::string::npos || HasControl(line.code) ||
             cad::TrimWhiteSpace(line.code) != line.code) {
-            refuse("the code \"" + line.code + "\" holds a comma, a tab or blanks at its ends");
+            refuse(cad::Reason(reason::kCodeWithSeparator, line.code));
         }
         if (!codes.insert(line.code).second) {
-            refuse("the code \"" + line.code + "\" is given to two lines; each line needs a code of its own");
+            refuse(cad::Reason(reason::kCodeOfTwoLines, line.code));
         }
         for (const ProfilePoint& point : line.points) {
-            if (!std::isfinite(point.station) || !std::isfinite(point.height)) refuse("a number is not finite");
+            if (!std::isfinite(point.station) || !std::isfinite(point.height)) refuse(cad::Reason(reason::kNotFinite));
             // The reach of the profile check (plug-in and tiefmark): farther no
             // sheet can place a point.
             constexpr double kFarthestMetres = 1e9;
             if (std::fabs(point.station) > kFarthestMetres || std::fabs(point.height) > kFarthestMetres) {
-                refuse("the point at station " + ProfileNumberText(point.station) + ", height " +
-                       ProfileNumberText(point.height) + " of line " + line.code +
-                       " lies beyond \xC2\xB1"
-                       "1000000000 m: no cross-section reaches that far");
+                refuse(cad::Reason(reason::kBeyondReach, ProfileNumberText(point.station),
+                                   ProfileNumberText(point.height), line.code));
             }
         }
     }
     const auto& reference = section.lines[0].points;
     for (std::size_t i = 1; i < reference.size(); ++i) {
         if (reference[i].station < reference[i - 1].station) {
-            refuse("station " + ProfileNumberText(reference[i].station) + " of the terrain follows station " +
-                   ProfileNumberText(reference[i - 1].station) + ": the stations must ascend");
+            refuse(cad::Reason(reason::kTerrainDescends, ProfileNumberText(reference[i].station),
+                               ProfileNumberText(reference[i - 1].station)));
         }
     }
 
-    const std::string prefix = Encoded(section, "the kilometre", kilometre) + ",";
+    const std::string prefix = Encoded(section, reason::kKilometreNotInCodePage, kilometre) + ",";
     std::string text;
     for (const ProfileLine& line : section.lines) {
-        const std::string head = prefix + Encoded(section, "the code", line.code) + "\t ";
+        const std::string head = prefix + Encoded(section, reason::kCodeNotInCodePage, line.code) + "\t ";
         for (const ProfilePoint& point : line.points) {
             text += head + ProfileNumberText(point.station) + "\t" + ProfileNumberText(point.height) + "\r\n";
         }
@@ -133,9 +129,7 @@ std::vector<std::string> ProfileFileNames(const std::vector<CrossSection>& secti
         if (!fresh) {
             const CrossSection& first = *at->second;
             throw ImportError(section.source, section.sourceLine,
-                              "this cross-section and the one of line " + std::to_string(first.sourceLine) +
-                                  " would both be written to " + names.back() +
-                                  " (the same river, reach and kilometre)");
+                              cad::Reason(reason::kSameFile, first.sourceLine, names.back()));
         }
     }
     return names;
@@ -146,7 +140,7 @@ void SaveProfileFiles(const std::vector<std::filesystem::path>& paths, const std
     files.reserve(paths.size());
     for (std::size_t i = 0; i < paths.size(); ++i) files.push_back({paths[i], texts[i]});
     if (const auto failure = cad::ReplaceFiles(files)) {
-        throw ImportError(failure->file.string(), 0, "the file cannot be written: " + failure->reason());
+        throw ImportError(failure->file.string(), 0, cad::Reason(reason::kNotWritten, failure->reason()));
     }
 }
 
@@ -159,16 +153,16 @@ std::vector<std::filesystem::path> WriteProfileFiles(const std::filesystem::path
 
     std::error_code error;
     if (std::filesystem::exists(folder, error) && !std::filesystem::is_directory(folder, error)) {
-        throw ImportError(folder.string(), 0, "is a file, not a folder");
+        throw ImportError(folder.string(), 0, cad::Reason(reason::kIsAFile));
     }
     std::filesystem::create_directories(folder, error);
-    if (error) throw ImportError(folder.string(), 0, "the folder cannot be made: " + error.message());
+    if (error) throw ImportError(folder.string(), 0, cad::Reason(reason::kFolderNotMade, error.message()));
     std::vector<std::filesystem::path> paths;
     for (const std::string& name : names) paths.push_back(folder / name);
     if (!replace) {
         for (const auto& path : paths) {
             if (std::filesystem::exists(path, error)) {
-                throw ImportError(path.string(), 0, "the file exists; give --force to replace it");
+                throw ImportError(path.string(), 0, cad::Reason(reason::kFileExists));
             }
         }
     }

@@ -48,23 +48,23 @@ bool IsValidUtf8(std::string_view bytes) {
 
 SourceText SourceText::Read(const std::string& path) {
     std::error_code error;
-    if (std::filesystem::is_directory(path, error)) throw ImportError(path, 0, "is a folder, not a file");
-    if (!std::filesystem::exists(path, error)) throw ImportError(path, 0, "the file does not exist");
+    if (std::filesystem::is_directory(path, error)) throw ImportError(path, 0, cad::Reason(reason::kIsAFolder));
+    if (!std::filesystem::exists(path, error)) throw ImportError(path, 0, cad::Reason(reason::kFileMissing));
     std::ifstream in(path, std::ios::binary);
-    if (!in) throw ImportError(path, 0, "the file cannot be read");
+    if (!in) throw ImportError(path, 0, cad::Reason(reason::kNotRead));
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) throw ImportError(path, 0, "the file cannot be read");
+    if (in.bad()) throw ImportError(path, 0, cad::Reason(reason::kNotRead));
     return FromBytes(path, bytes);
 }
 
 SourceText SourceText::FromBytes(std::string path, std::string_view bytes) {
     if (bytes.size() >= 2 &&
         ((bytes[0] == '\xFF' && bytes[1] == '\xFE') || (bytes[0] == '\xFE' && bytes[1] == '\xFF'))) {
-        throw ImportError(path, 0, "the file is UTF-16 text; save it as UTF-8 or as ANSI (code page 1252)");
+        throw ImportError(path, 0, cad::Reason(reason::kUtf16));
     }
     if (auto nul = bytes.find('\0'); nul != std::string_view::npos) {
         const int line = 1 + static_cast<int>(std::count(bytes.begin(), bytes.begin() + nul, '\n'));
-        throw ImportError(path, line, "the file holds binary data, not text (a spreadsheet must be saved as CSV)");
+        throw ImportError(path, line, cad::Reason(reason::kBinary));
     }
     if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
     const std::string text = IsValidUtf8(bytes) ? std::string(bytes) : cad::DecodeCp1252(bytes);

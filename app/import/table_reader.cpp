@@ -24,8 +24,6 @@ struct Column {
     std::string code;  // Role::Line
 };
 
-std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
-
 std::vector<Column> Columns(const Table& table, const std::vector<LineName>& lineNames, const TableOptions& options,
                             const std::string& path) {
     std::vector<Column> columns;
@@ -40,8 +38,7 @@ std::vector<Column> Columns(const Table& table, const std::vector<LineName>& lin
             column.role = Role::Ignored;
             for (const TableRow& row : table.rows) {
                 if (!row.cells[i].empty()) {
-                    throw ImportError(path, row.line,
-                                      "column " + number + " has no header but holds " + Quoted(row.cells[i]));
+                    throw ImportError(path, row.line, cad::Reason(reason::kColumnWithoutHeader, number, row.cells[i]));
                 }
             }
         } else if (std::any_of(
@@ -49,37 +46,30 @@ std::vector<Column> Columns(const Table& table, const std::vector<LineName>& lin
                        [&](const std::string& name) { return ComparableName(name) == ComparableName(header); })) {
             column.role = Role::Ignored;
         } else if (IsOneOf(StationColumnNames(), header)) {
-            if (station) throw ImportError(path, line, "two columns name the station");
+            if (station) throw ImportError(path, line, cad::Reason(reason::kTwoStationColumns));
             station = true;
             column.role = Role::Station;
         } else if (IsOneOf(KilometreColumnNames(), header)) {
-            if (kilometre) throw ImportError(path, line, "two columns name the kilometre");
+            if (kilometre) throw ImportError(path, line, cad::Reason(reason::kTwoKilometreColumns));
             kilometre = true;
             column.role = Role::Kilometre;
         } else if (auto code = FindLineCode(lineNames, header)) {
             if (std::find(codes.begin(), codes.end(), *code) != codes.end()) {
-                throw ImportError(
-                    path, line,
-                    "two columns name the line " + *code + " (column " + number + ": " + Quoted(header) + ")");
+                throw ImportError(path, line, cad::Reason(reason::kTwoLineColumns, *code, number, header));
             }
             codes.push_back(*code);
             column.role = Role::Line;
             column.code = *code;
         } else {
-            throw ImportError(path, line,
-                              "column " + number + " " + Quoted(header) +
-                                  " names neither the station, the kilometre nor a line (codes: " +
-                                  LineCodeList(lineNames) + "); pass it over with --ignore " + Quoted(header));
+            throw ImportError(path, line, cad::Reason(reason::kUnknownColumn, number, header, LineCodeList(lineNames)));
         }
         columns.push_back(std::move(column));
     }
     if (codes.empty()) {
-        throw ImportError(path, line, "no column names a line (codes: " + LineCodeList(lineNames) + ")");
+        throw ImportError(path, line, cad::Reason(reason::kNoLineColumn, LineCodeList(lineNames)));
     }
     if (codes.size() > 6) {
-        throw ImportError(path, line,
-                          std::to_string(codes.size()) +
-                              " columns name lines; a profile file holds at most 6 (the terrain and 5 more)");
+        throw ImportError(path, line, cad::Reason(reason::kTooManyLineColumns, codes.size()));
     }
     return columns;
 }
@@ -105,8 +95,7 @@ std::vector<CrossSection> ReadCrossSectionTable(const SourceText& source, const 
                            [](const std::string& cell) { return IsOneOf(StationColumnNames(), cell); });
     });
     if (!table) {
-        throw ImportError(path, 0,
-                          "no header row names the station column (Station, Abstand, Distance, Offset, Sta or X)");
+        throw ImportError(path, 0, cad::Reason(reason::kNoStationColumn));
     }
     const std::vector<Column> columns = Columns(*table, lineNames, options, path);
     std::size_t stationColumn = 0, referenceColumn = columns.size();
@@ -123,7 +112,8 @@ std::vector<CrossSection> ReadCrossSectionTable(const SourceText& source, const 
     std::vector<int> lastStationLine;
     for (const TableRow& row : table->rows) {
         const std::string kilometre = kilometreColumn ? row.cells[*kilometreColumn] : stem.kilometre;
-        if (kilometreColumn && kilometre.empty()) throw ImportError(path, row.line, "the kilometre is empty");
+        if (kilometreColumn && kilometre.empty())
+            throw ImportError(path, row.line, cad::Reason(reason::kKilometreEmpty));
         auto [at, fresh] = byKilometre.emplace(kilometre, sections.size());
         if (fresh) {
             CrossSection section;
@@ -143,16 +133,14 @@ std::vector<CrossSection> ReadCrossSectionTable(const SourceText& source, const 
         const auto station = CellNumber(stationCell);
         if (!station) {
             throw ImportError(path, row.line,
-                              stationCell.empty() ? "the station is empty"
-                                                  : "the station " + Quoted(stationCell) + " is not a number");
+                              stationCell.empty() ? cad::Reason(reason::kStationEmpty)
+                                                  : cad::Reason(reason::kStationNotANumber, stationCell));
         }
         auto& reference = section.lines[0].points;
         if (!reference.empty() && *station < reference.back().station) {
             throw ImportError(path, row.line,
-                              "station " + stationCell + " is below station " +
-                                  ProfileNumberText(reference.back().station) + " of line " +
-                                  std::to_string(lastStationLine[at->second]) +
-                                  ": the stations of a cross-section must ascend");
+                              cad::Reason(reason::kTableStationsDescend, stationCell,
+                                          ProfileNumberText(reference.back().station), lastStationLine[at->second]));
         }
         lastStationLine[at->second] = row.line;
         std::size_t line = 0;
@@ -162,15 +150,14 @@ std::vector<CrossSection> ReadCrossSectionTable(const SourceText& source, const 
             const auto height = CellNumber(cell);
             if (!height && (i == referenceColumn || !cell.empty())) {
                 throw ImportError(path, row.line,
-                                  cell.empty()
-                                      ? "no height of " + columns[i].code + ", the first line, which gives the stations"
-                                      : "the height " + Quoted(cell) + " of " + columns[i].code + " is not a number");
+                                  cell.empty() ? cad::Reason(reason::kNoReferenceHeight, columns[i].code)
+                                               : cad::Reason(reason::kHeightNotANumber, cell, columns[i].code));
             }
             if (height) section.lines[line].points.push_back({*station, *height});
             ++line;
         }
     }
-    if (sections.empty()) throw ImportError(path, table->header.line, "the table has no row below its header");
+    if (sections.empty()) throw ImportError(path, table->header.line, cad::Reason(reason::kNoRow));
     for (CrossSection& section : sections) {
         std::erase_if(section.lines, [](const ProfileLine& line) { return line.points.empty(); });
     }

@@ -62,16 +62,15 @@ WaterLevels ReadWaterLevelTable(const SourceText& source, std::optional<Delimite
         return roles.count(Role::Station) && roles.count(Role::Profile) && roles.count(Role::Elevation);
     });
     if (!table) {
-        throw ImportError(path, 0,
-                          "no header row names the river station, the profile and the elevation (River Sta, "
-                          "Profile, W.S. Elev)");
+        throw ImportError(path, 0, cad::Reason(reason::kNoLevelColumns));
     }
     std::vector<std::optional<std::size_t>> column(5);
     for (std::size_t i = 0; i < table->header.cells.size(); ++i) {
         const Role role = RoleOf(table->header.cells[i]);
         if (role == Role::Other) continue;  // further results of the output table
         auto& slot = column[static_cast<std::size_t>(role)];
-        if (slot) throw ImportError(path, table->header.line, "two columns name " + Quoted(table->header.cells[i]));
+        if (slot)
+            throw ImportError(path, table->header.line, cad::Reason(reason::kTwoColumnsName, table->header.cells[i]));
         slot = i;
     }
     WaterLevels result;
@@ -91,19 +90,19 @@ WaterLevels ReadWaterLevelTable(const SourceText& source, std::optional<Delimite
         const auto station = RiverStationValue(level.riverStation);
         if (!station && IsStructureSection(level.riverStation)) continue;  // "12300 BR U": inside a bridge
         if (!station)
-            throw ImportError(path, row.line, "the river station " + Quoted(level.riverStation) + " is not a number");
+            throw ImportError(path, row.line, cad::Reason(reason::kRiverStationNotANumber, level.riverStation));
         level.station = *station;
-        if (level.profile.empty()) throw ImportError(path, row.line, "the profile name is empty");
+        if (level.profile.empty()) throw ImportError(path, row.line, cad::Reason(reason::kProfileNameEmpty));
         const std::string elevation = cell(Role::Elevation);
         const auto value = CellNumber(elevation);
-        if (!value) throw ImportError(path, row.line, "the elevation " + Quoted(elevation) + " is not a number");
+        if (!value) throw ImportError(path, row.line, cad::Reason(reason::kElevationNotANumber, elevation));
         level.elevation = *value;
         if (std::find(result.profiles.begin(), result.profiles.end(), level.profile) == result.profiles.end()) {
             result.profiles.push_back(level.profile);
         }
         result.levels.push_back(std::move(level));
     }
-    if (result.levels.empty()) throw ImportError(path, table->header.line, "the table has no row below its header");
+    if (result.levels.empty()) throw ImportError(path, table->header.line, cad::Reason(reason::kNoRow));
     return result;
 }
 
@@ -120,13 +119,13 @@ WaterLevels ReadWaterLevels(const SourceText& source, std::optional<Delimiter> d
 void WaterCodeMap::addAssignment(const std::string& text, const std::string& origin, int line) {
     const auto equals = text.find('=');
     if (equals == std::string::npos) {
-        throw ImportError(origin, line, Quoted(text) + " is no NAME=CODE (a water surface profile and its line code)");
+        throw ImportError(origin, line, cad::Reason(reason::kNotNameCode, text));
     }
     Entry entry{std::string(cad::TrimWhiteSpace(std::string_view(text).substr(0, equals))),
                 std::string(cad::TrimWhiteSpace(std::string_view(text).substr(equals + 1))), origin, line};
-    if (entry.name.empty()) throw ImportError(origin, line, Quoted(text) + " names no water surface profile");
+    if (entry.name.empty()) throw ImportError(origin, line, cad::Reason(reason::kNamesNoProfile, text));
     const std::string key = ComparableName(entry.name);
-    if (entries_.count(key)) throw ImportError(origin, line, "the profile " + Quoted(entry.name) + " is mapped twice");
+    if (entries_.count(key)) throw ImportError(origin, line, cad::Reason(reason::kMappedTwice, entry.name));
     entries_.emplace(key, std::move(entry));
 }
 
@@ -153,9 +152,7 @@ void ApplyWaterLevels(std::vector<CrossSection>& sections, const WaterLevels& le
         if (!known) {
             std::string list;
             for (const std::string& profile : levels.profiles) list += (list.empty() ? "" : ", ") + Quoted(profile);
-            throw ImportError(
-                entry.origin, entry.line,
-                "the water surface profile " + Quoted(entry.name) + " is not in " + path + " (profiles: " + list + ")");
+            throw ImportError(entry.origin, entry.line, cad::Reason(reason::kProfileNotIn, entry.name, path, list));
         }
     }
     // The line code of every profile, in the file's order; empty leaves it out.
@@ -173,25 +170,17 @@ void ApplyWaterLevels(std::vector<CrossSection>& sections, const WaterLevels& le
             line = entry->second.line;
             code = entry->second.code.empty() ? std::string() : FindLineCode(lineNames, entry->second.code);
             if (!code) {
-                throw ImportError(
-                    origin, line,
-                    Quoted(entry->second.code) + " is no line code or label (codes: " + LineCodeList(lineNames) + ")");
+                throw ImportError(origin, line,
+                                  cad::Reason(reason::kNoLineCode, entry->second.code, LineCodeList(lineNames)));
             }
         } else {
             code = FindLineCode(lineNames, profile);
         }
         if (!code) {
-            throw ImportError(path, 0,
-                              "the water surface profile " + Quoted(profile) +
-                                  " has no line code: give one with "
-                                  "--water-code " +
-                                  Quoted(profile + "=CODE") + " (codes: " + LineCodeList(lineNames) +
-                                  "), or leave it out with --water-code " + Quoted(profile + "="));
+            throw ImportError(path, 0, cad::Reason(reason::kProfileWithoutCode, profile, LineCodeList(lineNames)));
         }
         if (!code->empty() && !used.insert(*code).second) {
-            throw ImportError(
-                origin, line,
-                "the line code " + *code + " would be given twice (to " + Quoted(profile) + " and to another line)");
+            throw ImportError(origin, line, cad::Reason(reason::kCodeTwice, *code, profile));
         }
         profileCodes.push_back(*code);
     }
@@ -213,23 +202,20 @@ void ApplyWaterLevels(std::vector<CrossSection>& sections, const WaterLevels& le
             if (!level.river.empty() && level.river != section.river) continue;
             if (!level.reach.empty() && level.reach != section.reach) continue;
             if (match) {
-                throw ImportError(path, level.line,
-                                  "the river station " + level.riverStation +
-                                      " stands in several reaches; give the river and the reach");
+                throw ImportError(path, level.line, cad::Reason(reason::kSeveralReaches, level.riverStation));
             }
             match = s;
         }
         const std::string where = (level.river.empty() ? "" : level.river + " ") +
                                   (level.reach.empty() ? "" : level.reach + " ") + level.riverStation;
         if (!match) {
-            throw ImportError(path, level.line, "the cross-section " + where + " is not in the geometry");
+            throw ImportError(path, level.line, cad::Reason(reason::kNotInGeometry, where));
         }
         const std::size_t k = static_cast<std::size_t>(
             std::find(levels.profiles.begin(), levels.profiles.end(), level.profile) - levels.profiles.begin());
         auto& slot = elevations[*match][k];
         if (slot) {
-            throw ImportError(path, level.line,
-                              "a second level of " + Quoted(level.profile) + " at the cross-section " + where);
+            throw ImportError(path, level.line, cad::Reason(reason::kSecondLevel, level.profile, where));
         }
         slot = level.elevation;
     }
@@ -247,10 +233,9 @@ void ApplyWaterLevels(std::vector<CrossSection>& sections, const WaterLevels& le
         }
         if (section.lines.size() > 6) {
             throw ImportError(path, 0,
-                              "the cross-section " + section.river + " " + section.reach + " " + section.riverStation +
-                                  " would get " + std::to_string(section.lines.size() - 1) +
-                                  " water lines; a profile file holds the terrain and at most 5: leave some "
-                                  "profiles out with --water-code \"NAME=\"");
+                              cad::Reason(reason::kTooManyWaterLines,
+                                          section.river + ' ' + section.reach + ' ' + section.riverStation,
+                                          section.lines.size() - 1));
         }
     }
 }

@@ -6,7 +6,6 @@
 #include <system_error>
 
 #include "import/import_error.h"
-#include "reasons.h"
 
 namespace tiefmark {
 
@@ -23,12 +22,13 @@ void SetUpTranslation() {
     std::setlocale(LC_NUMERIC, "C");
     ::bindtextdomain("tiefmark", LocaleFolder().c_str());
     ::bind_textdomain_codeset("tiefmark", "UTF-8");
-    importer::reasonTranslator = &TranslateReason;
+    importer::messageLanguage = MessageLanguage();
 }
 
 cad::Language MessageLanguage() {
-    // The header of the catalog gettext chose (the translation of "") names its language.
-    const std::string_view header = ::dgettext("tiefmark", "");
+    // The header of the catalog gettext chose (the entry of the empty text) names its language.
+    const char* const headerEntry = "";
+    const std::string_view header = ::dgettext("tiefmark", headerEntry);
     return header.find("\nLanguage: de") != std::string_view::npos ? cad::Language::German : cad::Language::English;
 }
 

@@ -287,6 +287,18 @@ TEST(DxfRoundTrip, ControlCharactersInTextsTravelInCaretNotation) {
     )"));
     ASSERT_TRUE(read);
     EXPECT_EQ(dynamic_cast<const Text*>(read->modelSpace().entities().at(0))->textString(), "x^2 ^a\nb\r^^");
+
+    // A group kept raw with a control character right after a caret: the
+    // caret stands for itself, and written so it still does (put in front of
+    // "^A" it made "^^A", a control character and an A).
+    auto kept = Read(DxfLines("0 SECTION\n2 ENTITIES\n0 CIRCLE\n8 A^\x01\n40 1\n0 ENDSEC\n0 EOF\n"));
+    ASSERT_TRUE(kept);
+    const std::string keptText = kept->writeDxfText();
+    EXPECT_NE(keptText.find("\n  8\nA^ ^A\n"), std::string::npos);
+    auto keptBack = RoundTrip(*kept);
+    ASSERT_TRUE(keptBack);
+    EXPECT_TRUE(keptBack->repairs().empty()) << keptBack->repairs().front().describe();
+    EXPECT_EQ(keptBack->writeDxfText(), keptText);
 }
 
 TEST(DxfRoundTrip, RealsComeBackBitForBit) {
@@ -1096,6 +1108,36 @@ TEST(DxfRead, ATableWithoutAHandleGetsOneHandleOnly) {
     for (std::uint64_t h = 1; h < db->handseed(); ++h)
         if (db->get(ObjectId(db.get(), h)) == &table) handles.push_back(h);
     EXPECT_EQ(handles, std::vector<std::uint64_t>{table.handle()});
+}
+
+TEST(DxfRead, EntitiesOfPaperSpaceGoThereBeforeItIsDefined) {
+    // An R12 file without blocks: the line and circle marked as paper space
+    // went to model space (the circle kept its mark, so the drawing saved
+    // put it into paper space when read again).
+    auto db = Read(DxfLines(R"(
+        0 SECTION
+        2 ENTITIES
+        0 LINE
+        8 0
+        67 1
+        0 CIRCLE
+        8 0
+        67 1
+        40 1
+        0 LINE
+        8 0
+        0 ENDSEC
+        0 EOF
+    )"));
+    ASSERT_TRUE(db);
+    ASSERT_NE(db->blocks().find("*Paper_Space"), nullptr);
+    EXPECT_EQ(db->blocks().find("*Paper_Space")->entities().size(), 2u);
+    EXPECT_EQ(db->modelSpace().entities().size(), 1u);
+    auto back = RoundTrip(*db);
+    ASSERT_TRUE(back);
+    EXPECT_TRUE(back->repairs().empty()) << back->repairs().front().describe();
+    EXPECT_EQ(back->blocks().find("*Paper_Space")->entities().size(), 2u);
+    EXPECT_EQ(back->writeDxfText(), db->writeDxfText());
 }
 
 TEST(DxfRead, EntitiesBeforeTheBlocksGoToTheOneModelSpace) {

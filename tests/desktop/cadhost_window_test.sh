@@ -6,6 +6,13 @@
 # placed with a mouse click in the drawing, the drawing saved under a new
 # name; Ctrl+Z and Ctrl+Y, Ctrl+A and Del, a window dragged with the mouse
 # and Del; the program ended with QUIT.
+#
+# Keys and clicks reach the program in the order they are sent, so the test
+# never sleeps for a fixed time: before each step that needs the program in a
+# state, it waits for what shows that state on the X server (a window that
+# appears or goes, the title that names the saved drawing and marks a changed
+# one with "*"), for up to a minute, since a loaded machine can take many
+# seconds to start a program or to save a file to disk.
 # Usage: cadhost_window_test.sh SOURCE_DIR CADHOST TIEFMARK MODULE.arx
 set -eu
 source_dir=$1
@@ -24,22 +31,42 @@ fail() {
     exit 1
 }
 
-# The first visible window whose title matches, waited for up to five seconds.
-window_named() {
-    for _ in $(seq 1 50); do
-        found=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1) || true
-        if [ -n "$found" ]; then
-            echo "$found"
-            return 0
-        fi
+# Runs the command until it succeeds, polling, for at most a minute.
+eventually() {
+    deadline=$(($(date +%s) + 60))
+    until "$@"; do
+        [ "$(date +%s)" -lt "$deadline" ] || return 1
         sleep 0.1
     done
-    return 1
 }
+
+# Whether a visible window's title matches; its id is left in $found.
+shown() {
+    found=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1) || true
+    [ -n "$found" ]
+}
+gone() { ! shown "$1"; }
+
+# The first visible window whose title matches, once there is one.
+window_named() {
+    eventually shown "$1" || return 1
+    echo "$found"
+}
+
+# The main window's title once it matches: the drawing's name, "*" after it
+# while the drawing has changes that are not saved.
+main_titled() { eventually shown "$1" || fail "$2 (the title stayed \"$(xdotool getwindowname "$main")\")"; }
 
 type_line() {
     xdotool type --delay 5 "$1"
     xdotool key Return
+}
+
+# Saves the drawing under a new name; the title names it once it is written.
+saved_as() {
+    type_line "SAVEAS \"$work/$1\""
+    main_titled "^$(echo "$1" | sed 's/\./\\./g') - " "$1 was not saved"
+    [ -s "$work/$1" ] || fail "$1 is empty"
 }
 
 XDG_CONFIG_HOME="$work/config" QT_QPA_PLATFORM=xcb "$cadhost" "$work/plan.dxf" --registry "$work/registry" >"$work/output" 2>&1 &
@@ -47,71 +74,52 @@ pid=$!
 
 main=$(window_named '^plan\.dxf') || fail "no window named after the drawing appeared"
 xdotool windowfocus --sync "$main"
-sleep 0.3
 
 type_line "APPLOAD \"$module\""
 type_line "CHVTTIEFMARK"
 files=$(window_named '^Profildatei zum Öffnen auswählen:') || fail "the profile file dialog did not appear"
 xdotool windowfocus --sync "$files"
-sleep 0.3
 type_line "$source_dir/examples/profiles/Lauter_km_12+450.txt"
 settings=$(window_named '^Einstellungen für Profildarstellung') || fail "the settings dialog did not appear"
 xdotool windowfocus --sync "$settings"
-sleep 0.3
-xdotool key Return  # "Erstellen", the default button
-for _ in $(seq 1 50); do
-    xdotool search --onlyvisible --name '^Einstellungen für Profildarstellung' >/dev/null 2>&1 || break
-    sleep 0.1
-done
+xdotool key Return # "Erstellen", the default button
+eventually gone '^Einstellungen für Profildarstellung' || fail "the settings dialog did not close on Enter"
 
-# The profile hangs at the cursor: move it into the drawing and click.
+# The profile hangs at the cursor: move it into the drawing and click. The
+# command ends with the profile placed, which marks the drawing changed.
 xdotool windowfocus --sync "$main"
 xdotool mousemove --window "$main" 300 300
-sleep 0.2
 xdotool mousemove --window "$main" 320 320
-sleep 0.2
 xdotool click 1
-sleep 0.5
-
-type_line "SAVEAS \"$work/mit_profil.dxf\""
-for _ in $(seq 1 50); do [ -s "$work/mit_profil.dxf" ] && break; sleep 0.1; done
+main_titled '^plan\.dxf\* - ' "the click did not place the profile"
+saved_as mit_profil.dxf
 
 # Undo and redo with the keys: Ctrl+Z takes the whole profile back.
-saved_as() {
-    type_line "SAVEAS \"$work/$1\""
-    for _ in $(seq 1 50); do [ -s "$work/$1" ] && break; sleep 0.1; done
-    [ -s "$work/$1" ] || fail "$1 was not saved"
-}
 xdotool key ctrl+z
-sleep 0.3
+main_titled '^mit_profil\.dxf\* - ' "Ctrl+Z changed nothing"
 saved_as rueckgaengig.dxf
 xdotool key ctrl+y
-sleep 0.3
+main_titled '^rueckgaengig\.dxf\* - ' "Ctrl+Y changed nothing"
 # Select everything with Ctrl+A and erase it with Del, then take that back.
 xdotool key ctrl+a
 xdotool key Delete
-sleep 0.3
 saved_as geloescht.dxf
 xdotool key ctrl+z
-sleep 0.3
+main_titled '^geloescht\.dxf\* - ' "Ctrl+Z after Del changed nothing"
 # A window dragged with the mouse over part of the drawing, then Del.
 xdotool mousemove --window "$main" 30 60 click 1
-sleep 0.2
 xdotool mousemove --window "$main" 400 400 click 1
-sleep 0.2
 xdotool key Delete
-sleep 0.3
 saved_as fenster.dxf
 type_line "QUIT"
 
-for _ in $(seq 1 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$pid" 2>/dev/null && fail "cadhost did not end after QUIT"
+ended() { ! kill -0 "$pid" 2>/dev/null; }
+eventually ended || fail "cadhost did not end after QUIT"
 status=0
 wait "$pid" || status=$?
 pid=""
 [ "$status" -eq 0 ] || fail "cadhost ended with status $status"
 
-[ -s "$work/mit_profil.dxf" ] || fail "the drawing was not saved"
 before=$(grep -c '^TEXT$' "$work/plan.dxf" || true)
 after=$(grep -c '^TEXT$' "$work/mit_profil.dxf" || true)
 [ "$after" -gt $((before + 20)) ] || fail "the profile's texts are missing ($before texts before, $after after)"

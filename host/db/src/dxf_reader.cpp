@@ -815,16 +815,19 @@ void Reader::readBlocks() {
 }
 
 void Reader::readEntities(BlockRecord* model, BlockRecord* paper) {
-    if (!model) {
-        // Known by its name, so that a BLOCK of model space further on (or a
-        // record of the name) finds it rather than making a second one.
-        auto made = std::make_unique<BlockRecord>(takeName(db_.blocks(), "*Model_Space"));
-        model = made.get();
+    // A space the file has not defined yet is made, known by its name, so
+    // that a BLOCK of it further on (or a record of the name) finds it rather
+    // than making a second one.
+    const auto space = [&](const char* name) {
+        auto made = std::make_unique<BlockRecord>(takeName(db_.blocks(), name));
+        BlockRecord* block = made.get();
         A::records(db_.blocks()).push_back(std::move(made));
-        A::database(*model) = &db_;
-        needHandle_.push_back(model);
-        blocksByName_.emplace(UpperName(model->name()), model);
-    }
+        A::database(*block) = &db_;
+        needHandle_.push_back(block);
+        blocksByName_.emplace(UpperName(block->name()), block);
+        return block;
+    };
+    if (!model) model = space("*Model_Space");
     Entity* previous = nullptr;
     BlockRecord* previousBlock = nullptr;
     A::entities(*model).reserve(1024);
@@ -871,7 +874,10 @@ void Reader::readEntities(BlockRecord* model, BlockRecord* paper) {
                     break;
                 }
         }
-        if (paper && (onPaper || A::owner(*entity) == A::handle(*paper)) && A::handle(*paper) != 0)
+        // An entity of paper space goes there, also before paper space is
+        // defined or has its handle (saved, it is written there).
+        if (onPaper && !paper) paper = space("*Paper_Space");
+        if (paper && (onPaper || (A::handle(*paper) != 0 && A::owner(*entity) == A::handle(*paper))))
             place(*paper, std::move(entity));
         else
             place(*model, std::move(entity));

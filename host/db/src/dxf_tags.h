@@ -100,6 +100,8 @@ private:
     Tag peeked_;
 };
 
+std::string DecodeCaret(std::string_view value);
+
 // Writes groups into a text, numbers with std::to_chars. With a sink, the
 // text is handed to it in pieces of a few megabytes as it grows.
 class TagWriter {
@@ -162,6 +164,11 @@ private:
     void write(int code, std::string_view value, bool caret) {
         std::size_t special = 0;
         for (const char c : value) special += NeedsCaret(c, caret);
+        // A control character in a group kept raw (set through the
+        // interface, or in the file): the value is written as what it reads
+        // as, in caret notation, as a caret right before it would otherwise
+        // pair with the one put in front of it.
+        if (!caret && special != 0) return write(code, DecodeCaret(value), true);
         char* p = room(8 + value.size() + special);
         p = writeCode(p, code);
         if (special == 0) {

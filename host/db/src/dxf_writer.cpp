@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <typeinfo>
 
 #include "cadhost/base/save_file.h"
 #include "dxf_io.h"
@@ -311,7 +312,17 @@ void Writer::modelled(const T& e, const Schema<T>& schema) {
 }
 
 void Writer::entity(const Entity& e) {
-    if (const auto* line = dynamic_cast<const Line*>(&e))
+    // The kinds of most entities by their exact type first, without a cast.
+    const std::type_info& type = typeid(e);
+    if (type == typeid(Line))
+        modelled(static_cast<const Line&>(e), A::lineSchema());
+    else if (type == typeid(Polyline))
+        modelled(static_cast<const Polyline&>(e), A::polylineSchema());
+    else if (type == typeid(Text))
+        modelled(static_cast<const Text&>(e), A::textSchema());
+    else if (type == typeid(Solid))
+        modelled(static_cast<const Solid&>(e), A::solidSchema());
+    else if (const auto* line = dynamic_cast<const Line*>(&e))
         modelled(*line, A::lineSchema());
     else if (const auto* pline = dynamic_cast<const Polyline*>(&e))
         modelled(*pline, A::polylineSchema());

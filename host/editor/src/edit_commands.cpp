@@ -13,9 +13,11 @@
 //           or a point: its distance from the base point)
 //
 // Entities on locked layers are left out (and counted). When an entity
-// cannot be moved so (a kind the host keeps as groups and cannot transform,
-// such as a dimension), the command says which kinds and changes nothing:
-// a selection is moved whole or not at all.
+// cannot be moved so (a kind the host keeps as groups and cannot transform
+// so, such as a solid of a modeller or a dimension scaled), the command says
+// which kinds and changes nothing: a selection is moved whole or not at all.
+// A dimension moves with the block that shows it; its copy gets a copy of
+// that block.
 
 #include <cmath>
 #include <map>

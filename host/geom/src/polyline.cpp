@@ -185,22 +185,13 @@ Extents3d GeomExtents(const PolylineData& polyline) {
 
 namespace {
 
-// A polyline in the drawing's plane under a transform that keeps that plane
-// (z still up, nothing tilted): its points move as they are, without the
-// plane's matrices; the same numbers as the general way.
-bool TransformFlatPolyline(PolylineData& polyline, const Matrix3d& m, bool hasArcs) {
-    // Singular as Matrix3d::inverse judges it: relative to the size of the
-    // linear part.
-    const double determinant = m(0, 0) * m(1, 1) - m(0, 1) * m(1, 0);
-    const double size = std::max({std::fabs(m(0, 0)), std::fabs(m(0, 1)), std::fabs(m(1, 0)), std::fabs(m(1, 1))});
-    if (!std::isfinite(determinant) || std::fabs(determinant) <= 1e-10 * size * size) return false;
-    if (hasArcs && !m.isUniformScaledOrthonormal()) return false;
-    const bool mirrored = determinant < 0.0;
-    const double scale = m.scale();
-    double elevation = (m * Point3d(0, 0, polyline.elevation)).z;
+// Moves the vertices from their plane into the new one by `map` (plane to
+// plane), with the widths scaled and the bulges turned round in a mirror.
+void MapVertices(PolylineData& polyline, const Matrix3d& map, bool mirrored, double scale, double thickness) {
+    double elevation = (map * Point3d(0, 0, polyline.elevation)).z;
     for (std::size_t i = 0; i < polyline.vertices.size(); ++i) {
         PolylineVertex& vertex = polyline.vertices[i];
-        const Point3d p = m * Point3d(vertex.point, polyline.elevation);
+        const Point3d p = map * Point3d(vertex.point, polyline.elevation);
         if (i == 0) elevation = p.z;
         vertex.point = p.convert2d();
         if (mirrored) vertex.bulge = -vertex.bulge;
@@ -209,8 +200,14 @@ bool TransformFlatPolyline(PolylineData& polyline, const Matrix3d& m, bool hasAr
     }
     polyline.elevation = elevation;
     polyline.constantWidth *= scale;
-    polyline.thickness *= m(2, 2);
-    return true;
+    polyline.thickness *= thickness;
+}
+
+bool HasArcs(const PolylineData& polyline) {
+    const std::size_t count = SegmentCount(polyline);
+    for (std::size_t i = 0; i < count; ++i)
+        if (polyline.vertices[i].bulge != 0.0) return true;
+    return false;
 }
 
 }  // namespace
@@ -219,18 +216,21 @@ bool TransformPolyline(PolylineData& polyline, const Matrix3d& transform) {
     const Matrix3d& m = transform;
     if (polyline.normal == Vector3d::kZAxis() && m(2, 0) == 0.0 && m(2, 1) == 0.0 && m(0, 2) == 0.0 && m(1, 2) == 0.0 &&
         m(2, 2) > 0.0 && std::isfinite(m(2, 2))) {
-        const std::size_t count = SegmentCount(polyline);
-        bool arcs = false;
-        for (std::size_t i = 0; i < count && !arcs; ++i) arcs = polyline.vertices[i].bulge != 0.0;
-        return TransformFlatPolyline(polyline, m, arcs);
+        // In the drawing's plane, and a transform that keeps it (z still
+        // up, nothing tilted): the plane's matrices are the identity, so the
+        // transform maps the points as they are (the same numbers as below).
+        // Singular as Matrix3d::inverse judges it: relative to the size of
+        // the linear part.
+        const double determinant = m(0, 0) * m(1, 1) - m(0, 1) * m(1, 0);
+        const double size = std::max({std::fabs(m(0, 0)), std::fabs(m(0, 1)), std::fabs(m(1, 0)), std::fabs(m(1, 1))});
+        if (!std::isfinite(determinant) || std::fabs(determinant) <= 1e-10 * size * size) return false;
+        if (HasArcs(polyline) && !m.isUniformScaledOrthonormal()) return false;
+        MapVertices(polyline, m, determinant < 0.0, m.scale(), m(2, 2));
+        return true;
     }
     const auto inverse = transform.inverse();
     if (!inverse) return false;
-    const std::size_t count = SegmentCount(polyline);
-    bool hasArcs = false;
-    for (std::size_t i = 0; i < count; ++i) hasArcs = hasArcs || polyline.vertices[i].bulge != 0.0;
-    const bool uniform = transform.isUniformScaledOrthonormal();
-    if (hasArcs && !uniform) return false;
+    if (HasArcs(polyline) && !transform.isUniformScaledOrthonormal()) return false;
 
     // Normals transform with the inverse transpose of the linear part.
     const Vector3d n = polyline.normal.isZeroLength() ? Vector3d::kZAxis() : polyline.normal.normal();
@@ -247,21 +247,7 @@ bool TransformPolyline(PolylineData& polyline, const Matrix3d& transform) {
     const bool mirrored = (transform * Vector3d::kXAxis())
                               .crossProduct(transform * Vector3d::kYAxis())
                               .dotProduct(transform * Vector3d::kZAxis()) < 0.0;
-    const double scale = transform.scale();
-
-    double elevation = (map * Point3d(0, 0, polyline.elevation)).z;
-    for (std::size_t i = 0; i < polyline.vertices.size(); ++i) {
-        PolylineVertex& vertex = polyline.vertices[i];
-        const Point3d p = map * Point3d(vertex.point, polyline.elevation);
-        if (i == 0) elevation = p.z;
-        vertex.point = p.convert2d();
-        if (mirrored) vertex.bulge = -vertex.bulge;
-        if (vertex.startWidth > 0.0) vertex.startWidth *= scale;
-        if (vertex.endWidth > 0.0) vertex.endWidth *= scale;
-    }
-    polyline.elevation = elevation;
-    polyline.constantWidth *= scale;
-    polyline.thickness *= (transform * n).dotProduct(newNormal);
+    MapVertices(polyline, map, mirrored, transform.scale(), (transform * n).dotProduct(newNormal));
     polyline.normal = newNormal;
     return true;
 }

@@ -16,8 +16,9 @@ namespace cad {
 
 namespace {
 
-constexpr int kFilterUp = 2;                     // each byte less the one above it
-constexpr std::size_t kPieceBytes = 2u << 20;    // filtered bytes a thread compresses at least
+constexpr int kFilterUp = 2;                   // each byte less the one above it
+constexpr std::size_t kPieceBytes = 2u << 20;  // filtered bytes a thread compresses at least
+constexpr std::size_t kLargestPieceBytes = 1u << 30;
 constexpr unsigned kMostThreads = 8;             // the machine is shared: a few are enough
 constexpr std::size_t kChunkBytes = 256u << 10;  // the longest IDAT chunk written
 constexpr std::size_t kBatchBytes = 64u << 10;   // filtered bytes handed to zlib at once
@@ -135,7 +136,10 @@ QByteArray EncodePng(const QImage& image) {
     const std::size_t filtered = (static_cast<std::size_t>(width) * channels + 1) * static_cast<std::size_t>(height);
 
     const unsigned hardware = std::max(1u, std::thread::hardware_concurrency());
-    const std::size_t wanted = std::clamp<std::size_t>(filtered / kPieceBytes, 1, std::min(hardware, kMostThreads));
+    // zlib counts a call's bytes in 32 bits: no piece holds a gigabyte.
+    const std::size_t fewest = filtered / kLargestPieceBytes + 1;
+    const std::size_t wanted =
+        std::max(fewest, std::clamp<std::size_t>(filtered / kPieceBytes, 1, std::min(hardware, kMostThreads)));
     const int count = static_cast<int>(std::min<std::size_t>(wanted, static_cast<std::size_t>(height)));
     std::vector<Piece> pieces(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i) {
