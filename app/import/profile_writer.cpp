@@ -89,6 +89,13 @@ std::string ProfileFileText(const CrossSection& section) {
         }
         for (const ProfilePoint& point : line.points) {
             if (!std::isfinite(point.station) || !std::isfinite(point.height)) refuse(cad::Reason(reason::kNotFinite));
+            // The reach of the profile check (plug-in and tiefmark): farther no
+            // sheet can place a point.
+            constexpr double kFarthestMetres = 1e9;
+            if (std::fabs(point.station) > kFarthestMetres || std::fabs(point.height) > kFarthestMetres) {
+                refuse(cad::Reason(reason::kBeyondReach, ProfileNumberText(point.station),
+                                   ProfileNumberText(point.height), line.code));
+            }
         }
     }
     const auto& reference = section.lines[0].points;

@@ -185,6 +185,11 @@ inline constexpr Wording kCodeOfTwoLines{
     "the code \"{}\" is given to two lines; each line needs a code of its own",
     "der Code „{}“ ist zwei Linien gegeben; jede Linie braucht einen eigenen Code"};
 inline constexpr Wording kNotFinite{"a number is not finite", "eine Zahl ist nicht endlich"};
+// The station, the height, the line's code.
+inline constexpr Wording kBeyondReach{
+    "the point at station {}, height {} of line {} lies beyond ±1000000000 m: no cross-section reaches that far",
+    "der Punkt bei Station {}, Höhe {} der Linie {} liegt jenseits von ±1000000000 m, so weit reicht kein "
+    "Profil"};
 inline constexpr Wording kTerrainDescends{
     "station {} of the terrain follows station {}: the stations must ascend",
     "die Station {} des Geländes folgt auf die Station {}: die Stationen müssen aufsteigen"};

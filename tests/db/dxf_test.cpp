@@ -68,6 +68,16 @@ std::unique_ptr<Database> RoundTrip(const Database& db) {
     return Read(text);
 }
 
+// Saved and read again, the drawing needs no repair and writes the very same
+// text: saving is a fixed point.
+void ExpectSavingIsAFixedPoint(const Database& db) {
+    const std::string written = db.writeDxfText();
+    auto back = RoundTrip(db);
+    ASSERT_TRUE(back);
+    EXPECT_TRUE(back->repairs().empty()) << back->repairs().front().describe();
+    EXPECT_EQ(back->writeDxfText(), written);
+}
+
 // Groups of a small file, one "code\nvalue" pair per element.
 std::string Dxf(std::initializer_list<std::pair<int, std::string>> groups) {
     std::string text;
@@ -295,10 +305,7 @@ TEST(DxfRoundTrip, ControlCharactersInTextsTravelInCaretNotation) {
     ASSERT_TRUE(kept);
     const std::string keptText = kept->writeDxfText();
     EXPECT_NE(keptText.find("\n  8\nA^ ^A\n"), std::string::npos);
-    auto keptBack = RoundTrip(*kept);
-    ASSERT_TRUE(keptBack);
-    EXPECT_TRUE(keptBack->repairs().empty()) << keptBack->repairs().front().describe();
-    EXPECT_EQ(keptBack->writeDxfText(), keptText);
+    ExpectSavingIsAFixedPoint(*kept);
 }
 
 TEST(DxfRoundTrip, RealsComeBackBitForBit) {
@@ -949,10 +956,7 @@ TEST(DxfRead, AStandardDictionaryKeptAsItsGroupsStaysWithWhatItOwns) {
     EXPECT_TRUE(db->repairs().empty()) << db->repairs().front().describe();
     const std::string written = db->writeDxfText();
     EXPECT_NE(written.find("\n 90\n7\n  3\nModel\n"), std::string::npos);
-    auto again = RoundTrip(*db);
-    ASSERT_TRUE(again);
-    EXPECT_TRUE(again->repairs().empty()) << again->repairs().front().describe();
-    EXPECT_EQ(again->writeDxfText(), written);
+    ExpectSavingIsAFixedPoint(*db);
 }
 
 TEST(DxfRead, RepairSummaryCountsByWhatWasDone) {
@@ -1019,17 +1023,13 @@ TEST(DxfRead, ApplicationsOfExtendedDataGetTheirRecords) {
     // A name with a control character: extended data keeps it as the file
     // has it, in caret notation once written, and the record found by it
     // holds it decoded, so that the drawing saved needs no record more.
-    auto odd = Read(DrawingWith("0 LAYER\n5 10\n2 0\n",
-                                "0 LINE\n5 20\n8 0\n1001 A\x01"
-                                "B\n1000 x\n"));
-    ASSERT_TRUE(odd);
-    EXPECT_TRUE(
-        odd->appIds().has("A\x01"
-                          "B"));
-    auto again = RoundTrip(*odd);
+    const std::string odd = std::string("A") + '\x01' + 'B';
+    auto read = Read(DrawingWith("0 LAYER\n5 10\n2 0\n", "0 LINE\n5 20\n8 0\n1001 " + odd + "\n1000 x\n"));
+    ASSERT_TRUE(read);
+    EXPECT_TRUE(read->appIds().has(odd));
+    ExpectSavingIsAFixedPoint(*read);
+    auto again = RoundTrip(*read);
     ASSERT_TRUE(again);
-    EXPECT_TRUE(again->repairs().empty()) << again->repairs().front().describe();
-    EXPECT_EQ(again->writeDxfText(), odd->writeDxfText());
     again->modelSpace().entities().front()->setExtendedData({{1001, "A^AB"}, {1000, "y"}});
     EXPECT_EQ(RoundTrip(*again)->appIds().records().size(), again->appIds().records().size());
 }
@@ -1133,11 +1133,7 @@ TEST(DxfRead, EntitiesOfPaperSpaceGoThereBeforeItIsDefined) {
     ASSERT_NE(db->blocks().find("*Paper_Space"), nullptr);
     EXPECT_EQ(db->blocks().find("*Paper_Space")->entities().size(), 2u);
     EXPECT_EQ(db->modelSpace().entities().size(), 1u);
-    auto back = RoundTrip(*db);
-    ASSERT_TRUE(back);
-    EXPECT_TRUE(back->repairs().empty()) << back->repairs().front().describe();
-    EXPECT_EQ(back->blocks().find("*Paper_Space")->entities().size(), 2u);
-    EXPECT_EQ(back->writeDxfText(), db->writeDxfText());
+    ExpectSavingIsAFixedPoint(*db);
 }
 
 TEST(DxfRead, EntitiesBeforeTheBlocksGoToTheOneModelSpace) {
@@ -1164,9 +1160,7 @@ TEST(DxfRead, EntitiesBeforeTheBlocksGoToTheOneModelSpace) {
     for (const BlockRecord* block : db->blocks().records()) names.push_back(block->name());
     EXPECT_EQ(names, (std::vector<std::string>{"*Model_Space", "*Paper_Space"}));
     EXPECT_EQ(db->modelSpace().entities().size(), 1u);
-    auto back = RoundTrip(*db);
-    ASSERT_TRUE(back);
-    EXPECT_TRUE(back->repairs().empty()) << back->repairs().front().describe();
+    ExpectSavingIsAFixedPoint(*db);
 }
 
 TEST(DxfRead, RecordsOfATakenNameAreKeptUnderNamesOfTheirOwn) {

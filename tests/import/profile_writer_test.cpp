@@ -80,6 +80,10 @@ TEST(ProfileWriter, RefusesWhatAProfileFileCannotCarry) {
          },
          "m.g01:7: station 1 of the terrain follows station 3: the stations must ascend"},
         {"not finite", [](auto& s) { s.lines[1].points[0].height = std::nan(""); }, "m.g01:7: a number is not finite"},
+        // What the profile check of tiefmark draw refuses is not written.
+        {"beyond any terrain", [](auto& s) { s.lines[1].points[0].height = -2.5e9; },
+         "m.g01:7: the point at station 2.5, height -2500000000 of line MW lies beyond \xC2\xB1"
+         "1000000000 m: no cross-section reaches that far"},
         {"outside the code page", [](auto& s) { s.lines[1].code = "\xCE\xA9"; },
          "m.g01:7: the code \"\xCE\xA9\" holds a character that code page 1252 lacks"},
     };
