@@ -1226,6 +1226,9 @@ constexpr StyleGroup kStyleGroups[] = {{"MTEXT", "AcDbMText", 7},   {"ATTRIB", "
 
 }  // namespace
 
+// In step with the `repair` of repairKeptReferences: what this says needs
+// none is an entity that `repair` leaves as it is (no raw groups, no
+// followers, a kind neither kept raw nor a reference).
 bool Reader::NeedsNoRepair(const Entity& entity) {
     const std::type_info& type = typeid(entity);
     if (type != typeid(Line) && type != typeid(Polyline) && type != typeid(Solid) && type != typeid(Text)) return false;
