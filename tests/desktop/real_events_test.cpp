@@ -4,8 +4,6 @@
 // undoable step; a plot through Datei → Plotten with the file typed into
 // the dialog and Enter. Elsewhere (Qt's off-screen platform) the tests skip.
 
-#include <QHeaderView>
-#include <QLabel>
 #include <QStyle>
 #include <QStyleHints>
 #include <QStyleOptionViewItem>
