@@ -1362,7 +1362,11 @@ void Reader::repairKeptEntity(RawEntity& entity) {
             }
             auto [known, first] = lookupOnce(0, db_.layers(), name);
             if (first && known.isNull()) {
-                known = db_.layers().add(std::make_unique<LayerRecord>(name));
+                // Made after the standard records, it takes their linetype
+                // itself (as the layers made before did from them).
+                auto layer = std::make_unique<LayerRecord>(name);
+                layer->setLinetype(db_.linetypes().lookup("Continuous"));
+                known = db_.layers().add(std::move(layer));
                 noteMade(db_.layers(), known, "Layer " + QuoteValue(name) + " fehlte, angelegt");
             }
             lastKeptLayer_ = t.value;
