@@ -61,8 +61,14 @@ constexpr bool FieldsFit(const Table& table) {
                 if (!Reads<T>(field.fromFile)) return false;
                 if (field.storedCode != kNotStored && field.storedCode != CodeOf<T>()) return false;
                 // Only numbers and switches are checked, each saying why it fails.
+                // The reason is read, not compared with null: GCC cannot compare
+                // addresses in a constant expression under -fsanitize=undefined
+                // (a checked field without a reason reads through null here,
+                // which does not compile either).
                 if constexpr (requires { field.check; })
-                    if (field.check != Check::None && (!std::is_same_v<T, std::int32_t> || !field.failed)) return false;
+                    if (field.check != Check::None &&
+                        (!std::is_same_v<T, std::int32_t> || field.failed->english()[0] == '\0'))
+                        return false;
                 if constexpr (requires { field.storedEntries; }) {
                     if constexpr (Entry::isList) {
                         return field.fileStride > 0 && field.storedEntries <= Entry::size;

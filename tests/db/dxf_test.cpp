@@ -959,6 +959,66 @@ TEST(DxfRead, AStandardDictionaryKeptAsItsGroupsStaysWithWhatItOwns) {
     ExpectSavingIsAFixedPoint(*db);
 }
 
+TEST(DxfRead, ALayerMadeForAKeptKindHasItsLinetypeAsTheOthers) {
+    // Made after the standard records it had none, was written with the
+    // name "Continuous", and read again took the record's own spelling.
+    auto db = Read(DxfLines(R"(
+        0 SECTION
+        2 TABLES
+        0 TABLE
+        2 LTYPE
+        0 LTYPE
+        2 CONTINUOUS
+        0 ENDTAB
+        0 TABLE
+        2 LAYER
+        0 LAYER
+        2 0
+        6 CONTINUOUS
+        0 ENDTAB
+        0 ENDSEC
+        0 SECTION
+        2 ENTITIES
+        0 CIRCLE
+        8 Wasser
+        40 1
+        0 ENDSEC
+        0 EOF
+    )"));
+    ASSERT_TRUE(db);
+    const LayerRecord* made = db->layers().find("Wasser");
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->linetypeId(), db->linetypes().lookup("Continuous"));
+    ExpectSavingIsAFixedPoint(*db);
+}
+
+TEST(DxfRead, AStandardEntryOfAnotherKindKeepsWhatItOwns) {
+    // ACAD_LAYOUT an xrecord that owns the layouts: a dictionary is made in
+    // its place, and the xrecord stays with the layouts (it was erased, and
+    // the layouts of the saved drawing with it).
+    std::string text = Database::createDefault()->writeDxfText();
+    const std::size_t entries = text.find("\n  3\nModel\n");
+    ASSERT_NE(entries, std::string::npos);
+    const std::size_t kind = text.rfind("\nDICTIONARY\n", entries);
+    const std::size_t marker = text.find("\nAcDbDictionary\n", kind);
+    ASSERT_LT(marker, entries);
+    text.replace(marker, 16, "\nAcDbXrecord\n");
+    text.replace(kind, 12, "\nXRECORD\n");
+    auto db = Read(text);
+    ASSERT_TRUE(db);
+    std::vector<std::string> report;
+    for (const Repair& r : db->repairs()) report.push_back(r.describe());
+    EXPECT_EQ(report, std::vector<std::string>{HandleToText(db->namedObjectsDictionaryId().handle()) +
+                                               " DICTIONARY: Eintrag \"ACAD_LAYOUT\" fehlte, angelegt"});
+    const std::string written = db->writeDxfText();
+    std::size_t layouts = 0;
+    for (std::size_t at = written.find("\n  0\nLAYOUT\n"); at != std::string::npos;
+         at = written.find("\n  0\nLAYOUT\n", at + 1))
+        ++layouts;
+    EXPECT_EQ(layouts, 2u) << "the layouts of model and paper space, none made";
+    ExpectSavingIsAFixedPoint(*db);
+}
+
 TEST(DxfRead, RepairSummaryCountsByWhatWasDone) {
     auto db = Read(DrawingWith("0 LAYER\n5 10\n2 0\n0 LAYER\n5 11\n2 0\n",
                                "0 LINE\n5 20\n8 0\n6 STRICH\n0 LINE\n5 21\n8 0\n6 STRICH\n"));

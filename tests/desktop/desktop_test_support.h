@@ -64,6 +64,15 @@ inline void Settle(int milliseconds = 100) {
     clock.start();
     while (clock.elapsed() < milliseconds) QApplication::processEvents(QEventLoop::AllEvents, 5);
 }
+// Lets the window handle events until `done` holds, for at most half a
+// minute: events made through the X server come when a loaded machine lets
+// them, so a test waits for what they do rather than for a fixed time.
+inline bool SettleUntil(const std::function<bool()>& done) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < 30000) Settle(5);
+    return done();
+}
 // Runs xdotool to its end while the window handles the events it makes.
 inline void Xdotool(const QStringList& arguments) {
     QProcess xdotool;
@@ -74,7 +83,7 @@ inline void Xdotool(const QStringList& arguments) {
     }
     QElapsedTimer clock;
     clock.start();
-    while (xdotool.state() != QProcess::NotRunning && clock.elapsed() < 10000) {
+    while (xdotool.state() != QProcess::NotRunning && clock.elapsed() < 60000) {
         xdotool.waitForFinished(5);
         QApplication::processEvents(QEventLoop::AllEvents, 5);
     }

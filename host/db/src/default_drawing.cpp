@@ -112,6 +112,10 @@ bool KeptDictionary(const Dictionary& parent, std::string_view name) {
 
 Dictionary& EnsureDictionary(Dictionary& parent, std::string_view name, const StandardObjectAdded& added) {
     if (Dictionary* d = parent.getAt<Dictionary>(name)) return *d;
+    // An entry of the name that is no dictionary gives up its name; its
+    // object stays in the drawing with what it owns (replaced, it would be
+    // erased, and the layouts it held left out on saving).
+    std::erase_if(A::entries(parent), [&](const Dictionary::Entry& entry) { return SameName(entry.name, name); });
     const ObjectId id = parent.setAt(name, std::make_unique<Dictionary>());
     if (added) added(parent, "OBJECTS", "Eintrag \"" + std::string(name) + "\" fehlte, angelegt");
     return *parent.getAt<Dictionary>(name);

@@ -1226,6 +1226,9 @@ constexpr StyleGroup kStyleGroups[] = {{"MTEXT", "AcDbMText", 7},   {"ATTRIB", "
 
 }  // namespace
 
+// In step with the `repair` of repairKeptReferences: what this says needs
+// none is an entity that `repair` leaves as it is (no raw groups, no
+// followers, a kind neither kept raw nor a reference).
 bool Reader::NeedsNoRepair(const Entity& entity) {
     const std::type_info& type = typeid(entity);
     if (type != typeid(Line) && type != typeid(Polyline) && type != typeid(Solid) && type != typeid(Text)) return false;
@@ -1359,7 +1362,11 @@ void Reader::repairKeptEntity(RawEntity& entity) {
             }
             auto [known, first] = lookupOnce(0, db_.layers(), name);
             if (first && known.isNull()) {
-                known = db_.layers().add(std::make_unique<LayerRecord>(name));
+                // Made after the standard records, it takes their linetype
+                // itself (as the layers made before did from them).
+                auto layer = std::make_unique<LayerRecord>(name);
+                layer->setLinetype(db_.linetypes().lookup("Continuous"));
+                known = db_.layers().add(std::move(layer));
                 noteMade(db_.layers(), known, "Layer " + QuoteValue(name) + " fehlte, angelegt");
             }
             lastKeptLayer_ = t.value;
