@@ -11,10 +11,13 @@
 // (those of the shared libraries' own start-up) keep ordinary pages.
 #include <mimalloc.h>
 
+#include <cstdlib>
+
 namespace {
 
 [[maybe_unused]] const bool kLargePages = [] {
-    mi_option_enable(mi_option_large_os_pages);
+    // mimalloc's own variable, where it is set, wins.
+    if (!std::getenv("MIMALLOC_LARGE_OS_PAGES")) mi_option_enable(mi_option_large_os_pages);
     return true;
 }();
 
