@@ -527,9 +527,14 @@ void AddDrawCommand(CLI::App& app, int& status) {
     AddDialogOptions(*draw, *options);
     AddOneProfileOptions(*draw, *options);
     AddInputOptions(*draw, options->input, true, true);
-    draw->callback([options, &status] {
+    RunReportingUsageErrors(
+        *draw, [options] { return Run(*options); }, status);
+}
+
+void RunReportingUsageErrors(CLI::App& command, std::function<int()> run, int& status) {
+    command.callback([run = std::move(run), &status] {
         try {
-            status = Run(*options);
+            status = run();
         } catch (const UsageError& problem) {
             fmt::print(stderr, "tiefmark: {}\n", problem.what());
             status = 1;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -87,5 +88,9 @@ void AddOneProfileOptions(CLI::App& command, DrawOptions& options);
 // a file or option that cannot be used, 2 when the command ended before the
 // profile was placed.
 void AddDrawCommand(CLI::App& app, int& status);
+
+// Makes `run` the command's callback: its status is the program's, and a
+// UsageError ends it with status 1 and its reason on standard error.
+void RunReportingUsageErrors(CLI::App& command, std::function<int()> run, int& status);
 
 }  // namespace tiefmark

@@ -703,14 +703,8 @@ void AddSheetsCommand(CLI::App& app, int& status) {
     }
     AddDialogOptions(*sheets, options->draw);
     AddInputOptions(*sheets, options->draw.input, true, true);
-    sheets->callback([options, &status] {
-        try {
-            status = Run(*options);
-        } catch (const UsageError& problem) {
-            fmt::print(stderr, "tiefmark: {}\n", problem.what());
-            status = 1;
-        }
-    });
+    RunReportingUsageErrors(
+        *sheets, [options] { return Run(*options); }, status);
 }
 
 }  // namespace tiefmark

@@ -49,6 +49,15 @@ Fixture& Shared() {
     return *fixture;
 }
 
+// The line an edit moves.
+cad::Line* FirstLine(Fixture& f) {
+    cad::Line* line = nullptr;
+    f.drawing->modelSpace().forEachEntity([&](const cad::Entity& entity) {
+        if (!line && entity.dxfName() == "LINE") line = f.drawing->get<cad::Line>(entity.id());
+    });
+    return line;
+}
+
 // The frame after the camera came to rest: the whole drawing rendered again. Argument: the
 // zoom factor over the extents (1: everything in view; 8: a detail; -8: zoomed out eight
 // times, every plot a pixel or two).
@@ -70,10 +79,7 @@ BENCHMARK(BM_RestingFrame)->Arg(-8)->Arg(1)->Arg(8)->Arg(64)->Unit(benchmark::kM
 void BM_RestingFrameAfterAChange(benchmark::State& state) {
     Fixture& f = Shared();
     f.view->zoomExtents();
-    cad::Line* line = nullptr;
-    f.drawing->modelSpace().forEachEntity([&](const cad::Entity& entity) {
-        if (!line && entity.dxfName() == "LINE") line = f.drawing->get<cad::Line>(entity.id());
-    });
+    cad::Line* line = FirstLine(f);
     double y = 0;
     for (auto _ : state) {
         line->setEndPoint({10, y += 0.001, 0});
@@ -117,10 +123,7 @@ BENCHMARK(BM_ZoomExtents)->Unit(benchmark::kMillisecond);
 
 void BM_ZoomExtentsAfterAChange(benchmark::State& state) {
     Fixture& f = Shared();
-    cad::Line* line = nullptr;
-    f.drawing->modelSpace().forEachEntity([&](const cad::Entity& entity) {
-        if (!line && entity.dxfName() == "LINE") line = f.drawing->get<cad::Line>(entity.id());
-    });
+    cad::Line* line = FirstLine(f);
     double y = 0;
     for (auto _ : state) {
         line->setEndPoint({10, y += 0.001, 0});

@@ -84,15 +84,10 @@ constexpr bool FieldsFit(const Table& table) {
     return true;
 }
 
-// GCC's null-pointer sanitizer (part of the sanitized tree, which always
-// has the address sanitizer too) does not compare an address with null at
-// compile time; the tables are checked in the other trees.
-#ifndef __SANITIZE_ADDRESS__
 static_assert(FieldsFit(kSettingsFields));
 static_assert(FieldsFit(kLayerFields));
 static_assert(FieldsFit(kTextStyleFields));
 static_assert(FieldsFit(kDefinitionsFields));
-#endif
 
 // A backslash stands for a blank; hyphens are deleted, so "-" is empty.
 std::string SettingText(const std::string& item) {

@@ -118,6 +118,19 @@ TEST(Numbers, FormatRealWritesWhatPrintfWritesInTheCLocale) {
     EXPECT_EQ(cad::FormatReal(-largest, std::chars_format::fixed, 3), expected);
 }
 
+// Counts of steps and samples come from reals that a hostile drawing can make
+// as large as it likes (a circle of radius 1e300): out of range they give the
+// range's end instead of undefined behaviour.
+TEST(Numbers, ClampToIntKeepsToTheRange) {
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    const struct {
+        double value;
+        int expected;
+    } cases[] = {{7.9, 7},    {-0.5, 0},           {1e300, 100}, {-1e300, -10}, {inf, 100},
+                 {-inf, -10}, {std::nan(""), -10}, {100.0, 100}, {-10.0, -10},  {2147483648.0, 100}};
+    for (const auto& c : cases) EXPECT_EQ(cad::ClampToInt(c.value, -10, 100), c.expected) << c.value;
+}
+
 // The suites also run under a German locale (see tests/CMakeLists.txt). A
 // process takes the environment's locale only when asked, as Qt asks; this
 // test asks, so that the conversions meet a comma as the C library's decimal

@@ -64,6 +64,15 @@ inline void Settle(int milliseconds = 100) {
     clock.start();
     while (clock.elapsed() < milliseconds) QApplication::processEvents(QEventLoop::AllEvents, 5);
 }
+// Lets the window handle events until `done` holds, for at most half a
+// minute: events made through the X server come when a loaded machine lets
+// them, so a test waits for what they do rather than for a fixed time.
+inline bool SettleUntil(const std::function<bool()>& done) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < 30000) Settle(5);
+    return done();
+}
 // Runs xdotool to its end while the window handles the events it makes.
 inline void Xdotool(const QStringList& arguments) {
     QProcess xdotool;
@@ -74,7 +83,7 @@ inline void Xdotool(const QStringList& arguments) {
     }
     QElapsedTimer clock;
     clock.start();
-    while (xdotool.state() != QProcess::NotRunning && clock.elapsed() < 10000) {
+    while (xdotool.state() != QProcess::NotRunning && clock.elapsed() < 60000) {
         xdotool.waitForFinished(5);
         QApplication::processEvents(QEventLoop::AllEvents, 5);
     }
@@ -97,8 +106,9 @@ inline QStringList FocusOn(QWidget& window) {
 }
 
 // The user at the keyboard: each step runs once a prompt waits. A prompt
-// that waits with no step left is cancelled after a while, so that a test
-// that goes wrong fails instead of hanging.
+// that waits with no step left is cancelled after ten seconds, so that a test
+// that goes wrong fails instead of hanging (and a loaded machine's late
+// event is still taken).
 class SimulatedUser {
 public:
     explicit SimulatedUser(cad::InteractiveInput& input) : input_(input) {
@@ -110,23 +120,28 @@ public:
 
 private:
     void tick() {
-        if (!input_.isWaiting()) return;
+        if (!input_.isWaiting()) {
+            idle_.invalidate();
+            return;
+        }
         if (!steps_.empty()) {
             auto step = std::move(steps_.front());
             steps_.pop_front();
-            idle_ = 0;
+            idle_.invalidate();
             step();
-        } else if (++idle_ > 2000) {
+        } else if (!idle_.isValid()) {
+            idle_.start();
+        } else if (idle_.elapsed() > 10000) {
             ADD_FAILURE() << "a prompt waited with nothing left to do";
             input_.cancel();
-            idle_ = 0;
+            idle_.invalidate();
         }
     }
 
     cad::InteractiveInput& input_;
     std::deque<std::function<void()>> steps_;
     QTimer timer_;
-    int idle_ = 0;
+    QElapsedTimer idle_;  // how long the prompt has waited with no step left
 };
 
 // A desktop host with its window shown off-screen. Dialogs that a test does

@@ -201,7 +201,7 @@ TEST_F(PluginCommand, TheProfileSnapsToALinesEndWhileItIsDragged) {
     Xdotool(FocusOn(window()));
     ASSERT_FALSE(host->frontEnd().aids().objectSnap);
     Xdotool({"key", "F3"});
-    ASSERT_TRUE(host->frontEnd().aids().objectSnap) << "F3 switches object snap on";
+    ASSERT_TRUE(SettleUntil([&] { return host->frontEnd().aids().objectSnap; })) << "F3 switches object snap on";
 
     const auto profile = kSource / "examples" / "profiles" / "Lauter_km_12+450.txt";
     dialogAnswers.push_back([&](QDialog& dialog) {
@@ -216,6 +216,10 @@ TEST_F(PluginCommand, TheProfileSnapsToALinesEndWhileItIsDragged) {
         const QPoint at = view().toPixel(end).toPoint();
         Xdotool(PointerTo(view(), at + QPoint(9, -6)));
         Xdotool(PointerTo(view(), at + QPoint(5, -4)));
+        SettleUntil([&] {
+            const auto* shown = dynamic_cast<const cad::BlockReference*>(view().transient());
+            return shown != nullptr && shown->position().distanceTo(end) < 1e-9;
+        });
         const auto* dragged = dynamic_cast<const cad::BlockReference*>(view().transient());
         ASSERT_NE(dragged, nullptr) << "the profile follows the cursor";
         EXPECT_LT(dragged->position().distanceTo(end), 1e-9) << "it snapped to the line's end";

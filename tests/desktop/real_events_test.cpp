@@ -5,6 +5,7 @@
 // the dialog and Enter. Elsewhere (Qt's off-screen platform) the tests skip.
 
 #include <QStyle>
+#include <QStyleHints>
 #include <QStyleOptionViewItem>
 #include <QTableWidget>
 
@@ -35,7 +36,7 @@ TEST_F(RealEvents, TheLayerPanelTurnsALayerOffAndMakesAnotherCurrent) {
     Xdotool(FocusOn(window()));
     Xdotool({"key", "alt+a"});  // Ansicht
     Xdotool({"key", "l"});      // Layer
-    ASSERT_TRUE(window().layerPanel().isVisible()) << "Ansicht → Layer shows the panel";
+    ASSERT_TRUE(SettleUntil([&] { return window().layerPanel().isVisible(); })) << "Ansicht → Layer shows the panel";
 
     // The check box "Ein" of the layer Wasser.
     QTableWidget& table = window().layerPanel().table();
@@ -48,21 +49,29 @@ TEST_F(RealEvents, TheLayerPanelTurnsALayerOffAndMakesAnotherCurrent) {
     Xdotool(PointerTo(*table.viewport(), box.center()) + QStringList{"click", "1"});
     const cad::LayerRecord* water = session().drawing().layers().find("Wasser");
     ASSERT_NE(water, nullptr);
-    EXPECT_TRUE(water->isOff()) << history();
+    EXPECT_TRUE(SettleUntil([&] { return water->isOff(); })) << history();
     EXPECT_EQ(session().drawing().undoJournal().undoName(), "LAYER");
 
-    // A double click on the name of Boden makes it current.
+    // A double click on the name of Boden makes it current. Its two clicks
+    // count as one double click however long a loaded machine holds xdotool
+    // up between them.
+    QStyleHints& hints = *QGuiApplication::styleHints();
+    const int interval = hints.mouseDoubleClickInterval();
+    hints.setMouseDoubleClickInterval(10000);
     const QRect name = table.visualItemRect(table.item(rowOf("Boden"), cad::LayerPanel::Name));
     Xdotool(PointerTo(*table.viewport(), name.center()) + QStringList{"click", "--repeat", "2", "--delay", "80", "1"});
+    SettleUntil([&] { return currentLayer() == "Boden"; });
+    hints.setMouseDoubleClickInterval(interval);
     EXPECT_EQ(currentLayer(), "Boden") << history();
     EXPECT_EQ(table.item(rowOf("Boden"), cad::LayerPanel::Current)->text(), QStringLiteral("\u2713"));
 
     // Ctrl+Z takes the steps back one by one.
     Xdotool(FocusOn(window()));
     Xdotool({"key", "ctrl+z"});
+    SettleUntil([&] { return currentLayer() == "0"; });
     EXPECT_EQ(currentLayer(), "0");
     Xdotool({"key", "ctrl+z"});
-    EXPECT_FALSE(session().drawing().layers().find("Wasser")->isOff());
+    EXPECT_TRUE(SettleUntil([&] { return !session().drawing().layers().find("Wasser")->isOff(); }));
     EXPECT_EQ(table.item(rowOf("Wasser"), cad::LayerPanel::On)->checkState(), Qt::Checked) << "the panel follows";
 }
 
@@ -80,11 +89,12 @@ TEST_F(RealEvents, DateiPlottenPlotsIntoTheFileTypedIntoTheDialog) {
         Xdotool(PointerTo(*file, file->rect().center()) + QStringList{"click", "1"});
         Xdotool({"key", "ctrl+a"});
         Xdotool({"type", "--delay", "2", QString::fromStdString(pdf.string())});
+        SettleUntil([&] { return file->text().toStdString() == pdf.string(); });
         EXPECT_EQ(file->text().toStdString(), pdf.string());
         XdotoolLater({"key", "Return"});
     });
     // Should the events go astray, the test fails instead of waiting.
-    QTimer::singleShot(15000, &window(), [this] {
+    QTimer::singleShot(60000, &window(), [this] {
         ADD_FAILURE() << "the plot did not end";
         if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
         host->input().cancel();
@@ -92,9 +102,9 @@ TEST_F(RealEvents, DateiPlottenPlotsIntoTheFileTypedIntoTheDialog) {
     Xdotool(FocusOn(window()));
     Xdotool({"key", "alt+d"});  // Datei
     Xdotool({"key", "p"});      // Plotten...
-    for (int i = 0; i < 50 && !std::filesystem::exists(pdf); ++i) Settle();
+    const std::string plotted = "Geplottet nach \"" + pdf.string() + "\"";
+    EXPECT_TRUE(SettleUntil([&] { return Contains(history(), plotted); })) << history();
     EXPECT_TRUE(std::filesystem::exists(pdf)) << history();
-    EXPECT_TRUE(Contains(history(), "Geplottet nach \"" + pdf.string() + "\"")) << history();
     cad::SetPlotService(nullptr);
 }
 

@@ -316,8 +316,6 @@ std::optional<std::vector<RawTag>> TransformedGroups(std::string_view kind, cons
     return std::move(rewrite.tags());
 }
 
-bool IsTransformableKind(std::string_view kind) { return RulesOf(kind) != nullptr; }
-
 bool GiveCopyItsOwnBlock(const RawEntity& dimension, RawEntity& copy) {
     Database* db = dimension.database();
     const std::string name = ReadDimensionBlockName(dimension);

@@ -88,6 +88,12 @@ struct Connections {
     }
 };
 
+// A point picked in the view as a prompt's answer: a snapped point exactly,
+// a free one to a tenth of a pixel.
+std::string PickedPointAnswer(const AidedPoint& aided, const DrawingView& view) {
+    return aided.snap ? FormatPointAnswer(aided.point) : FormatPickedPoint(aided.point, view.pixelsPerUnit());
+}
+
 }  // namespace
 
 std::string FormatPointAnswer(const Point3d& point) {
@@ -149,10 +155,7 @@ PromptStatus DesktopFrontEnd::getPoint(Session& session, const PointRequest& req
     connections.list.push_back(
         QObject::connect(&view, &DrawingView::pointPicked, &view, [this, &view, &session](const Point3d& p) {
             if (!picking_) return;
-            const AidedPoint aided = aidedPoint(session, p);
-            // A snapped point is given exactly; a free one to a tenth of a pixel.
-            input_.submitAnswer(aided.snap ? FormatPointAnswer(aided.point)
-                                           : FormatPickedPoint(aided.point, view.pixelsPerUnit()));
+            input_.submitAnswer(PickedPointAnswer(aidedPoint(session, p), view));
         }));
     const QPoint cursor = view.mapFromGlobal(QCursor::pos());
     if (view.rect().contains(cursor)) track(view.toWorld(cursor));
@@ -196,9 +199,7 @@ DragStatus DesktopFrontEnd::drag(Session& session, Jig& jig) {
     connections.list.push_back(
         QObject::connect(&view, &DrawingView::pointPicked, &view, [this, &view, &session](const Point3d& p) {
             if (!picking_) return;
-            const AidedPoint aided = aidedPoint(session, p);
-            input_.submitAnswer(aided.snap ? FormatPointAnswer(aided.point)
-                                           : FormatPickedPoint(aided.point, view.pixelsPerUnit()));
+            input_.submitAnswer(PickedPointAnswer(aidedPoint(session, p), view));
         }));
     view.setTransient(jig.entity());
     const QPoint cursor = view.mapFromGlobal(QCursor::pos());

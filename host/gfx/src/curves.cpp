@@ -5,6 +5,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "cadhost/base/numbers.h"
+
 namespace cad {
 
 namespace {
@@ -97,8 +99,8 @@ void FlattenEllipse(const EllipseCurve& e, double tolerance, std::vector<Point2d
     const double step =
         2.0 * std::acos(std::clamp(1.0 - std::max(tolerance, 1e-6) / std::max(radius, 1e-9), -1.0, 1.0));
     const double turns = std::abs(e.sweep) / (2.0 * std::numbers::pi);
-    const int least = std::max(1, static_cast<int>(std::ceil(8.0 * turns)));
-    const int steps = std::clamp(static_cast<int>(std::ceil(std::abs(e.sweep) / std::max(step, 1e-4))), least, 4096);
+    const int least = ClampToInt(std::ceil(8.0 * turns), 1, 4096);
+    const int steps = ClampToInt(std::ceil(std::abs(e.sweep) / std::max(step, 1e-4)), least, 4096);
     for (int i = 0; i <= steps; ++i) {
         const double t = e.start + e.sweep * i / steps;
         points.push_back(e.centre + e.major * std::cos(t) + e.minor * std::sin(t));

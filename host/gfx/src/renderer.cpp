@@ -1,5 +1,6 @@
 #include "cadhost/gfx/renderer.h"
 
+#include "cadhost/base/numbers.h"
 #include "cadhost/base/strings.h"
 #include "cadhost/db/attributes.h"
 #include "cadhost/db/database.h"
@@ -796,7 +797,7 @@ private:
                         double pixelsPerUnit) {
         // Straight pieces of about two pixels, at least a few per quarter turn.
         const double pixels = curve.radius * pixelsPerUnit * curve.sweep();
-        const int steps = std::clamp(static_cast<int>(pixels / 2.0), 8, 2000);
+        const int steps = ClampToInt(pixels / 2.0, 8, 2000);
         auto& points = impl_.points;
         points.clear();
         for (int i = 0; i <= steps; ++i) {
@@ -1050,7 +1051,7 @@ private:
         // Chords no farther than a quarter pixel from the arc.
         const double radiusPixels = std::max(radius * pixelsPerUnit, 0.25);
         const double step = 2.0 * std::acos(std::max(-1.0, 1.0 - 0.25 / radiusPixels));
-        const int count = std::clamp(static_cast<int>(std::ceil(std::abs(sweep) / std::max(step, 1e-3))), 1, 512);
+        const int count = ClampToInt(std::ceil(std::abs(sweep) / std::max(step, 1e-3)), 1, 512);
         for (int i = 1; i < count; ++i) {
             const double angle = start + sweep * i / count;
             impl_.points.push_back(

@@ -32,4 +32,13 @@ std::optional<double> ParseReal(std::string_view text);
 // the C locale, whatever the process locale.
 std::string FormatReal(double value, std::chars_format format, int precision);
 
+// A real number as a whole number from low to high, truncated toward zero: a
+// value outside the range (infinities included) gives the nearer end, NaN
+// gives low. Casting such a value to int directly is undefined behaviour.
+constexpr int ClampToInt(double value, int low, int high) {
+    if (!(value > low)) return low;
+    if (!(value < high)) return high;
+    return static_cast<int>(value);
+}
+
 }  // namespace cad

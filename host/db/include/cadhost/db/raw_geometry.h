@@ -187,9 +187,6 @@ Extents3d KeptGeometryBox(const RawEntity& entity);
 // numbers. The sub-entities (VERTEX, ATTRIB, SEQEND) are kinds of their own.
 std::optional<std::vector<RawTag>> TransformedGroups(std::string_view kind, const std::vector<RawTag>& tags,
                                                      const Matrix3d& m);
-// Whether TransformedGroups knows the kind at all.
-bool IsTransformableKind(std::string_view kind);
-
 // For a copy of a dimension (not yet in the drawing): a copy of the block
 // that shows the dimension, added to the drawing under a new anonymous name
 // (*D and the next free number), which the copy's group 2 then names, so
