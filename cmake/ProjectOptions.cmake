@@ -28,6 +28,25 @@ if(TIEFMARK_FUZZ)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+# The programs that open whole drawings take their memory from mimalloc when
+# the build finds it (Debian's libmimalloc-dev): building a drawing is
+# millions of small objects, which it serves faster than the C library's
+# malloc, on huge pages. Linked into the executable it replaces malloc for the
+# whole process (see host/base/src/process_allocator.cpp). The sanitizer and
+# fuzzing trees keep the sanitizers' allocator.
+if(NOT TIEFMARK_SANITIZE AND NOT TIEFMARK_FUZZ)
+  find_package(mimalloc 2 QUIET)
+endif()
+if(TARGET mimalloc)
+  message(STATUS "Programs that open drawings allocate through mimalloc")
+endif()
+function(tiefmark_use_fast_allocator target)
+  if(TARGET mimalloc)
+    target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/host/base/src/process_allocator.cpp)
+    target_link_libraries(${target} PRIVATE mimalloc)
+  endif()
+endfunction()
+
 # tiefmark_add_test(NAME SOURCES... LIBS ... [LABELS ...])
 # One GoogleTest executable registered with CTest. Labels: "unit" (the
 # default), "program" (starts the project's own programs or runs the plug-in

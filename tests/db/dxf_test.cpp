@@ -234,6 +234,8 @@ TEST(DxfRoundTrip, XrecordItemsAndReferencesExact) {
     apps->setAt("CHVT_Profiles_General", std::make_unique<Xrecord>(items));
     apps->setAt("Nested", std::make_unique<Dictionary>());
     apps->getAt<Dictionary>("Nested")->setAt("Inner", std::make_unique<Xrecord>(TypedValues{{1, "tief"}}));
+    // Of no items, its marker and flag end it: they were read as its items.
+    apps->setAt("Leer", std::make_unique<Xrecord>(TypedValues{}));
 
     auto back = RoundTrip(*db);
     ASSERT_TRUE(back);
@@ -249,6 +251,9 @@ TEST(DxfRoundTrip, XrecordItemsAndReferencesExact) {
     const auto* inner = appsBack->getAt<Dictionary>("Nested");
     ASSERT_NE(inner, nullptr);
     EXPECT_EQ(inner->getAt<Xrecord>("Inner")->items().front().text(), "tief");
+    ASSERT_NE(appsBack->getAt<Xrecord>("Leer"), nullptr);
+    EXPECT_TRUE(appsBack->getAt<Xrecord>("Leer")->items().empty());
+    ExpectSavingIsAFixedPoint(*back);
 }
 
 TEST(DxfRoundTrip, ControlCharactersInTextsTravelInCaretNotation) {
@@ -1168,6 +1173,31 @@ TEST(DxfRead, ATableWithoutAHandleGetsOneHandleOnly) {
     for (std::uint64_t h = 1; h < db->handseed(); ++h)
         if (db->get(ObjectId(db.get(), h)) == &table) handles.push_back(h);
     EXPECT_EQ(handles, std::vector<std::uint64_t>{table.handle()});
+
+    // A table the file has twice is one table under the handle of the first.
+    auto twice = Read(DxfLines(R"(
+        0 SECTION
+        2 TABLES
+        0 TABLE
+        2 LTYPE
+        5 5
+        0 ENDTAB
+        0 TABLE
+        2 LTYPE
+        5 5
+        0 LTYPE
+        5 14
+        2 Strich
+        0 ENDTAB
+        0 ENDSEC
+        0 EOF
+    )"));
+    ASSERT_TRUE(twice);
+    EXPECT_EQ(twice->linetypes().handle(), 5u);
+    for (const Repair& r : twice->repairs())
+        EXPECT_NE(r.action, Repair::Action::Renumbered) << "taken for a handle taken twice: " << r.describe();
+    EXPECT_TRUE(twice->linetypes().has("Strich"));
+    ExpectSavingIsAFixedPoint(*twice);
 }
 
 TEST(DxfRead, EntitiesOfPaperSpaceGoThereBeforeItIsDefined) {

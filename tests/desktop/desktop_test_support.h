@@ -106,8 +106,9 @@ inline QStringList FocusOn(QWidget& window) {
 }
 
 // The user at the keyboard: each step runs once a prompt waits. A prompt
-// that waits with no step left is cancelled after a while, so that a test
-// that goes wrong fails instead of hanging.
+// that waits with no step left is cancelled after ten seconds, so that a test
+// that goes wrong fails instead of hanging (and a loaded machine's late
+// event is still taken).
 class SimulatedUser {
 public:
     explicit SimulatedUser(cad::InteractiveInput& input) : input_(input) {
@@ -119,23 +120,28 @@ public:
 
 private:
     void tick() {
-        if (!input_.isWaiting()) return;
+        if (!input_.isWaiting()) {
+            idle_.invalidate();
+            return;
+        }
         if (!steps_.empty()) {
             auto step = std::move(steps_.front());
             steps_.pop_front();
-            idle_ = 0;
+            idle_.invalidate();
             step();
-        } else if (++idle_ > 2000) {
+        } else if (!idle_.isValid()) {
+            idle_.start();
+        } else if (idle_.elapsed() > 10000) {
             ADD_FAILURE() << "a prompt waited with nothing left to do";
             input_.cancel();
-            idle_ = 0;
+            idle_.invalidate();
         }
     }
 
     cad::InteractiveInput& input_;
     std::deque<std::function<void()>> steps_;
     QTimer timer_;
-    int idle_ = 0;
+    QElapsedTimer idle_;  // how long the prompt has waited with no step left
 };
 
 // A desktop host with its window shown off-screen. Dialogs that a test does

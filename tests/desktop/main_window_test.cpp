@@ -198,7 +198,9 @@ TEST_F(DesktopTest, OpenedDrawingIsShownAndTheViewZoomsAndPans) {
     EXPECT_EQ(view().drawingRenderCount(), renders) << "a moving camera does not wait for a full frame";
     EXPECT_TRUE(HasColourNear(shown, (view().toPixel({0, 0, 0}) + view().toPixel({100, 50, 0})) / 2, Hue::Red))
         << "the kept picture moved with the camera";
-    for (int i = 0; i < 200 && !view().isSettled(); ++i) {
+    QElapsedTimer waited;
+    waited.start();
+    while (!view().isSettled() && waited.elapsed() < 10000) {
         QApplication::processEvents();
         QThread::msleep(5);
         view().repaint();

@@ -619,7 +619,10 @@ void Reader::readTables() {
         expect(t, 0, "TABLE");
         const Tag name = tagger_.take("der Name der Tabelle (Gruppe 2)");
         expect(name, 2, "");
-        tablesRead_.insert(std::string(name.value));
+        // A table the file has twice is one table: it keeps the handle of
+        // its first (kept again, it would be taken for a handle taken twice
+        // and be found under two handles).
+        const bool again = !tablesRead_.insert(std::string(name.value)).second;
         // The table's own groups: handle, owner, count and the rest.
         collect();
         SymbolTableBase* table = nullptr;
@@ -644,6 +647,7 @@ void Reader::readTables() {
         else if (n == "BLOCK_RECORD")
             table = db_.blocks_.get();
         if (!table) throw ParseError{name.line, "unbekannte Tabelle " + QuoteValue(n)};
+        const std::uint64_t handleBefore = A::handle(*table);
         auto& raw = A::raw(*table);
         raw.clear();
         decode(
@@ -654,7 +658,11 @@ void Reader::readTables() {
             [&](const Tag& g) {
                 if (g.value != "AcDbSymbolTable") raw.push_back(ToRaw(g));
             });
-        keep(*table);
+        if (again) {
+            A::handle(*table) = handleBefore;
+        } else {
+            keep(*table);
+        }
         readTable(n, *table);
         t = expectZero("TABLE oder ENDSEC");
     }
@@ -944,9 +952,11 @@ std::unique_ptr<DbObject> Reader::readObject(std::string_view type) {
         auto x = std::make_unique<Xrecord>();
         Xrecord& xr = *x;
         std::size_t itemsFrom = tags_.size();
+        bool marked = false;  // an xrecord of no items ends with its marker and flag
         int mergeStyle = 1;
         for (std::size_t i = 0; i < tags_.size(); ++i)
             if (tags_[i].code == 100 && tags_[i].value == "AcDbXrecord") {
+                marked = true;
                 itemsFrom = i + 1;
                 if (itemsFrom < tags_.size() && tags_[itemsFrom].code == 280) {
                     mergeStyle = tags_[itemsFrom].int32();
@@ -954,7 +964,7 @@ std::unique_ptr<DbObject> Reader::readObject(std::string_view type) {
                 }
                 break;
             }
-        if (itemsFrom == tags_.size()) itemsFrom = LeadingGroupsEnd(tags_);
+        if (!marked) itemsFrom = LeadingGroupsEnd(tags_);
         // Extended data (from a 1001 group on) follows the items.
         std::size_t xdataFrom = itemsFrom;
         while (xdataFrom < tags_.size() && tags_[xdataFrom].code != 1001) ++xdataFrom;
