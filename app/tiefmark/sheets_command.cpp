@@ -432,20 +432,26 @@ void PlotSheets(const SheetsOptions& options, cad::Database& target, const std::
     PlotRequest request;
     request.monochrome = options.monochrome;
     request.dpi = options.dpi;
+    if (!options.png.empty())
+        if (auto problem = PlotLayouts(target, layoutNames, {}, options.png, request)) throw UsageError(*problem);
+    if (options.pdf.empty()) return;
+    // What was written stands before the notices, also where both streams go
+    // to one file.
+    std::fflush(stdout);
     std::vector<std::string> plotted;
     for (std::size_t s = 0; s < sheets.size(); ++s) {
         if (std::max(sheets[s].format.width, sheets[s].format.height) <= 5080.0)
             plotted.push_back(layoutNames[s]);
-        else if (!options.pdf.empty())
+        else
             fmt::print(stderr, "tiefmark: {}\n",
                        tr("{}: {:.0f} mm long, longer than a PDF page can be (5080 mm); not in the PDF", layoutNames[s],
                           std::max(sheets[s].format.width, sheets[s].format.height)));
     }
-    if (!options.pdf.empty() && !plotted.empty())
-        if (auto problem = PlotLayouts(target, plotted, options.pdf, {}, request)) throw UsageError(*problem);
-    if (!options.png.empty())
-        if (auto problem = PlotLayouts(target, layoutNames, {}, options.png, request)) throw UsageError(*problem);
-    if (!options.pdf.empty()) fmt::print("tiefmark: {}\n", tr("plotted to {}", options.pdf));
+    // Without a page there is no PDF: a file of that name from an earlier run
+    // must not pass for this one's.
+    if (plotted.empty()) throw UsageError(tr("no sheet fits on a PDF page: {} is not written", options.pdf));
+    if (auto problem = PlotLayouts(target, plotted, options.pdf, {}, request)) throw UsageError(*problem);
+    fmt::print("tiefmark: {}\n", tr("plotted to {}", options.pdf));
 }
 
 // "497 of 500 profiles drawn, 3 skipped:" and each skipped one with its

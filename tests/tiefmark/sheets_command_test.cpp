@@ -190,6 +190,27 @@ TEST_F(SheetsCommandTest, AWideProfileGoesOnRollPaper) {
     EXPECT_EQ(layouts(out("hoch.dxf")).rfind("Blatt 1 454.1684 309.7661 ", 0), 0u) << layouts(out("hoch.dxf"));
 }
 
+// A PDF page is at most 5080 mm long: a longer roll sheet stays in the drawing
+// but not in the PDF, and a set of such sheets alone writes no PDF at all
+// (the run must not say "plotted" while an older file of the name stays).
+TEST_F(SheetsCommandTest, SheetsLongerThanAPdfPageAreLeftOutOfThePdfAndSaidLast) {
+    const std::string pdf = out("lang.pdf");
+    const auto result = testing_support::RunProgram(
+        {"sh", "-c",
+         testing_support::ShellQuoted(TIEFMARK_PROGRAM) + " sheets " +
+             testing_support::ShellQuoted(kExamples + "/profiles/Altmuehl_km_48+200_gross.txt") + " -o " +
+             testing_support::ShellQuoted(out("lang.dxf")) + " --pdf " + testing_support::ShellQuoted(pdf) + " 2>&1"},
+        folder_.path());
+    EXPECT_EQ(result.status, 1) << result.out;
+    EXPECT_NE(result.out.find("sheet set written"), std::string::npos) << result.out;
+    EXPECT_LT(result.out.find("sheet set written"), result.out.find("longer than a PDF page")) << result.out;
+    EXPECT_NE(result.out.find("no sheet fits on a PDF page: " + pdf + " is not written"), std::string::npos)
+        << result.out;
+    EXPECT_EQ(result.out.find("plotted to"), std::string::npos) << result.out;
+    EXPECT_FALSE(std::filesystem::exists(pdf));
+    EXPECT_TRUE(std::filesystem::exists(out("lang.dxf")));
+}
+
 // Workers draw in parallel what one would draw alone: the same drawing.
 TEST_F(SheetsCommandTest, ParallelAndSequentialRunsGiveTheSameDrawing) {
     const std::vector<std::string> common = {"sheets",         kRiver, "--paper",        "A2",
