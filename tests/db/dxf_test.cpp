@@ -997,6 +997,31 @@ TEST(DxfRead, ALayerMadeForAKeptKindHasItsLinetypeAsTheOthers) {
     ExpectSavingIsAFixedPoint(*db);
 }
 
+TEST(DxfRead, ATextWithoutAStyleIsSavedWithTheStandardStyleAsTheDrawingSpellsIt) {
+    // It was written with the name "Standard", and read again took the
+    // record's own spelling (found by fuzzing).
+    auto db = Read(DxfLines(R"(
+        0 SECTION
+        2 TABLES
+        0 TABLE
+        2 STYLE
+        0 STYLE
+        2 StanDard
+        0 ENDTAB
+        0 ENDSEC
+        0 SECTION
+        2 ENTITIES
+        0 TEXT
+        8 0
+        1 Nr. 2
+        0 ENDSEC
+        0 EOF
+    )"));
+    ASSERT_TRUE(db);
+    EXPECT_NE(db->writeDxfText().find("\n  7\nStanDard\n"), std::string::npos);
+    ExpectSavingIsAFixedPoint(*db);
+}
+
 TEST(DxfRead, AStandardEntryOfAnotherKindKeepsWhatItOwns) {
     // ACAD_LAYOUT an xrecord that owns the layouts: a dictionary is made in
     // its place, and the xrecord stays with the layouts (it was erased, and

@@ -244,7 +244,13 @@ const Schema<Text>& ObjectAccess::textSchema() {
                    DXF_ANGLE(51, oblique_),
                    {7, 1, [](T& o, const Tag& t, ReadContext& ctx) { o.styleId_ = ctx.textStyle(t.value, o); },
                     [](const T& o, TagWriter& w, const WriteContext& ctx) {
-                        w.text(7, ctx.nameOf(o.styleId_, "Standard", o, "Textstil"));
+                        // A text without a style has the standard one, as
+                        // the drawing spells it (read again, the name finds
+                        // that record).
+                        const TextStyleRecord* standard =
+                            o.styleId_.isNull() ? ctx.db.textStyles().find("Standard") : nullptr;
+                        w.text(7, ctx.nameOf(o.styleId_, standard ? std::string_view(standard->name()) : "Standard", o,
+                                             "Textstil"));
                     }},
                    DXF_INT_UNLESS(71, generation_, 0),
                    DXF_INT(72, horizontalMode_),
