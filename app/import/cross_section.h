@@ -8,6 +8,7 @@ namespace tiefmark::importer {
 struct ProfilePoint {
     double station = 0.0;
     double height = 0.0;
+    int sourceLine = 0;  // the line of the source that holds it; 0 where none does alone
 };
 
 // One profile line: its code of the line definitions and its points.

@@ -31,7 +31,9 @@ std::vector<ProfilePoint> ReadStationElevations(const SourceText& source, std::s
     const auto& lines = source.lines();
     const std::size_t needed = 2 * count;
     std::vector<double> values;
+    std::vector<int> valueLines;  // the line of each value
     values.reserve(needed);
+    valueLines.reserve(needed);
     std::size_t i = header;
     while (values.size() < needed) {
         ++i;
@@ -55,6 +57,7 @@ std::vector<ProfilePoint> ReadStationElevations(const SourceText& source, std::s
                                   cad::Reason(reason::kNotANumberInColumns, cell, column + 1, column + kColumnWidth));
             }
             values.push_back(*value);
+            valueLines.push_back(number);
         }
         if (column < line.size() && !cad::TrimWhiteSpace(line.substr(column)).empty()) {
             throw ImportError(source.path(), number, cad::Reason(reason::kBlockLong, count));
@@ -63,7 +66,8 @@ std::vector<ProfilePoint> ReadStationElevations(const SourceText& source, std::s
     next = i;
     std::vector<ProfilePoint> points;
     points.reserve(count);
-    for (std::size_t k = 0; k < needed; k += 2) points.push_back({values[k], values[k + 1]});
+    // A point is named at the line of its station.
+    for (std::size_t k = 0; k < needed; k += 2) points.push_back({values[k], values[k + 1], valueLines[k]});
     return points;
 }
 

@@ -88,13 +88,19 @@ std::string ProfileFileText(const CrossSection& section) {
             refuse(cad::Reason(reason::kCodeOfTwoLines, line.code));
         }
         for (const ProfilePoint& point : line.points) {
-            if (!std::isfinite(point.station) || !std::isfinite(point.height)) refuse(cad::Reason(reason::kNotFinite));
+            // A point's fault is named at its own line where the source has one.
+            auto refusePoint = [&](cad::Reason why) {
+                throw ImportError(section.source, point.sourceLine > 0 ? point.sourceLine : section.sourceLine,
+                                  std::move(why));
+            };
+            if (!std::isfinite(point.station) || !std::isfinite(point.height))
+                refusePoint(cad::Reason(reason::kNotFinite));
             // The reach of the profile check (plug-in and tiefmark): farther no
             // sheet can place a point.
             constexpr double kFarthestMetres = 1e9;
             if (std::fabs(point.station) > kFarthestMetres || std::fabs(point.height) > kFarthestMetres) {
-                refuse(cad::Reason(reason::kBeyondReach, ProfileNumberText(point.station),
-                                   ProfileNumberText(point.height), line.code));
+                refusePoint(cad::Reason(reason::kBeyondReach, ProfileNumberText(point.station),
+                                        ProfileNumberText(point.height), line.code));
             }
         }
     }

@@ -153,7 +153,7 @@ std::vector<CrossSection> ReadCrossSectionTable(const SourceText& source, const 
                                   cell.empty() ? cad::Reason(reason::kNoReferenceHeight, columns[i].code)
                                                : cad::Reason(reason::kHeightNotANumber, cell, columns[i].code));
             }
-            if (height) section.lines[line].points.push_back({*station, *height});
+            if (height) section.lines[line].points.push_back({*station, *height, row.line});
             ++line;
         }
     }

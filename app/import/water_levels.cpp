@@ -228,7 +228,9 @@ void ApplyWaterLevels(std::vector<CrossSection>& sections, const WaterLevels& le
             if (profileCodes[k].empty() || !elevations[s][k]) continue;
             ProfileLine water{profileCodes[k], {}};
             water.points.reserve(terrain.size());
-            for (const ProfilePoint& point : terrain) water.points.push_back({point.station, *elevations[s][k]});
+            // The level's line lies in another file: its points are named by
+            // the cross-section.
+            for (const ProfilePoint& point : terrain) water.points.push_back({point.station, *elevations[s][k], 0});
             section.lines.push_back(std::move(water));
         }
         if (section.lines.size() > 6) {

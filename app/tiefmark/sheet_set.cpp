@@ -34,7 +34,7 @@ bool IsList(const fs::path& path) {
 }
 
 void Collect(const fs::path& input, const std::string& namedIn, int depth, std::vector<ProfileSource>& profiles,
-             std::vector<std::string>& problems) {
+             std::vector<std::string>& problems, std::vector<std::string>& inputProblems) {
     std::error_code error;
     const std::string where = namedIn.empty() ? input.string() : namedIn + ": " + input.string();
     if (fs::is_directory(input, error)) {
@@ -47,9 +47,9 @@ void Collect(const fs::path& input, const std::string& namedIn, int depth, std::
         std::sort(files.begin(), files.end());
         std::sort(folders.begin(), folders.end());
         if (files.empty() && folders.empty())
-            problems.push_back(tr("{}: the folder holds no profile file (.txt, .dat)", where));
+            inputProblems.push_back(tr("{}: the folder holds no profile file (.txt, .dat)", where));
         else if (files.empty())
-            problems.push_back(
+            inputProblems.push_back(
                 tr("{}: the folder holds no profile file (.txt, .dat); its folders ({}) are not "
                    "searched: name the one that holds them",
                    where, JoinNames(folders)));
@@ -65,7 +65,7 @@ void Collect(const fs::path& input, const std::string& namedIn, int depth, std::
         return;
     }
     if (depth > 8) {
-        problems.push_back(tr("{}: lists nested too deep", where));
+        inputProblems.push_back(tr("{}: lists nested too deep", where));
         return;
     }
     std::ifstream list(input);
@@ -76,15 +76,16 @@ void Collect(const fs::path& input, const std::string& namedIn, int depth, std::
         if (entry.empty() || entry.front() == '#') continue;
         fs::path named(entry);
         if (named.is_relative()) named = input.parent_path() / named;
-        Collect(named, input.string() + ":" + std::to_string(number), depth + 1, profiles, problems);
+        Collect(named, input.string() + ":" + std::to_string(number), depth + 1, profiles, problems, inputProblems);
     }
 }
 
 }  // namespace
 
-std::vector<ProfileSource> CollectProfiles(const std::vector<std::string>& inputs, std::vector<std::string>& problems) {
+std::vector<ProfileSource> CollectProfiles(const std::vector<std::string>& inputs, std::vector<std::string>& problems,
+                                           std::vector<std::string>& inputProblems) {
     std::vector<ProfileSource> profiles;
-    for (const std::string& input : inputs) Collect(input, "", 0, profiles, problems);
+    for (const std::string& input : inputs) Collect(input, "", 0, profiles, problems, inputProblems);
     return profiles;
 }
 

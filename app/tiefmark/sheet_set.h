@@ -31,8 +31,11 @@ struct ProfileSource {
 // folder's files ending in .txt or .dat, by name; a list (a file ending in
 // .lst or .list) names one file or folder a line, relative to the list's
 // folder, with empty lines and lines starting with '#' skipped. An input
-// that does not exist gives its message in `problems`.
-std::vector<ProfileSource> CollectProfiles(const std::vector<std::string>& inputs, std::vector<std::string>& problems);
+// that does not exist gives its message in `problems` (a profile that is
+// missing); a folder without a profile file or a list nested too deep gives
+// its message in `inputProblems`, as no profile itself.
+std::vector<ProfileSource> CollectProfiles(const std::vector<std::string>& inputs, std::vector<std::string>& problems,
+                                           std::vector<std::string>& inputProblems);
 
 // A kilometre as German stationing: "12+450" is 12 450 m, "0+875,5" and
 // "km 3+120" (also "3+120.25") read likewise; nothing for any other text.

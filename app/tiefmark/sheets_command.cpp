@@ -323,11 +323,19 @@ SheetFormat PaperFormat(const SheetsOptions& options, const SheetFrame* frame) {
     return format;
 }
 
+// What the inputs gave besides profiles: why a named profile was not read
+// (counted as one skipped), and why a folder or list gave none (no profile
+// itself, so not counted).
+struct InputProblems {
+    std::vector<std::string> profiles;
+    std::vector<std::string> others;
+};
+
 // Reads every profile once for its kilometre, and orders them. Tables and
 // models become profile files first, one per cross-section, which stay
 // while `converted` lives.
 std::vector<Entry> ReadEntries(const SheetsOptions& options, std::vector<ProfileInput>& converted,
-                               std::vector<std::string>& problems, std::vector<std::size_t>& order) {
+                               InputProblems& problems, std::vector<std::size_t>& order) {
     std::vector<Entry> entries;
     std::vector<std::pair<ProfileSource, std::size_t>> sources;
     std::vector<std::string> rivers;  // in the order first met; "" for profile files
@@ -337,7 +345,7 @@ std::vector<Entry> ReadEntries(const SheetsOptions& options, std::vector<Profile
         rivers.push_back(river);
         return rivers.size() - 1;
     };
-    for (ProfileSource& source : CollectProfiles(options.inputs, problems)) {
+    for (ProfileSource& source : CollectProfiles(options.inputs, problems.profiles, problems.others)) {
         try {
             ProfileInput input = ProfileInput::Open(source.path, options.draw.input);
             if (input.format() == importer::InputFormat::ProfileFile) {
@@ -349,7 +357,7 @@ std::vector<Entry> ReadEntries(const SheetsOptions& options, std::vector<Profile
                 sources.push_back({{profile.path, namedIn + " (" + profile.name + ")"}, riverOf(profile.river)});
             converted.push_back(std::move(input));
         } catch (const std::exception& error) {
-            problems.push_back(error.what());
+            problems.profiles.push_back(error.what());
         }
     }
     for (auto& [source, river] : sources) {
@@ -364,7 +372,8 @@ std::vector<Entry> ReadEntries(const SheetsOptions& options, std::vector<Profile
         }
         entries.push_back(std::move(entry));
     }
-    if (entries.empty() && problems.empty()) throw UsageError(_("no profile file given"));
+    if (entries.empty() && problems.profiles.empty() && problems.others.empty())
+        throw UsageError(_("no profile file given"));
     for (std::size_t i = 0; i < entries.size(); ++i)
         if (entries[i].problem.empty()) order.push_back(i);
     const bool byKilometre =
@@ -455,22 +464,29 @@ void PlotSheets(const SheetsOptions& options, cad::Database& target, const std::
 }
 
 // "497 of 500 profiles drawn, 3 skipped:" and each skipped one with its
-// reason; the exit status.
-int ReportSummary(const std::vector<Entry>& entries, const std::vector<std::string>& problems) {
-    std::vector<std::string> skipped = problems;
+// reason, then what a folder or list lacked; the exit status. Only profiles
+// are counted.
+int ReportSummary(const std::vector<Entry>& entries, const InputProblems& problems) {
+    std::vector<std::string> skipped = problems.profiles;
     for (const Entry& entry : entries)
         if (!entry.problem.empty()) skipped.push_back(Describe(entry));
-    const std::size_t total = entries.size() + problems.size();
+    const std::size_t total = entries.size() + problems.profiles.size();
     const std::size_t drawnCount = total - skipped.size();
-    if (skipped.empty()) {
+    if (skipped.empty() && problems.others.empty()) {
         fmt::print("tiefmark: {}\n", tr("{} of {} profiles drawn", drawnCount, total));
         return 0;
     }
     // What was written stands before why the run fails, also where both
     // streams go to one file.
     std::fflush(stdout);
-    fmt::print(stderr, "tiefmark: {}\n", tr("{} of {} profiles drawn, {} skipped:", drawnCount, total, skipped.size()));
-    for (const std::string& problem : skipped) fmt::print(stderr, "  {}\n", problem);
+    if (!skipped.empty()) {
+        fmt::print(stderr, "tiefmark: {}\n",
+                   tr("{} of {} profiles drawn, {} skipped:", drawnCount, total, skipped.size()));
+        for (const std::string& problem : skipped) fmt::print(stderr, "  {}\n", problem);
+    } else if (total > 0) {
+        fmt::print(stderr, "tiefmark: {}\n", tr("{} of {} profiles drawn", drawnCount, total));
+    }
+    for (const std::string& problem : problems.others) fmt::print(stderr, "tiefmark: {}\n", problem);
     return 1;
 }
 
@@ -515,7 +531,7 @@ int Run(SheetsOptions& options) {
         if (options.paper.empty()) frameAt = frameAt - frame->extents.minPoint().asVector();
     }
 
-    std::vector<std::string> problems;
+    InputProblems problems;
     std::vector<std::size_t> order;
     std::vector<ProfileInput> converted;
     std::vector<Entry> entries = ReadEntries(options, converted, problems, order);

@@ -1319,6 +1319,116 @@ TEST(DxfRead, EntitiesBeforeTheBlocksGoToTheOneModelSpace) {
     ExpectSavingIsAFixedPoint(*db);
 }
 
+// What follows an entity as its part (ATTRIB and SEQEND an INSERT, VERTEX and
+// SEQEND a POLYLINE) is taken as its part; after anything else it is an
+// entity of its own, in the order of the file. An ATTRIB after a
+// DICTIONARYVAR among the entities was taken as its part, and its owner
+// changed from one save to the next (found by fuzzing).
+TEST(DxfRead, FollowersArePartsOnlyOfAKindThatHasThem) {
+    const std::string zero = "0 LAYER\n5 10\n2 0\n6 Continuous\n";
+    const std::string attrib = "0 ATTRIB\n8 0\n100 AcDbText\n10 0\n20 0\n40 1\n1 a\n100 AcDbAttribute\n2 T\n70 0\n";
+    const std::string vertex = "0 VERTEX\n8 0\n100 AcDbVertex\n100 AcDb2dVertex\n10 0\n20 0\n70 0\n";
+    const std::string seqend = "0 SEQEND\n8 0\n";
+    const std::string insert = "0 INSERT\n8 0\n100 AcDbBlockReference\n66 1\n2 *Model_Space\n10 0\n20 0\n";
+    const std::string polyline = "0 POLYLINE\n8 0\n100 AcDb2dPolyline\n66 1\n10 0\n20 0\n70 0\n";
+    const struct {
+        const char* name;
+        std::string entities;
+        std::vector<std::string> read;  // kind, and the kinds of its parts
+    } cases[] = {
+        {"attributes of a reference", insert + attrib + attrib + seqend, {"INSERT ATTRIB ATTRIB SEQEND"}},
+        {"vertices of a polyline", polyline + vertex + vertex + seqend, {"POLYLINE VERTEX VERTEX SEQEND"}},
+        {"objects among the entities",
+         "0 XRECORD\n100 AcDbXrecord\n280 1\n1 x\n0 DICTIONARYVAR\n100 DictionaryVariables\n280 0\n1 v\n" + attrib +
+             seqend,
+         {"XRECORD", "DICTIONARYVAR", "ATTRIB", "SEQEND"}},
+        {"a line", "0 LINE\n8 0\n" + vertex + seqend, {"LINE", "VERTEX", "SEQEND"}},
+        {"parts of the other kind",
+         insert + vertex + seqend + polyline + attrib + seqend,
+         {"INSERT", "VERTEX", "SEQEND", "POLYLINE", "ATTRIB", "SEQEND"}},
+        {"the first entities", attrib + seqend + "0 LINE\n8 0\n", {"ATTRIB", "SEQEND", "LINE"}},
+    };
+    const auto kinds = [](const BlockRecord& block) {
+        std::vector<std::string> read;
+        for (const Entity* entity : block.entities()) {
+            std::string kind(entity->dxfName());
+            EXPECT_EQ(entity->ownerId(), block.id()) << kind;
+            for (const Entity* part : entity->subEntities()) {
+                kind.append(1, ' ').append(part->dxfName());
+                EXPECT_EQ(part->ownerId(), entity->id()) << kind;
+            }
+            read.push_back(std::move(kind));
+        }
+        return read;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // In the entities, and in a block.
+        const std::string block = "0 BLOCK\n2 Teil\n10 0\n20 0\n" + c.entities + "0 ENDBLK\n";
+        std::string text = DrawingWith(zero, c.entities);
+        text.resize(text.size() - std::strlen("0\nEOF\n"));
+        auto db = Read(text + DxfLines("0 SECTION\n2 BLOCKS\n" + block + "0 ENDSEC\n0 EOF\n"));
+        ASSERT_TRUE(db);
+        EXPECT_TRUE(db->repairs().empty()) << db->repairs().front().describe();
+        EXPECT_EQ(kinds(db->modelSpace()), c.read);
+        ASSERT_NE(db->blocks().find("Teil"), nullptr);
+        EXPECT_EQ(kinds(*db->blocks().find("Teil")), c.read);
+        ExpectSavingIsAFixedPoint(*db);
+        auto back = RoundTrip(*db);
+        ASSERT_TRUE(back);
+        EXPECT_EQ(kinds(back->modelSpace()), c.read);
+        EXPECT_EQ(kinds(*back->blocks().find("Teil")), c.read);
+    }
+
+    // A follower of its own that is saved right after an entity taking it
+    // (of another section, or of the other space: ENTITIES holds model
+    // space, then paper space) is made its part when read, as it is when
+    // the drawing saved is read again.
+    const std::string attrib21 = "0 ATTRIB\n5 21\n" + attrib.substr(9);
+    const std::string seqend22 = "0 SEQEND\n5 22\n8 0\n";
+    const std::string insert20 = "0 INSERT\n5 20\n" + insert.substr(9);
+    const struct {
+        const char* name;
+        std::string entities;
+        std::vector<std::string> report, model, paper;
+    } saved[] = {
+        {"a reference at the end of a section",
+         insert20 + "0 ENDSEC\n0 SECTION\n2 ENTITIES\n" + attrib21 + seqend22,
+         {"21 ATTRIB: steht gespeichert hinter INSERT 20, als dessen Teil übernommen",
+          "22 SEQEND: steht gespeichert hinter INSERT 20, als dessen Teil übernommen"},
+         {"INSERT ATTRIB SEQEND"},
+         {}},
+        {"an entity of paper space between",
+         insert20 + "0 LINE\n5 23\n8 0\n67 1\n" + attrib21 + seqend22,
+         {"21 ATTRIB: steht gespeichert hinter INSERT 20, als dessen Teil übernommen",
+          "22 SEQEND: steht gespeichert hinter INSERT 20, als dessen Teil übernommen"},
+         {"INSERT ATTRIB SEQEND"},
+         {"LINE"}},
+        {"the first of paper space after the last of model space",
+         "0 ATTRIB\n5 21\n67 1\n" + attrib.substr(9) + "0 LINE\n5 23\n8 0\n67 1\n" + insert20,
+         {"21 ATTRIB: steht gespeichert hinter INSERT 20, als dessen Teil übernommen"},
+         {"INSERT ATTRIB"},
+         {"LINE"}},
+        {"a follower that no saved entity before it takes",
+         "0 LINE\n5 23\n8 0\n0 ENDSEC\n0 SECTION\n2 ENTITIES\n" + attrib21,
+         {},
+         {"LINE", "ATTRIB"},
+         {}},
+    };
+    for (const auto& c : saved) {
+        SCOPED_TRACE(c.name);
+        auto db = Read(DrawingWith(zero, c.entities));
+        ASSERT_TRUE(db);
+        std::vector<std::string> report;
+        for (const Repair& r : db->repairs()) report.push_back(r.describe());
+        EXPECT_EQ(report, c.report);
+        EXPECT_EQ(kinds(db->modelSpace()), c.model);
+        ASSERT_NE(db->blocks().find("*Paper_Space"), nullptr);
+        EXPECT_EQ(kinds(*db->blocks().find("*Paper_Space")), c.paper);
+        ExpectSavingIsAFixedPoint(*db);
+    }
+}
+
 TEST(DxfRead, RecordsOfATakenNameAreKeptUnderNamesOfTheirOwn) {
     // The first record of a name stands; each later one gets the next free
     // "NAME$n", also past a record that already bears such a name, and the

@@ -84,6 +84,14 @@ TEST(ProfileWriter, RefusesWhatAProfileFileCannotCarry) {
         {"beyond any terrain", [](auto& s) { s.lines[1].points[0].height = -2.5e9; },
          "m.g01:7: the point at station 2.5, height -2500000000 of line MW lies beyond \xC2\xB1"
          "1000000000 m: no cross-section reaches that far"},
+        // A point of a known line of the source is named there.
+        {"beyond, at its own line",
+         [](auto& s) {
+             s.lines[1].points[0].height = -2.5e9;
+             s.lines[1].points[0].sourceLine = 12;
+         },
+         "m.g01:12: the point at station 2.5, height -2500000000 of line MW lies beyond \xC2\xB1"
+         "1000000000 m: no cross-section reaches that far"},
         {"outside the code page", [](auto& s) { s.lines[1].code = "\xCE\xA9"; },
          "m.g01:7: the code \"\xCE\xA9\" holds a character that code page 1252 lacks"},
     };

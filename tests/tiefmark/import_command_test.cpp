@@ -48,6 +48,21 @@ TEST_F(ImportCommandTest, ModelAndGisExportBecomeTheExpectedProfileFiles) {
 
 TEST_F(ImportCommandTest, BadInputAndOptionsWriteNothing) {
     const std::string table = folder_.write("Lauter_km_1+000.csv", "Station;GOK\n0;10\n5;x\n").string();
+    // A point beyond the reach of a sheet is named at the row or line that
+    // holds it, not where its cross-section begins.
+    const std::string far = folder_.write("Lauter_km_2+000.csv", "Station;GOK;MW\n0;10;\n5;9;8\n9;11;3e9\n").string();
+    const std::string farModel =
+        folder_
+            .write("weit.g01",
+                   "River Reach=A               ,R1              \n"
+                   "Type RM Length L Ch R = 1 ,100     ,0,0,0\n"
+                   "#Sta/Elev= 6 \n"
+                   "       0      10       5       9      10       8      15       9      20      10\n"
+                   "      25 -2.5e10\n")
+            .string();
+    const std::string beyond =
+        " lies beyond \xC2\xB1"
+        "1000000000 m: no cross-section reaches that far\n";
     struct Case {
         std::vector<std::string> arguments;
         std::string message;
@@ -69,6 +84,10 @@ TEST_F(ImportCommandTest, BadInputAndOptionsWriteNothing) {
              ": the water surface profile \"PF 1\" has no line code: give one with "
              "--water-code \"PF 1=CODE\" (codes: GOK, SOHLE, MNW, MW, MHW, HQ1, HQ10, HQ100, "
              "HQ1000), or leave it out with --water-code \"PF 1=\"\n"},
+        {{"import", "table", far},
+         "tiefmark: " + far + ":4: the point at station 9, height 3000000000 of line MW" + beyond},
+        {{"import", "hecras", farModel},
+         "tiefmark: " + farModel + ":5: the point at station 25, height -25000000000 of line GOK" + beyond},
         {{"import", "hecras", "/etc/passwd"},
          "tiefmark: /etc/passwd: the geometry file holds no cross-section (\"Type RM Length L Ch R = 1\")\n"},
     };

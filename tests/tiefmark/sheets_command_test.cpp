@@ -152,18 +152,31 @@ TEST_F(SheetsCommandTest, SkipsWhatCannotBeDrawnAndSaysSo) {
     EXPECT_TRUE(fs::exists(out("set.dxf")));
 
     // Nothing drawn: nothing written. A folder whose profiles lie in a
-    // folder of its own is named with that folder.
+    // folder of its own is named with that folder, and is no profile in the
+    // count.
     fs::create_directories(folder_.path() / "strecke" / "profile");
     std::ofstream(folder_.path() / "strecke" / "blatt.ini") << "Projekt = Probe\n";
+    const std::string folderProblem = "tiefmark: " + out("strecke") +
+                                      ": the folder holds no profile file (.txt, .dat); its folders (profile) are not "
+                                      "searched: name the one that holds them\n";
     const auto none = run({"sheets", out("leer.txt"), out("strecke"), "-o", out("nichts.dxf")});
     EXPECT_EQ(none.status, 1);
     EXPECT_NE(none.err.find("no profile drawn: " + out("nichts.dxf") + " is not written"), std::string::npos)
         << none.err;
-    EXPECT_NE(none.err.find("strecke: the folder holds no profile file (.txt, .dat); its folders (profile) are not "
-                            "searched"),
-              std::string::npos)
+    EXPECT_NE(none.err.find("tiefmark: 0 of 1 profiles drawn, 1 skipped:\n  " + out("leer.txt")), std::string::npos)
         << none.err;
+    EXPECT_TRUE(none.err.ends_with(folderProblem)) << none.err;
     EXPECT_FALSE(fs::exists(out("nichts.dxf")));
+    // Only the folder: no count of profiles; with a profile drawn, the count
+    // is of that profile alone, and the run still fails.
+    const auto folderOnly = run({"sheets", out("strecke"), "-o", out("nichts.dxf")});
+    EXPECT_EQ(folderOnly.status, 1);
+    EXPECT_EQ(folderOnly.err, "tiefmark: no profile drawn: " + out("nichts.dxf") + " is not written\n" + folderProblem);
+    EXPECT_FALSE(fs::exists(out("nichts.dxf")));
+    const auto withFolder = run({"sheets", good, out("strecke"), "-o", out("mit.dxf")});
+    EXPECT_EQ(withFolder.status, 1);
+    EXPECT_EQ(withFolder.err, "tiefmark: 1 of 1 profiles drawn\n" + folderProblem);
+    EXPECT_TRUE(fs::exists(out("mit.dxf")));
 }
 
 // A profile wider than the drawing area gets a sheet of its own on roll

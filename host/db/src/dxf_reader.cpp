@@ -107,7 +107,14 @@ std::size_t LeadingGroupsEnd(const std::vector<Tag>& tags) {
     return i;
 }
 
-bool IsFollower(std::string_view type) { return type == "ATTRIB" || type == "VERTEX" || type == "SEQEND"; }
+// Whether an entity of kind `owner` takes a follower of kind `type` as its
+// part: ATTRIB and SEQEND follow an INSERT, VERTEX and SEQEND a POLYLINE.
+// After anything else a follower is an entity of its own.
+bool TakesFollower(std::string_view owner, std::string_view type) {
+    if (owner == "INSERT") return type == "ATTRIB" || type == "SEQEND";
+    if (owner == "POLYLINE") return type == "VERTEX" || type == "SEQEND";
+    return false;
+}
 
 bool IsCommonEntityCode(int code) {
     switch (code) {
@@ -289,6 +296,12 @@ private:
     void notePlaced(const BlockRecord& block, std::size_t plain, bool mixed);
     // The block holds only such entities, as placed, owned by its handle.
     bool allPlain(const BlockRecord& block) const;
+    // A follower standing as an entity of its own is saved right after the
+    // entity before it in its block (in ENTITIES model space, then paper
+    // space); one that takes it as its part there (after an INSERT or
+    // POLYLINE of another section or of the other space) would be read
+    // again as that part: it is made that part now, and that is reported.
+    void attachFollowersAsSaved();
     // A later group of a single field's code is kept raw after the field.
     // When the field is at its default it writes nothing, and the drawing
     // read again would take the later group for the field's value: such a
@@ -794,7 +807,7 @@ void Reader::readBlocks() {
                 throw ParseError{e.line, "der Block " + QuoteValue(name) + " wird nicht mit ENDBLK geschlossen"};
             std::unique_ptr<Entity> entity = readEntity(e.value);
             keep(*entity);
-            if (previous && IsFollower(e.value)) {
+            if (previous && TakesFollower(previous->dxfName(), e.value)) {
                 A::subEntities(*previous).push_back(std::move(entity));
                 mixed = true;
                 continue;
@@ -868,7 +881,7 @@ void Reader::readEntities(BlockRecord* model, BlockRecord* paper) {
             throw ParseError{e.line, "der Abschnitt ENTITIES wird nicht mit ENDSEC geschlossen"};
         std::unique_ptr<Entity> entity = readEntity(e.value);
         keep(*entity);
-        if (previous && IsFollower(e.value)) {
+        if (previous && TakesFollower(previous->dxfName(), e.value)) {
             A::subEntities(*previous).push_back(std::move(entity));
             placed(previousBlock).mixed = true;
             continue;
@@ -1056,6 +1069,8 @@ void Reader::finish() {
     if (const TypedValues* seed = db_.headerVariable("$HANDSEED"))
         if (!seed->empty() && seed->front().id().handle() > db_.nextHandle_)
             db_.nextHandle_ = seed->front().id().handle();
+
+    attachFollowersAsSaved();
 
     // Owners follow from where the objects stand.
     const auto own = [&](SymbolTableBase& table) {
@@ -1260,6 +1275,40 @@ bool Reader::allPlain(const BlockRecord& block) const {
     const auto known = plainBlocks_.find(&block);
     return known != plainBlocks_.end() && !mixedBlocks_.contains(&block) &&
            known->second.entities == A::entities(block).size() && known->second.owner == A::handle(block);
+}
+
+void Reader::attachFollowersAsSaved() {
+    // `before`: the entity saved before the first of the block's; the last
+    // of the block's is given back. A block of plain kinds holds none that
+    // takes a follower, nor a follower; both blocks of one moved are mixed
+    // already (a follower is a kept kind, INSERT and POLYLINE no plain one).
+    const auto attach = [&](BlockRecord& block, Entity* before) -> Entity* {
+        auto& entities = A::entities(block);
+        if (allPlain(block)) return entities.empty() ? before : entities.back().get();
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < entities.size(); ++i) {
+            Entity& entity = *entities[i];
+            if (before && TakesFollower(before->dxfName(), entity.dxfName())) {
+                ctx_.repair(entity, Repair::Action::Replaced,
+                            "steht gespeichert hinter " + std::string(before->dxfName()) + ' ' +
+                                HandleToGroupValue(A::handle(*before)) + ", als dessen Teil übernommen");
+                A::subEntities(*before).push_back(std::move(entities[i]));
+                continue;
+            }
+            before = &entity;
+            if (kept != i) entities[kept] = std::move(entities[i]);
+            ++kept;
+        }
+        entities.resize(kept);
+        return before;
+    };
+    BlockRecord* model = db_.blocks_->find("*Model_Space");
+    BlockRecord* paper = db_.blocks_->find("*Paper_Space");
+    for (auto& r : A::records(*db_.blocks_)) {
+        auto& block = static_cast<BlockRecord&>(*r);
+        if (&block != paper) attach(block, nullptr);
+    }
+    if (paper) attach(*paper, model && !A::entities(*model).empty() ? A::entities(*model).back().get() : nullptr);
 }
 
 void Reader::repairKeptReferences() {
