@@ -1225,6 +1225,72 @@ TEST(DxfRead, ATableWithoutAHandleGetsOneHandleOnly) {
     ExpectSavingIsAFixedPoint(*twice);
 }
 
+TEST(DxfRead, ThicknessAndNormalOfLinesSolidsAndTextsAreKeptAsRead) {
+    // Kept beside the entity only when given: each kind with both, a normal
+    // given by its z alone, and none at all (nothing written then).
+    const struct {
+        const char* what;
+        const char* entity;
+        const char* written;  // "" when neither is written
+    } cases[] = {
+        {"a line with both", "0 LINE\n8 0\n39 2.5\n10 1\n20 2\n11 3\n21 4\n210 0.6\n220 0\n230 0.8",
+         " 39\n2.5\n 10\n1.0\n 20\n2.0\n 30\n0.0\n 11\n3.0\n 21\n4.0\n 31\n0.0\n210\n0.6\n220\n0.0\n230\n0.8\n"},
+        {"a line with its normal's z only", "0 LINE\n8 0\n10 1\n20 2\n11 3\n21 4\n230 -1",
+         "210\n0.0\n220\n0.0\n230\n-1.0\n"},
+        {"a line with neither", "0 LINE\n8 0\n10 1\n20 2\n11 3\n21 4", ""},
+        {"a solid with both",
+         "0 SOLID\n8 0\n39 -1.25\n10 0\n20 0\n11 1\n21 0\n12 0\n22 1\n13 1\n23 1\n210 1\n220 0\n230 0", " 39\n-1.25\n"},
+        {"a solid's normal", "0 SOLID\n8 0\n10 0\n20 0\n11 1\n21 0\n12 0\n22 1\n13 1\n23 1\n210 1\n220 0\n230 0",
+         "210\n1.0\n220\n0.0\n230\n0.0\n"},
+        {"a text with both", "0 TEXT\n8 0\n39 0.5\n10 1\n20 1\n40 2.5\n1 Sohle\n210 0\n220 -1\n230 0", " 39\n0.5\n"},
+        {"a text's normal", "0 TEXT\n8 0\n10 1\n20 1\n40 2.5\n1 Sohle\n210 0\n220 -1\n230 0",
+         "210\n0.0\n220\n-1.0\n230\n0.0\n"},
+        {"a text with neither", "0 TEXT\n8 0\n10 1\n20 1\n40 2.5\n1 Sohle", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto db = Read(DxfLines("0 SECTION\n2 ENTITIES\n" + std::string(c.entity) + "\n0 ENDSEC\n0 EOF\n"));
+        ASSERT_TRUE(db);
+        const std::string written = db->writeDxfText();
+        if (*c.written) {
+            EXPECT_NE(written.find(c.written), std::string::npos) << written;
+        } else {
+            const std::size_t entities = written.find("ENTITIES\n");
+            ASSERT_NE(entities, std::string::npos);
+            EXPECT_EQ(written.find("\n 39\n", entities), std::string::npos) << written;
+            EXPECT_EQ(written.find("\n210\n", entities), std::string::npos) << written;
+        }
+        ExpectSavingIsAFixedPoint(*db);
+    }
+
+    // A copy has them, a turn moves the normal, and turning back gives the z
+    // axis again: written as no normal at all.
+    auto db =
+        Read(DxfLines("0 SECTION\n2 ENTITIES\n0 LINE\n8 0\n39 2.5\n10 1\n20 2\n11 3\n21 4\n230 -1\n0 ENDSEC\n0 EOF\n"));
+    ASSERT_TRUE(db);
+    ASSERT_EQ(db->modelSpace().entities().size(), 1u);
+    auto* line = dynamic_cast<Line*>(db->modelSpace().entities().front());
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->thickness(), 2.5);
+    EXPECT_EQ(line->normal(), Vector3d(0, 0, -1));
+    const auto copy = line->clone();
+    EXPECT_EQ(static_cast<const Line&>(*copy).thickness(), 2.5);
+    EXPECT_EQ(static_cast<const Line&>(*copy).normal(), Vector3d(0, 0, -1));
+    ASSERT_TRUE(line->transformBy(Matrix3d::mirroring(Point3d(), Vector3d::kZAxis())));
+    EXPECT_EQ(line->normal(), Vector3d(0, 0, 1));
+    EXPECT_EQ(static_cast<const Line&>(*copy).normal(), Vector3d(0, 0, -1));
+    const std::string written = db->writeDxfText();
+    EXPECT_EQ(written.find("\n210\n", written.find("ENTITIES\n")), std::string::npos) << written;
+    EXPECT_NE(written.find(" 39\n2.5\n"), std::string::npos) << written;
+
+    Line plain(Point3d(0, 0, 0), Point3d(1, 0, 0));
+    EXPECT_EQ(plain.thickness(), 0.0);
+    EXPECT_EQ(plain.normal(), Vector3d::kZAxis());
+    ASSERT_TRUE(plain.transformBy(Matrix3d::rotation(M_PI / 2, Vector3d::kXAxis())));
+    EXPECT_NEAR(plain.normal().y, -1.0, 1e-12);
+    EXPECT_NEAR(plain.normal().z, 0.0, 1e-12);
+}
+
 TEST(DxfRead, EntitiesOfPaperSpaceGoThereBeforeItIsDefined) {
     // An R12 file without blocks: the line and circle marked as paper space
     // went to model space (the circle kept its mark, so the drawing saved

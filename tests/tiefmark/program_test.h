@@ -116,6 +116,13 @@ protected:
         arguments.insert(arguments.begin(), TIEFMARK_PROGRAM);
         return RunProgram(arguments, folder_.path());
     }
+    // The same with standard error joined to standard output, in the order
+    // the program wrote them (as into a log file).
+    ProgramResult runIntoOneStream(const std::vector<std::string>& arguments) {
+        std::string line = ShellQuoted(TIEFMARK_PROGRAM);
+        for (const std::string& argument : arguments) line += ' ' + ShellQuoted(argument);
+        return RunProgram({"sh", "-c", line + " 2>&1"}, folder_.path());
+    }
     // A copy of the example installation that a test may spoil.
     std::string copyInstallation() {
         const auto target = folder_.path() / "installation";

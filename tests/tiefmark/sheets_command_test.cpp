@@ -208,12 +208,8 @@ TEST_F(SheetsCommandTest, AWideProfileGoesOnRollPaper) {
 // (the run must not say "plotted" while an older file of the name stays).
 TEST_F(SheetsCommandTest, SheetsLongerThanAPdfPageAreLeftOutOfThePdfAndSaidLast) {
     const std::string pdf = out("lang.pdf");
-    const auto result = testing_support::RunProgram(
-        {"sh", "-c",
-         testing_support::ShellQuoted(TIEFMARK_PROGRAM) + " sheets " +
-             testing_support::ShellQuoted(kExamples + "/profiles/Altmuehl_km_48+200_gross.txt") + " -o " +
-             testing_support::ShellQuoted(out("lang.dxf")) + " --pdf " + testing_support::ShellQuoted(pdf) + " 2>&1"},
-        folder_.path());
+    const auto result = runIntoOneStream(
+        {"sheets", kExamples + "/profiles/Altmuehl_km_48+200_gross.txt", "-o", out("lang.dxf"), "--pdf", pdf});
     EXPECT_EQ(result.status, 1) << result.out;
     EXPECT_NE(result.out.find("sheet set written"), std::string::npos) << result.out;
     EXPECT_LT(result.out.find("sheet set written"), result.out.find("longer than a PDF page")) << result.out;
@@ -370,12 +366,7 @@ TEST_F(SheetsCommandTest, SaysWhatReadingTheDrawingRepaired) {
 // why, also where both streams go to one file.
 TEST_F(SheetsCommandTest, ProfileSkippedIsTheLastLineOfTheRun) {
     const std::string missing = out("fehlt.txt");
-    const auto result = testing_support::RunProgram(
-        {"sh", "-c",
-         testing_support::ShellQuoted(TIEFMARK_PROGRAM) + " sheets " +
-             testing_support::ShellQuoted(kRiver + "/Muehlbach_km_0+300.txt") + " " +
-             testing_support::ShellQuoted(missing) + " -o " + testing_support::ShellQuoted(out("set.dxf")) + " 2>&1"},
-        folder_.path());
+    const auto result = runIntoOneStream({"sheets", kRiver + "/Muehlbach_km_0+300.txt", missing, "-o", out("set.dxf")});
     EXPECT_EQ(result.status, 1) << result.out;
     EXPECT_TRUE(result.out.ends_with("tiefmark: 1 of 2 profiles drawn, 1 skipped:\n  " + missing + ": not found\n"))
         << result.out;

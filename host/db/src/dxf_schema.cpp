@@ -108,6 +108,27 @@ bool SameLinetypeByLayer(std::string_view name) { return EqualsIgnoringAsciiCase
                 if (!(o.m == Vector3d(0, 0, 1))) w.point(210, Point3d(o.m.x, o.m.y, o.m.z)); \
             }                                                                                \
     }
+// The thickness (39) and normal (210) of a line, solid or text: see Extrusion.
+#define DXF_THICKNESS                                                                         \
+    Field<T> {                                                                                \
+        39, 1, [](T& o, const Tag& t, ReadContext&) { o.extrusion_.setThickness(t.real()); }, \
+            [](const T& o, TagWriter& w, const WriteContext&) {                               \
+                if (o.extrusion_.thickness() != 0.0) w.real(39, o.extrusion_.thickness());    \
+            }                                                                                 \
+    }
+#define DXF_EXTRUSION_NORMAL                                                         \
+    Field<T> {                                                                       \
+        210, 3,                                                                      \
+            [](T& o, const Tag& t, ReadContext&) {                                   \
+                Vector3d normal = o.extrusion_.normal();                             \
+                SetAxis(normal, t, 210);                                             \
+                o.extrusion_.setNormal(normal);                                      \
+            },                                                                       \
+            [](const T& o, TagWriter& w, const WriteContext&) {                      \
+                const Vector3d n = o.extrusion_.normal();                            \
+                if (!(n == Vector3d(0, 0, 1))) w.point(210, Point3d(n.x, n.y, n.z)); \
+            }                                                                        \
+    }
 
 const Schema<Entity>& ObjectAccess::entitySchema() {
     using T = Entity;
@@ -155,9 +176,7 @@ const Schema<Entity>& ObjectAccess::entitySchema() {
 const Schema<Line>& ObjectAccess::lineSchema() {
     using T = Line;
     static const Schema<T> schema(
-        "LINE",
-        {{"AcDbLine",
-          {DXF_REAL_UNLESS(39, thickness_, 0.0), DXF_POINT(10, start_), DXF_POINT(11, end_), DXF_NORMAL(normal_)}}});
+        "LINE", {{"AcDbLine", {DXF_THICKNESS, DXF_POINT(10, start_), DXF_POINT(11, end_), DXF_EXTRUSION_NORMAL}}});
     return schema;
 }
 
@@ -226,8 +245,8 @@ const Schema<Solid>& ObjectAccess::solidSchema() {
     using T = Solid;
     static const Schema<T> schema(
         "SOLID", {{"AcDbTrace",
-                   {DXF_REAL_UNLESS(39, thickness_, 0.0), DXF_POINT(10, corners_[0]), DXF_POINT(11, corners_[1]),
-                    DXF_POINT(12, corners_[2]), DXF_POINT(13, corners_[3]), DXF_NORMAL(normal_)}}});
+                   {DXF_THICKNESS, DXF_POINT(10, corners_[0]), DXF_POINT(11, corners_[1]), DXF_POINT(12, corners_[2]),
+                    DXF_POINT(13, corners_[3]), DXF_EXTRUSION_NORMAL}}});
     return schema;
 }
 
@@ -235,7 +254,7 @@ const Schema<Text>& ObjectAccess::textSchema() {
     using T = Text;
     static const Schema<T> schema(
         "TEXT", {{"AcDbText",
-                  {DXF_REAL_UNLESS(39, thickness_, 0.0),
+                  {DXF_THICKNESS,
                    DXF_POINT(10, position_),
                    DXF_REAL(40, height_),
                    DXF_TEXT(1, text_),
@@ -258,7 +277,7 @@ const Schema<Text>& ObjectAccess::textSchema() {
                     [](const T& o, TagWriter& w, const WriteContext&) {
                         if (!o.isLeftBaseline() || !(o.alignment_ == Point3d())) w.point(11, o.alignment_);
                     }},
-                   DXF_NORMAL(normal_)}},
+                   DXF_EXTRUSION_NORMAL}},
                  {"AcDbText", {DXF_INT(73, verticalMode_)}}});
     return schema;
 }

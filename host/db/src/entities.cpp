@@ -113,7 +113,7 @@ bool Line::transformBy(const Matrix3d& m) {
     willChange();
     start_ = m * start_;
     end_ = m * end_;
-    normal_ = TransformNormal(m, normal_);
+    extrusion_.setNormal(TransformNormal(m, extrusion_.normal()));
     return true;
 }
 
@@ -212,7 +212,8 @@ std::unique_ptr<Entity> Polyline::clone() const { return std::unique_ptr<Entity>
 
 Extents3d Solid::geomExtents() const {
     Extents3d box;
-    for (const Point3d& c : corners_) box.addPoint(ToWorld(normal_, c));
+    const Vector3d normal = extrusion_.normal();
+    for (const Point3d& c : corners_) box.addPoint(ToWorld(normal, c));
     return box;
 }
 
@@ -221,9 +222,10 @@ bool Solid::canTransformBy(const Matrix3d& m) const { return !m.isSingular(); }
 bool Solid::transformBy(const Matrix3d& m) {
     if (m.isSingular()) return false;
     willChange();
-    const Vector3d newNormal = TransformNormal(m, normal_);
-    for (Point3d& c : corners_) c = ToPlane(newNormal, m * ToWorld(normal_, c));
-    normal_ = newNormal;
+    const Vector3d normal = extrusion_.normal();
+    const Vector3d newNormal = TransformNormal(m, normal);
+    for (Point3d& c : corners_) c = ToPlane(newNormal, m * ToWorld(normal, c));
+    extrusion_.setNormal(newNormal);
     return true;
 }
 
@@ -293,13 +295,14 @@ Extents3d Text::geomExtents() const {
         }
     }
     const double c = std::cos(angle), s = std::sin(angle);
+    const Vector3d normal = extrusion_.normal();
     Extents3d box;
     const Point3d lo = frame.minPoint(), hi = frame.maxPoint();
     for (const Point3d corner : {lo, Point3d(hi.x, lo.y, 0), Point3d(lo.x, hi.y, 0), hi}) {
         const double x = (corner.x * stretchX) + dx * stretchX;
         const double y = (corner.y * stretchY) + dy;
         const Point3d planar(anchor.x + x * c - y * s, anchor.y + x * s + y * c, anchor.z);
-        box.addPoint(ToWorld(normal_, planar));
+        box.addPoint(ToWorld(normal, planar));
     }
     return box;
 }
@@ -323,18 +326,21 @@ std::optional<std::pair<Vector3d, Vector3d>> TextAxesAfter(const Matrix3d& m, co
 
 }  // namespace
 
-bool Text::canTransformBy(const Matrix3d& m) const { return TextAxesAfter(m, normal_, rotation_).has_value(); }
+bool Text::canTransformBy(const Matrix3d& m) const {
+    return TextAxesAfter(m, extrusion_.normal(), rotation_).has_value();
+}
 
 bool Text::transformBy(const Matrix3d& m) {
     // Uneven scaling becomes height and width factor.
-    const auto axes = TextAxesAfter(m, normal_, rotation_);
+    const Vector3d normal = extrusion_.normal();
+    const auto axes = TextAxesAfter(m, normal, rotation_);
     if (!axes) return false;
     const auto& [along, up] = *axes;
     const double alongLength = along.length();
     const double upLength = up.length();
-    const Vector3d newNormal = TransformNormal(m, normal_);
-    const Point3d pos = m * ToWorld(normal_, position_);
-    const Point3d align = m * ToWorld(normal_, alignment_);
+    const Vector3d newNormal = TransformNormal(m, normal);
+    const Point3d pos = m * ToWorld(normal, position_);
+    const Point3d align = m * ToWorld(normal, alignment_);
     const Vector3d direction = ToPlane(newNormal, Point3d() + along) - ToPlane(newNormal, Point3d());
     willChange();
     position_ = ToPlane(newNormal, pos);
@@ -343,7 +349,7 @@ bool Text::transformBy(const Matrix3d& m) {
     if (rotation_ < 0.0) rotation_ += 2.0 * M_PI;
     height_ *= upLength;
     widthFactor_ *= alongLength / upLength;
-    normal_ = newNormal;
+    extrusion_.setNormal(newNormal);
     return true;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -94,13 +95,53 @@ protected:
 private:
     friend class Database;
     friend struct dxf::ObjectAccess;
-    ObjectId layerId_;
-    int colorIndex_ = kColorByLayer;
-    ObjectId linetypeId_;
-    double linetypeScale_ = 1.0;
-    int lineweight_ = kLineweightByLayer;
+    // The small members first: they fill the end of DbObject's last word.
     bool invisible_ = false;
     bool paperSpace_ = false;
+    int colorIndex_ = kColorByLayer;
+    int lineweight_ = kLineweightByLayer;
+    ObjectId layerId_;
+    ObjectId linetypeId_;
+    double linetypeScale_ = 1.0;
+};
+
+// The thickness and normal of a line, solid or text. Nearly every entity has
+// neither (thickness 0, the normal the z axis), so the pair is kept outside
+// the entity, and only once either was set to anything else: an entity of a
+// large drawing is smaller by the 32 bytes it would take.
+class Extrusion {
+public:
+    Extrusion() = default;
+    Extrusion(const Extrusion& other) : values_(other.values_ ? std::make_unique<Values>(*other.values_) : nullptr) {}
+    Extrusion& operator=(const Extrusion& other) {
+        if (this != &other) values_ = other.values_ ? std::make_unique<Values>(*other.values_) : nullptr;
+        return *this;
+    }
+    Extrusion(Extrusion&&) noexcept = default;
+    Extrusion& operator=(Extrusion&&) noexcept = default;
+    ~Extrusion() = default;
+
+    double thickness() const { return values_ ? values_->thickness : 0.0; }
+    Vector3d normal() const { return values_ ? values_->normal : Vector3d::kZAxis(); }
+    void setThickness(double thickness) {
+        if (values_ || std::bit_cast<std::uint64_t>(thickness) != 0) values().thickness = thickness;
+    }
+    void setNormal(const Vector3d& normal) {
+        if (values_ || std::bit_cast<std::uint64_t>(normal.x) != 0 || std::bit_cast<std::uint64_t>(normal.y) != 0 ||
+            std::bit_cast<std::uint64_t>(normal.z) != std::bit_cast<std::uint64_t>(1.0))
+            values().normal = normal;
+    }
+
+private:
+    struct Values {
+        double thickness = 0.0;
+        Vector3d normal = Vector3d::kZAxis();
+    };
+    Values& values() {
+        if (!values_) values_ = std::make_unique<Values>();
+        return *values_;
+    }
+    std::unique_ptr<Values> values_;
 };
 
 class Line : public Entity {
@@ -119,8 +160,8 @@ public:
         willChange();
         end_ = p;
     }
-    double thickness() const { return thickness_; }
-    Vector3d normal() const { return normal_; }
+    double thickness() const { return extrusion_.thickness(); }
+    Vector3d normal() const { return extrusion_.normal(); }
 
     Extents3d geomExtents() const override;
     bool transformBy(const Matrix3d& matrix) override;
@@ -136,8 +177,7 @@ private:
     friend struct dxf::ObjectAccess;
     Point3d start_{};
     Point3d end_{};
-    double thickness_ = 0.0;
-    Vector3d normal_{0.0, 0.0, 1.0};
+    Extrusion extrusion_;
 };
 
 // A lightweight polyline: vertices in the plane of its elevation, each with a
@@ -238,8 +278,7 @@ protected:
 private:
     friend struct dxf::ObjectAccess;
     std::array<Point3d, 4> corners_{};
-    double thickness_ = 0.0;
-    Vector3d normal_{0.0, 0.0, 1.0};
+    Extrusion extrusion_;
 };
 
 // One line of text. Left aligned on the base line (modes 0/0) it stands at
@@ -331,8 +370,7 @@ private:
     int generation_ = 0;
     Point3d position_{};
     Point3d alignment_{};
-    double thickness_ = 0.0;
-    Vector3d normal_{0.0, 0.0, 1.0};
+    Extrusion extrusion_;
 };
 
 // An insertion of a block definition.

@@ -97,10 +97,11 @@ private:
     std::uint64_t ownerHandle_ = 0;
     // The undo step that already holds this object's image (or added it).
     std::uint64_t journalStep_ = 0;
-    bool erased_ = false;
     // What few objects have: application groups, extended data, groups not
     // modelled, sub-entities; made when first needed.
     std::unique_ptr<dxf::ObjectExtras> extras_;
+    // Last, so that the first small members of a derived kind share its word.
+    bool erased_ = false;
 };
 
 // An object of a kind the database does not model, kept group for group
