@@ -15,6 +15,7 @@
 #include "cadhost/gfx/picture.h"
 #include "cadhost/gfx/plot.h"
 #include "fuzz_input_file.h"
+#include "offscreen_application.h"
 
 namespace {
 
@@ -33,14 +34,7 @@ std::string Head(const std::filesystem::path& path, std::size_t n) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static QGuiApplication* application = [] {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        fuzz::UseProcessRuntimeFolder();
-        static int argc = 1;
-        static char name[] = "fuzz_picture";
-        static char* argv[] = {name, nullptr};
-        return new QGuiApplication(argc, argv);
-    }();
+    static QGuiApplication* application = fuzz::MakeOffscreenApplication("fuzz_picture");
     (void)application;
     if (size == 0) return 0;
     const int writer = data[0] % 5;

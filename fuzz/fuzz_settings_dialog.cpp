@@ -15,6 +15,7 @@
 #include "cadhost/gfx/qt_graphics.h"
 #include "dialog/dialog_fixture.h"
 #include "fuzz_input_file.h"
+#include "offscreen_application.h"
 
 namespace {
 
@@ -35,12 +36,7 @@ bool Offered(const chvt::DisplaySettings& settings, int scale) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static QGuiApplication* application = [] {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        fuzz::UseProcessRuntimeFolder();
-        static int argc = 1;
-        static char name[] = "fuzz_settings_dialog";
-        static char* argv[] = {name, nullptr};
-        auto* made = new QGuiApplication(argc, argv);
+        auto* made = fuzz::MakeOffscreenApplication("fuzz_settings_dialog");
         cad::UseQtGraphics();
         return made;
     }();
